@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Pellucor and runs every test under Wine on a private X display.
+# Usage: ./test.sh [ctest arguments, e.g. -R link]
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")" && pwd)
+source "$ROOT/tools/setup.sh"
+
+setup_all
+build_all
+prepare_wine
+
+trap stop_session EXIT
+start_xvfb
+start_com_pairs
+start_wineserver
+
+cd "$BUILD"
+set +e
+ctest --output-on-failure --timeout 1500 -j "$(nproc)" "$@"
+rc=$?
+set -e
+exit $rc
