@@ -14,6 +14,9 @@ start_xvfb
 start_com_pairs
 start_wineserver
 
+# Simulated instruments of this checkout listen on 127.<net>.x.y, so that two
+# checkouts on one machine can test at once.
+export PELLUCOR_TEST_NET=${PELLUCOR_TEST_NET:-$(( $(printf '%s' "$ROOT" | cksum | cut -d' ' -f1) % 200 + 20 ))}
 cd "$BUILD"
 set +e
 ctest --output-on-failure --timeout 1500 -j "$(nproc)" "$@"

@@ -1,1 +1,41 @@
 #pragma once
+// Where the tests find their simulated instruments. Every test executable
+// runs in parallel with the others, so each subsystem's tests have their own
+// COM port pair and their own loopback addresses, and a second checkout on the
+// same machine gets its own address range (PELLUCOR_TEST_NET, set by test.sh).
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+enum class TestGroup { Frame = 1, Link = 2, Config = 3, Logging = 4, Views = 5, Panel = 6, Tools = 7 };
+
+// Loopback address of simulated instrument n (1 to 4) of a test group:
+// "127.<net>.<group>.<n>". Several addresses per test can be had with n > 4.
+std::string TestIpAddress(TestGroup group, int n);
+
+// The program's end ("COM5" .. "COM8") and the simulated instrument's end
+// ("COM15" .. "COM18") of the group's pseudo-terminal pair. Empty when the
+// group has no pair (then COM tests skip).
+std::string ProgramComPort(TestGroup group);
+std::string InstrumentComPort(TestGroup group);
+
+// A fresh empty folder under the temporary folder, ending in a backslash.
+std::string MakeTempFolder(const char* tag);
+
+// Records every message box shown while it lives and answers each with the
+// next scripted answer (IDOK when none is left).
+struct MessageBoxRecorder {
+    struct Shown {
+        std::string text;
+        std::string caption;
+        unsigned type;
+    };
+    std::vector<Shown> shown;
+    std::vector<int> answers;
+
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+};

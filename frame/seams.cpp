@@ -1,0 +1,53 @@
+#include "frame/seams.h"
+
+#include <shellapi.h>
+#include <mutex>
+
+namespace {
+// Hooks are installed by tests before the code under test runs; the lock
+// only keeps a hook change from tearing a call made on another thread.
+std::mutex g_hookLock;
+MessageBoxHook g_messageBoxHook;
+ShellOpenHook g_shellOpenHook;
+DebugOutputHook g_debugOutputHook;
+
+template <typename Hook>
+Hook CopyHook(const Hook& hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    return hook;
+}
+
+template <typename Hook>
+void StoreHook(Hook& slot, Hook hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    slot = std::move(hook);
+}
+}  // namespace
+
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    if (auto hook = CopyHook(g_messageBoxHook)) return hook(owner, text, caption, type);
+    return MessageBoxA(owner, text, caption, type);
+}
+
+bool ShellOpen(HWND owner, const char* target)
+{
+    if (auto hook = CopyHook(g_shellOpenHook)) return hook(owner, target);
+    HINSTANCE result = ShellExecuteA(owner, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+void DebugOutput(const char* text)
+{
+    if (auto hook = CopyHook(g_debugOutputHook)) {
+        hook(text);
+        return;
+    }
+    OutputDebugStringA(text);
+}
+
+void SetMessageBoxHook(MessageBoxHook hook) { StoreHook(g_messageBoxHook, std::move(hook)); }
+void SetShellOpenHook(ShellOpenHook hook) { StoreHook(g_shellOpenHook, std::move(hook)); }
+void SetDebugOutputHook(DebugOutputHook hook) { StoreHook(g_debugOutputHook, std::move(hook)); }

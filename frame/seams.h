@@ -1,0 +1,26 @@
+#pragma once
+// The outside effects that tests must see or steer go through these calls:
+// message boxes, the shell's "open" verb and the debugger output. In the
+// program they go straight to Win32; a test installs a hook that records the
+// call and gives a scripted answer.
+#include <windows.h>
+#include <functional>
+
+// Shows a modal message box (MessageBoxA) and returns the button pressed.
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// Hands an address or file to the shell's "open" verb (ShellExecuteA).
+// Returns true when the shell accepted it.
+bool ShellOpen(HWND owner, const char* target);
+
+// Writes one text to the debugger output (OutputDebugStringA).
+void DebugOutput(const char* text);
+
+using MessageBoxHook = std::function<int(HWND owner, const char* text, const char* caption, UINT type)>;
+using ShellOpenHook = std::function<bool(HWND owner, const char* target)>;
+using DebugOutputHook = std::function<void(const char* text)>;
+
+// Installs a hook (an empty function restores the real call). Tests only.
+void SetMessageBoxHook(MessageBoxHook hook);
+void SetShellOpenHook(ShellOpenHook hook);
+void SetDebugOutputHook(DebugOutputHook hook);
