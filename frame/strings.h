@@ -1,0 +1,24 @@
+#pragma once
+// Small text and file helpers shared by every subsystem. They hold no state.
+#include <windows.h>
+#include <io.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+std::vector<std::string>& SplitString(const std::string& text, char delimiter, std::vector<std::string>& out,
+                                      bool skipEmpty);
+std::vector<std::wstring>& SplitWideString(const std::wstring& text, wchar_t delimiter,
+                                           std::vector<std::wstring>& out, bool skipEmpty);
+std::string StringPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string StringVPrintf(const char* format, va_list args);
+char* ReadLineTrimmed(char* buffer, int size, FILE* file);
+void ReplaceCrWithSpace(char* text);
+char* NextField(char* source, char delimiter, char* field, int fieldSize, unsigned char* endFlag);
+bool FileExists(const char* path);
+bool PathMatchExists(const char* pattern, struct _finddata_t* findData);
+void CreateFolderPath(const char* path);
+void CreateFolderPathFromString(const std::string& path);
+bool GetShellFolderPath(int folderId, char* buffer);

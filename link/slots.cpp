@@ -1,0 +1,3 @@
+#include "link/slots.h"
+
+InstrumentSlot InstrumentSlots[kSlotCount];

@@ -1,0 +1,111 @@
+#pragma once
+// The simulated instrument: behaves as a KZB power analyser on the wire, over
+// TCP port 10001 on a loopback address and/or over one end of a COM port pair.
+// A fixture for tests and for trying the program without hardware; nothing in
+// pellucor.exe depends on it.
+//
+// One Instrument serves one simulated device (one TCP listener and/or one COM
+// port; a client at a time). Every byte received is recorded so a test can
+// assert the exact conversation. Lines it sends end with CR LF.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kzbsim {
+
+// Identity replies of each series, as a real instrument of that series would
+// answer "*IDN?" (serial number "123456" unless given).
+std::string IdentityFor(int seriesCode, const std::string& serial = "123456");
+
+// Encodes one value as the instruments' 5-byte binary number (the inverse of
+// the program's decoder); byte 0 has bit 7 set.
+std::string EncodePacked(double value);
+
+enum class Fault {
+    None,
+    Silent,        // read everything, answer nothing
+    Late,          // answer each reply after `faultParam` ms
+    SplitPause,    // send the first half of each reply, pause `faultParam` ms, send the rest
+    Garbage,       // answer each query with `faultText` (or non-numeric junk when empty)
+    CutLine,       // send each reply without its line end
+    Overlong,      // answer each query with a line of `faultParam` bytes (no line end until then)
+    HangUp,        // close the connection when the next command arrives (TCP) / stop answering (COM)
+};
+
+class Instrument {
+public:
+    // An instrument of the given series code (5 = KZB68, 16 = KZB64, ...).
+    explicit Instrument(int seriesCode = 5);
+    ~Instrument();
+    Instrument(const Instrument&) = delete;
+    Instrument& operator=(const Instrument&) = delete;
+
+    // Starts serving TCP on ip:port (a loopback address). False when the
+    // address cannot be bound.
+    bool ListenTcp(const std::string& ip, int port = 10001);
+    // Starts serving the COM port (the instrument's end of a pair, e.g. "COM15").
+    bool OpenSerial(const std::string& comPort);
+    // Stops serving; closes connections and ports. Called by the destructor.
+    void Stop();
+
+    // Identity and option replies.
+    void SetIdentity(const std::string& identity);
+    std::string Identity() const;
+    void SetVersionReply(const std::string& reply);  // reply to "version?"
+
+    // The settings store answering "config,%d?" and taking "config,%d,%s".
+    void SetInt(int id, int value);
+    void SetText(int id, const std::string& text);
+    bool HasSetting(int id) const;
+    std::string Setting(int id) const;  // as the instrument would reply; empty when unknown
+    void ClearSettings();
+
+    // Replies for commands the simulator has no built-in rule for (the command
+    // line without its "\n"); the reply is sent followed by CR LF. A handler,
+    // when set, is asked first and may return raw bytes to send (no line end
+    // added) or nothing to fall back to the rules.
+    void SetReply(const std::string& command, const std::string& reply);
+    void SetHandler(std::function<std::optional<std::string>(const std::string& command)> handler);
+
+    // Misbehaviour.
+    void SetFault(Fault fault, int faultParam = 0, const std::string& faultText = std::string());
+
+    // What was received: every byte as it came (0x14 bytes and the NUL after
+    // each LAN command included), and the command lines (without "\n", NUL
+    // and control bytes).
+    std::string Received() const;
+    std::vector<std::string> Commands() const;
+    int ControlBytesReceived() const;
+    void ClearReceived();
+    // Waits until at least `count` command lines have been received.
+    bool WaitForCommands(size_t count, DWORD timeoutMs = 10000) const;
+    // Number of TCP connections accepted so far.
+    int ConnectionsAccepted() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Answers the LAN search: listens on UDP port 65535 on `ip` and replies to
+// the one-byte "X" query as an instrument with the given identity does.
+class SearchResponder {
+public:
+    SearchResponder(const std::string& ip, const std::string& identity);
+    ~SearchResponder();
+    bool Start();
+    void Stop();
+    int QueriesAnswered() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kzbsim
