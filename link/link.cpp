@@ -91,10 +91,12 @@ int CloseLink(InstrumentSlot& slot)
     if (IsSerialInterface(slot)) {
         CloseSerialPort(&slot.serialPort);
     } else if (IsLanInterface(slot)) {
-        // Only a slot that holds a socket holds a share of the socket layer.
-        bool held = slot.tcpSocket != kClosedSocket;
-        CloseLanSocket(&slot.tcpSocket);
-        if (held) ControlWinsock(WinsockStop);
+        // Only an open link holds a socket and a share of the socket layer; a
+        // slot never opened (still zero-filled) must release neither.
+        if (slot.linkOpen) {
+            CloseLanSocket(&slot.tcpSocket);
+            ControlWinsock(WinsockStop);
+        }
         result = 0;
     }
     slot.linkOpen = 0;
