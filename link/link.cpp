@@ -11,7 +11,6 @@
 #include "link/comms_log.h"
 #include "link/lan.h"
 #include "link/serial.h"
-#include "frame/strings.h"
 
 namespace {
 
@@ -40,27 +39,6 @@ int ReadChar(InstrumentSlot& slot)
     if (IsLanInterface(slot)) return ReadLanChar(slot);
     if (IsSerialInterface(slot)) return ReadSerialChar(slot.serialPort);
     return -2;
-}
-
-// The comms-log lines of the link. An instrument is named by its serial
-// number, the third field of its identity; without one it is "unknown".
-enum class LogKind { Command, ControlByte, Reply, ValueReply };
-
-void LogLinkLine(LogKind kind, uint64_t number, const InstrumentSlot& slot, const char* text)
-{
-    std::vector<std::string> fields;
-    SplitString(slot.identity, ',', fields, false);
-    bool named = fields.size() >= 3;
-    std::string serial = named ? fields[2] : std::string("unknown");
-    const char* gap = named ? "" : " ";
-    std::string line;
-    switch (kind) {
-    case LogKind::Command: line = StringPrintf("(%05llu) [serial:%s]%s>>\t%s", static_cast<unsigned long long>(number), serial.c_str(), gap, text); break;
-    case LogKind::ControlByte: line = StringPrintf("(%05llu) [serial:%s]%s>>\t\\024\n", static_cast<unsigned long long>(number), serial.c_str(), gap); break;
-    case LogKind::Reply: line = StringPrintf("(%05llu) [serial:%s]%s<<\t", static_cast<unsigned long long>(number), serial.c_str(), gap) + text + "\n"; break;
-    case LogKind::ValueReply: line = StringPrintf("(%05llu) [serial:%s]<<\t", static_cast<unsigned long long>(number), serial.c_str()) + text + "\n"; break;
-    }
-    WriteCommsLog(line.c_str());
 }
 
 int OpenLink(InstrumentSlot& slot)
@@ -128,12 +106,7 @@ int SendCommand(const char* text, InstrumentSlot& slot)
         result = static_cast<int>(WriteSerialText(slot.serialPort, text));
     }
     uint64_t number = NextCommsMessageNumber();
-    if (IsCommsLogEnabled()) {
-        if (std::strcmp(text, kControlByteText) == 0)
-            LogLinkLine(LogKind::ControlByte, number, slot, text);
-        else
-            LogLinkLine(LogKind::Command, number, slot, text);
-    }
+    if (IsCommsLogEnabled()) WriteCommsLog(FormatCommandLogLine(slot, number, text).c_str());
     return result;
 }
 
@@ -141,7 +114,7 @@ int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot)
 {
     int count = ReadLine(slot, buffer, size);
     uint64_t number = NextCommsMessageNumber();
-    if (IsCommsLogEnabled()) LogLinkLine(LogKind::Reply, number, slot, buffer);
+    if (IsCommsLogEnabled()) WriteCommsLog(FormatReplyLogLine(slot, number, buffer).c_str());
     if (size > 0 && static_cast<unsigned char>(buffer[0]) >= 0x80) {
         // Callers always get text: the binary number becomes its printed form,
         // cut to the caller's buffer.
@@ -167,7 +140,7 @@ int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot
     std::vector<char> reply(kValueReplySize + 8, 0);
     int count = ReadLine(slot, reply.data(), kValueReplySize);
     uint64_t number = NextCommsMessageNumber();
-    if (IsCommsLogEnabled()) LogLinkLine(LogKind::ValueReply, number, slot, reply.data());
+    if (IsCommsLogEnabled()) WriteCommsLog(FormatValueReplyLogLine(slot, number, reply.data()).c_str());
     if (text != nullptr && textLength >= 0) CopyBounded(text, static_cast<size_t>(textLength) + 1, reply.data());
     if (count > 0) return ParseValueList(reply.data(), values, capacity);
     return count;
