@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/controls.h"
+#include "frame/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
 
