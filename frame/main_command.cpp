@@ -1,4 +1,5 @@
 // The main window's commands: menus, accelerators and toolbar buttons.
+#include "frame/commands.h"
 #include "frame/controls.h"
 #include "frame/main_window.h"
 #include "frame/settings.h"
@@ -23,6 +24,7 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         CycleFocus(false);
         return 0;
     default:
+        if (HandleInstrumentCommand(wParam, window, lParam)) return 0;
         return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
     }
 }

@@ -1,0 +1,205 @@
+// The main window's instrument commands.
+#include "frame/commands.h"
+
+#include <cstring>
+
+#include "config/instrument_config.h"
+#include "frame/control_state.h"
+#include "frame/controls.h"
+#include "frame/layout.h"
+#include "frame/main_window.h"
+#include "frame/run_state.h"
+#include "frame/seams.h"
+#include "link/connect_ids.h"
+#include "link/connection.h"
+#include "link/connection_dialog.h"
+#include "link/link.h"
+#include "link/programs.h"
+#include "panel/config_panel.h"
+
+namespace {
+constexpr int kMeasureView = 32784;
+constexpr int kScopeView = 32785;
+constexpr int kHarmonicsView = 32786;
+constexpr int kCaptureView = 32787;
+
+InstrumentSlot& CurrentSlot() { return InstrumentSlots[CurrentSlotIndex]; }
+
+bool AnyConnected()
+{
+    for (const InstrumentSlot& slot : InstrumentSlots)
+        if (slot.connected) return true;
+    return false;
+}
+
+int ModeOf(instrument_config* config) { return config->GetParameterInfo(kModeParameter).value; }
+
+// Sends the view command that matches the object's mode.
+void FollowMode(HWND window, instrument_config* config)
+{
+    SendMessageA(window, WM_COMMAND, ViewCommandForMode(ModeOf(config)), 0);
+}
+
+// The state of command 110; with clear set, everything as if nothing were
+// connected or running (while the connection dialog is open).
+ConnectionControlInputs GatherControlInputs(bool clear)
+{
+    ConnectionControlInputs in{};
+    for (int n = 0; n < kSlotCount; ++n) in.measure.connected[n] = !clear && InstrumentSlots[n].connected;
+    in.any = !clear && AnyConnected();
+    in.measure.runState = clear ? 0 : RunState;
+    in.measure.dataMode = DataMode;
+    in.seriesCode = CurrentSlot().seriesCode;
+    in.currentSlotConnected = !clear && CurrentSlot().connected;
+    in.panelLayoutMode = PanelLayoutMode;
+    return in;
+}
+
+void SelectInstrument(HWND window, int id)
+{
+    CurrentSlotIndex = id - 12001;
+    SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
+    SetConfigPanelHeader(CurrentSlotIndex);
+    HighlightSelected(id, 12001, 12004);
+    InvalidateConfigPages(GetConfigWindow());
+    PostMessageA(window, WM_COMMAND, 110, 0);
+}
+
+void SelectGroup(HWND window, int id)
+{
+    if (!CurrentSlot().connected) return;
+    CurrentScreenGroup = id - 12010;
+    SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
+    if (GetMainView() != kCaptureView) FollowMode(window, GetScreenGroupConfigOf(CurrentScreenGroup, CurrentSlotIndex));
+}
+
+void SwitchView(HWND window, int id)
+{
+    instrument_config* config = SlotConfigs[CurrentSlotIndex];
+    const int32_t mode = ModeForViewCommand(id, ModeOf(config));
+    if (RunState != 0) return;
+    config->SetValueFromInt(kModeParameter, &mode);
+    if (CurrentSlot().connected && id != kCaptureView) {
+        config->WriteParameter(kModeParameter, CurrentSlot(), false);
+        ShowConfigPage(GetConfigWindow());
+    }
+    ShowMainView(window, id);
+}
+
+// The whole configuration read (12008) or write (12009); a dual-screen
+// instrument is done group by group and left on the current group.
+void TransferConfiguration(bool read)
+{
+    InstrumentSlot& slot = CurrentSlot();
+    ControlLink(LinkOpen, slot);
+    auto transfer = [&] {
+        instrument_config* config = SlotConfigs[CurrentSlotIndex];
+        if (read)
+            config->ReadFromInstrument(slot, false);
+        else
+            config->WriteToInstrument(slot, false);
+    };
+    if (slot.seriesCode == SeriesKzb64) {
+        SelectScreenGroup(CurrentSlotIndex, 0, false, true);
+        transfer();
+        SelectScreenGroup(CurrentSlotIndex, 1, false, true);
+        transfer();
+        SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, true);
+    } else {
+        transfer();
+    }
+    ControlLink(LinkClose, slot);
+    if (read) ShowConfigPage(GetConfigWindow());
+}
+
+void RunConnectionDialog(HWND window)
+{
+    UpdateConnectionControls(window, GatherControlInputs(true));
+    DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_CONNECTION), window, ConnectionDlgProc, 0);
+    if (!AnyConnected()) {
+        ShowMessageBox(window, "No connection was made", kProductName, MB_ICONEXCLAMATION);
+    } else {
+        instrument_config* closing = SlotConfigs[CurrentSlotIndex];
+        SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
+        PostMessageA(window, WM_COMMAND, 110, 0);
+        InvalidateConfigPages(GetConfigWindow());
+        ShowConfigPage(GetConfigWindow());
+        if (GetMainView() != kCaptureView) FollowMode(window, closing);
+    }
+    SetWindowTextA(window, BuildMainTitle(GetProductTitle(), InstrumentSlots).c_str());
+}
+}  // namespace
+
+int ViewCommandForMode(int mode)
+{
+    if (mode == 5) return kHarmonicsView;
+    if (mode == 6) return kScopeView;
+    return kMeasureView;
+}
+
+int ModeForViewCommand(int viewCommand, int currentMode)
+{
+    switch (viewCommand) {
+    case kScopeView: return 6;
+    case kHarmonicsView: return 5;
+    case kMeasureView: return 2;
+    default: return currentMode;
+    }
+}
+
+std::string BuildMainTitle(const char* productTitle, const InstrumentSlot (&slots)[kSlotCount])
+{
+    std::string title = productTitle;
+    for (int k = 0; k < kSlotCount; ++k) {
+        const InstrumentSlot& slot = slots[k];
+        if (!slot.connected) continue;
+        const char* interfaceName = slot.interfaceType == InterfaceLan   ? "LAN"
+                                    : slot.interfaceType == InterfaceUsb ? "USB"
+                                                                         : "SER";
+        title += "     KZB" + std::to_string(k + 1) + ": " + interfaceName;
+        const std::string identity(slot.identity, strnlen(slot.identity, sizeof slot.identity));
+        if (identity.empty())
+            title += ",Unknown Connection";
+        else if (size_t comma = identity.find(','); comma != std::string::npos)
+            title += identity.substr(comma);
+    }
+    return title;
+}
+
+bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
+{
+    const int id = LOWORD(wParam);
+    switch (id) {
+    case 110:
+        UpdateConnectionControls(window, GatherControlInputs(false));
+        return true;
+    case 12001:
+    case 12002:
+    case 12003:
+    case 12004:
+        SelectInstrument(window, id);
+        return true;
+    case 12008:
+    case 12009:
+        TransferConfiguration(id == 12008);
+        return true;
+    case 12010:
+    case 12011:
+        SelectGroup(window, id);
+        return true;
+    case 32775:
+        RunConnectionDialog(window);
+        return true;
+    case kMeasureView:
+    case kScopeView:
+    case kHarmonicsView:
+    case kCaptureView:
+        SwitchView(window, id);
+        return true;
+    case 32842:
+        DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_PROGRAMS), window, ProgramsDlgProc, 0);
+        return true;
+    default:
+        return false;
+    }
+}

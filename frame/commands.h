@@ -1,0 +1,27 @@
+#pragma once
+// The main window's instrument commands: instrument and screen-group
+// selection, view switching with the instrument's mode, the whole
+// configuration read and write, the connection dialog with the title it
+// leaves, and the stored programs dialog.
+#include <windows.h>
+
+#include <string>
+
+#include "link/slots.h"
+
+// Runs the command when it is one of these; false for any other id.
+bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM lParam);
+
+// The main window's title: the product title, then for each connected slot
+// "     KZB<n>: <interface>" and its identity from the first comma on
+// (",Unknown Connection" when it has none).
+std::string BuildMainTitle(const char* productTitle, const InstrumentSlot (&slots)[kSlotCount]);
+
+// The view command that follows an instrument mode (5 harmonics 32786, 6
+// oscilloscope 32785, any other the measure view 32784), and the mode that a
+// view command sets (the capture view 32787 keeps the current one).
+int ViewCommandForMode(int mode);
+int ModeForViewCommand(int viewCommand, int currentMode);
+
+// The parameter id of the instrument's mode.
+constexpr int kModeParameter = 1;

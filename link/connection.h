@@ -1,0 +1,50 @@
+#pragma once
+// Identifying and connecting an instrument: open its link, make sure a KZB
+// instrument answers, learn its series, phase count and current option, stop
+// it, give the slot the configuration object of its series and read the
+// whole configuration into it. Also the screen-group switch of the
+// dual-screen series.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "link/slots.h"
+
+class instrument_config;
+
+// The instrument and screen group that the panel, the views and the commands
+// act on (0 to 3, 0 or 1).
+extern int32_t CurrentSlotIndex;
+extern int32_t CurrentScreenGroup;
+
+// Test mode: identify, report in a message box, close; true when a KZB
+// instrument of a known series answered. Connect mode: the full sequence;
+// true when the configuration was read. Failures are reported in message
+// boxes over window. The slot's series, identity, current option and phase
+// count are set as soon as the identification succeeds.
+bool ConnectInstrument(HWND window, int index, bool test, InstrumentSlot& slot);
+
+// Switches a dual-screen slot (series 16) to the configuration object of the
+// screen group and, when the slot is connected, tells the instrument
+// ("GROUP,%d"). Does not change CurrentScreenGroup.
+void SelectScreenGroup(int index, int group, bool rebuildPanel, bool linkOpen);
+
+// The dual-screen object of a screen group, of the current or a given slot.
+instrument_config* GetScreenGroupConfig(int group);
+instrument_config* GetScreenGroupConfigOf(int group, int index);
+
+// The current option that a "version?" reply gives: the number after its
+// first comma (0 without one); bit value 2 gives 2, else bit value 4 gives
+// 4, else 0.
+uint32_t CurrentOptionFromVersion(const char* reply);
+
+// Whether an identity reply comes from the KZB family ("QUORVANTEN,KZB"),
+// and whether it comes from the maker at all ("QUORVANTEN,").
+bool IsKzbIdentity(const char* reply);
+bool IsMakerIdentity(const char* reply);
+
+// The failure text of a test: "Incorrect Instrument Connected - " with the
+// reply from its twelfth character on when it names the maker, else "The
+// connection failed".
+std::string ConnectionFailureText(const char* reply);

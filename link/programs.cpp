@@ -1,0 +1,159 @@
+#include "link/programs.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frame/strings.h"
+#include "frame/winutil.h"
+#include "link/connect_ids.h"
+#include "link/connection.h"
+#include "link/link.h"
+
+namespace {
+InstrumentSlot& CurrentSlot() { return InstrumentSlots[CurrentSlotIndex]; }
+
+void SendProgramCommand(const char* format, int number)
+{
+    char command[40];
+    std::snprintf(command, sizeof command, format, number);
+    InstrumentSlot& slot = CurrentSlot();
+    ControlLink(LinkOpen, slot);
+    SendCommand(command, slot);
+    ControlLink(LinkClose, slot);
+}
+
+// The program number of the selected row (position + 1), 0 with none.
+int SelectedProgram(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_PROGRAMS_LIST);
+    int row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return row < 0 ? 0 : row + 1;
+}
+
+void RefillList(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_PROGRAMS_LIST);
+    ClearListView(list);
+    FillProgramList(list);
+}
+}  // namespace
+
+void ProgramListBuilder::AddPlaceholdersUpTo(int lastProgram)
+{
+    while (static_cast<int>(rows_.size()) < lastProgram) {
+        const int program = static_cast<int>(rows_.size()) + 1;
+        rows_.push_back(StringPrintf("%d\t \t ", program));
+    }
+}
+
+void ProgramListBuilder::AddLine(const char* line)
+{
+    std::vector<std::string> fields;
+    SplitString(line, ',', fields, false);
+    fields.resize(std::max<size_t>(fields.size(), 3));
+    const int id = std::atoi(fields[0].c_str());
+    AddPlaceholdersUpTo(std::min(id, kHighestProgramNumber) - 1);
+    // Past the highest number the rows stop; the listing goes on reading.
+    if (static_cast<int>(rows_.size()) >= kHighestProgramNumber) return;
+    // Tabs inside a field would split the row's cells differently.
+    for (std::string& field : fields) std::replace(field.begin(), field.end(), '\t', ' ');
+    rows_.push_back(fields[0] + "\t" + fields[1] + "\t" + fields[2]);
+}
+
+std::vector<std::string> ProgramListBuilder::Finish()
+{
+    AddPlaceholdersUpTo(kProgramListRows);
+    return std::move(rows_);
+}
+
+void AddProgramListColumns(HWND list)
+{
+    struct Column {
+        const char* title;
+        int width;
+    };
+    const Column columns[] = {{"Id", 50}, {"Name", 120}, {"Date", 120}};
+    int index = 0;
+    for (const Column& c : columns) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<char*>(c.title);
+        column.cx = c.width;
+        SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+void FillProgramList(HWND list)
+{
+    InstrumentSlot& slot = CurrentSlot();
+    ControlLink(LinkOpen, slot);
+    SendCommand("progra,files?\n", slot);
+    SetReplyTimeout(500, slot);
+    ProgramListBuilder builder;
+    for (;;) {
+        char line[kProgramLineChars + 1] = {};
+        ReceiveReply(line, sizeof line, slot);
+        if (!line[0]) break;
+        builder.AddLine(line);
+    }
+    for (const std::string& row : builder.Finish()) AppendListViewRow(list, row.c_str(), 0, false);
+    SetReplyTimeout(5000, slot);
+    ControlLink(LinkClose, slot);
+}
+
+void StoreProgram(int number) { SendProgramCommand("progra,store,%d\n", number); }
+void RecallProgram(int number) { SendProgramCommand("progra,recall,%d\n", number); }
+void DeleteProgram(int number) { SendProgramCommand("progra,delete,%d\n", number); }
+void RecallDefaultProgram() { SendProgramCommand("progra,recall,%d\n", 0); }
+
+INT_PTR CALLBACK ProgramsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        HWND list = GetDlgItem(dialog, IDC_PROGRAMS_LIST);
+        AddProgramListColumns(list);
+        FillProgramList(list);
+        const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
+        SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        const int program = SelectedProgram(dialog);
+        switch (LOWORD(wParam)) {
+        case IDC_PROGRAMS_SAVE:
+            // Without a selection there is nothing to store into (0 is the
+            // instrument's default program).
+            if (program > 0) {
+                StoreProgram(program);
+                RefillList(dialog);
+            }
+            return TRUE;
+        case IDC_PROGRAMS_DELETE:
+            if (program > 0) {
+                DeleteProgram(program);
+                RefillList(dialog);
+            }
+            return TRUE;
+        case IDC_PROGRAMS_RECALL:
+            RecallProgram(program);
+            PostMessageA(GetWindow(dialog, GW_OWNER), WM_COMMAND, 12008, 0);
+            return TRUE;
+        case IDC_PROGRAMS_DEFAULT:
+            RecallDefaultProgram();
+            return TRUE;
+        case IDOK:
+        case IDCANCEL:
+        case 8:
+            EndDialog(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    default:
+        return FALSE;
+    }
+}
