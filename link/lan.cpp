@@ -138,8 +138,10 @@ void PumpLanReceive(InstrumentSlot& slot)
 
 int ReadLanChar(InstrumentSlot& slot)
 {
-    PumpLanReceive(slot);
+    // Bytes already in the ring need no look at the socket: a select per
+    // byte would cost more than the byte itself.
     LanReceiveRing& ring = slot.ring;
+    if (ring.count <= 0) PumpLanReceive(slot);
     if (ring.count <= 0) return -2;
     int byte = ring.bytes[ring.readIndex];
     ring.readIndex = (ring.readIndex + 1) % kLanRingSize;

@@ -85,6 +85,8 @@ int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size)
         if (buffer[stored++] == '\n') break;
     }
     buffer[stored] = '\0';
-    if (char* cr = std::strchr(buffer, '\r')) *cr = '\0';
+    // The first carriage return ends the text, also one behind the zero bytes
+    // of a binary reply.
+    if (void* cr = std::memchr(buffer, '\r', stored)) *static_cast<char*>(cr) = '\0';
     return static_cast<int>(std::strlen(buffer));
 }
