@@ -8,6 +8,7 @@
 
 #include "frame/controls.h"
 #include "frame/settings.h"
+#include "frame/shutdown.h"
 #include "frame/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -131,6 +132,7 @@ LRESULT OnCreate(HWND window)
 
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
+    SendShutdownCommands();
     (void)lParam;
     DestroyWindow(window);
     return 0;
@@ -139,6 +141,7 @@ LRESULT OnClose(HWND window, LPARAM lParam)
 LRESULT OnDestroy()
 {
     if (ComInitialised) CoUninitialize();
+    SendKeyboardEnable();
     if (LogoBitmap) {
         DeleteObject(LogoBitmap);
         LogoBitmap = nullptr;
