@@ -7,6 +7,8 @@
 #include <string>
 
 #include "frame/controls.h"
+#include "frame/settings.h"
+#include "frame/shutdown.h"
 #include "frame/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -106,7 +108,13 @@ LRESULT OnCreate(HWND window)
     classes.dwICC = 0x11D | ICC_PROGRESS_CLASS | ICC_INTERNET_CLASSES;
     InitCommonControlsEx(&classes);
 
+    LoadSettings();
+
     CreateMainControls(window);
+    if (RememberCsvFileName) {
+        if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
+        if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(14712), RememberedHarmonicsCsvFileName);
+    }
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(UiFonts[0]), FALSE);
 
     LogoBitmap = static_cast<HBITMAP>(LoadImageA(InstanceHandle, MAKEINTRESOURCEA(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0));
@@ -125,14 +133,15 @@ LRESULT OnCreate(HWND window)
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
     SendShutdownCommands();
-    DestroyWindow(window);
     (void)lParam;
+    DestroyWindow(window);
     return 0;
 }
 
 LRESULT OnDestroy()
 {
     if (ComInitialised) CoUninitialize();
+    SendKeyboardEnable();
     if (LogoBitmap) {
         DeleteObject(LogoBitmap);
         LogoBitmap = nullptr;

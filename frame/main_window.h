@@ -28,7 +28,3 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 // The main window's command handler.
 LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam);
-
-// The sender of the shut-down commands to the connected instruments, once
-// each: "keyboa,enable\n" while comms logging is on, then "STOP\n".
-void SendShutdownCommands();
