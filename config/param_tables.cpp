@@ -1,7 +1,7 @@
 #include "config/param_tables.h"
 
 #include "config/instrument_config.h"
-#include "config/param_table_kzb68.h"
+#include "config/param_table_changes.h"
 #include "link/slots.h"
 
 namespace {
@@ -37,7 +37,8 @@ constexpr SeriesChanges kNoChanges{};
 
 // In the order of ConfigClass.
 constexpr ClassTable kClassTables[kConfigClassCount] = {
-    Resolve(kNoChanges), Resolve(kNoChanges), Resolve(kNoChanges), Resolve(kNoChanges), Resolve(kNoChanges),
+    Resolve(series::kzb61::kChanges), Resolve(series::kzb62::kChanges), Resolve(series::kzb65::kChanges),
+    Resolve(kNoChanges),              Resolve(series::kzb64::kChanges),
 };
 
 constexpr std::array<const char*, kConfigClassCount * kNameBlockSize> BuildNameRun()
