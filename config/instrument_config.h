@@ -39,7 +39,7 @@ struct ConfigParameter {
     uint8_t modified = 0;
     OptionList options;
 
-    ConfigParameter() : text{} {}
+    constexpr ConfigParameter() : text{} {}
     ConfigParameter(const ConfigParameter&) = default;
     ConfigParameter& operator=(const ConfigParameter&) = default;
 };
@@ -112,30 +112,35 @@ class kzb_cfg_68xx : public instrument_config {
 public:
     kzb_cfg_68xx();
     ~kzb_cfg_68xx() override;
+    using instrument_config::operator=;
 };
 
 class kzb_cfg_65xx : public instrument_config {
 public:
     kzb_cfg_65xx();
     ~kzb_cfg_65xx() override;
+    using instrument_config::operator=;
 };
 
 class kzb_cfg_64xx : public instrument_config {
 public:
     kzb_cfg_64xx();
     ~kzb_cfg_64xx() override;
+    using instrument_config::operator=;
 };
 
 class kzb_cfg_62xx : public instrument_config {
 public:
     kzb_cfg_62xx();
     ~kzb_cfg_62xx() override;
+    using instrument_config::operator=;
 };
 
 class kzb_cfg_61xx : public instrument_config {
 public:
     kzb_cfg_61xx();
     ~kzb_cfg_61xx() override;
+    using instrument_config::operator=;
 };
 
 // The objects that serve the instruments, alive for the whole run.
@@ -145,7 +150,8 @@ extern kzb_cfg_62xx Kzb62xxConfigs[kSlotCount];
 extern kzb_cfg_61xx Kzb61xxConfigs[kSlotCount];
 extern kzb_cfg_64xx Kzb64xxConfigs[2 * kSlotCount];  // 2 x slot + screen group
 
-// The configuration object in use for each instrument slot.
+// The configuration object in use for each instrument slot; until the
+// instruments connect, each slot's KZB68 object.
 extern instrument_config* SlotConfigs[kSlotCount];
 
 // The pool object that serves a slot whose instrument has the given series

@@ -1,5 +1,9 @@
 #include "config/value_translation.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 bool IsOneOf(int id, std::initializer_list<int> ids)
@@ -117,4 +121,14 @@ int32_t InstrumentCodeToPosition(ConfigClass cls, int id, int32_t c, const Trans
     case 143: return (cls == ConfigKzb68 || cls == ConfigKzb65) && c != 0 ? c - 3 : c;
     default: return c;
     }
+}
+
+std::string TextToInstrumentText(ConfigClass cls, int id, const char* text)
+{
+    if (!text) text = "";
+    if (cls != ConfigKzb68 || id != 126) return text;
+    double whole = std::trunc(atof(text));
+    char buffer[32];
+    snprintf(buffer, sizeof buffer, "%d", static_cast<int>(std::floor(60.0 * whole / 10.0)) + 32);
+    return buffer;
 }

@@ -4,6 +4,7 @@
 // functions translate between the two for a series class. Ids without a
 // translation pass unchanged.
 #include <cstdint>
+#include <string>
 
 #include "config/param_tables.h"
 
@@ -20,3 +21,7 @@ int32_t PositionToInstrumentCode(ConfigClass configClass, int id, int32_t positi
 
 // Code read from the instrument -> option position.
 int32_t InstrumentCodeToPosition(ConfigClass configClass, int id, int32_t code, const TranslationContext& context);
+
+// The text sent for a text parameter: unchanged, except the KZB68's
+// "T Short" (126), which the instrument takes as 32 + 6 x its whole number.
+std::string TextToInstrumentText(ConfigClass configClass, int id, const char* text);

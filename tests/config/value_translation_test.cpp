@@ -132,4 +132,14 @@ TEST(ValueTranslation, PositionsAndCodesPerClass)
     }
 }
 
+TEST(ValueTranslation, TShortIsSentAsSixthsFrom32)
+{
+    EXPECT_EQ(TextToInstrumentText(ConfigKzb68, 126, "10.7"), "92");
+    EXPECT_EQ(TextToInstrumentText(ConfigKzb68, 126, "0"), "32");
+    EXPECT_EQ(TextToInstrumentText(ConfigKzb68, 126, "255"), "1562");
+    EXPECT_EQ(TextToInstrumentText(ConfigKzb68, 126, "abc"), "32");
+    EXPECT_EQ(TextToInstrumentText(ConfigKzb68, 127, "10.7"), "10.7");
+    EXPECT_EQ(TextToInstrumentText(ConfigKzb65, 126, "10.7"), "10.7");
+}
+
 }  // namespace
