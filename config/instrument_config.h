@@ -78,6 +78,8 @@ public:
     virtual void SetValueFromInt(int id, const int32_t* value);
     virtual void SetParameterInfo(int id, const ParameterInfo* info);
     virtual void SetOptions(int id, const OptionList& options);
+    // The instrument transfers, summaries and stream operations take their
+    // places here, before GetParameterInfo, which stays last.
     virtual ParameterInfo GetParameterInfo(int id);
 
     bool IsModified(int id) const;
@@ -85,7 +87,8 @@ public:
     void FillOptionCombo(HWND combo, int id);
 
     // The record of an id: 0 to 255 in the first array, 500 to 755 in the
-    // second. Any other id has no record (null).
+    // second. Any other id has no record (null): the operations above change
+    // nothing for it and read it as a newly constructed, undefined record.
     ConfigParameter* GetParameter(int id);
     const ConfigParameter* GetParameter(int id) const;
 
