@@ -386,13 +386,16 @@ TEST_F(KzbsimTest, AnswersTheLanSearchQueryOnly)
 {
     const std::string ip = Ip(7);
     const std::string identity = kzbsim::IdentityFor(2);
-    kzbsim::SearchResponder responder(ip, identity);
+    // On loopback a free port stands in for the search port, which Wine would
+    // take on the whole loopback interface (and so from other checkouts).
+    kzbsim::SearchResponder responder(ip, identity, 0);
     ASSERT_TRUE(responder.Start());
+    ASSERT_NE(responder.Port(), 0);
 
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in to = {};
     to.sin_family = AF_INET;
-    to.sin_port = htons(65535);
+    to.sin_port = htons(static_cast<u_short>(responder.Port()));
     to.sin_addr.s_addr = inet_addr(ip.c_str());
     // The answer's sender is not compared: under Wine a datagram socket bound to
     // a loopback address answers from 127.0.0.1.
