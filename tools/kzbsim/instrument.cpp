@@ -119,6 +119,8 @@ struct Instrument::Impl {
     std::string identity;
     std::string versionReply = "V1.23,0";
     std::map<int, std::string> settings[2];  // per screen group
+    std::map<int, std::string> keptDefaults[2];  // set by KeepAsDefaultConfiguration
+    bool defaultsKept = false;
     int group = 0;
     bool suspended = false;
     std::map<int, StoredProgram> programs;
@@ -149,6 +151,10 @@ struct Instrument::Impl {
     void LoadDefaults(int g)  // with the lock held
     {
         settings[g].clear();
+        if (defaultsKept) {
+            settings[g] = keptDefaults[g];
+            return;
+        }
         for (const auto& [id, value] : DefaultSettingsFor(series)) settings[g][id] = value;
     }
 
@@ -493,6 +499,13 @@ void Instrument::LoadDefaultConfiguration()
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     for (int g = 0; g < impl_->GroupCount(); ++g) impl_->LoadDefaults(g);
+}
+
+void Instrument::KeepAsDefaultConfiguration()
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    for (int g = 0; g < impl_->GroupCount(); ++g) impl_->keptDefaults[g] = impl_->settings[g];
+    impl_->defaultsKept = true;
 }
 
 void Instrument::SetGroupSetting(int group, int id, const std::string& text)

@@ -90,6 +90,9 @@ public:
     // Loads DefaultSettingsFor(series) into every group (also what
     // "progra,recall,0" does). A new Instrument starts with an empty store.
     void LoadDefaultConfiguration();
+    // The present settings of every group become the default configuration
+    // (what LoadDefaultConfiguration and "progra,recall,0" bring back).
+    void KeepAsDefaultConfiguration();
     // Screen groups 1 and 2 of the dual-screen series (others have group 1).
     void SetGroupSetting(int group, int id, const std::string& text);
     std::string GroupSetting(int group, int id) const;
