@@ -1,0 +1,138 @@
+// The main window's instrument commands without the window: the title, the
+// view switch with its mode write, and the whole-configuration transfers.
+#include <string>
+#include <vector>
+
+#include "connect_fixture.h"
+#include "frame/commands.h"
+#include "frame/run_state.h"
+#include "link/connection.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST(MainTitle, OneEntryPerConnectedInstrument)
+{
+    static InstrumentSlot slots[kSlotCount];
+    for (InstrumentSlot& slot : slots) slot = InstrumentSlot{};
+    EXPECT_EQ(BuildMainTitle("Pellucor v3_2e", slots), "Pellucor v3_2e");
+
+    slots[0] = {.interfaceType = InterfaceUsb, .connected = 1};
+    CopyBounded(slots[0].identity, "QUORVANTEN,KZB6831,100001,V1.23");
+    slots[1] = {.interfaceType = InterfaceLan, .connected = 0};
+    CopyBounded(slots[1].identity, "QUORVANTEN,KZB6531,100002,V1.23");
+    slots[2] = {.interfaceType = InterfaceSerial, .connected = 1};
+    slots[3] = {.interfaceType = InterfaceLan, .connected = 1};
+    CopyBounded(slots[3].identity, "QUORVANTEN,KZB6431,100004,V1.23");
+    EXPECT_EQ(BuildMainTitle("Pellucor v3_2e", slots),
+              "Pellucor v3_2e     KZB1: USB,KZB6831,100001,V1.23     KZB3: SER,Unknown Connection"
+              "     KZB4: LAN,KZB6431,100004,V1.23");
+}
+
+TEST(ViewCommands, ModeAndViewFollowEachOther)
+{
+    EXPECT_EQ(ViewCommandForMode(5), 32786);
+    EXPECT_EQ(ViewCommandForMode(6), 32785);
+    for (int mode : {0, 1, 2, 3, 4, 7}) EXPECT_EQ(ViewCommandForMode(mode), 32784) << mode;
+    EXPECT_EQ(ModeForViewCommand(32784, 6), 2);
+    EXPECT_EQ(ModeForViewCommand(32785, 2), 6);
+    EXPECT_EQ(ModeForViewCommand(32786, 2), 5);
+    EXPECT_EQ(ModeForViewCommand(32787, 4), 4);
+}
+
+class InstrumentCommandTest : public ConnectFixture {
+protected:
+    void TearDown() override
+    {
+        RunState = 0;
+        CurrentSlotIndex = 0;
+        CurrentScreenGroup = 0;
+        ConnectFixture::TearDown();
+    }
+
+    // Slot k connected to a simulated instrument of the series, its
+    // configuration read.
+    kzbsim::Instrument& Connected(int k, int series)
+    {
+        kzbsim::Instrument& sim = AddInstrument(k, series);
+        ScriptedBoxes boxes;
+        EXPECT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
+        InstrumentSlots[k].connected = 1;
+        sim.ClearReceived();
+        return sim;
+    }
+
+    static bool Command(int id) { return HandleInstrumentCommand(id, nullptr, 0); }
+    static int Mode(int k) { return SlotConfigs[k]->GetParameterInfo(kModeParameter).value; }
+};
+
+TEST_F(InstrumentCommandTest, ViewSwitchWritesTheModeButNotDuringARun)
+{
+    kzbsim::Instrument& sim = Connected(1, SeriesKzb68);
+    CurrentSlotIndex = 1;
+
+    ASSERT_TRUE(Command(32785));
+    EXPECT_EQ(Mode(1), 6);
+    EXPECT_EQ(sim.Setting(1), "7") << "the oscilloscope is mode code 7 on the instrument";
+
+    ASSERT_TRUE(Command(32784));
+    EXPECT_EQ(Mode(1), 2);
+    EXPECT_EQ(sim.Setting(1), "2");
+
+    sim.ClearReceived();
+    RunState = 2;
+    ASSERT_TRUE(Command(32786));
+    EXPECT_EQ(Mode(1), 2);
+    RunState = 0;
+    ASSERT_TRUE(Command(32787));  // the capture view keeps the mode
+    EXPECT_EQ(Mode(1), 2);
+    EXPECT_TRUE(sim.Commands().empty());
+}
+
+TEST_F(InstrumentCommandTest, WholeConfigurationReadAndWriteReachTheInstrument)
+{
+    kzbsim::Instrument& sim = Connected(0, SeriesKzb68);
+    sim.SetText(12, "4.25");
+    ASSERT_TRUE(Command(12008));
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(12), "4.25");
+    EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
+
+    sim.ClearReceived();
+    SlotConfigs[0]->SetValueFromText(12, "0.75");
+    ASSERT_TRUE(Command(12009));
+    EXPECT_EQ(sim.Setting(12), "0.75");
+    const Texts commands = sim.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "config,12,0.75"), commands.end());
+    EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
+}
+
+TEST_F(InstrumentCommandTest, DualScreenReadCoversBothGroupsAndEndsOnTheCurrentOne)
+{
+    kzbsim::Instrument& sim = Connected(3, SeriesKzb64);
+    CurrentSlotIndex = 3;
+    CurrentScreenGroup = 0;
+    sim.SetGroupSetting(1, 12, "1.25");
+    sim.SetGroupSetting(2, 12, "2.25");
+    ASSERT_TRUE(Command(12008));
+    EXPECT_EQ(Kzb64xxConfigs[6].GetValueString(12), "1.25");
+    EXPECT_EQ(Kzb64xxConfigs[7].GetValueString(12), "2.25");
+    EXPECT_EQ(SlotConfigs[3], &Kzb64xxConfigs[6]);
+    EXPECT_EQ(sim.CurrentGroup(), 1);
+    const Texts commands = sim.Commands();
+    EXPECT_EQ(commands.front(), "GROUP,1");
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "GROUP,2"), 1);
+    EXPECT_EQ(commands.back() == "*ESR?" || commands.back() == "*esr?", true);
+}
+
+TEST_F(InstrumentCommandTest, GroupButtonsActOnlyOnAConnectedInstrument)
+{
+    AddInstrument(0, SeriesKzb64, false);
+    InstrumentSlots[0].seriesCode = SeriesKzb64;
+    ASSERT_TRUE(Command(12011));
+    EXPECT_EQ(CurrentScreenGroup, 0);
+    EXPECT_EQ(SlotConfigs[0], &Kzb68xxConfigs[0]);
+    EXPECT_FALSE(Command(12006)) << "not an instrument command";
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// The main road end to end: the real program connects to four simulated
+// instruments through its connection dialog, reads and writes their
+// configurations, follows the view with the instrument's mode and manages
+// stored programs; all driven through window messages.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/instrument_config.h"
+#include "frame/settings.h"
+#include "kzbsim/kzbsim.h"
+#include "kzbsim/program_settings.h"
+#include "link/connect_ids.h"
+#include "link/lan.h"
+#include "link/link.h"
+#include "program_driver.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+struct Bench {
+    int series;
+    const char* serial;
+    bool lan;  // else USB on the COM port pair
+    int address;  // TestIpAddress(Frame, address)
+};
+
+// Instrument 1 on the COM port, 2 to 4 on the LAN; four series, one of them
+// dual-screen.
+const Bench kBench[kSlotCount] = {
+    {SeriesKzb68, "200001", false, 0},
+    {SeriesKzb65, "200002", true, 1},
+    {SeriesKzb62, "200003", true, 2},
+    {SeriesKzb64, "200004", true, 3},
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : std::string();
+}
+
+bool IsValueWrite(const std::string& command) { return std::regex_match(command, std::regex("config,[0-9]+,.*")); }
+
+// The command lines that the program's whole read sends to an instrument of
+// the series holding a complete configuration.
+Texts ReferenceRead(int series, const std::string& ip, const std::string& scratchIp)
+{
+    kzbsim::Instrument sim(series);
+    EXPECT_TRUE(sim.ListenTcp(ip));
+    EXPECT_TRUE(kzbsim::LoadProgramSettings(sim, series, scratchIp));
+    auto slot = std::make_unique<InstrumentSlot>();
+    slot->interfaceType = InterfaceLan;
+    slot->seriesCode = static_cast<uint32_t>(series);
+    slot->phaseCount = 3;
+    slot->tcpSocket = kClosedSocket;
+    slot->serialPort = INVALID_HANDLE_VALUE;
+    CopyBounded(slot->ipAddress, ip.c_str());
+    std::unique_ptr<instrument_config> config = kzbsim::NewProgramConfig(series);
+    EXPECT_TRUE(config->ReadFromInstrument(*slot, true));
+    return sim.Commands();
+}
+
+class ConnectProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
+        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
+        // The program keeps its settings in the user's Tandrel.ini: keep it as
+        // it was found.
+        ResolveDataFolder();
+        iniPath_ = IniFilePath;
+        iniBefore_ = ReadFile(iniPath_);
+        hadIni_ = GetFileAttributesA(iniPath_.c_str()) != INVALID_FILE_ATTRIBUTES;
+
+        for (int k = 0; k < kSlotCount; ++k) {
+            const Bench& b = kBench[k];
+            sims_[k] = std::make_unique<kzbsim::Instrument>(b.series);
+            kzbsim::Instrument& sim = *sims_[k];
+            sim.SetIdentity(kzbsim::IdentityFor(b.series, b.serial));
+            // Values other than the program's defaults, so that only a real
+            // read brings them into the program.
+            std::unique_ptr<instrument_config> group1 = kzbsim::NewProgramConfig(b.series);
+            std::unique_ptr<instrument_config> group2 = kzbsim::NewProgramConfig(b.series);
+            group1->SetValueFromText(12, ("1." + std::to_string(k + 1)).c_str());
+            group2->SetValueFromText(12, ("2." + std::to_string(k + 1)).c_str());
+            ASSERT_TRUE(kzbsim::LoadProgramSettings(sim, b.series, TestIpAddress(TestGroup::Frame, 60 + k),
+                                                    group1.get(), group2.get()));
+            if (b.lan)
+                ASSERT_TRUE(sim.ListenTcp(TestIpAddress(TestGroup::Frame, b.address)));
+            else
+                ASSERT_TRUE(sim.OpenSerial(InstrumentComPort(TestGroup::Frame)));
+        }
+    }
+
+    void TearDown() override
+    {
+        program_.Stop();
+        for (auto& sim : sims_)
+            if (sim) sim->Stop();
+        if (iniPath_.empty()) return;
+        if (hadIni_) {
+            std::ofstream(iniPath_, std::ios::binary) << iniBefore_;
+        } else {
+            DeleteFileA(iniPath_.c_str());
+        }
+    }
+
+    HWND OpenConnectionDialog()
+    {
+        PostMessageA(program_.main, WM_COMMAND, 32775, 0);
+        HWND dialog = program_.Dialog("Communications");
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+
+    // Fills instrument n's column as the operator would.
+    static void SetColumn(HWND dialog, int n, const Bench& b)
+    {
+        HWND interfaceList = GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST + 7 * n);
+        SendMessageA(interfaceList, CB_SETCURSEL, b.lan ? 1 : 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONNECT_INTERFACE_FIRST + 7 * n, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(interfaceList));
+        if (b.lan) {
+            int a, net, g, host;
+            std::sscanf(TestIpAddress(TestGroup::Frame, b.address).c_str(), "%d.%d.%d.%d", &a, &net, &g, &host);
+            SendMessageA(GetDlgItem(dialog, IDC_CONNECT_IP_FIRST + 7 * n), IPM_SETADDRESS, 0,
+                         MAKEIPADDRESS(a, net, g, host));
+        } else {
+            std::string port = ProgramComPort(TestGroup::Frame);
+            SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COM_FIRST + 7 * n), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(port.c_str()));
+        }
+    }
+
+    // The address shown in an address control, from its four fields.
+    static std::string AddressShown(HWND control)
+    {
+        std::string address;
+        for (HWND field = GetWindow(control, GW_CHILD); field; field = GetWindow(field, GW_HWNDNEXT))
+            address = TextOf(field) + (address.empty() ? "" : ".") + address;
+        return address;
+    }
+
+    std::string ExpectedTitle() const
+    {
+        std::string title = "Pellucor v3_2e";
+        for (int k = 0; k < kSlotCount; ++k) {
+            std::string identity = sims_[k]->Identity();
+            title += "     KZB" + std::to_string(k + 1) + (kBench[k].lan ? ": LAN" : ": USB") +
+                     identity.substr(identity.find(','));
+        }
+        return title;
+    }
+
+    Texts Commands(int k) const { return sims_[k]->Commands(); }
+    int ValueWrites(int k) const
+    {
+        Texts commands = Commands(k);
+        return static_cast<int>(std::count_if(commands.begin(), commands.end(), IsValueWrite));
+    }
+
+    RunningProgram program_;
+    std::unique_ptr<kzbsim::Instrument> sims_[kSlotCount];
+    std::string iniPath_;
+    std::string iniBefore_;
+    bool hadIni_ = false;
+};
+
+TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
+{
+    ASSERT_TRUE(program_.Start());
+    HWND dialog = OpenConnectionDialog();
+    ASSERT_NE(dialog, nullptr);
+    SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + 3), BM_CLICK, 0, 0);
+    for (int n = 0; n < kSlotCount; ++n) SetColumn(dialog, n, kBench[n]);
+
+    // Save as Default writes the [Connect] keys; the dialog stays open.
+    SendMessageA(dialog, WM_COMMAND, IDC_CONNECT_SAVE_DEFAULT, 0);
+    auto key = [&](const char* name) {
+        char value[64] = {};
+        GetPrivateProfileStringA("Connect", name, "", value, sizeof value, iniPath_.c_str());
+        return std::string(value);
+    };
+    EXPECT_EQ(key("KZB1Interface"), "1");
+    EXPECT_EQ(key("KZB1ComPort"), ProgramComPort(TestGroup::Frame));
+    EXPECT_EQ(key("KZB1BaudRate"), "19200");
+    EXPECT_EQ(key("KZB2Interface"), "2");
+    EXPECT_EQ(key("KZB4IPAddr"), TestIpAddress(TestGroup::Frame, 3));
+    EXPECT_EQ(key("TotalPhases"), "3");
+    ASSERT_TRUE(IsWindow(dialog));
+
+    for (auto& sim : sims_) sim->ClearReceived();
+    PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_CONNECT, 0);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(program_.main) == ExpectedTitle(); }, 180000))
+        << TextOf(program_.main) << "\nunexpected box: " << program_.AnswerBox("Read Instrument Setup", IDOK, 100)
+        << program_.AnswerBox("Pellucor", IDOK, 100);
+    program_.Settle();
+
+    // The exact connect conversation of each instrument.
+    const Texts identify = {"*IDN?", "version?", "STOP"};
+    for (int k = 0; k < kSlotCount; ++k) {
+        SCOPED_TRACE(k + 1);
+        const Texts read = ReferenceRead(kBench[k].series, TestIpAddress(TestGroup::Frame, 70 + k),
+                                         TestIpAddress(TestGroup::Frame, 80 + k));
+        Texts expected = identify;
+        if (kBench[k].series == SeriesKzb64) {
+            expected.push_back("GROUP,1");
+            expected.insert(expected.end(), read.begin(), read.end());
+            expected.push_back("GROUP,2");
+            expected.push_back("STOP");
+        }
+        expected.insert(expected.end(), read.begin(), read.end());
+        Texts commands = Commands(k);
+        // Instrument 1 is the current one: the main window then puts it into
+        // the mode of its view.
+        if (k == 0 && commands.size() > expected.size()) {
+            Texts after(commands.begin() + static_cast<long>(expected.size()), commands.end());
+            EXPECT_EQ(after.front().rfind("config,1,", 0), 0u) << after.front();
+            commands.resize(expected.size());
+        }
+        EXPECT_EQ(commands, expected);
+        std::string received = sims_[k]->Received();
+        std::erase(received, '\0');
+        EXPECT_EQ(received.rfind("\x14*IDN?\nversion?\n\x14STOP\n", 0), 0u);
+    }
+
+    // Each object holds what its instrument holds: writing the whole
+    // configuration back changes nothing on any of them.
+    for (int k = 0; k < kSlotCount; ++k) {
+        SCOPED_TRACE(k + 1);
+        program_.Command(12001 + k);
+        sims_[k]->ClearReceived();
+        program_.Command(12009);
+        EXPECT_FALSE(Commands(k).empty());
+        EXPECT_EQ(ValueWrites(k), 0);
+    }
+
+    // READ KZB brings a changed setting in; SET UP KZB puts it back.
+    program_.Command(12001);
+    sims_[0]->SetText(12, "7.5");
+    program_.Command(12008);
+    sims_[0]->SetText(12, "1.0");
+    sims_[0]->ClearReceived();
+    program_.Command(12009);
+    EXPECT_EQ(sims_[0]->Setting(12), "7.5");
+    EXPECT_EQ(ValueWrites(0), 1);
+
+    // The views set the instrument's mode: oscilloscope 6 (code 7), measure 2.
+    program_.Command(32785);
+    EXPECT_EQ(sims_[0]->Setting(1), "7");
+    program_.Command(32784);
+    EXPECT_EQ(sims_[0]->Setting(1), "2");
+    sims_[0]->ClearReceived();
+    program_.Command(32787);
+    EXPECT_TRUE(Commands(0).empty()) << "the capture view keeps the mode";
+
+    // Test in the dialog never touches a connected slot, whatever it finds.
+    kzbsim::Instrument other(SeriesKzb61);
+    ASSERT_TRUE(other.ListenTcp(TestIpAddress(TestGroup::Frame, 4)));
+    const std::string title = TextOf(program_.main);
+    dialog = OpenConnectionDialog();
+    ASSERT_NE(dialog, nullptr);
+    SetColumn(dialog, 1, Bench{SeriesKzb61, "", true, 4});
+    PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_TEST_FIRST + 1, 0);
+    EXPECT_EQ(program_.AnswerBox("Test Connection", IDOK), "The connection was successful\n" + other.Identity());
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
+    program_.Settle();
+    EXPECT_EQ(TextOf(program_.main), title);
+
+    // Stored programs of instrument 1.
+    program_.Command(12001);
+    sims_[0]->ClearReceived();
+    PostMessageA(program_.main, WM_COMMAND, 32842, 0);
+    HWND programs = program_.Dialog("Programs");
+    ASSERT_NE(programs, nullptr);
+    HWND list = GetDlgItem(programs, IDC_PROGRAMS_LIST);
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 99);
+    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_SAVE, 0);
+    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DELETE, 0);
+    EXPECT_EQ(Commands(0), Texts{"progra,files?"}) << "nothing is stored or deleted without a selection";
+    SendMessageA(list, WM_KEYDOWN, VK_HOME, 0);
+    SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_SAVE, 0);
+    EXPECT_EQ(sims_[0]->StoredProgramIds(), std::vector<int>{3});
+    sims_[0]->ClearReceived();
+    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_RECALL, 0);
+    program_.Settle();
+    Texts commands = Commands(0);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), "progra,recall,3");
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "config,12?"), commands.end()) << "the recall is read";
+    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DELETE, 0);
+    EXPECT_TRUE(sims_[0]->StoredProgramIds().empty());
+    sims_[0]->ClearReceived();
+    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DEFAULT, 0);
+    EXPECT_EQ(Commands(0), Texts{"progra,recall,0"});
+    PostMessageA(programs, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(programs); }, 30000));
+
+    // A restart shows the saved connection settings.
+    ASSERT_TRUE(program_.Close());
+    ASSERT_TRUE(program_.Start());
+    EXPECT_EQ(TextOf(program_.main), "Pellucor v3_2e");
+    dialog = OpenConnectionDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + 3), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_CONNECT_COM_FIRST)), ProgramComPort(TestGroup::Frame));
+    for (int n = 1; n < kSlotCount; ++n) {
+        EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST + 7 * n), CB_GETCURSEL, 0, 0), 1);
+        HWND address = GetDlgItem(dialog, IDC_CONNECT_IP_FIRST + 7 * n);
+        EXPECT_TRUE(IsWindowVisible(address));
+        EXPECT_EQ(AddressShown(address), TestIpAddress(TestGroup::Frame, kBench[n].address));
+    }
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "No connection was made");
+    EXPECT_TRUE(program_.Close());
+}
+
+}  // namespace
