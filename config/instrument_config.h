@@ -78,6 +78,11 @@ public:
     virtual void SetValueFromInt(int id, const int32_t* value);
     virtual void SetParameterInfo(int id, const ParameterInfo* info);
     virtual void SetOptions(int id, const OptionList& options);
+    // Transfers to and from the instrument (config/transfer.cpp).
+    virtual bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen);
+    virtual void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target);
+    virtual void WriteToInstrument(InstrumentSlot& slot, bool openAndClose);
+    virtual bool ReadFromInstrument(InstrumentSlot& slot, bool openAndClose);
     virtual ParameterInfo GetParameterInfo(int id);
 
     bool IsModified(int id) const;
@@ -112,30 +117,40 @@ class kzb_cfg_68xx : public instrument_config {
 public:
     kzb_cfg_68xx();
     ~kzb_cfg_68xx() override;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 class kzb_cfg_65xx : public instrument_config {
 public:
     kzb_cfg_65xx();
     ~kzb_cfg_65xx() override;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 class kzb_cfg_64xx : public instrument_config {
 public:
     kzb_cfg_64xx();
     ~kzb_cfg_64xx() override;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 class kzb_cfg_62xx : public instrument_config {
 public:
     kzb_cfg_62xx();
     ~kzb_cfg_62xx() override;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 class kzb_cfg_61xx : public instrument_config {
 public:
     kzb_cfg_61xx();
     ~kzb_cfg_61xx() override;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 // The objects that serve the instruments, alive for the whole run.
