@@ -24,7 +24,7 @@ TEST(ControlTables, FindControlRecordPicksTheTableOfTheIdRange)
         {13009, &ConfigPanelControls[0]},
         {13023, &ConfigPanelControls[14]},
         {14023, &MeasureViewControls[20]},
-        {14053, &MeasureViewControls[49]},
+        {14053, &MeasureViewControls[47]},
         {14066, &MeasureViewControls[60]},
         {14100, &ResultsPanelControls[0][0]},
         {14305, &ResultsPanelControls[2][5]},  // fourth trace combo of panel 3
