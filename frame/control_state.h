@@ -86,3 +86,25 @@ ConnectionControlDecisions DecideConnectionControls(const ConnectionControlInput
 // "Colour Download" 14602: the current instrument is connected and is not a
 // KZB62 or KZB63.
 bool ColourDownloadEnabled(bool any, bool currentSlotConnected, uint32_t seriesCode);
+
+// ---- Applied to the windows ----
+// The caller gathers the state (connected flags, selections, RunState,
+// DataMode, HighSpeedMode, MeasureViewMode, the current slot's series); the
+// check states of "Software", "Auto Append?" and "Log direct to .CSV?" are read
+// from their controls here.
+
+// The handler of command 110: applies every decision to the main window, its
+// menu and its views, sets PanelLayoutMode, and returns the decisions (the
+// caller keeps measureViewMode and refreshes the configuration grid, the
+// saved-configuration menu and the harmonics view).
+ConnectionControlDecisions UpdateConnectionControls(HWND window, const ConnectionControlInputs& in);
+// The measure view's share of it; also run with everything clear at creation.
+MeasureControlDecisions UpdateMeasureControls(const MeasureControlInputs& in);
+void UpdateCaptureControls(bool any, bool currentSlotConnected, uint32_t seriesCode);
+
+// The main views, by their menu command: 32784 measure, 32785 oscilloscope,
+// 32786 harmonics, 32787 capture. ShowMainView shows one and hides the other
+// three (any other value changes nothing); after 32785 the caller refreshes
+// the oscilloscope view's selectors.
+void ShowMainView(HWND window, int viewCommand);
+int GetMainView();

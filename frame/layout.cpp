@@ -59,10 +59,10 @@ int PanelsAcross(int mode)
 int PanelVariantRecord(int mode, int panel)
 {
     if (!ValidPanel(panel)) return -1;
-    return PanelShownInLayout(mode, panel) ? kLayoutVariants[mode][panel] : kPanelWindowRecords[panel];
+    return PanelShownInLayout(mode, panel) ? kLayoutVariants[mode][panel] : kResultsPanelRecords[panel];
 }
 
-bool ComputeAnchoredRect(const LayoutRect& scaled, LayoutRect& current, int stretch, int anchor,
+bool ComputeAnchoredRect(const ControlRect& scaled, ControlRect& current, int stretch, int anchor,
                          const AnchorContext& context)
 {
     int widthShare = 0;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "frame/controls.h"
+
 // Which results panels the measure view shows and where (0 to 14):
 // 0-3 one panel, 4-9 two side by side, 10-13 three, 14 all four in quarters.
 extern int32_t PanelLayoutMode;
@@ -19,15 +21,6 @@ extern int32_t ScreenHeight;
 
 constexpr int kPanelLayoutModes = 15;
 constexpr int kGridLayoutMode = 14;
-
-struct LayoutRect {
-    int x, y, w, h;
-    bool operator==(const LayoutRect&) const = default;
-};
-
-// The record of each results panel's window in the measure view's table; the
-// records after it (up to the next panel's) are its layout variants.
-constexpr int kPanelWindowRecords[4] = {0, 4, 10, 16};
 
 // Whether panel (0 to 3) is shown in the layout mode.
 bool PanelShownInLayout(int mode, int panel);
@@ -57,7 +50,7 @@ struct AnchorContext {
 // and 4 both, 5 both shared among the results panels shown) and the anchor
 // (2 right edge, 3 bottom edge, 4 both). Returns true when the record has a
 // stretch or an anchor and so is to be moved.
-bool ComputeAnchoredRect(const LayoutRect& scaled, LayoutRect& current, int stretch, int anchor,
+bool ComputeAnchoredRect(const ControlRect& scaled, ControlRect& current, int stretch, int anchor,
                          const AnchorContext& context);
 
 // How much a design size grows so that the client area keeps its size with
@@ -81,3 +74,31 @@ struct PanelSelectorState {
 };
 PanelSelectorState DecidePanelSelectors(int measureViewMode, int layoutMode, int outerHeight,
                                         bool settingsPanelHidden);
+
+// ---- Applied to the control tables ----
+
+// Stores ScreenWidth and ScreenHeight.
+void ReadScreenSize();
+// Grows a record's design size by the excess of the system's sizing frame.
+void AddFrameToWindowSize(ControlRecord& record);
+// Scaled and current rectangle := design rectangle for every record.
+void ScaleControlTable(ControlRecord* table, int count);
+// Prepares every table before the main window is created.
+void PrepareControlTables();
+// Record i's scaled and current rectangles := record j's design rectangle.
+void SelectLayoutVariant(ControlRecord* table, int i, int j);
+// The main window's growth beyond its initial outer size (0 while it has no window).
+Growth MainWindowGrowth();
+// Computes the record's current rectangle; true when it is to be moved.
+bool ComputeAnchoredRect(ControlRecord& record);
+// Moves every table control to its computed rectangle.
+void RelayoutControls();
+// Lays the main window out for the configuration panel shown or hidden.
+void LayoutMainViews(bool hidden);
+// Shows the results panels of PanelLayoutMode and lays them out.
+void ShowResultsPanels();
+// Gives the views the height of the hidden configuration panel.
+void ShiftViewsForSettingsPanel(bool keepHarmonics);
+// Shows or hides the results panels' trace selectors and scroll bars for the
+// measure view mode (0 "REAL TIME", 1 "GRAPH", 2 "LOG").
+void FitPanelSelectors(int measureViewMode);

@@ -115,7 +115,7 @@ int ClampInt(int value, int low, int high) { return value < low ? low : (value >
 
 uint32_t SanitiseInterface(int value)
 {
-    return (value >= InterfaceNone && value <= InterfaceSerial) ? static_cast<uint32_t>(value) : InterfaceNone;
+    return (value >= 0 && value <= static_cast<int>(InterfaceSerial)) ? static_cast<uint32_t>(value) : InterfaceNone;
 }
 
 uint32_t SanitiseBaudRate(int value)

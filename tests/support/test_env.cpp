@@ -51,10 +51,13 @@ std::string MakeTempFolder(const char* tag)
     static std::atomic<int> counter{0};
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
+    // Process ids repeat from run to run under Wine: skip folders that an
+    // earlier run left behind, so the folder is really fresh.
     char path[MAX_PATH];
-    std::snprintf(path, sizeof path, "%spellucor_%s_%lu_%d\\", base, tag, GetCurrentProcessId(), counter++);
-    CreateDirectoryA(path, nullptr);
-    return path;
+    for (;;) {
+        std::snprintf(path, sizeof path, "%spellucor_%s_%lu_%d\\", base, tag, GetCurrentProcessId(), counter++);
+        if (CreateDirectoryA(path, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return path;
+    }
 }
 
 MessageBoxRecorder::MessageBoxRecorder()
