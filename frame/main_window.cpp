@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/controls.h"
+#include "frame/layout.h"
 #include "frame/settings.h"
 #include "frame/shutdown.h"
 #include "frame/winutil.h"
@@ -167,6 +168,9 @@ BOOL InitInstance(HINSTANCE instance, int showCommand)
     InstanceHandle = instance;
     ComInitialised = (com != RPC_E_CHANGED_MODE);
 
+    AddFrameToWindowSize(MainWindowRecord);
+    PrepareControlTables();
+
     HWND window = CreateControlWindow(MainWindowRecord);
     MainWindowHandle = window;
     if (!window) return FALSE;
@@ -205,6 +209,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) RelayoutControls();
         return 0;
     case WM_GETMINMAXINFO: {
         // Never smaller than the window started.
