@@ -58,8 +58,8 @@ TEST(ControlTables, EveryControlIdIsUniqueAndEveryRecordStartsHidden)
             }
         }
     }
-    // 12 main + 15 panel + 40 measure + 28 results + 8 + 6 + 13 + 21.
-    EXPECT_EQ(ids.size(), 143u);
+    // 12 main + 15 panel + 41 measure + 28 results + 8 scope + 6 capture + 13 harmonics + 21 chart.
+    EXPECT_EQ(ids.size(), 144u);
 }
 
 TEST(ControlTables, ResultsPanelsAndTheirVariantsTakeTheLayoutRectangles)
