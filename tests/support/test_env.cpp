@@ -51,12 +51,14 @@ std::string MakeTempFolder(const char* tag)
     static std::atomic<int> counter{0};
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
-    // Process ids repeat from run to run under Wine: skip folders that an
-    // earlier run left behind, so the folder is really fresh.
+    // Process ids repeat between Wine sessions, so a name may already be taken
+    // by an earlier run: take the first one that is really new.
     char path[MAX_PATH];
     for (;;) {
-        std::snprintf(path, sizeof path, "%spellucor_%s_%lu_%d\\", base, tag, GetCurrentProcessId(), counter++);
-        if (CreateDirectoryA(path, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return path;
+        std::snprintf(path, sizeof path, "%spellucor_%s_%lu_%lu_%d\\", base, tag, GetCurrentProcessId(),
+                      GetTickCount(), counter++);
+        if (CreateDirectoryA(path, nullptr)) return path;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return path;
     }
 }
 
