@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "config/instrument_config.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
 #include "frame/settings.h"
 #include "frame/shutdown.h"
+#include "frame/timers.h"
 #include "frame/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -110,6 +112,7 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
+    for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
     if (RememberCsvFileName) {
@@ -128,13 +131,20 @@ LRESULT OnCreate(HWND window)
     LoadIconImageList();
 
     PostMessageA(window, WM_COMMAND, 115, 0);
+
+    // Last, so that no timer message arrives before the controls exist.
+    SetTimerFatalErrorWindow(window);
+    StartOneShotTimers();
+    StartPeriodicTimers();
     return 0;
 }
 
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
-    SendShutdownCommands();
+    // lParam 1 comes after the salvage of an interrupted high-speed run,
+    // whose results file stays on disk for the next start.
     (void)lParam;
+    SendShutdownCommands();
     DestroyWindow(window);
     return 0;
 }
