@@ -8,6 +8,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "frame/control_state.h"
+#include "frame/layout.h"
 #include "panel/config_panel.h"
 
 namespace {
@@ -139,6 +141,7 @@ void CreateMainControls(HWND mainWindow)
     EnableWindow(FindControl(12007), TRUE);
     Show(FindControl(12007), true);
 
+    UpdateMeasureControls(MeasureControlInputs{});
     EnableControlTable(ScopeViewControls, kScopeViewControlCount, false);
     EnableControlTable(CaptureViewControls, kCaptureViewControlCount, false);
     EnableWindow(FindControl(14602), FALSE);
@@ -155,4 +158,6 @@ void CreateMainControls(HWND mainWindow)
     SetControlCheck(14039, true);
 
     CreateIntervalTooltips();
+
+    LayoutMainViews(SettingsPanelHidden);
 }

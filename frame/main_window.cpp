@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include "config/instrument_config.h"
 #include "frame/controls.h"
+#include "frame/layout.h"
 #include "frame/settings.h"
 #include "frame/shutdown.h"
+#include "frame/timers.h"
 #include "frame/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -109,6 +112,7 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
+    for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
     if (RememberCsvFileName) {
@@ -127,13 +131,20 @@ LRESULT OnCreate(HWND window)
     LoadIconImageList();
 
     PostMessageA(window, WM_COMMAND, 115, 0);
+
+    // Last, so that no timer message arrives before the controls exist.
+    SetTimerFatalErrorWindow(window);
+    StartOneShotTimers();
+    StartPeriodicTimers();
     return 0;
 }
 
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
-    SendShutdownCommands();
+    // lParam 1 comes after the salvage of an interrupted high-speed run,
+    // whose results file stays on disk for the next start.
     (void)lParam;
+    SendShutdownCommands();
     DestroyWindow(window);
     return 0;
 }
@@ -166,6 +177,9 @@ BOOL InitInstance(HINSTANCE instance, int showCommand)
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     InstanceHandle = instance;
     ComInitialised = (com != RPC_E_CHANGED_MODE);
+
+    AddFrameToWindowSize(MainWindowRecord);
+    PrepareControlTables();
 
     HWND window = CreateControlWindow(MainWindowRecord);
     MainWindowHandle = window;
@@ -205,6 +219,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) RelayoutControls();
         return 0;
     case WM_GETMINMAXINFO: {
         // Never smaller than the window started.

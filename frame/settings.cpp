@@ -72,14 +72,26 @@ void TempFolder(char* buffer, size_t size)
     StripTrailingBackslash(buffer);
 }
 
+// An environment variable that fits the buffer; false (and an empty buffer)
+// otherwise.
+bool FromEnvironment(const char* name, char* buffer, size_t size)
+{
+    DWORD n = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
+    if (n > 0 && n < size) return true;
+    buffer[0] = '\0';
+    return false;
+}
+
 // The local application data folder, or the temporary folder when the shell
-// cannot name one.
+// cannot name one. The LOCALAPPDATA environment variable, which names the same
+// folder on Windows, is honoured first, so that a test can start the program
+// on a folder of its own.
 void LocalAppDataFolder(char* buffer, size_t size)
 {
     buffer[0] = '\0';
     if (g_localAppDataOverride[0]) {
         CopyBounded(buffer, size, g_localAppDataOverride);
-    } else {
+    } else if (!FromEnvironment("LOCALAPPDATA", buffer, size)) {
         char shell[MAX_PATH] = "";
         if (GetShellFolderPath(CSIDL_LOCAL_APPDATA, shell)) {
             shell[MAX_PATH - 1] = '\0';

@@ -24,7 +24,7 @@ TEST(ControlTables, FindControlRecordPicksTheTableOfTheIdRange)
         {13009, &ConfigPanelControls[0]},
         {13023, &ConfigPanelControls[14]},
         {14023, &MeasureViewControls[20]},
-        {14053, &MeasureViewControls[49]},
+        {14053, &MeasureViewControls[47]},
         {14066, &MeasureViewControls[60]},
         {14100, &ResultsPanelControls[0][0]},
         {14305, &ResultsPanelControls[2][5]},  // fourth trace combo of panel 3
@@ -58,8 +58,8 @@ TEST(ControlTables, EveryControlIdIsUniqueAndEveryRecordStartsHidden)
             }
         }
     }
-    // 12 main + 15 panel + 40 measure + 28 results + 8 + 6 + 13 + 21.
-    EXPECT_EQ(ids.size(), 143u);
+    // 12 main + 15 panel + 41 measure + 28 results + 8 scope + 6 capture + 13 harmonics + 21 chart.
+    EXPECT_EQ(ids.size(), 144u);
 }
 
 TEST(ControlTables, ResultsPanelsAndTheirVariantsTakeTheLayoutRectangles)

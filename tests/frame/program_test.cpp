@@ -116,6 +116,17 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12005)).right, client.right - 170);
     EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12007)).right, client.right - 9);
 
+    // The window may grow but never shrink below its first size; anchored
+    // controls follow the right edge.
+    MINMAXINFO limits{};
+    SendMessageA(main_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, outer.right - outer.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, outer.bottom - outer.top);
+    MoveWindow(main_, outer.left, outer.top, outer.right - outer.left + 200, outer.bottom - outer.top + 100, TRUE);
+    GetClientRect(main_, &client);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12005)).right, client.right - 170);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12002)).left, 129);
+
     HWND panel = FindWindowExA(main_, nullptr, "QvTandrelConfigWClass", nullptr);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(TextOf(GetDlgItem(panel, 13011)), "ACQU");
