@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -214,6 +215,24 @@ TEST(LanSearch, IdentifiesTheInstrumentsFound)
     EXPECT_STREQ(list[0].identity, "");
     EXPECT_EQ(LanReplyTimeout.load(), 5000u);
     EXPECT_EQ(WinsockUsers(), 0);
+}
+
+// The real broadcast. It runs only when tests/link/broadcast_in_netns.sh has
+// put this process (and its wineserver) into a network namespace of its own.
+// There the broadcast leaves through 10.250.0.1, whose own copy of it is
+// what an instrument at that address hears (the copy arriving at the veth's
+// far end carries a local sender address and is dropped).
+TEST(LanBroadcast, FindsAnInstrumentInsideTheTestNamespace)
+{
+    const char* inside = std::getenv("PELLUCOR_BROADCAST_NAMESPACE");
+    if (inside == nullptr || std::strcmp(inside, "1") != 0)
+        GTEST_SKIP() << "only inside the broadcast test's network namespace";
+    kzbsim::SearchResponder responder("10.250.0.1", kzbsim::IdentityFor(5));
+    ASSERT_TRUE(responder.Start());
+    std::vector<LanAddressEntry> list(kLanSearchListSize);
+    EXPECT_EQ(DiscoverLanInstruments(list.data(), kLanSearchListSize), 1);
+    EXPECT_STREQ(list[0].address, "10.250.0.1");
+    EXPECT_EQ(responder.QueriesAnswered(), 3);
 }
 
 }  // namespace
