@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs one Windows test program under Wine inside a private network namespace,
+# so that what it broadcasts can never leave this machine. The namespace has
+# loopback and one veth pair (10.250.0.1 <-> 10.250.0.2) with a default route,
+# since a broadcast needs a route. Wine gets its own prefix and wineserver,
+# started inside the namespace too (Wine may create sockets in the server).
+# Usage: netns_run.sh <build folder> <program.exe> [arguments]
+set -euo pipefail
+BUILD=$1; shift
+NS="pellucor-$$"
+PREFIX="$BUILD/wineprefix-netns"
+
+cleanup() {
+  ip netns exec "$NS" env WINEPREFIX="$PREFIX" wineserver -k >/dev/null 2>&1 || true
+  ip netns del "$NS" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+
+if ! ip netns add "$NS" 2>/dev/null; then
+  echo "netns_run: cannot create a network namespace here (needs root); skipping" >&2
+  exit 0
+fi
+ip -n "$NS" link set lo up
+ip -n "$NS" link add pv0 type veth peer name pv1
+ip -n "$NS" addr add 10.250.0.1/24 dev pv0
+ip -n "$NS" addr add 10.250.0.2/24 dev pv1
+ip -n "$NS" link set pv0 up
+ip -n "$NS" link set pv1 up
+ip -n "$NS" route add default via 10.250.0.2 dev pv0
+
+export WINEPREFIX="$PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+if [ ! -f "$PREFIX/.pellucor-ready" ]; then
+  mkdir -p "$PREFIX"
+  ip netns exec "$NS" env DISPLAY= wineboot -i >/dev/null 2>&1 || true
+  ip netns exec "$NS" wine reg add 'HKCU\Software\Wine\winedbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  ip netns exec "$NS" wineserver -w
+  touch "$PREFIX/.pellucor-ready"
+fi
+ip netns exec "$NS" wineserver -p >/dev/null 2>&1 </dev/null
+ip netns exec "$NS" wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+PELLUCOR_NETNS=1 ip netns exec "$NS" wine "$@"
