@@ -217,14 +217,14 @@ TEST(LanSearch, IdentifiesTheInstrumentsFound)
     EXPECT_EQ(WinsockUsers(), 0);
 }
 
-// The real broadcast. It runs only when tests/link/broadcast_in_netns.sh has
-// put this process (and its wineserver) into a network namespace of its own.
+// The real broadcast. It runs only when tools/netns_run.sh has put this
+// process (and its wineserver) into a network namespace of its own.
 // There the broadcast leaves through 10.250.0.1, whose own copy of it is
 // what an instrument at that address hears (the copy arriving at the veth's
 // far end carries a local sender address and is dropped).
 TEST(LanBroadcast, FindsAnInstrumentInsideTheTestNamespace)
 {
-    const char* inside = std::getenv("PELLUCOR_BROADCAST_NAMESPACE");
+    const char* inside = std::getenv("PELLUCOR_NETNS");
     if (inside == nullptr || std::strcmp(inside, "1") != 0)
         GTEST_SKIP() << "only inside the broadcast test's network namespace";
     kzbsim::SearchResponder responder("10.250.0.1", kzbsim::IdentityFor(5));
