@@ -351,7 +351,9 @@ TEST_F(KzbsimTest, MisbehavesOnRequest)
         ASSERT_TRUE(client.Connect(Ip(5)));
         client.Send("*IDN?\n");
         std::string text;
-        if (c.fault == Fault::Late) EXPECT_EQ(client.ReadFor(500), "");
+        if (c.fault == Fault::Late) {
+            EXPECT_EQ(client.ReadFor(500), "");
+        }
         if (c.fault == Fault::SplitPause) {
             text = client.ReadAtLeast(half);
             EXPECT_EQ(text, idn.substr(0, half));
