@@ -9,7 +9,7 @@
 namespace {
 
 // What a refused id reads as: a newly constructed, undefined record.
-const ConfigParameter kNoRecord;
+constinit const ConfigParameter kNoRecord;
 
 // The text of a record, never longer than its field allows even when the
 // field lost its terminator.
@@ -299,7 +299,8 @@ kzb_cfg_62xx Kzb62xxConfigs[kSlotCount];
 kzb_cfg_61xx Kzb61xxConfigs[kSlotCount];
 kzb_cfg_64xx Kzb64xxConfigs[2 * kSlotCount];
 
-instrument_config* SlotConfigs[kSlotCount];
+instrument_config* SlotConfigs[kSlotCount] = {&Kzb68xxConfigs[0], &Kzb68xxConfigs[1], &Kzb68xxConfigs[2],
+                                              &Kzb68xxConfigs[3]};
 
 instrument_config* PoolConfigFor(int slot, uint32_t seriesCode, int screenGroup)
 {

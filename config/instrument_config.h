@@ -39,7 +39,7 @@ struct ConfigParameter {
     uint8_t modified = 0;
     OptionList options;
 
-    ConfigParameter() : text{} {}
+    constexpr ConfigParameter() : text{} {}
     ConfigParameter(const ConfigParameter&) = default;
     ConfigParameter& operator=(const ConfigParameter&) = default;
 };
@@ -78,6 +78,8 @@ public:
     virtual void SetValueFromInt(int id, const int32_t* value);
     virtual void SetParameterInfo(int id, const ParameterInfo* info);
     virtual void SetOptions(int id, const OptionList& options);
+    // The instrument transfers, summaries and stream operations take their
+    // places here, before GetParameterInfo, which stays last.
     // Transfers to and from the instrument (config/transfer.cpp).
     virtual bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen);
     virtual void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target);
@@ -90,7 +92,8 @@ public:
     void FillOptionCombo(HWND combo, int id);
 
     // The record of an id: 0 to 255 in the first array, 500 to 755 in the
-    // second. Any other id has no record (null).
+    // second. Any other id has no record (null): the operations above change
+    // nothing for it and read it as a newly constructed, undefined record.
     ConfigParameter* GetParameter(int id);
     const ConfigParameter* GetParameter(int id) const;
 
@@ -117,6 +120,7 @@ class kzb_cfg_68xx : public instrument_config {
 public:
     kzb_cfg_68xx();
     ~kzb_cfg_68xx() override;
+    using instrument_config::operator=;
     bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
     void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
@@ -125,6 +129,7 @@ class kzb_cfg_65xx : public instrument_config {
 public:
     kzb_cfg_65xx();
     ~kzb_cfg_65xx() override;
+    using instrument_config::operator=;
     bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
     void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
@@ -133,6 +138,7 @@ class kzb_cfg_64xx : public instrument_config {
 public:
     kzb_cfg_64xx();
     ~kzb_cfg_64xx() override;
+    using instrument_config::operator=;
     bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
     void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
@@ -141,6 +147,7 @@ class kzb_cfg_62xx : public instrument_config {
 public:
     kzb_cfg_62xx();
     ~kzb_cfg_62xx() override;
+    using instrument_config::operator=;
     bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
     void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
@@ -149,6 +156,7 @@ class kzb_cfg_61xx : public instrument_config {
 public:
     kzb_cfg_61xx();
     ~kzb_cfg_61xx() override;
+    using instrument_config::operator=;
     bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
     void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
@@ -160,7 +168,8 @@ extern kzb_cfg_62xx Kzb62xxConfigs[kSlotCount];
 extern kzb_cfg_61xx Kzb61xxConfigs[kSlotCount];
 extern kzb_cfg_64xx Kzb64xxConfigs[2 * kSlotCount];  // 2 x slot + screen group
 
-// The configuration object in use for each instrument slot.
+// The configuration object in use for each instrument slot; until the
+// instruments connect, each slot's KZB68 object.
 extern instrument_config* SlotConfigs[kSlotCount];
 
 // The pool object that serves a slot whose instrument has the given series

@@ -203,8 +203,8 @@ TEST(InstrumentConfig, AssignmentCopiesRecordsAndKeepsTheClass)
     source.SetValueFromInt(3, &two);
     source.SetValueFromText(12, "1.5");
     kzb_cfg_68xx target;
+    target = source;
     instrument_config& base = target;
-    base = source;
     EXPECT_EQ(typeid(base), typeid(kzb_cfg_68xx));
     EXPECT_EQ(target.GetParameter(3)->options.size(), 4u);
     EXPECT_EQ(target.GetDisplayString(3), "Slave");

@@ -51,10 +51,15 @@ std::string MakeTempFolder(const char* tag)
     static std::atomic<int> counter{0};
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
+    // Process ids repeat between Wine sessions, so a name may already be taken
+    // by an earlier run: take the first one that is really new.
     char path[MAX_PATH];
-    std::snprintf(path, sizeof path, "%spellucor_%s_%lu_%d\\", base, tag, GetCurrentProcessId(), counter++);
-    CreateDirectoryA(path, nullptr);
-    return path;
+    for (;;) {
+        std::snprintf(path, sizeof path, "%spellucor_%s_%lu_%lu_%d\\", base, tag, GetCurrentProcessId(),
+                      GetTickCount(), counter++);
+        if (CreateDirectoryA(path, nullptr)) return path;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return path;
+    }
 }
 
 MessageBoxRecorder::MessageBoxRecorder()

@@ -1,0 +1,266 @@
+#include "frame/timers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "frame/timeutil.h"
+#include "support/test_env.h"
+
+namespace {
+
+// A message-only window that records what it is sent and, when pumped, what
+// was posted to it.
+struct Recorded {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Recorded&) const = default;
+};
+
+class RecordingWindow {
+public:
+    RecordingWindow()
+    {
+        static const ATOM atom = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "PellucorTimerTestWindow";
+            return RegisterClassA(&wc);
+        }();
+        (void)atom;
+        hwnd = CreateWindowExA(0, "PellucorTimerTestWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleA(nullptr), this);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~RecordingWindow() { DestroyWindow(hwnd); }
+
+    // Takes every posted message waiting for this window.
+    std::vector<Recorded> TakePosted()
+    {
+        std::vector<Recorded> out;
+        MSG msg;
+        while (PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE)) out.push_back({msg.message, msg.wParam, msg.lParam});
+        return out;
+    }
+
+    HWND hwnd;
+    std::vector<Recorded> sent;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (self && (message == WM_COMMAND || message == 185 || message == 186))
+            self->sent.push_back({message, wParam, lParam});
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+};
+
+// The services under test read this clock; the ticks are driven by hand.
+std::atomic<uint64_t> g_fakeNow{1000000};
+uint64_t FakeClock() { return g_fakeNow; }
+
+class TimerWalk : public ::testing::Test {
+protected:
+    void SetUp() override { g_fakeNow = 1000000; }
+    uint64_t At(uint64_t offset) { return 1000000 + offset; }
+    RecordingWindow window;
+};
+
+TEST_F(TimerWalk, PeriodicEntryFiresEachIntervalWithElapsedTime)
+{
+    PeriodicTimerService timers(FakeClock);
+    EXPECT_EQ(timers.AddPeriodicTimer(250, window.hwnd, 14045, 1), 1u);
+    EXPECT_EQ(timers.AddPeriodicTimer(250, window.hwnd, 185, 0), 2u);
+
+    timers.Tick(At(100));
+    timers.Tick(At(200));
+    EXPECT_TRUE(window.TakePosted().empty());
+    timers.Tick(At(300));  // due at 250: fires late, counts from 300
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 14045, 300}, {185, 0, 300}}));
+    timers.Tick(At(500));
+    EXPECT_TRUE(window.TakePosted().empty());
+    timers.Tick(At(600));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 14045, 300}, {185, 0, 300}}));
+    EXPECT_EQ(timers.EntryCount(), 2u);
+}
+
+TEST_F(TimerWalk, PeriodicIntervalOfZeroOrLessFiresAtEveryTick)
+{
+    PeriodicTimerService timers(FakeClock);
+    timers.AddPeriodicTimer(0, window.hwnd, 500, 0);
+    timers.AddPeriodicTimer(-10, window.hwnd, 501, 0);
+    for (uint64_t t : {100, 200, 300}) {
+        timers.Tick(At(t));
+        EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{500, 0, 100}, {501, 0, 100}})) << t;
+    }
+}
+
+TEST_F(TimerWalk, PeriodicMessageNotAboveZeroOnlyReportsProgress)
+{
+    PeriodicTimerService timers(FakeClock);
+    timers.AddPeriodicTimerWithProgress(100, window.hwnd, 0, window.hwnd, 185, 1);
+    timers.AddPeriodicTimerWithProgress(100, window.hwnd, 0x80000000u, window.hwnd, 186, 0);
+    timers.Tick(At(50));
+    timers.Tick(At(500));
+    EXPECT_TRUE(window.TakePosted().empty());
+    EXPECT_EQ(window.sent, (std::vector<Recorded>{{WM_COMMAND, 185, 50}, {186, 0, 50}, {WM_COMMAND, 185, 0},
+                                                  {186, 0, 0}}));
+}
+
+TEST_F(TimerWalk, ProgressCountsDownAndReportsZeroAtExpiry)
+{
+    PeriodicTimerService timers(FakeClock);
+    timers.AddPeriodicTimerWithProgress(1000, window.hwnd, 14045, window.hwnd, 185, 1);
+    for (uint64_t t : {100, 200, 950, 1000, 1100}) timers.Tick(At(t));
+    EXPECT_EQ(window.sent, (std::vector<Recorded>{{WM_COMMAND, 185, 900},
+                                                  {WM_COMMAND, 185, 800},
+                                                  {WM_COMMAND, 185, 50},
+                                                  {WM_COMMAND, 185, 0},
+                                                  {WM_COMMAND, 185, 900}}));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 14045, 1000}}));
+}
+
+TEST_F(TimerWalk, OneShotPostsOnceAndLeavesTheList)
+{
+    OneShotTimerService timers(FakeClock);
+    timers.AddOneShotTimer(1000, window.hwnd, 10006, 1);
+    timers.AddOneShotTimer(0, window.hwnd, WM_APP + 1, 0);
+    timers.AddOneShotTimer(-5, window.hwnd, 0, 0);  // this service fires any message
+
+    timers.Tick(At(100));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_APP + 1, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(timers.EntryCount(), 3u);
+    timers.Tick(At(200));
+    EXPECT_TRUE(window.TakePosted().empty());
+    EXPECT_EQ(timers.EntryCount(), 1u);
+    timers.Tick(At(5000));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 10006, 0}}));
+    timers.Tick(At(5100));
+    EXPECT_EQ(timers.EntryCount(), 0u);
+    timers.Tick(At(9000));
+    EXPECT_TRUE(window.TakePosted().empty());
+}
+
+void WaitForCount(TimerService& timers, size_t count)
+{
+    for (int i = 0; i < 5000 && timers.EntryCount() != count; ++i) Sleep(2);
+}
+
+TEST_F(TimerWalk, RemovalByIdOnItsOwnService)
+{
+    PeriodicTimerService periodic(FakeClock);
+    OneShotTimerService oneShot(FakeClock);
+    uint32_t a = periodic.AddPeriodicTimer(100, window.hwnd, 600, 0);
+    uint32_t b = periodic.AddPeriodicTimer(100, window.hwnd, 601, 0);
+    EXPECT_EQ(oneShot.AddOneShotTimer(10000, window.hwnd, 602, 0), 1u);  // ids count per service
+    EXPECT_EQ(a, 1u);
+    EXPECT_EQ(b, 2u);
+
+    EXPECT_TRUE(periodic.RemovePeriodicTimer(a));
+    WaitForCount(periodic, 1);
+    EXPECT_EQ(periodic.EntryCount(), 1u);
+    EXPECT_EQ(oneShot.EntryCount(), 1u);
+    EXPECT_TRUE(periodic.RemovePeriodicTimer(a));  // again: nothing changes
+    EXPECT_TRUE(periodic.RemovePeriodicTimer(77));
+    Sleep(100);
+    EXPECT_EQ(periodic.EntryCount(), 1u);
+
+    periodic.Tick(At(100));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{601, 0, 100}}));
+    EXPECT_EQ(periodic.AddPeriodicTimer(100, window.hwnd, 603, 0), 3u);  // ids are never given twice
+}
+
+// The process-wide services on the system's timer queue, with real time.
+// Bounds are generous: a loaded machine may run the ticks late.
+std::vector<Recorded> PumpUntil(RecordingWindow& window, size_t count, DWORD timeoutMs)
+{
+    std::vector<Recorded> posted;
+    uint64_t end = GetTimeMs() + timeoutMs;
+    while (posted.size() < count && GetTimeMs() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        for (const Recorded& r : window.TakePosted()) posted.push_back(r);
+    }
+    return posted;
+}
+
+TEST(TimerServices, OneShotFiresOnTheTimerQueue)
+{
+    RecordingWindow window;
+    OneShotTimerService& timers = StartOneShotTimers();
+    EXPECT_EQ(&StartOneShotTimers(), &timers);
+    uint64_t before = GetTimeMs();
+    timers.AddOneShotTimer(300, window.hwnd, 10006, 1);
+    std::vector<Recorded> posted = PumpUntil(window, 1, 20000);
+    ASSERT_EQ(posted, (std::vector<Recorded>{{WM_COMMAND, 10006, 0}}));
+    EXPECT_GE(GetTimeMs() - before, 290u);
+    WaitForCount(timers, 0);
+    EXPECT_EQ(timers.EntryCount(), 0u);
+}
+
+TEST(TimerServices, PeriodicWithProgressUntilRemoved)
+{
+    RecordingWindow window;
+    PeriodicTimerService& timers = StartPeriodicTimers();
+    EXPECT_EQ(&StartPeriodicTimers(), &timers);
+    size_t entriesBefore = timers.EntryCount();
+    uint32_t id = timers.AddPeriodicTimerWithProgress(300, window.hwnd, 14045, window.hwnd, 185, 1);
+    std::vector<Recorded> posted = PumpUntil(window, 2, 30000);
+    ASSERT_EQ(posted.size(), 2u);
+    for (const Recorded& r : posted) {
+        EXPECT_EQ(r.message, UINT{WM_COMMAND});
+        EXPECT_EQ(r.wParam, 14045u);
+        EXPECT_GE(r.lParam, 300);  // real time since the add or the previous expiry
+    }
+    ASSERT_FALSE(window.sent.empty());
+    for (const Recorded& r : window.sent) {
+        EXPECT_EQ(r.wParam, 185u);
+        EXPECT_LE(r.lParam, 300);
+    }
+
+    EXPECT_TRUE(timers.RemovePeriodicTimer(id));
+    for (int i = 0; i < 5000 && timers.EntryCount() != entriesBefore; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+        window.TakePosted();
+    }
+    EXPECT_EQ(timers.EntryCount(), entriesBefore);
+    window.TakePosted();
+    EXPECT_TRUE(PumpUntil(window, 1, 800).empty());
+}
+
+TEST(TimerFatalError, EndsTheMainWindowsMessageLoop)
+{
+    MessageBoxRecorder boxes;
+    std::atomic<HWND> mainWindow{nullptr};
+    std::atomic<bool> loopEnded{false};
+    std::atomic<DWORD> uiThreadId{0};
+    std::thread ui([&] {
+        uiThreadId = GetCurrentThreadId();
+        RecordingWindow window;
+        mainWindow = window.hwnd;
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        loopEnded = true;
+    });
+    while (!mainWindow) Sleep(1);
+    SetTimerFatalErrorWindow(mainWindow);
+
+    std::thread tick([] { ReportTimerFatalError("t00003"); });
+    tick.join();
+    for (int i = 0; i < 2000 && !loopEnded; ++i) Sleep(5);
+    EXPECT_TRUE(loopEnded);
+    if (!loopEnded) PostThreadMessageA(uiThreadId, WM_QUIT, 0, 0);
+    ui.join();
+    SetTimerFatalErrorWindow(nullptr);
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "A Fatal Error Occured\nid: t00003");
+    EXPECT_EQ(boxes.shown[0].caption, "");
+    EXPECT_EQ(boxes.shown[0].type, unsigned{MB_OK | MB_ICONHAND});
+}
+
+}  // namespace
