@@ -78,6 +78,8 @@ public:
     virtual void SetValueFromInt(int id, const int32_t* value);
     virtual void SetParameterInfo(int id, const ParameterInfo* info);
     virtual void SetOptions(int id, const OptionList& options);
+    // The instrument transfers, summaries and stream operations take their
+    // places here, before GetParameterInfo, which stays last.
     // Transfers to and from the instrument (config/transfer.cpp).
     virtual bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen);
     virtual void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target);

@@ -68,8 +68,8 @@ bool WriteOne(instrument_config& config, const ConfigClass* configClass, int id,
 
     if (record->kind == ParamInteger) {
         WriteConfigInt(record->index, code, slot);
-        if (id == kFrequencyLockId && configClass && FrequencyLockWritesFrequency(*configClass, code))
-            config.WriteParameter(kFrequencyId, slot, true);
+        bool lockNeedsFrequency = configClass ? FrequencyLockWritesFrequency(*configClass, code) : code != 0;
+        if (id == kFrequencyLockId && lockNeedsFrequency) config.WriteParameter(kFrequencyId, slot, true);
     } else {
         std::string sent = configClass ? TextToInstrument(*configClass, id, text.c_str()) : text;
         WriteConfigValue(record->index, sent.c_str(), slot);
