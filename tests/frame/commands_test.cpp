@@ -18,13 +18,15 @@ TEST(MainTitle, OneEntryPerConnectedInstrument)
     for (InstrumentSlot& slot : slots) slot = InstrumentSlot{};
     EXPECT_EQ(BuildMainTitle("Pellucor v3_2e", slots), "Pellucor v3_2e");
 
-    slots[0] = {.interfaceType = InterfaceUsb, .connected = 1};
-    CopyBounded(slots[0].identity, "QUORVANTEN,KZB6831,100001,V1.23");
-    slots[1] = {.interfaceType = InterfaceLan, .connected = 0};
-    CopyBounded(slots[1].identity, "QUORVANTEN,KZB6531,100002,V1.23");
-    slots[2] = {.interfaceType = InterfaceSerial, .connected = 1};
-    slots[3] = {.interfaceType = InterfaceLan, .connected = 1};
-    CopyBounded(slots[3].identity, "QUORVANTEN,KZB6431,100004,V1.23");
+    auto set = [](InstrumentSlot& slot, uint32_t interfaceType, bool connected, const char* identity) {
+        slot.interfaceType = interfaceType;
+        slot.connected = connected ? 1 : 0;
+        CopyBounded(slot.identity, identity);
+    };
+    set(slots[0], InterfaceUsb, true, "QUORVANTEN,KZB6831,100001,V1.23");
+    set(slots[1], InterfaceLan, false, "QUORVANTEN,KZB6531,100002,V1.23");
+    set(slots[2], InterfaceSerial, true, "");
+    set(slots[3], InterfaceLan, true, "QUORVANTEN,KZB6431,100004,V1.23");
     EXPECT_EQ(BuildMainTitle("Pellucor v3_2e", slots),
               "Pellucor v3_2e     KZB1: USB,KZB6831,100001,V1.23     KZB3: SER,Unknown Connection"
               "     KZB4: LAN,KZB6431,100004,V1.23");
@@ -56,14 +58,16 @@ protected:
     kzbsim::Instrument& Connected(int k, int series)
     {
         kzbsim::Instrument& sim = AddInstrument(k, series);
-        ScriptedBoxes boxes;
         EXPECT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
         InstrumentSlots[k].connected = 1;
         sim.ClearReceived();
         return sim;
     }
 
     static bool Command(int id) { return HandleInstrumentCommand(id, nullptr, 0); }
+
+    ScriptedBoxes boxes_;
     static int Mode(int k) { return SlotConfigs[k]->GetParameterInfo(kModeParameter).value; }
 };
 
@@ -102,6 +106,7 @@ TEST_F(InstrumentCommandTest, WholeConfigurationReadAndWriteReachTheInstrument)
     SlotConfigs[0]->SetValueFromText(12, "0.75");
     ASSERT_TRUE(Command(12009));
     EXPECT_EQ(sim.Setting(12), "0.75");
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
     const Texts commands = sim.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "config,12,0.75"), commands.end());
     EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);

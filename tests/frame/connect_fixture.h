@@ -106,7 +106,9 @@ protected:
         std::string ip = NextFrameAddress();
         ips_.push_back(ip);
         EXPECT_TRUE(sim.ListenTcp(ip)) << ip;
-        if (loadSettings) EXPECT_TRUE(kzbsim::LoadProgramSettings(sim, series, NextFrameAddress()));
+        if (loadSettings) {
+            EXPECT_TRUE(kzbsim::LoadProgramSettings(sim, series, NextFrameAddress()));
+        }
         if (k >= 0) PointSlotAtLan(InstrumentSlots[k], ip);
         return sim;
     }

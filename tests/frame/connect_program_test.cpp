@@ -2,18 +2,17 @@
 // instruments through its connection dialog, reads and writes their
 // configurations, follows the view with the instrument's mode and manages
 // stored programs; all driven through window messages.
+#include <winsock2.h>
+#include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/instrument_config.h"
-#include "frame/settings.h"
 #include "kzbsim/kzbsim.h"
 #include "kzbsim/program_settings.h"
 #include "link/connect_ids.h"
@@ -42,14 +41,6 @@ const Bench kBench[kSlotCount] = {
     {SeriesKzb64, "200004", true, 3},
 };
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return in ? text.str() : std::string();
-}
-
 bool IsValueWrite(const std::string& command) { return std::regex_match(command, std::regex("config,[0-9]+,.*")); }
 
 // The command lines that the program's whole read sends to an instrument of
@@ -77,12 +68,14 @@ protected:
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
         ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        // The program keeps its settings in the user's Tandrel.ini: keep it as
-        // it was found.
-        ResolveDataFolder();
-        iniPath_ = IniFilePath;
-        iniBefore_ = ReadFile(iniPath_);
-        hadIni_ = GetFileAttributesA(iniPath_.c_str()) != INVALID_FILE_ATTRIBUTES;
+        // The program keeps its settings under LOCALAPPDATA: a folder of
+        // this test's own.
+        char saved[MAX_PATH] = {};
+        hadLocalAppData_ = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) > 0;
+        savedLocalAppData_ = saved;
+        const std::string folder = MakeTempFolder("connect-program");
+        SetEnvironmentVariableA("LOCALAPPDATA", folder.c_str());
+        iniPath_ = folder + "Quorvanten\\Tandrel\\Tandrel.ini";
 
         for (int k = 0; k < kSlotCount; ++k) {
             const Bench& b = kBench[k];
@@ -109,12 +102,7 @@ protected:
         program_.Stop();
         for (auto& sim : sims_)
             if (sim) sim->Stop();
-        if (iniPath_.empty()) return;
-        if (hadIni_) {
-            std::ofstream(iniPath_, std::ios::binary) << iniBefore_;
-        } else {
-            DeleteFileA(iniPath_.c_str());
-        }
+        SetEnvironmentVariableA("LOCALAPPDATA", hadLocalAppData_ ? savedLocalAppData_.c_str() : nullptr);
     }
 
     HWND OpenConnectionDialog()
@@ -147,9 +135,15 @@ protected:
     // The address shown in an address control, from its four fields.
     static std::string AddressShown(HWND control)
     {
+        std::vector<std::pair<LONG, std::string>> fields;  // left edge, text
+        for (HWND field = GetWindow(control, GW_CHILD); field; field = GetWindow(field, GW_HWNDNEXT)) {
+            RECT place{};
+            GetWindowRect(field, &place);
+            fields.emplace_back(place.left, TextOf(field));
+        }
+        std::sort(fields.begin(), fields.end());
         std::string address;
-        for (HWND field = GetWindow(control, GW_CHILD); field; field = GetWindow(field, GW_HWNDNEXT))
-            address = TextOf(field) + (address.empty() ? "" : ".") + address;
+        for (const auto& field : fields) address += (address.empty() ? "" : ".") + field.second;
         return address;
     }
 
@@ -174,8 +168,8 @@ protected:
     RunningProgram program_;
     std::unique_ptr<kzbsim::Instrument> sims_[kSlotCount];
     std::string iniPath_;
-    std::string iniBefore_;
-    bool hadIni_ = false;
+    std::string savedLocalAppData_;
+    bool hadLocalAppData_ = false;
 };
 
 TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
@@ -298,11 +292,13 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     EXPECT_EQ(sims_[0]->StoredProgramIds(), std::vector<int>{3});
     sims_[0]->ClearReceived();
     SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_RECALL, 0);
-    program_.Settle();
-    Texts commands = Commands(0);
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.front(), "progra,recall,3");
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "config,12?"), commands.end()) << "the recall is read";
+    auto readAfterRecall = [&] {
+        Texts commands = Commands(0);
+        return std::find(commands.begin(), commands.end(), "SUSPEN,OFF") != commands.end();
+    };
+    EXPECT_TRUE(WaitUntil(readAfterRecall, 60000)) << "the main window reads the recalled configuration";
+    ASSERT_FALSE(Commands(0).empty());
+    EXPECT_EQ(Commands(0).front(), "progra,recall,3");
     SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DELETE, 0);
     EXPECT_TRUE(sims_[0]->StoredProgramIds().empty());
     sims_[0]->ClearReceived();

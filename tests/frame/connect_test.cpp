@@ -104,9 +104,13 @@ TEST_F(ConnectTest, EachFailureIsReportedWithItsText)
             EXPECT_EQ(test_->identity[0], '\0');
             EXPECT_EQ(test_->linkOpen, 0);
         }
-        // Five tries, each followed by the control byte.
-        EXPECT_EQ(sim.Commands().size(), 10u);
-        EXPECT_EQ(sim.ControlBytesReceived(), 2 * (1 + 5));
+        // Five tries, each followed by the control byte, unless the reply
+        // named the family.
+        const int tries = c.identity.rfind("QUORVANTEN,KZB", 0) == 0 ? 1 : 5;
+        EXPECT_EQ(sim.Commands().size(), static_cast<size_t>(2 * tries));
+        const int controlBytes = tries == 1 ? 2 : 2 * (1 + tries);
+        for (int i = 0; i < 100 && sim.ControlBytesReceived() < controlBytes; ++i) Sleep(20);
+        EXPECT_EQ(sim.ControlBytesReceived(), controlBytes);
     }
 }
 

@@ -1,5 +1,7 @@
 // The stored programs: the list built from the instrument's reply, and the
 // commands that store, recall and delete them.
+#include <winsock2.h>
+#include <windows.h>
 #include <commctrl.h>
 
 #include <string>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kzbsim/kzbsim.h"
+#include "kzbsim/program_settings.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ const Served kDemo[] = {
     {"127.0.0.1", "", 5, "100001"},  {"127.0.0.2", "", 4, "100002"},  {"127.0.0.3", "", 2, "100003"},
     {"127.0.0.4", "", 16, "100004"}, {"", "COM15", 1, "100005"},
 };
+
+// Where the configurations are prepared before the instruments start serving.
+const char kScratchAddress[] = "127.0.0.254";
 
 HANDLE g_quit = nullptr;
 
@@ -86,7 +90,9 @@ int main(int argc, char** argv)
     for (const Served& s : wanted) {
         auto instrument = std::make_unique<kzbsim::Instrument>(s.series);
         instrument->SetIdentity(kzbsim::IdentityFor(s.series, s.serial));
-        instrument->LoadDefaultConfiguration();
+        // A complete configuration of the series, so that the program reads
+        // it without errors (the scratch address is used only for this).
+        if (!kzbsim::LoadProgramSettings(*instrument, s.series, kScratchAddress)) instrument->LoadDefaultConfiguration();
         std::string identity = instrument->Identity();
         if (!s.ip.empty()) {
             bool ok = instrument->ListenTcp(s.ip);

@@ -26,11 +26,20 @@ std::unique_ptr<instrument_config> NewProgramConfig(int seriesCode)
 
 namespace {
 
-// Writes every setting that the program reads of the series.
+// Writes every setting that the program reads of the series. An instrument
+// never holds an empty setting: a text left empty goes as its lowest allowed
+// value, or "0".
 void WriteAll(instrument_config& config, const char* const* names, InstrumentSlot& slot)
 {
-    for (int id = 1; id <= kHighestSetting; ++id)
-        if (std::string(names[id]) != kUnusedName) config.WriteParameter(id, slot, true);
+    for (int id = 1; id <= kHighestSetting; ++id) {
+        if (std::string(names[id]) == kUnusedName) continue;
+        const ConfigParameter* record = config.GetParameter(id);
+        if (record && record->kind == ParamText && !record->text[0]) {
+            const std::string lowest = record->minimum == kNoLimit ? std::string("0") : FormatDouble(record->minimum);
+            config.SetValueFromText(id, lowest.c_str());
+        }
+        config.WriteParameter(id, slot, true);
+    }
 }
 }  // namespace
 
