@@ -61,6 +61,11 @@ protected:
         EXPECT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
         EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
         InstrumentSlots[k].connected = 1;
+        // The last commands of the read may still be on their way.
+        for (size_t seen = 0; seen != sim.Commands().size();) {
+            seen = sim.Commands().size();
+            Sleep(300);
+        }
         sim.ClearReceived();
         return sim;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/instrument_config.h"
+#include "connect_fixture.h"
 #include "kzbsim/kzbsim.h"
 #include "kzbsim/program_settings.h"
 #include "link/connect_ids.h"
@@ -41,6 +42,16 @@ const Bench kBench[kSlotCount] = {
     {SeriesKzb64, "200004", true, 3},
 };
 
+// Waits until the instrument has received nothing new for a while, so that
+// the last commands of an exchange are in.
+void WaitForQuiet(const kzbsim::Instrument& sim)
+{
+    for (size_t seen = 0; seen != sim.Commands().size();) {
+        seen = sim.Commands().size();
+        Sleep(500);
+    }
+}
+
 bool IsValueWrite(const std::string& command) { return std::regex_match(command, std::regex("config,[0-9]+,.*")); }
 
 // The command lines that the program's whole read sends to an instrument of
@@ -51,14 +62,12 @@ Texts ReferenceRead(int series, const std::string& ip, const std::string& scratc
     EXPECT_TRUE(sim.ListenTcp(ip));
     EXPECT_TRUE(kzbsim::LoadProgramSettings(sim, series, scratchIp));
     auto slot = std::make_unique<InstrumentSlot>();
-    slot->interfaceType = InterfaceLan;
+    PointSlotAtLan(*slot, ip);
     slot->seriesCode = static_cast<uint32_t>(series);
     slot->phaseCount = 3;
-    slot->tcpSocket = kClosedSocket;
-    slot->serialPort = INVALID_HANDLE_VALUE;
-    CopyBounded(slot->ipAddress, ip.c_str());
     std::unique_ptr<instrument_config> config = kzbsim::NewProgramConfig(series);
     EXPECT_TRUE(config->ReadFromInstrument(*slot, true));
+    WaitForQuiet(sim);
     return sim.Commands();
 }
 
@@ -216,6 +225,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
             expected.push_back("STOP");
         }
         expected.insert(expected.end(), read.begin(), read.end());
+        WaitForQuiet(*sims_[k]);
         Texts commands = Commands(k);
         // Instrument 1 is the current one: the main window then puts it into
         // the mode of its view.
@@ -237,6 +247,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
         program_.Command(12001 + k);
         sims_[k]->ClearReceived();
         program_.Command(12009);
+        WaitForQuiet(*sims_[k]);
         EXPECT_FALSE(Commands(k).empty());
         EXPECT_EQ(ValueWrites(k), 0);
     }
@@ -284,13 +295,20 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 99);
     SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_SAVE, 0);
     SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DELETE, 0);
+    WaitForQuiet(*sims_[0]);
     EXPECT_EQ(Commands(0), Texts{"progra,files?"}) << "nothing is stored or deleted without a selection";
-    SendMessageA(list, WM_KEYDOWN, VK_HOME, 0);
-    SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
-    SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+    // Program 3: the third row (a refill after Save or Delete clears it).
+    auto selectThird = [list] {
+        SendMessageA(list, WM_KEYDOWN, VK_HOME, 0);
+        SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+        SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+    };
+    auto stored = [&] { return sims_[0]->StoredProgramIds(); };
+    selectThird();
     SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_SAVE, 0);
-    EXPECT_EQ(sims_[0]->StoredProgramIds(), std::vector<int>{3});
+    EXPECT_TRUE(WaitUntil([&] { return stored() == std::vector<int>{3}; }, 30000));
     sims_[0]->ClearReceived();
+    selectThird();
     SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_RECALL, 0);
     auto readAfterRecall = [&] {
         Texts commands = Commands(0);
@@ -299,10 +317,13 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     EXPECT_TRUE(WaitUntil(readAfterRecall, 60000)) << "the main window reads the recalled configuration";
     ASSERT_FALSE(Commands(0).empty());
     EXPECT_EQ(Commands(0).front(), "progra,recall,3");
+    WaitForQuiet(*sims_[0]);
+    selectThird();
     SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DELETE, 0);
-    EXPECT_TRUE(sims_[0]->StoredProgramIds().empty());
+    EXPECT_TRUE(WaitUntil([&] { return stored().empty(); }, 30000));
     sims_[0]->ClearReceived();
     SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DEFAULT, 0);
+    EXPECT_TRUE(sims_[0]->WaitForCommands(1));
     EXPECT_EQ(Commands(0), Texts{"progra,recall,0"});
     PostMessageA(programs, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(programs); }, 30000));

@@ -9,37 +9,10 @@
 #include "frame/main_window.h"
 #include "frame/seams.h"
 #include "frame/settings.h"
+#include "program_driver.h"
 #include "support/test_env.h"
 
 namespace {
-
-std::string ProgramPath()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path);
-    folder.erase(folder.find_last_of("\\/") + 1);
-    return folder + "..\\bin\\pellucor.exe";
-}
-
-// Polls until found() gives a window or the time is up.
-template <typename Find>
-HWND WaitForWindow(Find found, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (HWND window = found()) return window;
-        if (GetTickCount() - start > timeoutMs) return nullptr;
-        Sleep(100);
-    }
-}
-
-std::string TextOf(HWND window)
-{
-    char text[256] = {};
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
 
 class ProgramTest : public ::testing::Test {
 protected:
