@@ -15,17 +15,35 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kzbsim {
 
 // Identity replies of each series, as a real instrument of that series would
-// answer "*IDN?" (serial number "123456" unless given).
+// answer "*IDN?" (serial number "123456" unless given). A code of no series
+// gives the model KZB9931, which the program does not know.
 std::string IdentityFor(int seriesCode, const std::string& serial = "123456");
 
 // Encodes one value as the instruments' 5-byte binary number (the inverse of
 // the program's decoder); byte 0 has bit 7 set.
 std::string EncodePacked(double value);
+
+// Value-list replies without their line end: comma-separated ASCII numbers
+// ("%g"), or 5-byte binary numbers followed by the zero byte that ends the
+// list. The line framing cannot carry a binary number whose mantissa bytes
+// happen to be 0x0A or 0x0D, exactly as with a real instrument, so tests pick
+// values whose bytes avoid them (CanSendPacked tells).
+std::string AsciiValueList(const std::vector<double>& values);
+std::string PackedValueList(const std::vector<double>& values);
+bool CanSendPacked(double value);
+
+// A small default configuration of each series (setting number, reply text).
+std::vector<std::pair<int, std::string>> DefaultSettingsFor(int seriesCode);
+
+// The LAN search answer of an instrument: "A", its identity and address,
+// then "/10001", at least 26 bytes.
+std::string SearchAnswerFor(const std::string& ip, const std::string& identity);
 
 enum class Fault {
     None,
@@ -60,14 +78,32 @@ public:
     void SetVersionReply(const std::string& reply);  // reply to "version?"
 
     // The settings store answering "config,%d?" and taking "config,%d,%s".
+    // An unknown setting is answered with an empty line. The dual-screen
+    // series (16) keeps one store per screen group, chosen by "GROUP,%d";
+    // SetInt and SetText then set both groups, Setting and HasSetting read
+    // the current group.
     void SetInt(int id, int value);
     void SetText(int id, const std::string& text);
     bool HasSetting(int id) const;
     std::string Setting(int id) const;  // as the instrument would reply; empty when unknown
     void ClearSettings();
+    // Loads DefaultSettingsFor(series) into every group (also what
+    // "progra,recall,0" does). A new Instrument starts with an empty store.
+    void LoadDefaultConfiguration();
+    // Screen groups 1 and 2 of the dual-screen series (others have group 1).
+    void SetGroupSetting(int group, int id, const std::string& text);
+    std::string GroupSetting(int group, int id) const;
+    int CurrentGroup() const;  // 1 or 2
+    bool Suspended() const;    // between "SUSPEN,ON" and "SUSPEN,OFF"
+
+    // Stored programs ("progra,..."): "progra,store,%d" keeps a copy of the
+    // current group's settings, "progra,recall,%d" brings it back.
+    void SetStoredProgram(int id, const std::string& name, const std::string& date);
+    std::vector<int> StoredProgramIds() const;
 
     // Replies for commands the simulator has no built-in rule for (the command
-    // line without its "\n"); the reply is sent followed by CR LF. A handler,
+    // line without its "\n"); the reply is sent followed by CR LF. A reply set
+    // here also takes the place of a built-in rule for exactly that command. A handler,
     // when set, is asked first and may return raw bytes to send (no line end
     // added) or nothing to fall back to the rules.
     void SetReply(const std::string& command, const std::string& reply);
@@ -95,13 +131,21 @@ private:
 
 // Answers the LAN search: listens on UDP port 65535 on `ip` and replies to
 // the one-byte "X" query as an instrument with the given identity does.
+// Under Wine a datagram socket bound to a loopback address takes the port on
+// the whole loopback interface and answers from 127.0.0.1: on loopback only
+// one responder per network namespace can run. On an interface address (a
+// veth end in a test namespace) it answers from that address.
 class SearchResponder {
 public:
     SearchResponder(const std::string& ip, const std::string& identity);
+    // Listens on another port instead (0: any free one, see Port), so that a
+    // test on loopback does not take the search port from other checkouts.
+    SearchResponder(const std::string& ip, const std::string& identity, int port);
     ~SearchResponder();
     bool Start();
     void Stop();
     int QueriesAnswered() const;
+    int Port() const;  // the port listened on, once started
 
 private:
     struct Impl;

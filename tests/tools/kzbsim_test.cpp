@@ -1,0 +1,441 @@
+// The simulated instrument, driven over raw Winsock on loopback addresses:
+// the tests of the link layer and above trust what it says on the wire.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kzbsim/kzbsim.h"
+#include "support/test_env.h"
+
+namespace {
+
+using kzbsim::Fault;
+using kzbsim::Instrument;
+
+struct WinsockUser {
+    WinsockUser()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~WinsockUser() { WSACleanup(); }
+};
+
+// A bare TCP client that talks as the program's LAN transport does.
+class Client {
+public:
+    ~Client() { Close(); }
+
+    bool Connect(const std::string& ip, int port = 10001)
+    {
+        s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<u_short>(port));
+        address.sin_addr.s_addr = inet_addr(ip.c_str());
+        return connect(s_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    void Close()
+    {
+        if (s_ != INVALID_SOCKET) closesocket(s_);
+        s_ = INVALID_SOCKET;
+    }
+    // A LAN command: its text and the terminating NUL.
+    void Send(const std::string& text)
+    {
+        std::string bytes = text + '\0';
+        send(s_, bytes.data(), static_cast<int>(bytes.size()), 0);
+    }
+    // The next line with its line feed, or what came when `ms` pass without one.
+    std::string ReadLine(DWORD ms = 10000)
+    {
+        DWORD start = GetTickCount();
+        while (pending_.find('\n') == std::string::npos && !closed_ && GetTickCount() - start < ms) Pump(20);
+        size_t end = pending_.find('\n');
+        end = (end == std::string::npos) ? pending_.size() : end + 1;
+        std::string line = pending_.substr(0, end);
+        pending_.erase(0, end);
+        return line;
+    }
+    // What has come once at least `count` bytes have, or after `ms`.
+    std::string ReadAtLeast(size_t count, DWORD ms = 10000)
+    {
+        DWORD start = GetTickCount();
+        while (pending_.size() < count && !closed_ && GetTickCount() - start < ms) Pump(20);
+        std::string text;
+        text.swap(pending_);
+        return text;
+    }
+    // Everything that arrives within `ms`.
+    std::string ReadFor(DWORD ms)
+    {
+        DWORD start = GetTickCount();
+        while (!closed_ && GetTickCount() - start < ms) Pump(20);
+        std::string text;
+        text.swap(pending_);
+        return text;
+    }
+    // True when the peer closed the connection within `ms`.
+    bool ClosedWithin(DWORD ms)
+    {
+        ReadFor(ms);
+        return closed_;
+    }
+
+private:
+    void Pump(long ms)
+    {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s_, &readable);
+        timeval slice = {0, ms * 1000};
+        if (select(0, &readable, nullptr, nullptr, &slice) <= 0) return;
+        char buffer[4096];
+        int n = recv(s_, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            closed_ = true;
+            return;
+        }
+        pending_.append(buffer, static_cast<size_t>(n));
+    }
+
+    SOCKET s_ = INVALID_SOCKET;
+    bool closed_ = false;
+    std::string pending_;
+};
+
+std::string Ip(int n) { return TestIpAddress(TestGroup::Tools, n); }
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int v : values) bytes += static_cast<char>(v);
+    return bytes;
+}
+
+// Decodes one binary field as the program must: sign x mantissa x 2^(exponent - 20).
+double DecodeField(const std::string& f)
+{
+    auto b = [&](int i) { return static_cast<unsigned char>(f[static_cast<size_t>(i)]); };
+    if (!(b(1) & 0x20)) return 0.0;
+    int exponent = b(0) & 0x3F;
+    if (b(0) & 0x40) exponent -= 64;
+    long mantissa = (static_cast<long>(b(1) & 0x3F) << 14) | ((b(2) & 0x7F) << 7) | (b(3) & 0x7F);
+    double value = std::ldexp(static_cast<double>(mantissa), exponent - 20);
+    return (b(1) & 0x40) ? -value : value;
+}
+
+class KzbsimTest : public ::testing::Test {
+protected:
+    WinsockUser winsock_;
+};
+
+TEST(KzbsimFormats, PackedNumbersMatchTheWorkedExamples)
+{
+    const struct {
+        double value;
+        std::string bytes;
+    } cases[] = {
+        {1.0, Bytes({0x81, 0x20, 0x00, 0x00})},
+        {-0.75, Bytes({0x80, 0x70, 0x00, 0x00})},
+        {0.125, Bytes({0xFE, 0x20, 0x00, 0x00})},
+        {1000.0, Bytes({0x8A, 0x3E, 0x40, 0x00})},
+    };
+    for (const auto& c : cases) {
+        std::string field = kzbsim::EncodePacked(c.value);
+        ASSERT_EQ(field.size(), 5u);
+        EXPECT_EQ(field.substr(0, 4), c.bytes) << c.value;
+    }
+    // Zero: the non-zero bit of byte 1 clear, byte 0 still marks a binary field.
+    std::string zero = kzbsim::EncodePacked(0.0);
+    EXPECT_EQ(static_cast<unsigned char>(zero[0]) & 0x80, 0x80);
+    EXPECT_EQ(zero[1] & 0x20, 0);
+}
+
+TEST(KzbsimFormats, PackedNumbersRoundTripWithinTheirPrecision)
+{
+    for (double magnitude : {1e-12, 3.3e-7, 0.1, 0.999999, 1.5, 230.0, 49.97, 12345.678, 6.02e9, 1e15}) {
+        for (double value : {magnitude, -magnitude}) {
+            double decoded = DecodeField(kzbsim::EncodePacked(value));
+            EXPECT_NEAR(decoded, value, std::fabs(value) * 1e-6) << value;
+        }
+    }
+    // The rounding carry (a mantissa of all ones rounding up) moves to the next exponent.
+    EXPECT_DOUBLE_EQ(DecodeField(kzbsim::EncodePacked(std::nextafter(2.0, 0.0))), 2.0);
+
+    std::string list = kzbsim::PackedValueList({1.0, -0.75, 1000.0});
+    ASSERT_EQ(list.size(), 16u);
+    EXPECT_EQ(list.back(), '\0');
+    EXPECT_EQ(kzbsim::AsciiValueList({1.5, 2.0, -300.0}), "1.5,2,-300");
+}
+
+TEST(KzbsimFormats, IdentityNamesTheSeriesAndPhaseCount)
+{
+    const struct {
+        int code;
+        const char* seriesText;
+    } cases[] = {{1, "61"}, {2, "62"}, {3, "63"}, {4, "65"}, {5, "68"}, {6, "8"}, {16, "64"}};
+    for (const auto& c : cases) {
+        std::string identity = kzbsim::IdentityFor(c.code, "777");
+        std::string prefix = std::string("QUORVANTEN,KZB") + c.seriesText;
+        EXPECT_EQ(identity.compare(0, prefix.size(), prefix), 0) << identity;
+        size_t modelEnd = identity.find(',', 11);
+        ASSERT_NE(modelEnd, std::string::npos);
+        EXPECT_EQ(identity[modelEnd - 2], '3') << identity;  // the phase digit
+        EXPECT_EQ(identity.substr(modelEnd), ",777,V1.23");
+    }
+    EXPECT_EQ(kzbsim::IdentityFor(5), "QUORVANTEN,KZB6831,123456,V1.23");
+}
+
+TEST_F(KzbsimTest, AnswersTheBuiltInCommandsAndRecordsEveryByte)
+{
+    Instrument sim(5);
+    ASSERT_TRUE(sim.ListenTcp(Ip(1)));
+    sim.SetInt(13, 2);
+    sim.SetText(12, "0.500");
+    sim.SetVersionReply("V1.23,6");
+
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(1)));
+    client.Send("\x14");
+
+    const struct {
+        const char* command;
+        const char* reply;  // nullptr: no reply expected
+    } exchanges[] = {
+        {"*IDN?\n", "QUORVANTEN,KZB6831,123456,V1.23\r\n"},
+        {"version?\n", "V1.23,6\r\n"},
+        {"*ESR?\n", "0\r\n"},
+        {"config,13?\n", "2\r\n"},
+        {"config,12?\n", "0.500\r\n"},
+        {"config,13,4\n", nullptr},
+        {"*esr?\n", "0\r\n"},
+        {"config,13?\n", "4\r\n"},
+        {"config,40,Line 1\n", nullptr},
+        {"config,40?\n", "Line 1\r\n"},
+        {"config,99?\n", "\r\n"},  // unknown setting: empty line
+        {"SUSPEN,ON\n", nullptr},
+        {"STOP\n", nullptr},
+        {"*IDN?\n", "QUORVANTEN,KZB6831,123456,V1.23\r\n"},
+    };
+    std::string sent = std::string("\x14") + '\0';
+    for (const auto& e : exchanges) {
+        client.Send(e.command);
+        sent += std::string(e.command) + '\0';
+        if (e.reply) {
+            EXPECT_EQ(client.ReadLine(), e.reply) << e.command;
+        }
+    }
+    EXPECT_TRUE(sim.WaitForCommands(std::size(exchanges)));
+    EXPECT_EQ(sim.Received(), sent);
+    EXPECT_EQ(sim.ControlBytesReceived(), 1);
+    std::vector<std::string> commands = sim.Commands();
+    ASSERT_EQ(commands.size(), std::size(exchanges));
+    EXPECT_EQ(commands[0], "*IDN?");
+    EXPECT_EQ(commands[8], "config,40,Line 1");
+    EXPECT_EQ(sim.Setting(13), "4");
+    EXPECT_TRUE(sim.Suspended());
+    EXPECT_FALSE(sim.HasSetting(99));
+    EXPECT_EQ(sim.ConnectionsAccepted(), 1);
+}
+
+TEST_F(KzbsimTest, ControlByteAbandonsAPartCommandAndRepliesAndHandlersApply)
+{
+    Instrument sim(4);
+    ASSERT_TRUE(sim.ListenTcp(Ip(2)));
+    sim.SetReply("DAV?", "1");
+    sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "multilog,2?") return kzbsim::PackedValueList({1.0, -0.75}) + "\r\n";
+        return std::nullopt;
+    });
+
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(2)));
+    client.Send("conf");  // cut short by the control byte
+    client.Send("\x14");
+    client.Send("DAV?\n");
+    EXPECT_EQ(client.ReadLine(), "1\r\n");
+    client.Send("multilog,2?\n");
+    EXPECT_EQ(client.ReadLine(), kzbsim::PackedValueList({1.0, -0.75}) + "\r\n");
+    client.Send("*IDN?\n");  // the handler falls back to the rules
+    EXPECT_EQ(client.ReadLine(), kzbsim::IdentityFor(4) + "\r\n");
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"DAV?", "multilog,2?", "*IDN?"}));
+}
+
+TEST_F(KzbsimTest, StoresRecallsAndDeletesPrograms)
+{
+    Instrument sim(5);
+    sim.LoadDefaultConfiguration();
+    ASSERT_TRUE(sim.ListenTcp(Ip(3)));
+    sim.SetStoredProgram(2, "RUN A", "01/02/16");
+    std::string defaultSpeed = sim.Setting(13);
+    ASSERT_FALSE(defaultSpeed.empty());
+
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(3)));
+    auto listing = [&] {
+        client.Send("progra,files?\n");
+        std::string text, line;
+        do {
+            line = client.ReadLine();
+            text += line;
+        } while (line != "\r\n" && !line.empty());
+        return text;
+    };
+    EXPECT_EQ(listing(), "2,RUN A,01/02/16\r\n\r\n");
+
+    client.Send("config,13,5\n");
+    client.Send("progra,store,5\n");
+    client.Send("config,13,0\n");
+    client.Send("progra,recall,5\n");
+    client.Send("config,13?\n");
+    EXPECT_EQ(client.ReadLine(), "5\r\n");
+    std::string list = listing();
+    EXPECT_EQ(list.rfind("2,RUN A,01/02/16\r\n5,PROGRAM 5,", 0), 0u) << list;
+
+    client.Send("progra,delete,2\n");
+    client.Send("progra,recall,0\n");  // the default program
+    client.Send("config,13?\n");
+    EXPECT_EQ(client.ReadLine(), defaultSpeed + "\r\n");
+    EXPECT_EQ(sim.StoredProgramIds(), std::vector<int>{5});
+}
+
+TEST_F(KzbsimTest, DualScreenSeriesKeepsOneStorePerGroup)
+{
+    Instrument sim(16);
+    sim.SetInt(1, 2);
+    ASSERT_TRUE(sim.ListenTcp(Ip(4)));
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(4)));
+    client.Send("GROUP,2\n");
+    client.Send("config,1,5\n");
+    client.Send("config,1?\n");
+    EXPECT_EQ(client.ReadLine(), "5\r\n");
+    client.Send("GROUP,1\n");
+    client.Send("config,1?\n");
+    EXPECT_EQ(client.ReadLine(), "2\r\n");
+    EXPECT_EQ(sim.GroupSetting(2, 1), "5");
+    EXPECT_EQ(sim.CurrentGroup(), 1);
+}
+
+TEST_F(KzbsimTest, MisbehavesOnRequest)
+{
+    const std::string idn = kzbsim::IdentityFor(5) + "\r\n";
+    std::string overlong;
+    for (int i = 0; i < 30; ++i) overlong += "1234567890";
+    Instrument sim(5);
+    ASSERT_TRUE(sim.ListenTcp(Ip(5)));
+
+    struct Case {
+        Fault fault;
+        int param;
+        std::string text;
+        std::string expected;  // everything that arrives for the query
+    };
+    const Case cases[] = {
+        {Fault::Silent, 0, "", ""},
+        {Fault::Garbage, 0, "12,oops", "12,oops\r\n"},
+        {Fault::CutLine, 0, "", idn.substr(0, idn.size() - 2)},
+        {Fault::Overlong, 300, "", overlong + "\r\n"},
+        {Fault::Late, 2500, "", idn},
+        {Fault::SplitPause, 2500, "", idn},
+    };
+    const size_t half = idn.size() / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        sim.SetFault(c.fault, c.param, c.text);
+        Client client;
+        ASSERT_TRUE(client.Connect(Ip(5)));
+        client.Send("*IDN?\n");
+        std::string text;
+        if (c.fault == Fault::Late) {
+            EXPECT_EQ(client.ReadFor(500), "");
+        }
+        if (c.fault == Fault::SplitPause) {
+            text = client.ReadAtLeast(half);
+            EXPECT_EQ(text, idn.substr(0, half));
+        }
+        text += client.ReadAtLeast(c.expected.size() - text.size());
+        text += client.ReadFor(c.expected.empty() ? 1500 : 300);  // and nothing more
+        EXPECT_EQ(text, c.expected);
+    }
+
+    sim.SetFault(Fault::HangUp);
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(5)));
+    client.Send("\x14");
+    client.Send("*IDN?\n");
+    EXPECT_TRUE(client.ClosedWithin(5000));
+    EXPECT_TRUE(sim.WaitForCommands(std::size(cases) + 1));
+    EXPECT_EQ(sim.Commands().back(), "*IDN?");
+
+    sim.SetFault(Fault::None);  // the instrument comes back
+    Client again;
+    ASSERT_TRUE(again.Connect(Ip(5)));
+    again.Send("*IDN?\n");
+    EXPECT_EQ(again.ReadLine(), idn);
+}
+
+TEST_F(KzbsimTest, StopFreesTheAddressAndATakenAddressIsRefused)
+{
+    for (int round = 0; round < 2; ++round) {
+        Instrument sim(5);
+        ASSERT_TRUE(sim.ListenTcp(Ip(6))) << round;
+        Instrument second(5);
+        EXPECT_FALSE(second.ListenTcp(Ip(6)));
+        sim.SetFault(Fault::Late, 60000);
+        Client client;
+        ASSERT_TRUE(client.Connect(Ip(6)));
+        client.Send("*IDN?\n");
+        ASSERT_TRUE(sim.WaitForCommands(1));
+        DWORD start = GetTickCount();
+        sim.Stop();  // with a client connected and a reply pending
+        EXPECT_LT(GetTickCount() - start, 10000u);
+        EXPECT_TRUE(client.ClosedWithin(5000));
+    }
+}
+
+TEST_F(KzbsimTest, AnswersTheLanSearchQueryOnly)
+{
+    const std::string ip = Ip(7);
+    const std::string identity = kzbsim::IdentityFor(2);
+    // On loopback a free port stands in for the search port, which Wine would
+    // take on the whole loopback interface (and so from other checkouts).
+    kzbsim::SearchResponder responder(ip, identity, 0);
+    ASSERT_TRUE(responder.Start());
+    ASSERT_NE(responder.Port(), 0);
+
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<u_short>(responder.Port()));
+    to.sin_addr.s_addr = inet_addr(ip.c_str());
+    // The answer's sender is not compared: under Wine a datagram socket bound to
+    // a loopback address answers from 127.0.0.1.
+    auto ask = [&](const std::string& query) {
+        sendto(s, query.data(), static_cast<int>(query.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s, &readable);
+        timeval wait = {query == "X" ? 10 : 1, 0};
+        if (select(0, &readable, nullptr, nullptr, &wait) <= 0) return std::string();
+        char buffer[1500];
+        int n = recv(s, buffer, sizeof buffer, 0);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    };
+
+    EXPECT_EQ(ask("Y"), "");
+    EXPECT_EQ(ask("XX"), "");
+    std::string answer = ask("X");
+    ASSERT_GE(answer.size(), 26u);
+    EXPECT_EQ(answer[0], 'A');
+    EXPECT_EQ(answer.substr(answer.find('/')), "/10001");
+    EXPECT_NE(answer.find(identity), std::string::npos);
+    EXPECT_EQ(responder.QueriesAnswered(), 1);
+    closesocket(s);
+}
+
+}  // namespace

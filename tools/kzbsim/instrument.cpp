@@ -1,0 +1,597 @@
+// The simulated instrument: one device served over TCP and/or a COM port.
+// Each transport has one thread that waits in short slices (select or a timed
+// ReadFile) and looks at the stop flag between them, so Stop always returns
+// promptly; replies are produced on that thread.
+#include "kzbsim/kzbsim.h"
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace kzbsim {
+
+namespace {
+
+const DWORD kSliceMs = 50;              // longest wait before the stop flag is looked at
+const size_t kMaxCommandLength = 65536;  // a runaway line is cut here
+const char kControlByte = 0x14;
+const char* const kLineEnd = "\r\n";
+
+std::string Lower(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The number of a command such as "progra,store,12" after the given prefix;
+// -1 when the rest is not a plain decimal number.
+int NumberAfter(const std::string& command, const std::string& prefix, const std::string& suffix = "")
+{
+    if (command.size() <= prefix.size() + suffix.size()) return -1;
+    if (command.compare(0, prefix.size(), prefix) != 0) return -1;
+    if (command.compare(command.size() - suffix.size(), suffix.size(), suffix) != 0) return -1;
+    std::string digits = command.substr(prefix.size(), command.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9) return -1;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+    }
+    return std::atoi(digits.c_str());
+}
+
+std::string TodayText()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u/%02u/%02u", now.wDay, now.wMonth, now.wYear % 100u);
+    return text;
+}
+
+// One connection's way back to the program.
+class ReplyChannel {
+public:
+    virtual ~ReplyChannel() = default;
+    virtual void Send(const std::string& bytes) = 0;
+    // TCP closes the connection; a COM port cannot hang up and just goes quiet.
+    virtual void HangUp() = 0;
+    virtual bool Open() const = 0;
+};
+
+class TcpChannel : public ReplyChannel {
+public:
+    explicit TcpChannel(SOCKET& socket) : socket_(socket) {}
+    void Send(const std::string& bytes) override
+    {
+        size_t sent = 0;
+        while (socket_ != INVALID_SOCKET && sent < bytes.size()) {
+            int n = send(socket_, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+            if (n <= 0) return;
+            sent += static_cast<size_t>(n);
+        }
+    }
+    void HangUp() override
+    {
+        if (socket_ == INVALID_SOCKET) return;
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+    }
+    bool Open() const override { return socket_ != INVALID_SOCKET; }
+
+private:
+    SOCKET& socket_;
+};
+
+class SerialChannel : public ReplyChannel {
+public:
+    explicit SerialChannel(HANDLE port) : port_(port) {}
+    void Send(const std::string& bytes) override
+    {
+        DWORD written = 0;
+        WriteFile(port_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+    void HangUp() override {}
+    bool Open() const override { return true; }
+
+private:
+    HANDLE port_;
+};
+
+struct StoredProgram {
+    std::string name;
+    std::string date;
+    std::map<int, std::string> settings;
+};
+
+}  // namespace
+
+struct Instrument::Impl {
+    int series;
+
+    mutable std::mutex lock;
+    mutable std::condition_variable commandArrived;
+    std::string identity;
+    std::string versionReply = "V1.23,0";
+    std::map<int, std::string> settings[2];  // per screen group
+    int group = 0;
+    bool suspended = false;
+    std::map<int, StoredProgram> programs;
+    std::map<std::string, std::string> replies;
+    std::function<std::optional<std::string>(const std::string&)> handler;
+    Fault fault = Fault::None;
+    int faultParam = 0;
+    std::string faultText;
+    std::string received;
+    std::vector<std::string> commands;
+    int controlBytes = 0;
+    int connections = 0;
+
+    // Serving.
+    HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> stopping{false};
+    bool winsockStarted = false;
+    SOCKET listenSocket = INVALID_SOCKET;
+    std::thread tcpThread;
+    HANDLE port = INVALID_HANDLE_VALUE;
+    std::thread serialThread;
+
+    explicit Impl(int code) : series(code), identity(IdentityFor(code)) {}
+    ~Impl() { CloseHandle(stopEvent); }
+
+    int GroupCount() const { return series == 16 ? 2 : 1; }
+
+    void LoadDefaults(int g)  // with the lock held
+    {
+        settings[g].clear();
+        for (const auto& [id, value] : DefaultSettingsFor(series)) settings[g][id] = value;
+    }
+
+    // Waits the given time unless Stop comes first; false when stopping.
+    bool Pause(DWORD ms) const { return WaitForSingleObject(stopEvent, ms) == WAIT_TIMEOUT; }
+
+    void ServeTcp();
+    void ServeSerial();
+    void Receive(const char* data, size_t count, std::string& partial, ReplyChannel& channel);
+    void HandleCommand(const std::string& command, ReplyChannel& channel);
+    std::optional<std::string> BuiltInReply(const std::string& command);
+};
+
+void Instrument::Impl::Receive(const char* data, size_t count, std::string& partial, ReplyChannel& channel)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        received.append(data, count);
+    }
+    for (size_t i = 0; i < count && channel.Open(); ++i) {
+        char c = data[i];
+        if (c == kControlByte) {
+            // The control byte abandons a partly received command.
+            std::lock_guard<std::mutex> guard(lock);
+            ++controlBytes;
+            partial.clear();
+        } else if (c == '\n') {
+            std::string command;
+            command.swap(partial);
+            HandleCommand(command, channel);
+        } else if (c != '\0' && c != '\r' && partial.size() < kMaxCommandLength) {
+            partial += c;
+        }
+    }
+}
+
+void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& channel)
+{
+    Fault currentFault;
+    int param;
+    std::string text;
+    std::function<std::optional<std::string>(const std::string&)> currentHandler;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        commands.push_back(command);
+        commandArrived.notify_all();
+        currentFault = fault;
+        param = faultParam;
+        text = faultText;
+        currentHandler = handler;
+    }
+    if (currentFault == Fault::HangUp) {
+        channel.HangUp();
+        return;
+    }
+
+    std::optional<std::string> reply;
+    if (currentHandler) reply = currentHandler(command);
+    if (!reply) {
+        std::lock_guard<std::mutex> guard(lock);
+        auto fixed = replies.find(command);
+        if (fixed != replies.end()) {
+            reply = fixed->second + kLineEnd;
+        } else {
+            reply = BuiltInReply(command);
+        }
+    }
+
+    bool query = reply.has_value() || (!command.empty() && command.back() == '?');
+    switch (currentFault) {
+    case Fault::Silent: return;
+    case Fault::Garbage:
+        if (query) reply = (text.empty() ? std::string("#%!?@&*") : text) + kLineEnd;
+        break;
+    case Fault::Overlong:
+        if (query) {
+            std::string line;
+            const std::string pattern = text.empty() ? std::string("1234567890") : text;
+            while (line.size() < static_cast<size_t>(param > 0 ? param : 0)) line += pattern;
+            line.resize(param > 0 ? static_cast<size_t>(param) : 0);
+            reply = line + kLineEnd;
+        }
+        break;
+    case Fault::CutLine:
+        if (reply) {
+            while (!reply->empty() && (reply->back() == '\n' || reply->back() == '\r')) reply->pop_back();
+        }
+        break;
+    default: break;
+    }
+    if (!reply || reply->empty()) return;
+
+    if (currentFault == Fault::Late && !Pause(static_cast<DWORD>(param > 0 ? param : 0))) return;
+    if (currentFault == Fault::SplitPause) {
+        size_t half = reply->size() / 2;
+        channel.Send(reply->substr(0, half));
+        if (!Pause(static_cast<DWORD>(param > 0 ? param : 0))) return;
+        channel.Send(reply->substr(half));
+        return;
+    }
+    channel.Send(*reply);
+}
+
+// The instrument's own rules; called with the lock held. Keywords are matched
+// in either case, values keep theirs.
+std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& command)
+{
+    const std::string lower = Lower(command);
+    auto line = [](const std::string& text) { return std::optional<std::string>(text + kLineEnd); };
+
+    if (lower == "*idn?") return line(identity);
+    if (lower == "version?") return line(versionReply);
+    if (lower == "*esr?") return line("0");
+    if (lower == "suspen,on" || lower == "suspen,off") {
+        suspended = lower == "suspen,on";
+        return std::nullopt;
+    }
+    if (lower == "stop") return std::nullopt;
+
+    int id = NumberAfter(lower, "config,", "?");
+    if (id >= 0) {
+        auto found = settings[group].find(id);
+        return line(found == settings[group].end() ? std::string() : found->second);
+    }
+    size_t valueComma = command.find(',', 7);
+    if (valueComma != std::string::npos && (id = NumberAfter(lower.substr(0, valueComma), "config,")) >= 0) {
+        settings[group][id] = command.substr(valueComma + 1);
+        return std::nullopt;
+    }
+    int n = NumberAfter(lower, "group,");
+    if (n >= 1 && n <= GroupCount()) {
+        group = n - 1;
+        return std::nullopt;
+    }
+
+    if (lower == "progra,files?") {
+        std::string list;
+        for (const auto& [number, program] : programs) {
+            list += std::to_string(number) + "," + program.name + "," + program.date + kLineEnd;
+        }
+        return list + kLineEnd;  // the empty line ends the list
+    }
+    if ((n = NumberAfter(lower, "progra,store,")) >= 1) {
+        programs[n] = {"PROGRAM " + std::to_string(n), TodayText(), settings[group]};
+    } else if ((n = NumberAfter(lower, "progra,recall,")) == 0) {
+        LoadDefaults(group);
+    } else if (n > 0) {
+        auto found = programs.find(n);
+        if (found != programs.end()) settings[group] = found->second.settings;
+    } else if ((n = NumberAfter(lower, "progra,delete,")) >= 1) {
+        programs.erase(n);
+    }
+    return std::nullopt;
+}
+
+void Instrument::Impl::ServeTcp()
+{
+    SOCKET client = INVALID_SOCKET;
+    std::string partial;
+    TcpChannel channel(client);
+    char buffer[4096];
+    while (!stopping) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(listenSocket, &readable);
+        if (client != INVALID_SOCKET) FD_SET(client, &readable);
+        timeval slice = {0, static_cast<long>(kSliceMs * 1000)};
+        int ready = select(0, &readable, nullptr, nullptr, &slice);
+        if (ready < 0) {
+            Pause(kSliceMs);
+            continue;
+        }
+        if (FD_ISSET(listenSocket, &readable)) {
+            SOCKET accepted = accept(listenSocket, nullptr, nullptr);
+            if (accepted != INVALID_SOCKET) {
+                // One client at a time: a new connection replaces a forgotten one.
+                if (client != INVALID_SOCKET) closesocket(client);
+                client = accepted;
+                BOOL noDelay = TRUE;
+                setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+                partial.clear();
+                std::lock_guard<std::mutex> guard(lock);
+                ++connections;
+            }
+            continue;  // the new client's readiness is looked at in the next round
+        }
+        if (client != INVALID_SOCKET && FD_ISSET(client, &readable)) {
+            int n = recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closesocket(client);
+                client = INVALID_SOCKET;
+                continue;
+            }
+            Receive(buffer, static_cast<size_t>(n), partial, channel);
+        }
+    }
+    if (client != INVALID_SOCKET) closesocket(client);
+}
+
+void Instrument::Impl::ServeSerial()
+{
+    std::string partial;
+    SerialChannel channel(port);
+    char buffer[4096];
+    while (!stopping) {
+        DWORD got = 0;
+        if (!ReadFile(port, buffer, sizeof buffer, &got, nullptr)) {
+            DWORD errors = 0;
+            ClearCommError(port, &errors, nullptr);
+            Pause(kSliceMs);
+            continue;
+        }
+        if (got > 0) Receive(buffer, got, partial, channel);
+    }
+}
+
+Instrument::Instrument(int seriesCode) : impl_(std::make_unique<Impl>(seriesCode)) {}
+
+Instrument::~Instrument() { Stop(); }
+
+bool Instrument::ListenTcp(const std::string& ip, int port)
+{
+    if (impl_->tcpThread.joinable()) return false;
+    if (!impl_->winsockStarted) {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+        impl_->winsockStarted = true;
+    }
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return false;
+    // Two simulators must never share an address unnoticed.
+    BOOL exclusive = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    address.sin_addr.s_addr = inet_addr(ip.c_str());
+    if (address.sin_addr.s_addr == INADDR_NONE || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(s, 4) != 0) {
+        closesocket(s);
+        return false;
+    }
+    impl_->listenSocket = s;
+    impl_->tcpThread = std::thread([this] { impl_->ServeTcp(); });
+    return true;
+}
+
+bool Instrument::OpenSerial(const std::string& comPort)
+{
+    if (impl_->serialThread.joinable()) return false;
+    std::string device = "\\\\.\\" + comPort;
+    HANDLE port = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE) return false;
+    DCB dcb = {};
+    dcb.DCBlength = sizeof dcb;
+    bool ok = GetCommState(port, &dcb) != 0;
+    dcb.BaudRate = 19200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    // A read returns what is waiting, or nothing after one slice.
+    COMMTIMEOUTS timeouts = {MAXDWORD, MAXDWORD, kSliceMs, 10, 1000};
+    ok = ok && SetCommState(port, &dcb) && SetCommTimeouts(port, &timeouts);
+    if (!ok) {
+        CloseHandle(port);
+        return false;
+    }
+    PurgeComm(port, PURGE_RXCLEAR | PURGE_TXCLEAR);  // nothing left from an earlier user
+    impl_->port = port;
+    impl_->serialThread = std::thread([this] { impl_->ServeSerial(); });
+    return true;
+}
+
+void Instrument::Stop()
+{
+    impl_->stopping = true;
+    SetEvent(impl_->stopEvent);
+    if (impl_->tcpThread.joinable()) impl_->tcpThread.join();
+    if (impl_->serialThread.joinable()) impl_->serialThread.join();
+    if (impl_->listenSocket != INVALID_SOCKET) {
+        closesocket(impl_->listenSocket);
+        impl_->listenSocket = INVALID_SOCKET;
+    }
+    if (impl_->port != INVALID_HANDLE_VALUE) {
+        PurgeComm(impl_->port, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+        CloseHandle(impl_->port);
+        impl_->port = INVALID_HANDLE_VALUE;
+    }
+    if (impl_->winsockStarted) {
+        WSACleanup();
+        impl_->winsockStarted = false;
+    }
+    ResetEvent(impl_->stopEvent);
+    impl_->stopping = false;
+}
+
+void Instrument::SetIdentity(const std::string& identity)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->identity = identity;
+}
+
+std::string Instrument::Identity() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->identity;
+}
+
+void Instrument::SetVersionReply(const std::string& reply)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->versionReply = reply;
+}
+
+void Instrument::SetInt(int id, int value) { SetText(id, std::to_string(value)); }
+
+void Instrument::SetText(int id, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    for (int g = 0; g < impl_->GroupCount(); ++g) impl_->settings[g][id] = text;
+}
+
+bool Instrument::HasSetting(int id) const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->settings[impl_->group].count(id) != 0;
+}
+
+std::string Instrument::Setting(int id) const { return GroupSetting(CurrentGroup(), id); }
+
+void Instrument::ClearSettings()
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    for (auto& store : impl_->settings) store.clear();
+}
+
+void Instrument::LoadDefaultConfiguration()
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    for (int g = 0; g < impl_->GroupCount(); ++g) impl_->LoadDefaults(g);
+}
+
+void Instrument::SetGroupSetting(int group, int id, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    if (group >= 1 && group <= impl_->GroupCount()) impl_->settings[group - 1][id] = text;
+}
+
+std::string Instrument::GroupSetting(int group, int id) const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    if (group < 1 || group > impl_->GroupCount()) return std::string();
+    auto found = impl_->settings[group - 1].find(id);
+    return found == impl_->settings[group - 1].end() ? std::string() : found->second;
+}
+
+int Instrument::CurrentGroup() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->group + 1;
+}
+
+bool Instrument::Suspended() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->suspended;
+}
+
+void Instrument::SetStoredProgram(int id, const std::string& name, const std::string& date)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->programs[id] = {name, date, impl_->settings[impl_->group]};
+}
+
+std::vector<int> Instrument::StoredProgramIds() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    std::vector<int> ids;
+    for (const auto& entry : impl_->programs) ids.push_back(entry.first);
+    return ids;
+}
+
+void Instrument::SetReply(const std::string& command, const std::string& reply)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->replies[command] = reply;
+}
+
+void Instrument::SetHandler(std::function<std::optional<std::string>(const std::string& command)> handler)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->handler = std::move(handler);
+}
+
+void Instrument::SetFault(Fault fault, int faultParam, const std::string& faultText)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->fault = fault;
+    impl_->faultParam = faultParam;
+    impl_->faultText = faultText;
+}
+
+std::string Instrument::Received() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->received;
+}
+
+std::vector<std::string> Instrument::Commands() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->commands;
+}
+
+int Instrument::ControlBytesReceived() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->controlBytes;
+}
+
+void Instrument::ClearReceived()
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->received.clear();
+    impl_->commands.clear();
+    impl_->controlBytes = 0;
+}
+
+bool Instrument::WaitForCommands(size_t count, DWORD timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard(impl_->lock);
+    return impl_->commandArrived.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                          [&] { return impl_->commands.size() >= count; });
+}
+
+int Instrument::ConnectionsAccepted() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->connections;
+}
+
+}  // namespace kzbsim
