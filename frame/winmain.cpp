@@ -1,6 +1,8 @@
-#include <windows.h>
+#include "frame/main_window.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
-    return 0;
+    RegisterWindowClasses(instance);
+    if (!InitInstance(instance, showCommand)) return 0;
+    return RunMessageLoop();
 }

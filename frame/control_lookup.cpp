@@ -1,0 +1,67 @@
+// Finding a control's record by id: each table owns a range of ids.
+#include "frame/controls.h"
+
+const ControlTable AllControlTables[kControlTableCount] = {
+    {MainControls, kMainControlCount},
+    {ConfigPanelControls, kConfigPanelControlCount},
+    {MeasureViewControls, kMeasureViewControlCount},
+    {ResultsPanelControls[0], kResultsPanelControlCount},
+    {ResultsPanelControls[1], kResultsPanelControlCount},
+    {ResultsPanelControls[2], kResultsPanelControlCount},
+    {ResultsPanelControls[3], kResultsPanelControlCount},
+    {ScopeViewControls, kScopeViewControlCount},
+    {CaptureViewControls, kCaptureViewControlCount},
+    {HarmonicsViewControls, kHarmonicsViewControlCount},
+    {HarmonicsChartControls, kHarmonicsChartControlCount},
+};
+
+namespace {
+
+struct IdRange {
+    UINT first, last;
+    ControlRecord* records;
+    int count;
+};
+
+const IdRange kIdRanges[] = {
+    {12000, 12011, MainControls, kMainControlCount},
+    {13009, 13023, ConfigPanelControls, kConfigPanelControlCount},
+    {14023, 14066, MeasureViewControls, kMeasureViewControlCount},
+    {14500, 14507, ScopeViewControls, kScopeViewControlCount},
+    {14600, 14605, CaptureViewControls, kCaptureViewControlCount},
+    {14700, 14712, HarmonicsViewControls, kHarmonicsViewControlCount},
+    {14800, 14820, HarmonicsChartControls, kHarmonicsChartControlCount},
+};
+
+ControlRecord* FindInTable(ControlRecord* records, int count, UINT id)
+{
+    for (int i = 0; i < count; ++i) {
+        if (records[i].id == id) return &records[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ControlRecord* FindControlRecord(UINT id)
+{
+    if (id >= 14100 && id <= 14406) {
+        // The four panels' tables, record position by record position.
+        for (int position = 0; position < kResultsPanelControlCount; ++position) {
+            for (int panel = 0; panel < kResultsPanelCount; ++panel) {
+                if (ResultsPanelControls[panel][position].id == id) return &ResultsPanelControls[panel][position];
+            }
+        }
+        return nullptr;
+    }
+    for (const IdRange& range : kIdRanges) {
+        if (id >= range.first && id <= range.last) return FindInTable(range.records, range.count, id);
+    }
+    return nullptr;
+}
+
+HWND FindControl(UINT id)
+{
+    const ControlRecord* record = FindControlRecord(id);
+    return record ? record->window : nullptr;
+}

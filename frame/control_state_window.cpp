@@ -1,0 +1,130 @@
+// The control-state decisions applied to the main window and its views.
+#include <windows.h>
+
+#include <initializer_list>
+
+#include "frame/control_state.h"
+#include "frame/controls.h"
+#include "frame/layout.h"
+
+namespace {
+constexpr int kMeasureCommand = 32784, kScopeCommand = 32785, kHarmonicsCommand = 32786, kCaptureCommand = 32787;
+
+void ShowIf(HWND window, bool show)
+{
+    if (window) ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+}
+
+bool ControlChecked(UINT id)
+{
+    HWND control = FindControl(id);
+    return control && SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool Visible(HWND window) { return window && IsWindowVisible(window); }
+
+void ApplyShown(const std::vector<ControlDecision>& decisions)
+{
+    for (const ControlDecision& d : decisions) ShowIf(FindControl(d.id), d.on);
+}
+
+void ApplyEnabled(const std::vector<ControlDecision>& decisions)
+{
+    for (const ControlDecision& d : decisions)
+        if (HWND control = FindControl(d.id)) EnableWindow(control, d.on);
+}
+}  // namespace
+
+MeasureControlDecisions UpdateMeasureControls(const MeasureControlInputs& state)
+{
+    MeasureControlInputs in = state;
+    in.softwareChecked = ControlChecked(14039);
+    in.autoAppendChecked = ControlChecked(14046);
+    in.csvDirectChecked = ControlChecked(14051);
+    MeasureControlDecisions out = DecideMeasureControls(in);
+
+    ApplyShown(out.shown);
+    HWND list = FindControl(14023);
+    if (!out.showResultsList) {
+        ShowIf(list, false);
+        FitPanelSelectors(in.measureViewMode);
+        ShowResultsPanels();
+    } else {
+        for (int k = 0; k < kResultsPanelCount; ++k) ShowIf(GetResultsPanelWindow(k), false);
+        if (list && !IsWindowVisible(list)) ShowWindow(list, SW_SHOW);
+    }
+
+    for (int k = 0; k < kResultsPanelCount; ++k)
+        if (HWND panel = GetResultsPanelWindow(k)) EnableWindow(panel, TRUE);
+    ApplyEnabled(out.enabled);
+
+    if (out.leaveHighSpeed) PostControlCommand(14066);
+    HighlightSelected(out.boldViewButton, 14030, 14032);
+    return out;
+}
+
+void UpdateCaptureControls(bool any, bool currentSlotConnected, uint32_t seriesCode)
+{
+    EnableControlTable(CaptureViewControls, kCaptureViewControlCount, any);
+    if (HWND colour = FindControl(14602)) EnableWindow(colour, ColourDownloadEnabled(any, currentSlotConnected, seriesCode));
+}
+
+ConnectionControlDecisions UpdateConnectionControls(HWND window, const ConnectionControlInputs& in)
+{
+    ConnectionControlDecisions out = DecideConnectionControls(in);
+    PanelLayoutMode = out.panelLayoutMode;
+
+    EnableControlTable(MainControls, kMainControlCount, out.mainControlsEnabled);
+    if (out.reenableMeasureView) {
+        if (HWND measure = GetMeasureWindow()) EnableWindow(measure, TRUE);
+        if (HWND button = FindControl(12005)) EnableWindow(button, TRUE);
+    }
+    EnableControlTable(ConfigPanelControls, kConfigPanelControlCount, out.configPanelEnabled);
+    ShowIf(FindControl(12010), out.groupButtonsShown);
+    ShowIf(FindControl(12011), out.groupButtonsShown);
+    ApplyEnabled(out.enabled);
+
+    if (HMENU menu = GetMenu(window)) {
+        EnableMenuItem(menu, 32779, MF_BYCOMMAND | MF_ENABLED);
+        EnableMenuItem(menu, 32778, MF_BYCOMMAND | MF_ENABLED);
+        EnableMenuItem(menu, kScopeCommand, MF_BYCOMMAND | (out.scopeMenuEnabled ? MF_ENABLED : MF_GRAYED));
+        DrawMenuBar(window);
+    }
+    if (HWND logo = FindControl(12007)) {
+        EnableWindow(logo, TRUE);
+        ShowWindow(logo, SW_SHOW);
+    }
+
+    MeasureControlInputs measure = in.measure;
+    measure.measureViewMode = out.measureViewMode;
+    out.measure = UpdateMeasureControls(measure);
+
+    EnableControlTable(ScopeViewControls, kScopeViewControlCount, out.scopeControlsEnabled);
+    if (out.scopeControlsEnabled && !out.scopeSingleEnabled)
+        if (HWND single = FindControl(14501)) EnableWindow(single, FALSE);
+    UpdateCaptureControls(in.any, in.currentSlotConnected, in.seriesCode);
+    return out;
+}
+
+void ShowMainView(HWND, int viewCommand)
+{
+    int shown;
+    switch (viewCommand) {
+    case kMeasureCommand: shown = MainMeasureView; break;
+    case kScopeCommand: shown = MainScopeView; break;
+    case kHarmonicsCommand: shown = MainHarmonicsView; break;
+    case kCaptureCommand: shown = MainCaptureView; break;
+    default: return;
+    }
+    for (int view : {MainMeasureView, MainScopeView, MainCaptureView, MainHarmonicsView})
+        if (view != shown) ShowIf(MainControls[view].window, false);
+    ShowIf(MainControls[shown].window, true);
+}
+
+int GetMainView()
+{
+    if (Visible(MainControls[MainScopeView].window)) return kScopeCommand;
+    if (Visible(MainControls[MainCaptureView].window)) return kCaptureCommand;
+    if (Visible(HarmonicsViewControls[kHarmonicsChartRecord].window)) return kHarmonicsCommand;
+    return kMeasureCommand;
+}

@@ -1,0 +1,225 @@
+// Creating, showing, enabling and highlighting the table controls, the shared
+// fonts, keyboard focus cycling and the window getters.
+#include "frame/controls.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "frame/main_window.h"
+#include "frame/winutil.h"
+#include "panel/config_panel.h"
+
+HFONT UiFonts[kUiFontCount] = {};
+
+HWND CreateControlWindow(ControlRecord& record)
+{
+    const ControlRect& r = record.current;
+    record.window = CreateWindowExA(record.exStyle, record.className, record.text, record.style, r.x, r.y, r.w, r.h,
+                                    record.parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(record.id)),
+                                    InstanceHandle, nullptr);
+    return record.window;
+}
+
+void CreateControlTable(HWND parent, ControlRecord* table, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!table[i].className) continue;
+        table[i].parent = parent;
+        CreateControlWindow(table[i]);
+    }
+}
+
+HWND GetConfigWindow() { return MainControls[MainConfigPanel].window; }
+HWND GetMeasureWindow() { return MainControls[MainMeasureView].window; }
+HWND GetScopeWindow() { return MainControls[MainScopeView].window; }
+HWND GetCaptureWindow() { return MainControls[MainCaptureView].window; }
+HWND GetHarmonicResultsWindow() { return HarmonicsViewControls[kHarmonicsChartRecord].window; }
+
+HWND GetResultsPanelWindow(int panel)
+{
+    if (panel < 0 || panel > 2) panel = 3;
+    return MeasureViewControls[kResultsPanelRecords[panel]].window;
+}
+
+void PostControlCommand(UINT id)
+{
+    const ControlRecord* record = FindControlRecord(id);
+    if (record && record->parent) PostMessageA(record->parent, WM_COMMAND, id, 0);
+}
+
+void SetControlCheck(UINT id, bool on)
+{
+    SendMessageA(FindControl(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void HighlightSelected(UINT selected, UINT first, UINT last)
+{
+    for (UINT id = first; id <= last && id >= first; ++id) {
+        HWND control = FindControl(id);
+        if (!control) continue;
+        HFONT wanted = UiFonts[id == selected ? 1 : 0];
+        if (reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)) != wanted)
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(wanted), TRUE);
+    }
+}
+
+void ShowControlTable(ControlRecord* table, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (table[i].window) ShowWindow(table[i].window, SW_SHOW);
+    }
+}
+
+void EnableControlTable(ControlRecord* table, int count, bool enable)
+{
+    for (int i = 0; i < count; ++i) {
+        if (table[i].window && !(table[i].style & WS_DISABLED)) EnableWindow(table[i].window, enable);
+    }
+}
+
+namespace {
+
+// The base font when "Segoe UI" cannot be had: the system's GUI font.
+LOGFONTA BaseFontTemplate()
+{
+    LOGFONTA font{};
+    HFONT base = CreateFontA(12, 0, 0, 0, 0, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH, "Segoe UI");
+    if (!base || !GetObjectA(base, sizeof font, &font)) GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    if (base) DeleteObject(base);
+    font.lfHeight = -12;
+    font.lfWeight = FW_NORMAL;
+    return font;
+}
+
+// The largest height from start down at which text fits the rectangle.
+HFONT FittedUiFont(HWND control, const LOGFONTA& base, int start, const char* text, const RECT& target)
+{
+    LOGFONTA working = base;
+    working.lfHeight = -start;
+    HDC dc = GetDC(control);
+    HFONT font = CreateFittedFont(dc, &working, text, target, 0, false, nullptr);
+    ReleaseDC(control, dc);
+    return font;
+}
+
+HFONT UiFont(LOGFONTA font, int height, int weight)
+{
+    font.lfHeight = -height;
+    font.lfWeight = weight;
+    return CreateFontIndirectA(&font);
+}
+
+}  // namespace
+
+void CreateUiFonts()
+{
+    const LOGFONTA base = BaseFontTemplate();
+    const int baseHeight = 12;
+    const int mediumHeight = baseHeight * 7 / 5;  // 16
+    const int largeHeight = mediumHeight * 6 / 5;  // 19
+
+    UiFonts[0] = FittedUiFont(FindControl(12000), base, baseHeight, "Phase Angle Reference", RECT{0, 0, 115, 21});
+    UiFonts[1] = UiFont(base, baseHeight, FW_BOLD);
+    RECT elapsed{};
+    GetClientRect(FindControl(14043), &elapsed);
+    UiFonts[2] = FittedUiFont(FindControl(14043), base, mediumHeight, "Elapsed Log Time:", elapsed);
+    UiFonts[3] = UiFont(base, mediumHeight, FW_BOLD);
+    UiFonts[5] = UiFont(base, largeHeight, FW_BOLD);
+    UiFonts[4] = UiFont(base, largeHeight, FW_NORMAL);
+    LOGFONTA tip = base;
+    tip.lfQuality = PROOF_QUALITY;
+    tip.lfPitchAndFamily = FF_MODERN;
+    UiFonts[6] = UiFont(tip, largeHeight / 2, FW_LIGHT);
+
+    for (const ControlTable& table : AllControlTables) {
+        for (int i = 0; i < table.count; ++i) {
+            const ControlRecord& record = table.records[i];
+            if (record.window && record.font >= 0 && record.font < kUiFontCount)
+                SendMessageA(record.window, WM_SETFONT, reinterpret_cast<WPARAM>(UiFonts[record.font]), FALSE);
+        }
+    }
+}
+
+namespace {
+
+void CollectTabStops(const ControlRecord* table, int first, int end, HWND* windows, int& count, int max)
+{
+    for (int i = first; i < end && count < max; ++i) {
+        if (table[i].window && (table[i].style & WS_TABSTOP)) windows[count++] = table[i].window;
+    }
+}
+
+}  // namespace
+
+int CollectFocusOrder(HWND* windows, int max)
+{
+    int count = 0;
+    CollectTabStops(MainControls, 0, kMainControlCount, windows, count, max);
+    CollectTabStops(ConfigPanelControls, 0, 14, windows, count, max);
+    CollectGridControls(windows, &count, max);
+    CollectTabStops(ConfigPanelControls, 14, 15, windows, count, max);
+    CollectTabStops(MeasureViewControls, 0, kMeasureViewControlCount, windows, count, max);
+    for (int panel = 0; panel < kResultsPanelCount; ++panel)
+        CollectTabStops(ResultsPanelControls[panel], 0, kResultsPanelControlCount, windows, count, max);
+    return count;
+}
+
+void CycleFocus(bool forward)
+{
+    constexpr int kMaxFocusWindows = 200;
+    HWND windows[kMaxFocusWindows];
+    const int count = CollectFocusOrder(windows, kMaxFocusWindows);
+    if (count == 0) return;
+
+    HWND focus = GetFocus();
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        if (windows[i] == focus) {
+            at = i;
+            break;
+        }
+    }
+    const int step = forward ? 1 : count - 1;
+    int candidate;
+    if (at < 0) {
+        // From outside the list the first (or last) window is tried first.
+        candidate = forward ? 0 : count - 1;
+    } else {
+        candidate = (at + step) % count;
+    }
+    for (int tried = 0; tried < count; ++tried) {
+        if (IsWindowVisible(windows[candidate]) && IsWindowEnabled(windows[candidate])) {
+            SetFocus(windows[candidate]);
+            return;
+        }
+        candidate = (candidate + step) % count;
+    }
+}
+
+void SetTipText(char* buffer, const char* text)
+{
+    // An over-long text is cut rather than written past the buffer.
+    std::strncpy(buffer, text ? text : "", kTipTextSize - 1);
+    buffer[kTipTextSize - 1] = '\0';
+}
+
+void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, const RECT* secondInner)
+{
+    RECT hole = inner;
+    if (secondInner && !IsRectEmpty(secondInner)) {
+        // The union of both, which also covers the gap between them.
+        UnionRect(&hole, &inner, secondInner);
+    }
+    HBRUSH brush = ClassBackgroundBrush(window);
+    const RECT bands[4] = {
+        {outer.left, outer.top, outer.right, hole.top},
+        {hole.right, hole.top, outer.right, hole.bottom},
+        {outer.left, hole.bottom, outer.right, outer.bottom},
+        {outer.left, hole.top, hole.left, hole.bottom},
+    };
+    for (const RECT& band : bands) {
+        if (band.right > band.left && band.bottom > band.top) FillRect(dc, &band, brush);
+    }
+}

@@ -1,0 +1,258 @@
+// The program's main window: its window classes, creation, message handling,
+// shut-down and the About box.
+#include "frame/main_window.h"
+
+#include <objbase.h>
+
+#include <string>
+
+#include "config/instrument_config.h"
+#include "frame/controls.h"
+#include "frame/layout.h"
+#include "frame/settings.h"
+#include "frame/shutdown.h"
+#include "frame/timers.h"
+#include "frame/winutil.h"
+#include "panel/config_panel.h"
+#include "resources/resource_ids.h"
+
+HINSTANCE InstanceHandle = nullptr;
+HWND MainWindowHandle = nullptr;
+bool ComInitialised = false;
+HBITMAP LogoBitmap = nullptr;
+HIMAGELIST IconImageList = nullptr;
+
+const char* const kVersionText = "v3_2e Sep 13 2016";
+const char* const kProductName = "Pellucor";
+
+const char* GetProductTitle()
+{
+    // Built once: the product name and the version word (the version text up
+    // to its first blank).
+    static const std::string title = [] {
+        std::string version = kVersionText;
+        return std::string(kProductName) + " " + version.substr(0, version.find(' '));
+    }();
+    return title.c_str();
+}
+
+namespace {
+ControlRecord MakeMainWindowRecord()
+{
+    ControlRecord record{};
+    record.className = "QvTandrelWClass";
+    record.text = GetProductTitle();
+    record.style = WS_OVERLAPPEDWINDOW;
+    record.design = {static_cast<int32_t>(CW_USEDEFAULT), static_cast<int32_t>(CW_USEDEFAULT), 1024, 625};
+    record.stretch = 3;
+    return record;
+}
+}  // namespace
+
+ControlRecord MainWindowRecord = MakeMainWindowRecord();
+
+namespace {
+
+struct WindowClass {
+    const char* name;
+    WNDPROC procedure;
+    int iconId;       // 0: none
+    int smallIconId;  // 0: none
+    int menuId;       // 0: none
+    int windowExtra;
+};
+
+// The views' own window procedures join here as they are written; until then
+// their windows are plain child windows.
+const WindowClass kWindowClasses[] = {
+    {"QvTandrelWClass", MainWndProc, IDI_MAIN, IDI_MAIN_SMALL, IDR_MAIN_MENU, 0},
+    {"QvTandrelConfigWClass", ConfigWndProc, 0, 0, 0, 0},
+    {"QvTandrelMeasureWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelScopeWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelHarmonicsWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelHarmonicResultsWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelMeasureResultsWClass", DefWindowProcA, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
+};
+
+void RegisterOne(HINSTANCE instance, const WindowClass& c)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = c.procedure;
+    wc.cbWndExtra = c.windowExtra;
+    wc.hInstance = instance;
+    wc.hIcon = c.iconId ? LoadIconA(instance, MAKEINTRESOURCEA(c.iconId)) : nullptr;
+    wc.hIconSm = c.smallIconId ? LoadIconA(instance, MAKEINTRESOURCEA(c.smallIconId)) : nullptr;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszMenuName = c.menuId ? MAKEINTRESOURCEA(c.menuId) : nullptr;
+    wc.lpszClassName = c.name;
+    RegisterClassExA(&wc);
+}
+
+void LoadIconImageList()
+{
+    IconImageList = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 3, 3);
+    if (!IconImageList) return;
+    for (int id : {IDI_LIST_FIRST, IDI_LIST_SECOND, IDI_LIST_THIRD}) {
+        CIcon icon(InstanceHandle, id);
+        if (icon.GetHandle()) ImageList_ReplaceIcon(IconImageList, -1, icon.GetHandle());
+    }
+}
+
+LRESULT OnCreate(HWND window)
+{
+    LoadLibraryA("riched32.dll");
+    INITCOMMONCONTROLSEX classes{};
+    classes.dwSize = sizeof classes;
+    // The list view, bar, tab, up-down and date classes, and the progress bar
+    // and IP address classes that the dialogs use.
+    classes.dwICC = 0x11D | ICC_PROGRESS_CLASS | ICC_INTERNET_CLASSES;
+    InitCommonControlsEx(&classes);
+
+    LoadSettings();
+    for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
+
+    CreateMainControls(window);
+    if (RememberCsvFileName) {
+        if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
+        if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(14712), RememberedHarmonicsCsvFileName);
+    }
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(UiFonts[0]), FALSE);
+
+    LogoBitmap = static_cast<HBITMAP>(LoadImageA(InstanceHandle, MAKEINTRESOURCEA(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0));
+    SendMessageA(FindControl(12007), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(LogoBitmap));
+
+    PostControlCommand(12001);
+    PostControlCommand(13011);
+    PostControlCommand(12010);
+
+    LoadIconImageList();
+
+    PostMessageA(window, WM_COMMAND, 115, 0);
+
+    // Last, so that no timer message arrives before the controls exist.
+    SetTimerFatalErrorWindow(window);
+    StartOneShotTimers();
+    StartPeriodicTimers();
+    return 0;
+}
+
+LRESULT OnClose(HWND window, LPARAM lParam)
+{
+    // lParam 1 comes after the salvage of an interrupted high-speed run,
+    // whose results file stays on disk for the next start.
+    (void)lParam;
+    SendShutdownCommands();
+    DestroyWindow(window);
+    return 0;
+}
+
+LRESULT OnDestroy()
+{
+    if (ComInitialised) CoUninitialize();
+    SendKeyboardEnable();
+    if (LogoBitmap) {
+        DeleteObject(LogoBitmap);
+        LogoBitmap = nullptr;
+    }
+    if (IconImageList) {
+        ImageList_Destroy(IconImageList);
+        IconImageList = nullptr;
+    }
+    PostQuitMessage(0);
+    return 0;
+}
+
+}  // namespace
+
+void RegisterWindowClasses(HINSTANCE instance)
+{
+    for (const WindowClass& c : kWindowClasses) RegisterOne(instance, c);
+}
+
+BOOL InitInstance(HINSTANCE instance, int showCommand)
+{
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    InstanceHandle = instance;
+    ComInitialised = (com != RPC_E_CHANGED_MODE);
+
+    AddFrameToWindowSize(MainWindowRecord);
+    PrepareControlTables();
+
+    HWND window = CreateControlWindow(MainWindowRecord);
+    MainWindowHandle = window;
+    if (!window) return FALSE;
+
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    EnableWindow(FindControl(12007), TRUE);
+    SetWindowTextA(FindControl(14040), "1");
+    return TRUE;
+}
+
+int RunMessageLoop()
+{
+    HACCEL accelerators = LoadAcceleratorsA(InstanceHandle, MAKEINTRESOURCEA(IDR_MAIN_ACCELERATORS));
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0 && got != -1) {
+        // Every accelerator keystroke becomes a command of the main window,
+        // whichever window has the focus.
+        if (TranslateAcceleratorA(MainWindowHandle, accelerators, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate(window);
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) RelayoutControls();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        // Never smaller than the window started.
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = MainWindowRecord.current.w;
+        info->ptMinTrackSize.y = MainWindowRecord.current.h;
+        return 0;
+    }
+    case WM_COMMAND:
+        return HandleMainCommand(wParam, window, lParam);
+    case WM_CLOSE:
+        return OnClose(window, lParam);
+    case WM_DESTROY:
+        return OnDestroy();
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemTextA(dialog, IDC_ABOUT_PRODUCT, kProductName);
+        SetDlgItemTextA(dialog, IDC_ABOUT_VERSION, kVersionText);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

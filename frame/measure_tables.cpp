@@ -1,0 +1,100 @@
+// The measure view: its four results panels with their layout variants, the
+// results list and the logging controls, and the controls of each results
+// panel.
+#include "frame/control_rows.h"
+
+using namespace rows;
+
+namespace {
+constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
+constexpr DWORD kPanelStyle = kChild | WS_CLIPCHILDREN | WS_BORDER;
+}  // namespace
+
+ControlRecord MeasureViewControls[kMeasureViewControlCount] = {
+    // Results panel 1: full, then left half, left third, top left.
+    Row(0, kPanelClass, nullptr, kPanelStyle, 0, 6, 68, 850, 286, 0, 0, 5),
+    Variant(6, 68, 422, 286, 5),
+    Variant(6, 68, 281, 286, 5),
+    Variant(6, 68, 422, 140, 5),
+    // Results panel 2: full, left half, right half, left third, middle third, top right.
+    Row(0, kPanelClass, nullptr, kPanelStyle, 0, 6, 68, 850, 286, 0, 0, 5),
+    Variant(6, 68, 422, 286, 5),
+    Variant(434, 68, 422, 286, 5),
+    Variant(6, 68, 281, 286, 5),
+    Variant(291, 68, 281, 286, 5),
+    Variant(434, 68, 422, 140, 5),
+    // Results panel 3: full, left half, right half, middle third, right third, bottom left.
+    Row(0, kPanelClass, nullptr, kPanelStyle, 0, 6, 68, 850, 286, 0, 0, 5),
+    Variant(6, 68, 422, 286, 5),
+    Variant(434, 68, 422, 286, 5),
+    Variant(291, 68, 281, 286, 5),
+    Variant(576, 68, 281, 286, 5),
+    Variant(6, 214, 422, 140, 5),
+    // Results panel 4: full, right half, right third, bottom right.
+    Row(0, kPanelClass, nullptr, kPanelStyle, 0, 6, 68, 850, 286, 0, 0, 5),
+    Variant(434, 68, 422, 286, 5),
+    Variant(576, 68, 281, 286, 5),
+    Variant(434, 214, 422, 140, 5),
+    Row(14023, "SysListView32", nullptr, kReportList, kEdge, 6, 68, 850, 286, 0, 0, 3),
+    Row(14024, "Button", "Settings", kGroup, 0, 6, 2, 90, 62),
+    Row(14025, "Button", "MULTILOG", kPush, 0, 12, 24, 78, 25),
+    Row(14029, "Button", "View", kGroup, 0, 100, 2, 200, 62),
+    Row(14030, "Button", "REAL TIME", kPush, 0, 106, 24, 64, 25, 1),
+    Row(14031, "Button", "GRAPH", kPush, 0, 172, 24, 60, 25),
+    Row(14032, "Button", "LOG", kPush, 0, 234, 24, 60, 25),
+    Row(14033, "Button", "Control", kGroup, 0, 304, 2, 548, 62, 0, 0, 1),
+    Row(14034, "Button", "START", kPush, 0, 310, 24, 56, 25),
+    Row(14035, "Button", "CLEAR LOG", kPush, 0, 370, 24, 68, 25),
+    Row(14036, "Button", "ZERO", kPush, 0, 442, 24, 46, 25),
+    Row(14037, "Static", "Interval", kStaticLeft, 0, 494, 14, 60, 16),
+    Row(14038, "Button", "Instrument", kRadioFirst, 0, 494, 30, 80, 16),
+    Row(14039, "Button", "Software", kRadio, 0, 494, 46, 80, 16),
+    Row(14040, "Edit", nullptr, kEditRight, kEdge, 578, 26, 36, 20),
+    Row(14041, "Static", "(s)", kStaticLeft, 0, 618, 29, 18, 16),
+    Row(14042, "Button", "Freeze Display", kCheck, 0, 578, 46, 100, 16),
+    Row(14043, "Static", "Elapsed Log Time:", kStaticCentre, 0, 8, 6, 129, 24, 2, 2),
+    Row(14044, "Static", "00:00:00", kStaticCentre, 0, 8, 32, 129, 26, 3, 2),
+    Row(14045, "Button", "APPEND", kPush, 0, 640, 12, 60, 25),
+    Row(14046, "Button", "Auto Append?", kCheck, 0, 640, 42, 60, 16),
+    Row(14047, "Edit", "30", kEditRight, kEdge, 704, 14, 30, 20),
+    Row(14050, "Static", "Sec(s)", kStaticBorder, 0, 738, 14, 40, 20),
+    Row(14048, "Static", "Time Til Apend:", kStaticBorder, 0, 704, 38, 80, 20),
+    Row(14049, "Static", "0 Seconds", kStaticBorder, 0, 786, 38, 60, 20),
+    Row(14051, "Button", "Log direct to .CSV?", kCheck, 0, 640, 42, 130, 16),
+    Row(14052, "Edit", nullptr, kEditRight, kEdge, 704, 14, 142, 20),
+    Row(14053, "Button", "Data Settings", kGroup, 0, 8, 64, 129, 290, 0, 2),
+    Row(14054, "Button", "Manual log", kRadioFirst, 0, 16, 82, 113, 16, 0, 2),
+    Row(14055, "Button", "Log real time table", kRadio, 0, 16, 100, 113, 16, 0, 2),
+    Row(14056, "Button", "Scheduled testing", kRadio, 0, 16, 118, 113, 16, 0, 2),
+    Row(14057, "Button", "Direct log to .CSV", kRadio, 0, 16, 136, 113, 16, 0, 2),
+    Row(14058, "Button", "Overwrite .CSV", kRadio, 0, 16, 154, 113, 16, 0, 2),
+    Row(14059, "Static", "Notes:", kStaticLeft, 0, 16, 174, 113, 16, 0, 2),
+    Row(14060, "Edit", nullptr, kEditMultiLine, kEdge, 16, 190, 113, 38, 0, 2),
+    Row(14061, "Static", "CSV File:", kStaticLeft, 0, 16, 174, 113, 16, 0, 2),
+    Row(14062, "Edit", "Select File...", kEditDisabled, kEdge, 16, 190, 113, 20, 0, 2),
+    Row(14063, "Button", "Export", kGroup, 0, 16, 232, 113, 48, 0, 2),
+    Row(14064, "Button", "Export", kPush, 0, 24, 250, 97, 24, 0, 2),
+    Row(14065, "Button", "High Speed Mode", kGroup, 0, 16, 284, 113, 64, 0, 2),
+    Row(14066, "Button", "Enter Highspeed\r\nMode", kPushMultiLine, 0, 24, 302, 97, 40, 0, 2),
+};
+
+// Column c of panel k has id 14000 + 100 k + c. The scroll bar's height is
+// the system's, set at preparation.
+#define RESULTS_PANEL_ROWS(k, title)                                                    \
+    {                                                                                   \
+        Row(14000 + 100 * (k), "Static", title, kStatic, 0, 4, 2, 240, 22, 4),          \
+        Row(14001 + 100 * (k), "Button", "View All", kPush, 0, 4, 2, 70, 22, 0, 2),     \
+        Row(14002 + 100 * (k), "ComboBox", nullptr, kCombo, 0, 4, 28, 100, 200),        \
+        Row(14003 + 100 * (k), "ComboBox", nullptr, kCombo, 0, 108, 28, 100, 200),      \
+        Row(14004 + 100 * (k), "ComboBox", nullptr, kCombo, 0, 212, 28, 100, 200),      \
+        Row(14005 + 100 * (k), "ComboBox", nullptr, kCombo, 0, 316, 28, 100, 200),      \
+        Row(14006 + 100 * (k), "ScrollBar", nullptr, kHScroll, 0, 4, 54, 408, 17),      \
+    }
+
+ControlRecord ResultsPanelControls[kResultsPanelCount][kResultsPanelControlCount] = {
+    RESULTS_PANEL_ROWS(1, "KZB1 - RESULTS"),
+    RESULTS_PANEL_ROWS(2, "KZB2 - RESULTS"),
+    RESULTS_PANEL_ROWS(3, "KZB3 - RESULTS"),
+    RESULTS_PANEL_ROWS(4, "KZB4 - RESULTS"),
+};
+#undef RESULTS_PANEL_ROWS

@@ -1,0 +1,65 @@
+// The oscilloscope, capture and harmonics views and the harmonics chart.
+#include "frame/control_rows.h"
+
+using namespace rows;
+
+ControlRecord ScopeViewControls[kScopeViewControlCount] = {
+    Row(14500, "Static", nullptr, kStatic, 0, 6, 4, 300, 24, 4),
+    Row(14501, "Button", "Single", kPush, 0, 6, 34, 80, 25),
+    Row(14502, "Button", "Continuous", kPush, 0, 90, 34, 90, 25),
+    Row(14503, "ComboBox", nullptr, kCombo, 0, 190, 34, 105, 200),
+    Row(14504, "ComboBox", nullptr, kCombo, 0, 300, 34, 105, 200),
+    Row(14505, "ComboBox", nullptr, kCombo, 0, 410, 34, 105, 200),
+    Row(14506, "ComboBox", nullptr, kCombo, 0, 520, 34, 105, 200),
+    Row(14507, "ComboBox", nullptr, kCombo, 0, 630, 34, 105, 200),
+};
+
+ControlRecord CaptureViewControls[kCaptureViewControlCount] = {
+    Row(14600, "Static", nullptr, kStatic, 0, 6, 4, 300, 24, 4),
+    Row(14605, "Button", "Export to Word", kPush, 0, 6, 34, 110, 25),
+    Row(14603, "Button", "Save to Bitmap", kPush, 0, 120, 34, 110, 25),
+    Row(14604, "Button", "Save to Clipboard", kPush, 0, 234, 34, 120, 25),
+    Row(14601, "Button", "Black and White Download", kPush, 0, 358, 34, 160, 25),
+    Row(14602, "Button", "Colour Download", kPush, 0, 522, 34, 130, 25),
+};
+
+ControlRecord HarmonicsViewControls[kHarmonicsViewControlCount] = {
+    Row(0, "QvTandrelHarmonicResultsWClass", nullptr, kChild | WS_CLIPCHILDREN | WS_BORDER, 0, 6, 68, 850, 286, 0, 0, 4),
+    Row(14700, "SysListView32", nullptr, kReportList, kEdge, 6, 68, 850, 286, 0, 0, 3),
+    Row(14701, "Button", "Harmonics View", kGroup, 0, 6, 2, 206, 62),
+    Row(14702, "Button", "TABLE", kPush, 0, 12, 24, 62, 25),
+    Row(14703, "Button", "TABLE pk", kPush, 0, 78, 24, 62, 25),
+    Row(14704, "Button", "GRAPH", kPush, 0, 144, 24, 62, 25, 1),
+    Row(14705, "Button", "Harmonics Control", kGroup, 0, 218, 2, 110, 62),
+    Row(14706, "Button", "START", kPush, 0, 226, 24, 94, 25),
+    Row(14707, "Button", "Export to Excel", kGroup, 0, 334, 2, 110, 62),
+    Row(14708, "Button", "EXPORT", kPush, 0, 342, 24, 94, 25),
+    Row(14709, "Button", "Data Settings", kGroup, 0, 8, 64, 129, 290, 0, 2),
+    Row(14710, "Button", "Log to .CSV", kCheck, 0, 16, 84, 113, 18, 0, 2),
+    Row(14711, "Button", "SELECT FILE", kPush, 0, 16, 108, 113, 25, 0, 2),
+    Row(14712, "Edit", nullptr, kEditReadOnly, kEdge, 16, 138, 113, 20, 0, 2),
+};
+
+ControlRecord HarmonicsChartControls[kHarmonicsChartControlCount] = {
+    Row(14800, "Static", nullptr, kStatic, 0, 4, 2, 250, 22, 4),
+    Row(14801, "Static", "Phases:", kStatic, 0, 4, 30, 50, 20, 1),
+    Row(14803, "ComboBox", nullptr, kCombo, 0, 56, 28, 56, 200),
+    Row(14804, "ComboBox", nullptr, kCombo, 0, 116, 28, 56, 200),
+    Row(14805, "ComboBox", nullptr, kCombo, 0, 176, 28, 56, 200),
+    Row(14806, "ComboBox", nullptr, kCombo, 0, 236, 28, 56, 200),
+    Row(14802, "Static", "Tooltips:", kStatic, 0, 300, 30, 60, 20, 1),
+    Row(14807, "Button", nullptr, kCheck, 0, 392, 30, 16, 20),
+    Row(14808, "Button", nullptr, kCheck, 0, 442, 30, 16, 20),
+    Row(14809, "Button", nullptr, kCheck, 0, 492, 30, 16, 20),
+    Row(14810, "Button", nullptr, kCheck, 0, 542, 30, 16, 20),
+    Row(14811, "Static", "Ph1:", kStatic, 0, 362, 30, 30, 20),
+    Row(14812, "Static", "Ph2:", kStatic, 0, 412, 30, 30, 20),
+    Row(14813, "Static", "Ph3:", kStatic, 0, 462, 30, 30, 20),
+    Row(14814, "Static", "Neu:", kStatic, 0, 512, 30, 30, 20),
+    Row(14815, "Static", "Zoom:", kStatic, 0, 566, 30, 44, 20, 1),
+    Row(14816, "ComboBox", nullptr, kCombo, 0, 612, 28, 56, 200),
+    Row(14817, "ComboBox", nullptr, kCombo, 0, 672, 28, 56, 200),
+    Row(14818, "ComboBox", nullptr, kCombo, 0, 732, 28, 56, 200),
+    Row(14819, "ScrollBar", nullptr, kHScroll, 0, 4, 4, 840, 17, 0, 4, 1),
+    Row(14820, "Button", "K Factor?", kCheck, 0, 4, 56, 80, 20, 0, 2),
+};

@@ -1,0 +1,75 @@
+#pragma once
+// Thin operations over Win32 controls and GDI shared by several windows and
+// dialogs, and the owning icon handle CIcon.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Reads line 0 of an edit control into buffer (size bytes), always
+// terminated; returns the number of characters copied.
+int GetEditLine(HWND edit, char* buffer, int size);
+
+void ClearListView(HWND list);
+// Item data of row index (negative: the first selected row); -1 when there
+// is no such row.
+LPARAM GetListViewItemData(HWND list, int index);
+
+// A list-view row holds at most this many cells of at most kListCellChars
+// characters each.
+constexpr int kListRowMaxCells = 60;
+constexpr int kListCellChars = 127;
+// Splits a tab-separated row into its cells: two tabs in a row give an empty
+// cell, a final tab a last empty cell; a longer cell is cut to
+// kListCellChars characters, and cells beyond kListRowMaxCells are dropped.
+std::vector<std::string> SplitRowCells(const char* text);
+
+// Inserts a row at index (negative: after the last row) from tab-separated
+// cells, or a callback row (the list asks its owner for the texts). Returns
+// the new row's index, negative on failure.
+int InsertListViewRow(HWND list, int index, const char* text, LPARAM data, bool callback);
+int AppendListViewRow(HWND list, const char* text, LPARAM data, bool callback);
+
+// Where CenterWindow puts a window of size w x h: over parentRect when given,
+// kept on a screen of screenW x screenH, else centred on the screen.
+POINT CenteredPosition(int w, int h, const RECT* parentRect, int screenW, int screenH);
+void CenterWindow(HWND window, HWND parent);
+
+// Five nested one-pixel frames in shades of grey, optionally after growing the
+// rectangle and filling it; leaves rect four pixels smaller on every side.
+void DrawBevelFrame(HDC dc, RECT* rect, int amount, bool inflate, HBRUSH brush);
+
+// The largest font, from the target's height plus adjustment (or the
+// description's height) downwards, whose rendering of text is narrower than
+// target.right. The caller owns the font.
+HFONT CreateFittedFont(HDC dc, const LOGFONTA* description, const char* text, const RECT& target, int adjustment,
+                       bool bold, const char* face);
+
+// The brush of the window's class background. A class brush given as a
+// system colour index plus one becomes that colour's system brush, which can
+// also be selected into a device context.
+HBRUSH ClassBackgroundBrush(HWND window);
+
+// True when left < x < right and top < y < bottom: the edges are outside.
+bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);
+
+// Owns one icon handle (null when empty).
+class CIcon {
+public:
+    CIcon() = default;
+    explicit CIcon(HICON icon) : icon_(icon) {}
+    // Loads the icon resource at 16 x 16 pixels.
+    CIcon(HINSTANCE module, int resourceId);
+    CIcon(const CIcon& other);
+    CIcon& operator=(const CIcon& other);
+    virtual ~CIcon();
+
+    virtual bool Attach(HICON icon);
+    virtual HICON Detach();
+    virtual HICON GetHandle() const;
+    virtual BOOL Destroy();
+    virtual HICON CopyFrom(const CIcon& other);
+
+private:
+    HICON icon_ = nullptr;
+};

@@ -1,0 +1,176 @@
+#include "link/lan.h"
+
+#include <cstring>
+#include <mutex>
+
+std::atomic<uint32_t> LanReplyTimeout{5000};
+
+namespace {
+
+std::mutex WinsockMutex;
+int WinsockUserCount = 0;
+
+SOCKET AsSocket(uint32_t socket)
+{
+    return socket == kClosedSocket ? INVALID_SOCKET : static_cast<SOCKET>(socket);
+}
+
+// Whether the socket is readable (or in error) within the given time.
+int PollReadable(SOCKET socket, long microseconds)
+{
+    fd_set readSet;
+    fd_set errorSet;
+    FD_ZERO(&readSet);
+    FD_ZERO(&errorSet);
+    FD_SET(socket, &readSet);
+    FD_SET(socket, &errorSet);
+    timeval wait = {0, microseconds};
+    return select(0, &readSet, nullptr, &errorSet, &wait);
+}
+
+// Waits up to 10 ms for input. A socket that reports itself readable but has
+// nothing to give (the peer hung up) would wake the reader at once, every
+// time; then the wait still lasts its 10 ms.
+void WaitForLanInput(SOCKET socket)
+{
+    if (socket == INVALID_SOCKET || PollReadable(socket, 10000) == 0) {
+        if (socket == INVALID_SOCKET) Sleep(10);
+        return;
+    }
+    char peek;
+    if (recv(socket, &peek, 1, MSG_PEEK) <= 0) Sleep(10);
+}
+
+}  // namespace
+
+int ControlWinsock(int32_t op)
+{
+    std::lock_guard<std::mutex> lock(WinsockMutex);
+    if (op == WinsockStart) {
+        if (WinsockUserCount == 0) {
+            WSADATA data;
+            if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return -1;
+        }
+        ++WinsockUserCount;
+        return 0;
+    }
+    if (op == WinsockStop && WinsockUserCount > 0) {
+        if (--WinsockUserCount == 0) WSACleanup();
+    }
+    return 0;
+}
+
+int WinsockUsers()
+{
+    std::lock_guard<std::mutex> lock(WinsockMutex);
+    return WinsockUserCount;
+}
+
+int ConnectLanSocket(const char* address, uint32_t* socketOut)
+{
+    *socketOut = kClosedSocket;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return -1;
+
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(kInstrumentTcpPort);
+    target.sin_addr.s_addr = inet_addr(address);
+
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    bool connected = connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
+    if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
+        fd_set writeSet;
+        fd_set errorSet;
+        FD_ZERO(&writeSet);
+        FD_ZERO(&errorSet);
+        FD_SET(s, &writeSet);
+        FD_SET(s, &errorSet);
+        timeval wait = {2, 0};
+        connected = select(0, nullptr, &writeSet, &errorSet, &wait) > 0 && FD_ISSET(s, &writeSet);
+    }
+    if (!connected) {
+        closesocket(s);
+        return -1;
+    }
+    u_long blocking = 0;
+    ioctlsocket(s, FIONBIO, &blocking);
+    *socketOut = static_cast<uint32_t>(s);
+    return 0;
+}
+
+void CloseLanSocket(uint32_t* socket)
+{
+    if (*socket == kClosedSocket) return;
+    SOCKET s = AsSocket(*socket);
+    shutdown(s, SD_SEND);
+    closesocket(s);
+    *socket = kClosedSocket;
+}
+
+int SendLanText(InstrumentSlot& slot, const char* text)
+{
+    int length = static_cast<int>(std::strlen(text)) + 1;  // the NUL goes too
+    return send(AsSocket(slot.tcpSocket), text, length, 0) == SOCKET_ERROR ? -1 : 0;
+}
+
+void SetLanTimeout(uint32_t milliseconds)
+{
+    LanReplyTimeout.store(milliseconds);
+}
+
+void PumpLanReceive(InstrumentSlot& slot)
+{
+    LanReceiveRing& ring = slot.ring;
+    int room = kLanRingSize - ring.count;
+    SOCKET s = AsSocket(slot.tcpSocket);
+    if (room <= 0 || s == INVALID_SOCKET || PollReadable(s, 0) <= 0) return;
+
+    char chunk[255];
+    int got = recv(s, chunk, room < static_cast<int>(sizeof chunk) ? room : static_cast<int>(sizeof chunk), 0);
+    for (int i = 0; i < got; ++i) {
+        ring.bytes[ring.writeIndex] = static_cast<uint8_t>(chunk[i]);
+        ring.writeIndex = (ring.writeIndex + 1) % kLanRingSize;
+        ++ring.count;
+    }
+}
+
+int ReadLanChar(InstrumentSlot& slot)
+{
+    // Bytes already in the ring need no look at the socket: a select per
+    // byte would cost more than the byte itself.
+    LanReceiveRing& ring = slot.ring;
+    if (ring.count <= 0) PumpLanReceive(slot);
+    if (ring.count <= 0) return -2;
+    int byte = ring.bytes[ring.readIndex];
+    ring.readIndex = (ring.readIndex + 1) % kLanRingSize;
+    --ring.count;
+    return byte;
+}
+
+int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size)
+{
+    if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
+    int stored = 0;
+    bool waiting = false;
+    DWORD waitStart = 0;
+    for (;;) {
+        int byte = ReadLanChar(slot);
+        if (byte < 0) {
+            // The time-out bounds the wait for each byte, not the whole line.
+            if (!waiting) {
+                waiting = true;
+                waitStart = GetTickCount();
+            } else if (GetTickCount() - waitStart >= LanReplyTimeout.load()) {
+                return -1;
+            }
+            WaitForLanInput(AsSocket(slot.tcpSocket));
+            continue;
+        }
+        waiting = false;
+        if (byte == '\n') return stored;
+        if (byte == '\r') continue;
+        if (stored < size - 1) buffer[stored++] = static_cast<char>(byte);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The TCP transport of LAN slots: a connection to port 10001 of the
+// instrument, commands sent with a terminating NUL, and replies gathered
+// through the slot's receive ring into lines.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "link/slots.h"
+
+constexpr uint16_t kInstrumentTcpPort = 10001;
+constexpr uint32_t kClosedSocket = static_cast<uint32_t>(-1);
+
+// Reply time-out of every LAN link in ms (default 5000): how long a reader
+// waits for each byte.
+extern std::atomic<uint32_t> LanReplyTimeout;
+
+enum WinsockOp : int32_t {
+    WinsockStart = 1,
+    WinsockStop = 2,
+};
+
+// Starts (WinsockStart) or releases (WinsockStop) the socket layer for one
+// user. The layer is started by the first user and cleaned up when the last
+// one releases it, so closing one LAN link leaves the others working.
+// Returns 0, or -1 when the start fails (the caller is then no user).
+int ControlWinsock(int32_t op);
+
+// Number of current users of the socket layer (for tests).
+int WinsockUsers();
+
+// Connects a TCP socket to port 10001 of the dotted address, giving up after
+// 2 s. 0 with *socket set, or -1 with *socket kClosedSocket.
+int ConnectLanSocket(const char* address, uint32_t* socket);
+
+// Shuts down the sending side and closes the socket; *socket becomes
+// kClosedSocket. Nothing happens to a closed socket.
+void CloseLanSocket(uint32_t* socket);
+
+// Sends the text's bytes and its terminating NUL. 0, or -1 on a socket error.
+int SendLanText(InstrumentSlot& slot, const char* text);
+
+void SetLanTimeout(uint32_t milliseconds);
+
+// Moves bytes waiting on the socket into the slot's ring without waiting,
+// never more than the ring has room for; the rest waits in the socket.
+void PumpLanReceive(InstrumentSlot& slot);
+
+// The next received byte (0 to 255), -2 when none is waiting.
+int ReadLanChar(InstrumentSlot& slot);
+
+// Reads one line: a line feed ends it (not stored), carriage returns are
+// dropped, bytes beyond size - 1 are dropped up to the line feed. Each byte
+// may take up to LanReplyTimeout ms. Returns the bytes stored, or -1 on
+// time-out (what arrived stays in the buffer).
+int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size);

@@ -1,0 +1,202 @@
+#include "link/link.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/numbers.h"
+#include "link/comms_log.h"
+#include "link/lan.h"
+#include "link/serial.h"
+
+namespace {
+
+bool IsSerialInterface(const InstrumentSlot& slot)
+{
+    return slot.interfaceType == InterfaceUsb || slot.interfaceType == InterfaceSerial;
+}
+
+bool IsLanInterface(const InstrumentSlot& slot)
+{
+    return slot.interfaceType == InterfaceLan;
+}
+
+// One line from the slot's transport; the count as the transport gives it.
+int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
+{
+    if (IsLanInterface(slot)) return ReadLanLine(slot, buffer, size);
+    if (IsSerialInterface(slot)) return ReadSerialLine(slot.serialPort, buffer, static_cast<uint32_t>(size));
+    if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
+    return 0;
+}
+
+// One waiting byte without waiting, -2 when none is.
+int ReadChar(InstrumentSlot& slot)
+{
+    if (IsLanInterface(slot)) return ReadLanChar(slot);
+    if (IsSerialInterface(slot)) return ReadSerialChar(slot.serialPort);
+    return -2;
+}
+
+int OpenLink(InstrumentSlot& slot)
+{
+    if (IsSerialInterface(slot)) {
+        char device[32];
+        std::snprintf(device, sizeof device, "\\\\.\\%s", slot.comPort);
+        slot.serialPort = OpenSerialPort(device, slot.baudRate);
+        return slot.serialPort == INVALID_HANDLE_VALUE ? -1 : 0;
+    }
+    if (IsLanInterface(slot)) {
+        if (ControlWinsock(WinsockStart) != 0) {
+            slot.tcpSocket = kClosedSocket;
+            return -1;
+        }
+        if (ConnectLanSocket(slot.ipAddress, &slot.tcpSocket) != 0) {
+            ControlWinsock(WinsockStop);  // this slot holds no socket, so no share of the layer
+            return -1;
+        }
+        return 0;
+    }
+    return -1;
+}
+
+int CloseLink(InstrumentSlot& slot)
+{
+    int result = -1;
+    if (IsSerialInterface(slot)) {
+        CloseSerialPort(&slot.serialPort);
+    } else if (IsLanInterface(slot)) {
+        // Only an open link holds a socket and a share of the socket layer; a
+        // slot never opened (still zero-filled) must release neither.
+        if (slot.linkOpen) {
+            CloseLanSocket(&slot.tcpSocket);
+            ControlWinsock(WinsockStop);
+        }
+        result = 0;
+    }
+    slot.linkOpen = 0;
+    return result;
+}
+
+}  // namespace
+
+int ControlLink(int32_t op, InstrumentSlot& slot)
+{
+    if (op == LinkOpen) {
+        if (slot.linkOpen) return 0;
+        if (OpenLink(slot) != 0) return -1;
+        slot.linkOpen = 1;
+        SendCommand(kControlByteText, slot);
+        DrainInput(slot, 100);
+        return 0;
+    }
+    if (op == LinkClose) return CloseLink(slot);
+    return -1;
+}
+
+int SendCommand(const char* text, InstrumentSlot& slot)
+{
+    int result = 0;
+    if (IsLanInterface(slot)) {
+        result = SendLanText(slot, text);
+    } else if (IsSerialInterface(slot)) {
+        result = static_cast<int>(WriteSerialText(slot.serialPort, text));
+    }
+    uint64_t number = NextCommsMessageNumber();
+    if (IsCommsLogEnabled()) WriteCommsLog(FormatCommandLogLine(slot, number, text).c_str());
+    return result;
+}
+
+int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot)
+{
+    int count = ReadLine(slot, buffer, size);
+    uint64_t number = NextCommsMessageNumber();
+    if (IsCommsLogEnabled()) WriteCommsLog(FormatReplyLogLine(slot, number, buffer).c_str());
+    if (size > 0 && static_cast<unsigned char>(buffer[0]) >= 0x80) {
+        // Callers always get text: the binary number becomes its printed form,
+        // cut to the caller's buffer.
+        unsigned char field[4] = {};
+        std::memcpy(field, buffer, static_cast<size_t>(size < 4 ? size : 4));
+        char printed[32];
+        DecodePackedNumber(field, printed);
+        CopyBounded(buffer, static_cast<size_t>(size), printed);
+    }
+    return count;
+}
+
+int ReceiveValues(double* values, int32_t capacity, InstrumentSlot& slot)
+{
+    return ReceiveValuesWithText(values, capacity, slot, nullptr, 0);
+}
+
+int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot, char* text,
+                          int32_t textLength)
+{
+    // A few zero bytes beyond the reader's size end any binary field that the
+    // parser starts at the very end of a full buffer.
+    std::vector<char> reply(kValueReplySize + 8, 0);
+    int count = ReadLine(slot, reply.data(), kValueReplySize);
+    uint64_t number = NextCommsMessageNumber();
+    if (IsCommsLogEnabled()) WriteCommsLog(FormatValueReplyLogLine(slot, number, reply.data()).c_str());
+    if (text != nullptr && textLength >= 0) CopyBounded(text, static_cast<size_t>(textLength) + 1, reply.data());
+    if (count > 0) return ParseValueList(reply.data(), values, capacity);
+    return count;
+}
+
+void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot)
+{
+    if (IsLanInterface(slot)) {
+        SetLanTimeout(milliseconds);
+    } else if (IsSerialInterface(slot)) {
+        SetSerialTimeouts(slot.serialPort, milliseconds);
+    }
+}
+
+void DrainInput(InstrumentSlot& slot, uint32_t milliseconds)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (ReadChar(slot) >= 0) continue;
+        if (milliseconds == 0 || GetTickCount() - start > milliseconds) return;
+        Sleep(10);
+    }
+}
+
+int ParseValueList(const char* text, double* values, int32_t capacity)
+{
+    if (capacity < 1) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int stored = 0;
+    if (bytes[0] < 0x80) {
+        const char* field = text;
+        for (;;) {
+            values[stored++] = std::atof(field);
+            if (stored >= capacity) break;
+            const char* comma = std::strchr(field, ',');
+            if (comma == nullptr) break;
+            field = comma + 1;
+        }
+        return stored;
+    }
+    for (const unsigned char* field = bytes; stored < capacity && field[0] != 0x00; field += 5)
+        values[stored++] = DecodePackedNumber(field, nullptr);
+    return stored;
+}
+
+double DecodePackedNumber(const unsigned char* bytes, char* text)
+{
+    double value = 0.0;
+    if (bytes[1] & 0x20) {
+        int exponent = bytes[0] & 0x7F;
+        if (exponent & 0x40) exponent -= 128;
+        uint32_t mantissa = (static_cast<uint32_t>(bytes[1] & 0x3F) << 14) |
+                            (static_cast<uint32_t>(bytes[2] & 0x7F) << 7) | (bytes[3] & 0x7Fu);
+        value = std::ldexp(static_cast<double>(mantissa), exponent - 20);
+        if (bytes[1] & 0x40) value = -value;
+    }
+    if (text != nullptr) FormatScientific(text, value, 5);
+    return value;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The one interface through which the program talks to an instrument: open
+// and close a slot's link, send command lines, read reply lines or value
+// lists, set the reply time-out and drain pending input. Each call dispatches
+// on the slot's interface type to the serial (USB, RS-232) or LAN transport.
+//
+// Framing: commands are ASCII lines ending in "\n" (on the LAN each is
+// followed by a NUL byte); replies are lines, or value lists of comma-separated
+// ASCII numbers, or of 5-byte binary numbers when the first byte is 0x80 or
+// more. The control byte 0x14 follows every open and precedes retries.
+//
+// A slot's link is used by one job at a time; nothing here locks.
+#include <cstdint>
+
+#include "link/slots.h"
+
+enum LinkOp : int32_t {
+    LinkOpen = 1,
+    LinkClose = 2,
+};
+
+// The control byte as a command text.
+inline constexpr char kControlByteText[] = "\x14";
+
+// Bytes of the line buffer that value replies are read into.
+constexpr int kValueReplySize = 41920;
+
+// Opens (LinkOpen) or closes (LinkClose) the slot's link. Open: 0 when the
+// link is (or already was) open, -1 when the port or connection failed; a
+// fresh open sends the control byte and drains input for 100 ms. Close
+// returns 0 on the LAN and -1 otherwise; callers ignore it.
+int ControlLink(int32_t op, InstrumentSlot& slot);
+
+// Sends one command text (its own "\n" included). LAN: 0 or -1; serial: the
+// bytes written, 0 on failure.
+int SendCommand(const char* text, InstrumentSlot& slot);
+
+// Reads one reply line into buffer (size bytes including the NUL). A binary
+// reply comes back as the text of its first number. Returns the transport's
+// count: serial the text length (0 when nothing came), LAN the bytes stored
+// or -1 on time-out.
+int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot);
+
+// Reads one value reply and parses it into at most capacity values. Returns
+// the number of values, or the reader's 0 / -1 when no text came.
+int ReceiveValues(double* values, int32_t capacity, InstrumentSlot& slot);
+
+// As ReceiveValues; a non-null text also receives the reply's text, at most
+// textLength characters and a NUL (textLength + 1 bytes).
+int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot, char* text,
+                          int32_t textLength);
+
+// LAN: sets the reply time-out of every LAN link. Serial: sets the open
+// port's per-byte read time-out until it is closed.
+void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot);
+
+// Reads and discards pending input; with milliseconds above 0 it lasts at
+// least that long and keeps reading while bytes keep coming.
+void DrainInput(InstrumentSlot& slot, uint32_t milliseconds);
+
+// Parses a value reply: comma-separated ASCII numbers (an empty field is
+// 0.0), or 5-byte binary fields up to the first field starting with 0x00.
+// Returns the number of values stored (at most capacity).
+int ParseValueList(const char* text, double* values, int32_t capacity);
+
+// Value of one binary field from its first four bytes. A non-null text
+// receives the value in the compact scientific form with 5 decimals (at
+// least 16 bytes).
+double DecodePackedNumber(const unsigned char* bytes, char* text);

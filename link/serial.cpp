@@ -1,0 +1,92 @@
+#include "link/serial.h"
+
+#include <cstring>
+
+HANDLE OpenSerialPort(const char* deviceName, uint32_t baudRate)
+{
+    HANDLE handle = CreateFileA(deviceName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+
+    DCB dcb = {};
+    dcb.DCBlength = sizeof dcb;
+    bool ok = GetCommState(handle, &dcb) != 0;
+    if (ok) {
+        dcb.BaudRate = baudRate;
+        dcb.ByteSize = 8;
+        dcb.Parity = NOPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        dcb.fOutxCtsFlow = FALSE;
+        dcb.fOutxDsrFlow = FALSE;
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+        ok = SetCommState(handle, &dcb) != 0;
+    }
+    ok = ok && SetupComm(handle, 4096, 4096) && SetSerialTimeouts(handle, kSerialDefaultTimeout);
+    if (!ok) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+bool SetSerialTimeouts(HANDLE handle, uint32_t milliseconds)
+{
+    // With interval and multiplier at MAXDWORD a read returns at once when a
+    // byte is waiting and otherwise waits up to the constant for one.
+    COMMTIMEOUTS timeouts = {};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = milliseconds;
+    timeouts.WriteTotalTimeoutMultiplier = 10;
+    timeouts.WriteTotalTimeoutConstant = 1;
+    return SetCommTimeouts(handle, &timeouts) != 0;
+}
+
+void CloseSerialPort(HANDLE* handle)
+{
+    if (*handle == INVALID_HANDLE_VALUE) return;
+    // A command written just before the close (such as "STOP\n") must still
+    // reach the instrument: let the output go out and discard input only.
+    FlushFileBuffers(*handle);
+    PurgeComm(*handle, PURGE_RXABORT | PURGE_RXCLEAR);
+    CloseHandle(*handle);
+    *handle = INVALID_HANDLE_VALUE;
+}
+
+uint32_t WriteSerialText(HANDLE handle, const char* text)
+{
+    DWORD written = 0;
+    if (!WriteFile(handle, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr)) return 0;
+    return written;
+}
+
+int ReadSerialChar(HANDLE handle)
+{
+    DWORD errors = 0;
+    COMSTAT status = {};
+    if (!ClearCommError(handle, &errors, &status) || status.cbInQue == 0) return -2;
+    unsigned char byte = 0;
+    DWORD got = 0;
+    if (!ReadFile(handle, &byte, 1, &got, nullptr)) {
+        ClearCommError(handle, &errors, &status);
+        return -1;
+    }
+    return got == 1 ? byte : -1;
+}
+
+int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size)
+{
+    if (size == 0) return 0;
+    std::memset(buffer, 0, size);
+    uint32_t stored = 0;
+    while (stored < size - 1) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer + stored, 1, &got, nullptr) || got == 0) break;
+        if (buffer[stored++] == '\n') break;
+    }
+    buffer[stored] = '\0';
+    // The first carriage return ends the text, also one behind the zero bytes
+    // of a binary reply.
+    if (void* cr = std::memchr(buffer, '\r', stored)) *static_cast<char*>(cr) = '\0';
+    return static_cast<int>(std::strlen(buffer));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The COM port transport of USB (virtual COM port) and RS-232 slots. Reads
+// wait for each byte up to the port's reply time-out, so a reply that stops
+// coming ends the line with what has arrived.
+#include <windows.h>
+
+#include <cstdint>
+
+// Reply time-out that every open sets, in ms.
+constexpr uint32_t kSerialDefaultTimeout = 5000;
+
+// Opens a device such as "\\.\COM3" at 8N1 and the given speed. Returns the
+// handle, or INVALID_HANDLE_VALUE.
+HANDLE OpenSerialPort(const char* deviceName, uint32_t baudRate);
+
+// Sends what was written, discards pending input, closes the port and sets
+// the handle to INVALID_HANDLE_VALUE. Nothing happens to a closed handle.
+void CloseSerialPort(HANDLE* handle);
+
+// Writes the text's bytes (without its NUL). Returns the count written, 0 on
+// failure.
+uint32_t WriteSerialText(HANDLE handle, const char* text);
+
+// The byte waiting in the input queue (0 to 255), -2 when none is waiting
+// (without waiting for one), -1 on a read error.
+int ReadSerialChar(HANDLE handle);
+
+// Reads one line: up to and including a line feed, size - 1 bytes, or until
+// a byte does not come in time. The text is then cut at its first carriage
+// return. Returns the length of the text left in the buffer.
+int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size);
+
+// Sets the per-byte read time-out in ms. True when the port took it.
+bool SetSerialTimeouts(HANDLE handle, uint32_t milliseconds);

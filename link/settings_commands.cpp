@@ -1,0 +1,84 @@
+#include "link/settings_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/strings.h"
+#include "link/link.h"
+
+namespace {
+
+constexpr int kTries = 3;
+constexpr int kReplySize = 128;
+constexpr uint32_t kRetryDrainMs = 100;
+
+constexpr int32_t kNoReply = 0;
+constexpr int32_t kEmptyReply = -1;
+constexpr int32_t kNotANumber = -2;
+
+// The instrument is told to drop what it was doing before the next try.
+void ResetExchange(InstrumentSlot& slot)
+{
+    SendCommand(kControlByteText, slot);
+    DrainInput(slot, kRetryDrainMs);
+}
+
+}  // namespace
+
+int32_t ConfigReadErrorCode(int32_t second, int32_t number)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(second) * 65536u + static_cast<uint32_t>(number));
+}
+
+void WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot)
+{
+    SendCommand(StringPrintf("config,%d,%s\n", static_cast<int>(number), text).c_str(), slot);
+    SendCommand("*esr?\n", slot);
+    char status[kReplySize];
+    ReceiveReply(status, sizeof status, slot);
+}
+
+void WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    WriteConfigValue(number, text, slot);
+}
+
+void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot& slot)
+{
+    if (size > 0) std::memset(buffer, 0, size);
+    char query[32];
+    std::snprintf(query, sizeof query, "config,%d?\n", number);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SendCommand(query, slot);
+        char reply[kReplySize];
+        if (ReceiveReply(reply, sizeof reply, slot) > 0) {
+            if (size > 0) CopyBounded(buffer, size, reply);
+            return;
+        }
+        ResetExchange(slot);
+    }
+    throw ConfigReadErrorCode(kNoReply, number);
+}
+
+int32_t ReadConfigInt(int32_t number, int32_t minimum, int32_t maximum, InstrumentSlot& slot)
+{
+    for (int failed = 0;;) {
+        char text[kReplySize];
+        ReadConfigValue(number, text, sizeof text, slot);
+        int32_t second;
+        if (text[0] == '\0') {
+            second = kEmptyReply;
+        } else if (text[0] < '0' || text[0] > '9') {
+            second = kNotANumber;
+        } else {
+            int32_t value = std::atoi(text);
+            if (value >= minimum && value <= maximum) return value;
+            second = value;
+        }
+        ResetExchange(slot);
+        if (++failed == kTries) throw ConfigReadErrorCode(second, number);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Reading and writing single numbered instrument settings ("config,%d?" and
+// "config,%d,%s") on a link the caller has opened.
+//
+// A failed read throws a plain int (no exception class): the setting number
+// in the low 16 bits and a second value in the high 16 bits (0 no reply,
+// -1 empty reply, -2 not a number, else the out-of-range value), formed as
+// second value * 65536 + number with the bits of unsigned 32-bit arithmetic.
+#include <cstdint>
+
+#include "link/slots.h"
+
+// The thrown code of a setting number and a second value.
+int32_t ConfigReadErrorCode(int32_t second, int32_t number);
+
+// Sends "config,<number>,<text>\n", then "*esr?\n", and reads one status line
+// (whatever it holds). Never throws.
+void WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot);
+void WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot);
+
+// Asks "config,<number>?\n" up to three times (control byte and a 100 ms
+// drain after each try without reply) and copies the reply into buffer (at
+// most size - 1 characters). Throws the setting number when nothing came.
+void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot& slot);
+
+// Reads an integer setting in [minimum, maximum] in up to three attempts.
+// Throws the code of the third failed attempt's kind, or what
+// ReadConfigValue throws.
+int32_t ReadConfigInt(int32_t number, int32_t minimum, int32_t maximum, InstrumentSlot& slot);

@@ -1,0 +1,218 @@
+// The control tables as data, and the operations over their windows: lookup,
+// highlighting, enabling and focus cycling.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "frame/controls.h"
+#include "frame/ui_labels.h"
+
+namespace {
+
+TEST(ControlTables, FindControlRecordPicksTheTableOfTheIdRange)
+{
+    struct Case {
+        UINT id;
+        const ControlRecord* expected;
+    };
+    const Case cases[] = {
+        {12007, &MainControls[15]},  // the logo button comes after 12008 and 12009
+        {12000, &MainControls[6]},
+        {12011, &MainControls[17]},
+        {13009, &ConfigPanelControls[0]},
+        {13023, &ConfigPanelControls[14]},
+        {14023, &MeasureViewControls[20]},
+        {14053, &MeasureViewControls[47]},
+        {14066, &MeasureViewControls[60]},
+        {14100, &ResultsPanelControls[0][0]},
+        {14305, &ResultsPanelControls[2][5]},  // fourth trace combo of panel 3
+        {14406, &ResultsPanelControls[3][6]},
+        {14500, &ScopeViewControls[0]},
+        {14605, &CaptureViewControls[1]},
+        {14700, &HarmonicsViewControls[1]},
+        {14820, &HarmonicsChartControls[20]},
+        {14027, nullptr},  // inside the measure view's range, but no such control
+        {14107, nullptr},
+        {0, nullptr},
+        {12012, nullptr},
+        {99999, nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindControlRecord(c.id), c.expected) << c.id;
+}
+
+TEST(ControlTables, EveryControlIdIsUniqueAndEveryRecordStartsHidden)
+{
+    std::set<UINT> ids;
+    for (const ControlTable& table : AllControlTables) {
+        for (int i = 0; i < table.count; ++i) {
+            const ControlRecord& r = table.records[i];
+            EXPECT_FALSE(r.style & WS_VISIBLE) << r.id;
+            if (r.className) {
+                EXPECT_TRUE(r.style & WS_CHILD) << r.id;
+            }
+            if (r.id != 0) {
+                EXPECT_TRUE(ids.insert(r.id).second) << "duplicate id " << r.id;
+                EXPECT_EQ(FindControlRecord(r.id), &r) << r.id;
+            }
+        }
+    }
+    // 12 main + 15 panel + 41 measure + 28 results + 8 scope + 6 capture + 13 harmonics + 21 chart.
+    EXPECT_EQ(ids.size(), 144u);
+}
+
+TEST(ControlTables, ResultsPanelsAndTheirVariantsTakeTheLayoutRectangles)
+{
+    const ControlRect full{6, 68, 850, 286};
+    for (int panel = 0; panel < kResultsPanelCount; ++panel) {
+        const ControlRecord& window = MeasureViewControls[kResultsPanelRecords[panel]];
+        EXPECT_STREQ(window.className, "QvTandrelMeasureResultsWClass");
+        EXPECT_EQ(window.design.x, full.x);
+        EXPECT_EQ(window.design.w, full.w);
+        EXPECT_EQ(window.design.h, full.h);
+        const int end = panel + 1 < kResultsPanelCount ? kResultsPanelRecords[panel + 1] : kResultsListRecord;
+        for (int i = kResultsPanelRecords[panel] + 1; i < end; ++i) {
+            EXPECT_EQ(MeasureViewControls[i].className, nullptr) << i;
+            EXPECT_EQ(MeasureViewControls[i].stretch, 5) << i;
+        }
+    }
+    EXPECT_EQ(MeasureViewControls[9].design.x, 434);   // panel 2, top right
+    EXPECT_EQ(MeasureViewControls[15].design.y, 214);  // panel 3, bottom left
+}
+
+TEST(ControlTables, LabelsAreSharedWithThePanel)
+{
+    EXPECT_STREQ(MainControls[7].text, "KZB&1");
+    EXPECT_EQ(MainControls[10].text, UiLabelTexts[LabelInstrument1 + 3]);
+    EXPECT_STREQ(ControlTexts[LabelConfigurationFormat], "Configuration: %s");
+    EXPECT_STREQ(UiLabelTexts[63], "System Options");
+    EXPECT_STREQ(UiLabelTexts[70], "Oscilloscope");
+    EXPECT_STREQ(ConfigPanelControls[14].text, "Advanced Options >");
+    EXPECT_STREQ(MoreOptionsTexts[0], "More Options >");
+}
+
+// The main window's toolbar and the configuration panel's buttons built as
+// real windows under a test window; the handles are cleared again afterwards
+// so that other tests see the tables as the program starts with them.
+class TableWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent_ = CreateWindowExA(0, "Static", "tables", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 625, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_NE(parent_, nullptr);
+        for (auto* table : {MainControls, ConfigPanelControls}) {
+            const int count = table == MainControls ? kMainControlCount : kConfigPanelControlCount;
+            for (int i = 0; i < count; ++i) table[i].current = table[i].design;
+        }
+        // The views' own classes are not registered here, so only the
+        // controls of system classes come into being.
+        CreateControlTable(parent_, MainControls, kMainControlCount);
+        CreateControlTable(parent_, ConfigPanelControls, kConfigPanelControlCount);
+        CreateUiFonts();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(parent_);
+        for (auto* table : {MainControls, ConfigPanelControls}) {
+            const int count = table == MainControls ? kMainControlCount : kConfigPanelControlCount;
+            for (int i = 0; i < count; ++i) table[i].window = table[i].parent = nullptr;
+        }
+    }
+    static HFONT FontOf(UINT id) { return reinterpret_cast<HFONT>(SendMessageA(FindControl(id), WM_GETFONT, 0, 0)); }
+
+    HWND parent_ = nullptr;
+};
+
+TEST_F(TableWindows, ControlsCarryTheirTextsAndIds)
+{
+    HWND button = FindControl(12003);
+    ASSERT_NE(button, nullptr);
+    char text[32] = {};
+    GetWindowTextA(button, text, sizeof text);
+    EXPECT_STREQ(text, "KZB&3");
+    EXPECT_EQ(GetDlgCtrlID(button), 12003);
+    EXPECT_EQ(GetParent(button), parent_);
+    EXPECT_EQ(FindControl(12007), MainControls[15].window);
+    // Bold for the first instrument button, by its record's font index.
+    EXPECT_EQ(FontOf(12001), UiFonts[1]);
+    EXPECT_EQ(FontOf(12002), UiFonts[0]);
+}
+
+TEST_F(TableWindows, HighlightSelectedMakesOnlyTheSelectedButtonBold)
+{
+    HighlightSelected(12003, 12001, 12004);
+    EXPECT_EQ(FontOf(12001), UiFonts[0]);
+    EXPECT_EQ(FontOf(12002), UiFonts[0]);
+    EXPECT_EQ(FontOf(12003), UiFonts[1]);
+    EXPECT_EQ(FontOf(12004), UiFonts[0]);
+    // A range with ids no table holds is passed over; first above last does nothing.
+    HighlightSelected(13015, 13011, 13030);
+    EXPECT_EQ(FontOf(13015), UiFonts[1]);
+    HighlightSelected(12004, 12004, 12001);
+    EXPECT_EQ(FontOf(12004), UiFonts[0]);
+}
+
+TEST_F(TableWindows, EnablingATableLeavesControlsCreatedDisabledAlone)
+{
+    EnableControlTable(ConfigPanelControls, kConfigPanelControlCount, true);
+    for (UINT id : {13016u, 13017u, 13018u, 13022u}) EXPECT_FALSE(IsWindowEnabled(FindControl(id))) << id;
+    for (UINT id : {13011u, 13019u, 13023u}) EXPECT_TRUE(IsWindowEnabled(FindControl(id))) << id;
+    EnableControlTable(ConfigPanelControls, kConfigPanelControlCount, false);
+    EXPECT_FALSE(IsWindowEnabled(FindControl(13011)));
+}
+
+TEST_F(TableWindows, TabCyclesOverVisibleEnabledTabStopsAndWraps)
+{
+    ShowControlTable(MainControls, kMainControlCount);
+    ShowControlTable(ConfigPanelControls, kConfigPanelControlCount);
+    HWND order[200];
+    const int count = CollectFocusOrder(order, 200);
+    ASSERT_GT(count, 3);
+    EXPECT_EQ(order[0], FindControl(12001));
+    EXPECT_EQ(order[count - 1], FindControl(13023));
+
+    // From outside the list Tab goes to the first usable window.
+    SetFocus(parent_);
+    CycleFocus(true);
+    EXPECT_EQ(GetFocus(), FindControl(12001));
+    // Backwards from the first wraps to the last.
+    CycleFocus(false);
+    EXPECT_EQ(GetFocus(), FindControl(13023));
+    // Forwards from the last wraps to the first; disabled windows are skipped.
+    EnableWindow(FindControl(12001), FALSE);
+    CycleFocus(true);
+    EXPECT_EQ(GetFocus(), FindControl(12002));
+    // With nothing usable the focus stays where it is.
+    for (int i = 0; i < count; ++i) EnableWindow(order[i], FALSE);
+    SetFocus(parent_);
+    CycleFocus(true);
+    EXPECT_EQ(GetFocus(), parent_);
+}
+
+TEST_F(TableWindows, PostedClickReachesTheParentThroughTheQueue)
+{
+    MSG drained;
+    while (PeekMessageA(&drained, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    }
+    PostControlCommand(12008);
+    PostControlCommand(14027);  // no such control: nothing is posted
+    MSG message{};
+    ASSERT_TRUE(PeekMessageA(&message, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 12008u);
+    EXPECT_EQ(message.lParam, 0);
+    EXPECT_FALSE(PeekMessageA(&message, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+}
+
+TEST(TipText, CopiesAndAlwaysTerminates)
+{
+    static char buffer[kTipTextSize];
+    SetTipText(buffer, "Ph1: 12.5 V");
+    EXPECT_STREQ(buffer, "Ph1: 12.5 V");
+    std::string tooLong(kTipTextSize + 100, 'x');
+    SetTipText(buffer, tooLong.c_str());
+    EXPECT_EQ(std::strlen(buffer), static_cast<size_t>(kTipTextSize - 1));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The real program, started as its own process: its main window, the
+// controls built from the tables, the About box, and an orderly close.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/main_window.h"
+#include "frame/seams.h"
+#include "frame/settings.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::string ProgramPath()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path);
+    folder.erase(folder.find_last_of("\\/") + 1);
+    return folder + "..\\bin\\pellucor.exe";
+}
+
+// Polls until found() gives a window or the time is up.
+template <typename Find>
+HWND WaitForWindow(Find found, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (HWND window = found()) return window;
+        if (GetTickCount() - start > timeoutMs) return nullptr;
+        Sleep(100);
+    }
+}
+
+std::string TextOf(HWND window)
+{
+    char text[256] = {};
+    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
+        std::string command = "\"" + ProgramPath() + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &process_))
+            << command;
+        main_ = WaitForWindow([] { return FindWindowA("QvTandrelWClass", nullptr); }, 60000);
+        ASSERT_NE(main_, nullptr);
+        // The posted start-up commands run once the message loop does.
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
+    }
+    void TearDown() override
+    {
+        if (process_.hProcess) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process_.hProcess, 1);
+                WaitForSingleObject(process_.hProcess, 30000);
+            }
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+    }
+
+    // The control's rectangle in the client coordinates of its parent.
+    static RECT PlaceOf(HWND control)
+    {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    PROCESS_INFORMATION process_{};
+    HWND main_ = nullptr;
+};
+
+TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
+{
+    EXPECT_EQ(TextOf(main_), "Pellucor v3_2e");
+    RECT outer{};
+    GetWindowRect(main_, &outer);
+    const int frameGrowthX = std::max(0, 2 * (GetSystemMetrics(SM_CXFRAME) - 4));
+    const int frameGrowthY = std::max(0, 2 * (GetSystemMetrics(SM_CYFRAME) - 4));
+    EXPECT_EQ(outer.right - outer.left, 1024 + frameGrowthX);
+    EXPECT_EQ(outer.bottom - outer.top, 625 + frameGrowthY);
+    EXPECT_NE(GetMenu(main_), nullptr);
+
+    struct Expected {
+        int id;
+        const char* text;
+    };
+    for (const Expected& e : {Expected{12000, "CONTROL:"}, Expected{12001, "KZB&1"}, Expected{12004, "KZB&4"},
+                              Expected{12005, "HIDE SETTINGS"}, Expected{12009, "SET UP KZB"}}) {
+        HWND control = GetDlgItem(main_, e.id);
+        ASSERT_NE(control, nullptr) << e.id;
+        EXPECT_EQ(TextOf(control), e.text) << e.id;
+    }
+
+    RECT button = PlaceOf(GetDlgItem(main_, 12002));
+    EXPECT_EQ(button.left, 129);
+    EXPECT_EQ(button.top, 6);
+    EXPECT_EQ(button.right - button.left, 55);
+    EXPECT_EQ(button.bottom - button.top, 25);
+    // Anchored to the right edge of the client area.
+    RECT client{};
+    GetClientRect(main_, &client);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12005)).right, client.right - 170);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12007)).right, client.right - 9);
+
+    // The window may grow but never shrink below its first size; anchored
+    // controls follow the right edge.
+    MINMAXINFO limits{};
+    SendMessageA(main_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, outer.right - outer.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, outer.bottom - outer.top);
+    MoveWindow(main_, outer.left, outer.top, outer.right - outer.left + 200, outer.bottom - outer.top + 100, TRUE);
+    GetClientRect(main_, &client);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12005)).right, client.right - 170);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12002)).left, 129);
+
+    HWND panel = FindWindowExA(main_, nullptr, "QvTandrelConfigWClass", nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(panel, 13011)), "ACQU");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 13022)));  // PROG is never offered
+    HWND measure = FindWindowExA(main_, nullptr, "QvTandrelMeasureWClass", nullptr);
+    ASSERT_NE(measure, nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(measure, 14040)), "1");
+    EXPECT_EQ(TextOf(GetDlgItem(measure, 14066)), "Enter Highspeed\r\nMode");
+    EXPECT_EQ(SendMessageA(GetDlgItem(measure, 14039), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    // The About box from the Help menu.
+    PostMessageA(main_, WM_COMMAND, 104, 0);
+    HWND about = WaitForWindow([] { return FindWindowA("#32770", "About"); }, 30000);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(about, 1002)), "Pellucor");
+    EXPECT_EQ(TextOf(GetDlgItem(about, 1000)), "v3_2e Sep 13 2016");
+    PostMessageA(about, WM_COMMAND, IDOK, 0);
+    EXPECT_NE(WaitForWindow([] { return FindWindowA("#32770", "About") ? nullptr : HWND_BOTTOM; }, 30000), nullptr);
+
+    PostMessageA(main_, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process_.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(MainCommands, WebPagesGoToTheShellOnlyAsWebAddresses)
+{
+    std::string folder = MakeTempFolder("frame-web");
+    SetLocalAppDataOverride(folder.c_str());
+    ResolveDataFolder();
+    std::vector<std::string> opened;
+    SetShellOpenHook([&](HWND, const char* target) {
+        opened.emplace_back(target);
+        return true;
+    });
+    HandleMainCommand(12007, nullptr, 0);
+    HandleMainCommand(32840, nullptr, 0);
+    SetShellOpenHook({});
+    SetLocalAppDataOverride(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    for (const std::string& address : opened) EXPECT_TRUE(address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0) << address;
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// The link against the simulated instrument over both transports: framing,
+// reply lines, binary and value replies, time-outs and hang-ups.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "link_fixture.h"
+
+namespace {
+
+// Replies given as raw bytes, by command.
+void ReplyRaw(kzbsim::Instrument& sim, std::map<std::string, std::string> replies)
+{
+    sim.SetHandler([replies](const std::string& command) -> std::optional<std::string> {
+        auto found = replies.find(command);
+        if (found == replies.end()) return std::nullopt;
+        return found->second;
+    });
+}
+
+std::string Bytes(std::initializer_list<unsigned char> bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+DWORD Since(DWORD start)
+{
+    return GetTickCount() - start;
+}
+
+const DWORD kGenerousBoundMs = 4000;
+
+TEST_P(LinkTest, OpenSendsTheControlByteOnceAndDrainsLeftovers)
+{
+    if (Lan()) {
+        // Bytes left in the ring by an earlier connection.
+        const char stale[] = "stale reply\r\n";
+        std::memcpy(slot().ring.bytes, stale, sizeof stale - 1);
+        slot().ring.count = slot().ring.writeIndex = sizeof stale - 1;
+    }
+
+    ASSERT_EQ(ControlLink(LinkOpen, slot()), 0);
+    EXPECT_EQ(slot().linkOpen, 1);
+    EXPECT_EQ(slot().ring.count, 0);
+    WaitForReceived(Framed("\x14").size());
+    ASSERT_EQ(ControlLink(LinkOpen, slot()), 0);  // open already: nothing sent
+    Sleep(200);
+    EXPECT_EQ(sim.Received(), Framed("\x14"));
+
+    SendCommand("*IDN?\n", slot());
+    char reply[128];
+    EXPECT_GT(ReceiveReply(reply, sizeof reply, slot()), 0);
+    EXPECT_EQ(std::string(reply), sim.Identity());
+}
+
+TEST_P(LinkTest, CommandsAreFramedForTheTransport)
+{
+    Open();
+    EXPECT_EQ(SendCommand("config,1,2\n", slot()), Lan() ? 0 : 11);
+    SendCommand(kControlByteText, slot());
+    SendCommand("STOP\n", slot());
+    ASSERT_TRUE(sim.WaitForCommands(2));
+    const std::string expected = Framed("config,1,2\n") + Framed("\x14") + Framed("STOP\n");
+    WaitForReceived(expected.size());
+    EXPECT_EQ(sim.Received(), expected);
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"config,1,2", "STOP"}));
+}
+
+TEST_P(LinkTest, ReplyLinesAreCutAsTheTransportDoes)
+{
+    const std::string longLine(300, 'A');
+    ReplyRaw(sim, {{"crlf?", "4.5\r\n"},
+                   {"lf?", "4.5\n"},
+                   {"cr?", "4.\r5\r\n"},
+                   {"long?", longLine + "\r\nNEXT\r\n"}});
+    Open();
+    const struct {
+        const char* command;
+        std::string serialText;
+        std::string lanText;
+    } cases[] = {
+        {"crlf?\n", "4.5", "4.5"},
+        {"lf?\n", "4.5\n", "4.5"},
+        {"cr?\n", "4.", "4.5"},
+        {"long?\n", std::string(127, 'A'), std::string(127, 'A')},
+    };
+    for (const auto& c : cases) {
+        SendCommand(c.command, slot());
+        char buffer[200];
+        std::memset(buffer, 'z', sizeof buffer);
+        int count = ReceiveReply(buffer, 128, slot());
+        const std::string& expected = Lan() ? c.lanText : c.serialText;
+        EXPECT_EQ(std::string(buffer), expected) << c.command;
+        // Serial counts the text left, the LAN the bytes stored.
+        EXPECT_EQ(count, static_cast<int>(Lan() ? c.lanText.size() : c.serialText.size())) << c.command;
+        EXPECT_EQ(buffer[128], 'z') << "wrote beyond the buffer";
+    }
+    // Serial leaves the rest of the long line for the next read; the LAN
+    // dropped it and goes on with the next line.
+    char next[200];
+    ReceiveReply(next, sizeof next, slot());
+    EXPECT_EQ(std::string(next), Lan() ? std::string("NEXT") : std::string(173, 'A'));
+}
+
+TEST_P(LinkTest, BinaryRepliesAreDecoded)
+{
+    // 1000, -0.75 and 0.125, then the zero byte that ends the fields.
+    const std::string fields = Bytes({0x8A, 0x3E, 0x40, 0x00, 0x00}) + Bytes({0x80, 0x70, 0x00, 0x00, 0x00}) +
+                               Bytes({0xFE, 0x20, 0x00, 0x00, 0x00}) + std::string(1, '\0') + "\r\n";
+    ReplyRaw(sim, {{"bin?", fields}});
+    Open();
+
+    SendCommand("bin?\n", slot());
+    double values[8] = {};
+    ASSERT_EQ(ReceiveValues(values, 8, slot()), 3);
+    EXPECT_EQ(values[0], 1000.0);
+    EXPECT_EQ(values[1], -0.75);
+    EXPECT_EQ(values[2], 0.125);
+
+    SendCommand("bin?\n", slot());
+    char text[128];
+    EXPECT_GT(ReceiveReply(text, sizeof text, slot()), 0);
+    EXPECT_STREQ(text, "1.00000E3");  // the first value only
+
+    // A buffer too small for the printed number gets as much as fits.
+    SendCommand("bin?\n", slot());
+    char small[8];
+    std::memset(small, 'z', sizeof small);
+    ReceiveReply(small, 6, slot());
+    EXPECT_STREQ(small, "1.000");
+    EXPECT_EQ(small[6], 'z');
+    DrainInput(slot(), 200);
+}
+
+TEST_P(LinkTest, ValueListsInAscii)
+{
+    sim.SetReply("v?", "1.5,2,-3e2");
+    sim.SetReply("gaps?", "1.5,,2,");
+    Open();
+    const struct {
+        const char* command;
+        int capacity;
+        std::vector<double> expected;
+    } cases[] = {
+        {"v?\n", 8, {1.5, 2.0, -300.0}},
+        {"v?\n", 2, {1.5, 2.0}},
+        {"gaps?\n", 8, {1.5, 0.0, 2.0, 0.0}},
+    };
+    for (const auto& c : cases) {
+        SendCommand(c.command, slot());
+        double values[8] = {};
+        ASSERT_EQ(ReceiveValues(values, c.capacity, slot()), static_cast<int>(c.expected.size())) << c.command;
+        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(values[i], c.expected[i]) << c.command << i;
+    }
+
+    SendCommand("v?\n", slot());
+    double values[8] = {};
+    char text[6];
+    std::memset(text, 'z', sizeof text);
+    EXPECT_EQ(ReceiveValuesWithText(values, 8, slot(), text, 5), 3);
+    EXPECT_STREQ(text, "1.5,2");
+}
+
+TEST_P(LinkTest, SilentInstrumentTimesOut)
+{
+    Open();
+    SetReplyTimeout(300, slot());
+    sim.SetFault(kzbsim::Fault::Silent);
+    const int nothing = Lan() ? -1 : 0;
+
+    SendCommand("*IDN?\n", slot());
+    char reply[128];
+    DWORD start = GetTickCount();
+    EXPECT_EQ(ReceiveReply(reply, sizeof reply, slot()), nothing);
+    EXPECT_STREQ(reply, "");
+    double values[4];
+    EXPECT_EQ(ReceiveValues(values, 4, slot()), nothing);
+    EXPECT_LT(Since(start), kGenerousBoundMs);
+}
+
+TEST_P(LinkTest, TimeOutCountsForEachByte)
+{
+    Open();
+    SetReplyTimeout(1500, slot());
+    sim.SetReply("slow?", "0123456789");
+    sim.SetFault(kzbsim::Fault::SplitPause, 400);
+    SendCommand("slow?\n", slot());
+    char reply[128];
+    EXPECT_EQ(ReceiveReply(reply, sizeof reply, slot()), 10);
+    EXPECT_STREQ(reply, "0123456789");
+}
+
+TEST_P(LinkTest, HangUpNeitherHangsNorCrashes)
+{
+    Open();
+    SetReplyTimeout(300, slot());
+    sim.SetFault(kzbsim::Fault::HangUp);
+    DWORD start = GetTickCount();
+    SendCommand("*IDN?\n", slot());
+    char reply[128];
+    EXPECT_LE(ReceiveReply(reply, sizeof reply, slot()), 0);
+    SendCommand("*IDN?\n", slot());
+    double values[4];
+    EXPECT_LE(ReceiveValues(values, 4, slot()), 0);
+    DrainInput(slot(), 100);
+    ControlLink(LinkClose, slot());
+    EXPECT_EQ(slot().linkOpen, 0);
+    EXPECT_LT(Since(start), kGenerousBoundMs);
+
+    // The instrument is back: the link opens and talks again.
+    sim.SetFault(kzbsim::Fault::None);
+    Open();
+    SendCommand("*IDN?\n", slot());
+    EXPECT_GT(ReceiveReply(reply, sizeof reply, slot()), 0);
+    EXPECT_EQ(std::string(reply), sim.Identity());
+}
+
+TEST_P(LinkTest, DrainDiscardsPendingReplies)
+{
+    Open();
+    SendCommand("*IDN?\n", slot());
+    SendCommand("*IDN?\n", slot());
+    ASSERT_TRUE(sim.WaitForCommands(2));
+    Sleep(300);
+    DrainInput(slot(), 100);
+    SetReplyTimeout(300, slot());
+    char reply[128];
+    EXPECT_LE(ReceiveReply(reply, sizeof reply, slot()), 0);
+    EXPECT_STREQ(reply, "");
+}
+
+TEST_P(LinkTest, CloseDeliversTheLastCommand)
+{
+    Open();
+    SendCommand("STOP\n", slot());
+    ControlLink(LinkClose, slot());
+    EXPECT_EQ(slot().linkOpen, 0);
+    ASSERT_TRUE(sim.WaitForCommands(1));
+    EXPECT_EQ(sim.Commands().front(), "STOP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, LinkTest, ::testing::Values(Transport::Serial, Transport::Lan), TransportName);
+
+TEST(LinkOpen, FailsWithoutSendingOrKeepingAnything)
+{
+    auto slot = std::make_unique<InstrumentSlot>();
+    PointSlotAt(*slot, Transport::Serial, "");
+    CopyBounded(slot->comPort, "COM99");
+    EXPECT_EQ(ControlLink(LinkOpen, *slot), -1);
+    EXPECT_EQ(slot->linkOpen, 0);
+    EXPECT_EQ(slot->serialPort, INVALID_HANDLE_VALUE);
+
+    // Nothing listens at this address: refused, or given up after 2 s.
+    PointSlotAt(*slot, Transport::Lan, NextInstrumentAddress());
+    DWORD start = GetTickCount();
+    EXPECT_EQ(ControlLink(LinkOpen, *slot), -1);
+    EXPECT_LT(Since(start), kGenerousBoundMs);
+    EXPECT_EQ(slot->linkOpen, 0);
+    EXPECT_EQ(slot->tcpSocket, kClosedSocket);
+    EXPECT_EQ(WinsockUsers(), 0);
+
+    slot->interfaceType = InterfaceNone;
+    EXPECT_EQ(ControlLink(LinkOpen, *slot), -1);
+}
+
+TEST(LanLink, ClosingOneLinkLeavesTheOthersWorking)
+{
+    kzbsim::Instrument first(5), second(16);
+    const std::string firstIp = NextInstrumentAddress(), secondIp = NextInstrumentAddress();
+    ASSERT_TRUE(first.ListenTcp(firstIp));
+    ASSERT_TRUE(second.ListenTcp(secondIp));
+    auto a = std::make_unique<InstrumentSlot>();
+    auto b = std::make_unique<InstrumentSlot>();
+    PointSlotAt(*a, Transport::Lan, firstIp);
+    PointSlotAt(*b, Transport::Lan, secondIp);
+    ASSERT_EQ(ControlLink(LinkOpen, *a), 0);
+    ASSERT_EQ(ControlLink(LinkOpen, *b), 0);
+    EXPECT_EQ(WinsockUsers(), 2);
+
+    ControlLink(LinkClose, *a);
+    EXPECT_EQ(WinsockUsers(), 1);
+    SendCommand("*IDN?\n", *b);
+    char reply[128];
+    EXPECT_GT(ReceiveReply(reply, sizeof reply, *b), 0);
+    EXPECT_EQ(std::string(reply), second.Identity());
+
+    ControlLink(LinkClose, *b);
+    ControlLink(LinkClose, *b);  // a second close releases nothing more
+    EXPECT_EQ(WinsockUsers(), 0);
+}
+
+// A value reply far longer than the receive ring, all of it waiting before
+// the first byte is read, arrives whole and in order.
+TEST(LanLink, LongReplyIsNotLostInTheRing)
+{
+    std::string list;
+    const int count = 6000;
+    for (int i = 0; i < count; ++i) list += (i ? "," : "") + std::to_string(i);
+    ASSERT_GT(list.size(), 3u * kLanRingSize);
+    kzbsim::Instrument sim(5);
+    const std::string ip = NextInstrumentAddress();
+    ASSERT_TRUE(sim.ListenTcp(ip));
+    sim.SetReply("multilog,6000?", list);
+    auto slot = std::make_unique<InstrumentSlot>();
+    PointSlotAt(*slot, Transport::Lan, ip);
+    ASSERT_EQ(ControlLink(LinkOpen, *slot), 0);
+
+    SendCommand("multilog,6000?\n", *slot);
+    ASSERT_TRUE(sim.WaitForCommands(1));
+    Sleep(500);
+    std::vector<double> values(count + 10);
+    std::vector<char> text(kValueReplySize + 1);
+    ASSERT_EQ(ReceiveValuesWithText(values.data(), static_cast<int>(values.size()), *slot, text.data(),
+                                    kValueReplySize),
+              count);
+    EXPECT_EQ(std::string(text.data()), list);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(values[static_cast<size_t>(i)], i);
+    ControlLink(LinkClose, *slot);
+}
+
+}  // namespace
