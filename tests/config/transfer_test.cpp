@@ -336,6 +336,17 @@ TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
     EXPECT_EQ(target.GetValueString(4), "0");
     EXPECT_EQ(target.GetValueString(1), source->GetValueString(1));
     EXPECT_EQ(Last(QueriesAsked(Commands()), 1), std::vector<std::string>{"config,1?"});
+
+    // A parameter the series defines under the name "Unused" takes no part
+    // in a whole write, modified or not.
+    ScriptReplies(*sim_, {});
+    sim_->ClearReceived();
+    int32_t one = 1;
+    target.SetValueFromInt(98, &one);
+    target.WriteToInstrument(slot_, true);
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+    for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("config,98", 0), std::string::npos);
+    EXPECT_TRUE(target.IsModified(98));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, TransferTest, testing::Values(Transport::Lan, Transport::Com),
@@ -410,6 +421,29 @@ TEST_P(SingleTransferTest, ReadTranslatesIntoTheTarget)
         EXPECT_EQ(code, 3 - 2 * 65536);
     }
     EXPECT_FALSE(slot_.linkOpen);
+}
+
+TEST_P(SingleTransferTest, SuspensionRetriesAndSeriesWithoutNames)
+{
+    auto config = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    ScriptReplies(*sim_, {}, {{"*ESR?", "1"}});
+    EXPECT_TRUE(config->ReadFromInstrument(slot_, true));
+    std::vector<std::string> commands = Commands();
+    ASSERT_GE(commands.size(), 10u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(commands[2 * i], "SUSPEN,ON");
+        EXPECT_EQ(commands[2 * i + 1], "*ESR?");
+    }
+    EXPECT_EQ(commands[10], "config,219?");
+
+    // No name block: nothing is sent, not even the link opened.
+    sim_->ClearReceived();
+    int connections = sim_->ConnectionsAccepted();
+    slot_.seriesCode = SeriesUnknown;
+    EXPECT_FALSE(config->ReadFromInstrument(slot_, true));
+    config->WriteToInstrument(slot_, true);
+    EXPECT_EQ(sim_->ConnectionsAccepted(), connections);
+    EXPECT_TRUE(sim_->Commands().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lan, SingleTransferTest, testing::Values(Transport::Lan),
