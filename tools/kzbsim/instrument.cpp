@@ -19,6 +19,9 @@ namespace kzbsim {
 namespace {
 
 const DWORD kSliceMs = 50;              // longest wait before the stop flag is looked at
+// Under Wine a serial read waits out its whole time-out even when bytes
+// arrive meanwhile, so each command would wait this long to be answered.
+const DWORD kSerialReadMs = 5;
 const size_t kMaxCommandLength = 65536;  // a runaway line is cut here
 const char kControlByte = 0x14;
 const char* const kLineEnd = "\r\n";
@@ -413,8 +416,8 @@ bool Instrument::OpenSerial(const std::string& comPort)
     dcb.fOutxDsrFlow = FALSE;
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
     dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    // A read returns what is waiting, or nothing after one slice.
-    COMMTIMEOUTS timeouts = {MAXDWORD, MAXDWORD, kSliceMs, 10, 1000};
+    // A read returns what is waiting, or nothing after a short wait.
+    COMMTIMEOUTS timeouts = {MAXDWORD, MAXDWORD, kSerialReadMs, 10, 1000};
     ok = ok && SetCommState(port, &dcb) && SetCommTimeouts(port, &timeouts);
     if (!ok) {
         CloseHandle(port);
