@@ -80,6 +80,11 @@ public:
     virtual void SetOptions(int id, const OptionList& options);
     // The instrument transfers, summaries and stream operations take their
     // places here, before GetParameterInfo, which stays last.
+    // Transfers to and from the instrument (config/transfer.cpp).
+    virtual bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen);
+    virtual void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target);
+    virtual void WriteToInstrument(InstrumentSlot& slot, bool openAndClose);
+    virtual bool ReadFromInstrument(InstrumentSlot& slot, bool openAndClose);
     virtual ParameterInfo GetParameterInfo(int id);
 
     bool IsModified(int id) const;
@@ -116,6 +121,8 @@ public:
     kzb_cfg_68xx();
     ~kzb_cfg_68xx() override;
     using instrument_config::operator=;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 class kzb_cfg_65xx : public instrument_config {
@@ -123,6 +130,8 @@ public:
     kzb_cfg_65xx();
     ~kzb_cfg_65xx() override;
     using instrument_config::operator=;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 class kzb_cfg_64xx : public instrument_config {
@@ -130,6 +139,8 @@ public:
     kzb_cfg_64xx();
     ~kzb_cfg_64xx() override;
     using instrument_config::operator=;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 class kzb_cfg_62xx : public instrument_config {
@@ -137,6 +148,8 @@ public:
     kzb_cfg_62xx();
     ~kzb_cfg_62xx() override;
     using instrument_config::operator=;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 class kzb_cfg_61xx : public instrument_config {
@@ -144,6 +157,8 @@ public:
     kzb_cfg_61xx();
     ~kzb_cfg_61xx() override;
     using instrument_config::operator=;
+    bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen) override;
+    void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target) override;
 };
 
 // The objects that serve the instruments, alive for the whole run.

@@ -212,8 +212,7 @@ void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, c
         // The union of both, which also covers the gap between them.
         UnionRect(&hole, &inner, secondInner);
     }
-    // The class brush is a system colour index plus one, which FillRect takes as is.
-    HBRUSH brush = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND));
+    HBRUSH brush = ClassBackgroundBrush(window);
     const RECT bands[4] = {
         {outer.left, outer.top, outer.right, hole.top},
         {hole.right, hole.top, outer.right, hole.bottom},

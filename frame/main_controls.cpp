@@ -10,6 +10,7 @@
 
 #include "frame/control_state.h"
 #include "frame/layout.h"
+#include "frame/winutil.h"
 #include "panel/config_panel.h"
 
 namespace {
@@ -35,7 +36,7 @@ LRESULT CALLBACK DataSettingsBoxSubclassProc(HWND window, UINT message, WPARAM w
     HDC dc = reinterpret_cast<HDC>(wParam);
     RECT client;
     GetClientRect(window, &client);
-    HBRUSH brush = reinterpret_cast<HBRUSH>(GetClassLongPtrA(GetAncestor(window, GA_ROOT), GCLP_HBRBACKGROUND));
+    HBRUSH brush = ClassBackgroundBrush(MainWindowRecord.window);
     HPEN pen = CreatePen(PS_SOLID, 1, g_buttonFaceColour);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     HGDIOBJ oldPen = SelectObject(dc, pen);

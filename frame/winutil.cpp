@@ -159,6 +159,13 @@ HFONT CreateFittedFont(HDC dc, const LOGFONTA* description, const char* text, co
     return MakeFont(description, height, bold, face);
 }
 
+HBRUSH ClassBackgroundBrush(HWND window)
+{
+    const auto value = static_cast<ULONG_PTR>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND));
+    if (value > 0 && value <= COLOR_MENUBAR + 1) return GetSysColorBrush(static_cast<int>(value - 1));
+    return reinterpret_cast<HBRUSH>(value);
+}
+
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom)
 {
     return left < x && x < right && top < y && y < bottom;

@@ -45,6 +45,11 @@ void DrawBevelFrame(HDC dc, RECT* rect, int amount, bool inflate, HBRUSH brush);
 HFONT CreateFittedFont(HDC dc, const LOGFONTA* description, const char* text, const RECT& target, int adjustment,
                        bool bold, const char* face);
 
+// The brush of the window's class background. A class brush given as a
+// system colour index plus one becomes that colour's system brush, which can
+// also be selected into a device context.
+HBRUSH ClassBackgroundBrush(HWND window);
+
 // True when left < x < right and top < y < bottom: the edges are outside.
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);
 

@@ -191,6 +191,20 @@ TEST_F(TableWindows, TabCyclesOverVisibleEnabledTabStopsAndWraps)
     EXPECT_EQ(GetFocus(), parent_);
 }
 
+TEST_F(TableWindows, PostedClickReachesTheParentThroughTheQueue)
+{
+    MSG drained;
+    while (PeekMessageA(&drained, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    }
+    PostControlCommand(12008);
+    PostControlCommand(14027);  // no such control: nothing is posted
+    MSG message{};
+    ASSERT_TRUE(PeekMessageA(&message, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 12008u);
+    EXPECT_EQ(message.lParam, 0);
+    EXPECT_FALSE(PeekMessageA(&message, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+}
+
 TEST(TipText, CopiesAndAlwaysTerminates)
 {
     static char buffer[kTipTextSize];

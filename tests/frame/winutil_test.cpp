@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/controls.h"
 #include "frame/winutil.h"
 
 namespace {
@@ -202,6 +203,48 @@ TEST(CIcon, OwnsCopiesAndGivesUpItsIcon)
 
     CIcon empty;
     EXPECT_EQ(empty.CopyFrom(CIcon()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FillAroundRect, PaintsOnlyTheFrameAroundTheInnerAreas)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "PellucorFillTest";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ClassBackgroundBrush(window), GetSysColorBrush(COLOR_BTNFACE));
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 20);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 40, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const COLORREF face = GetNearestColor(dc, GetSysColor(COLOR_BTNFACE));
+    const COLORREF black = GetNearestColor(dc, RGB(0, 0, 0));
+
+    // Two inner areas side by side: the gap between them stays unpainted too.
+    RECT first{5, 5, 15, 15};
+    RECT second{25, 5, 35, 15};
+    FillAroundRect(window, dc, all, first, &second);
+    EXPECT_EQ(GetPixel(dc, 1, 1), face);
+    EXPECT_EQ(GetPixel(dc, 38, 10), face);
+    EXPECT_EQ(GetPixel(dc, 10, 18), face);
+    EXPECT_EQ(GetPixel(dc, 10, 10), black);
+    EXPECT_EQ(GetPixel(dc, 20, 10), black);
+    EXPECT_EQ(GetPixel(dc, 30, 10), black);
+
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(window);
 }
 
 }  // namespace

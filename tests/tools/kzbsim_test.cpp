@@ -60,6 +60,15 @@ public:
         pending_.erase(0, end);
         return line;
     }
+    // What has come once at least `count` bytes have, or after `ms`.
+    std::string ReadAtLeast(size_t count, DWORD ms = 10000)
+    {
+        DWORD start = GetTickCount();
+        while (pending_.size() < count && !closed_ && GetTickCount() - start < ms) Pump(20);
+        std::string text;
+        text.swap(pending_);
+        return text;
+    }
     // Everything that arrives within `ms`.
     std::string ReadFor(DWORD ms)
     {
@@ -324,27 +333,34 @@ TEST_F(KzbsimTest, MisbehavesOnRequest)
         Fault fault;
         int param;
         std::string text;
-        std::string expected;  // everything that arrives within 3 s of the query
+        std::string expected;  // everything that arrives for the query
     };
     const Case cases[] = {
         {Fault::Silent, 0, "", ""},
         {Fault::Garbage, 0, "12,oops", "12,oops\r\n"},
         {Fault::CutLine, 0, "", idn.substr(0, idn.size() - 2)},
         {Fault::Overlong, 300, "", overlong + "\r\n"},
-        {Fault::Late, 1000, "", idn},
-        {Fault::SplitPause, 1000, "", idn},
+        {Fault::Late, 2500, "", idn},
+        {Fault::SplitPause, 2500, "", idn},
     };
+    const size_t half = idn.size() / 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
         sim.SetFault(c.fault, c.param, c.text);
         Client client;
         ASSERT_TRUE(client.Connect(Ip(5)));
         client.Send("*IDN?\n");
-        std::string early = client.ReadFor(300);
-        std::string text = early + client.ReadFor(2700);
+        std::string text;
+        if (c.fault == Fault::Late) {
+            EXPECT_EQ(client.ReadFor(500), "");
+        }
+        if (c.fault == Fault::SplitPause) {
+            text = client.ReadAtLeast(half);
+            EXPECT_EQ(text, idn.substr(0, half));
+        }
+        text += client.ReadAtLeast(c.expected.size() - text.size());
+        text += client.ReadFor(c.expected.empty() ? 1500 : 300);  // and nothing more
         EXPECT_EQ(text, c.expected);
-        if (c.fault == Fault::Late) EXPECT_EQ(early, "");
-        if (c.fault == Fault::SplitPause) EXPECT_EQ(early, idn.substr(0, idn.size() / 2));
     }
 
     sim.SetFault(Fault::HangUp);
@@ -386,13 +402,16 @@ TEST_F(KzbsimTest, AnswersTheLanSearchQueryOnly)
 {
     const std::string ip = Ip(7);
     const std::string identity = kzbsim::IdentityFor(2);
-    kzbsim::SearchResponder responder(ip, identity);
+    // On loopback a free port stands in for the search port, which Wine would
+    // take on the whole loopback interface (and so from other checkouts).
+    kzbsim::SearchResponder responder(ip, identity, 0);
     ASSERT_TRUE(responder.Start());
+    ASSERT_NE(responder.Port(), 0);
 
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in to = {};
     to.sin_family = AF_INET;
-    to.sin_port = htons(65535);
+    to.sin_port = htons(static_cast<u_short>(responder.Port()));
     to.sin_addr.s_addr = inet_addr(ip.c_str());
     // The answer's sender is not compared: under Wine a datagram socket bound to
     // a loopback address answers from 127.0.0.1.

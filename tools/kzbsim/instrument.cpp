@@ -19,6 +19,9 @@ namespace kzbsim {
 namespace {
 
 const DWORD kSliceMs = 50;              // longest wait before the stop flag is looked at
+// Under Wine a serial read waits out its whole time-out even when bytes
+// arrive meanwhile, so each command would wait this long to be answered.
+const DWORD kSerialReadMs = 5;
 const size_t kMaxCommandLength = 65536;  // a runaway line is cut here
 const char kControlByte = 0x14;
 const char* const kLineEnd = "\r\n";
@@ -146,6 +149,12 @@ struct Instrument::Impl {
 
     int GroupCount() const { return series == 16 ? 2 : 1; }
 
+    void LoadDefaults(int g)  // with the lock held
+    {
+        settings[g].clear();
+        for (const auto& [id, value] : DefaultSettingsFor(series)) settings[g][id] = value;
+    }
+
     // Waits the given time unless Stop comes first; false when stopping.
     bool Pause(DWORD ms) const { return WaitForSingleObject(stopEvent, ms) == WAIT_TIMEOUT; }
 
@@ -267,11 +276,9 @@ std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& com
         auto found = settings[group].find(id);
         return line(found == settings[group].end() ? std::string() : found->second);
     }
-    if (lower.rfind("config,", 0) == 0) {
-        size_t comma = command.find(',', 7);
-        if (comma != std::string::npos && NumberAfter(lower.substr(0, comma), "config,") >= 0) {
-            settings[group][NumberAfter(lower.substr(0, comma), "config,")] = command.substr(comma + 1);
-        }
+    size_t valueComma = command.find(',', 7);
+    if (valueComma != std::string::npos && (id = NumberAfter(lower.substr(0, valueComma), "config,")) >= 0) {
+        settings[group][id] = command.substr(valueComma + 1);
         return std::nullopt;
     }
     int n = NumberAfter(lower, "group,");
@@ -290,8 +297,7 @@ std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& com
     if ((n = NumberAfter(lower, "progra,store,")) >= 1) {
         programs[n] = {"PROGRAM " + std::to_string(n), TodayText(), settings[group]};
     } else if ((n = NumberAfter(lower, "progra,recall,")) == 0) {
-        settings[group].clear();
-        for (const auto& [key, value] : DefaultSettingsFor(series)) settings[group][key] = value;
+        LoadDefaults(group);
     } else if (n > 0) {
         auto found = programs.find(n);
         if (found != programs.end()) settings[group] = found->second.settings;
@@ -410,8 +416,8 @@ bool Instrument::OpenSerial(const std::string& comPort)
     dcb.fOutxDsrFlow = FALSE;
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
     dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    // A read returns what is waiting, or nothing after one slice.
-    COMMTIMEOUTS timeouts = {MAXDWORD, MAXDWORD, kSliceMs, 10, 1000};
+    // A read returns what is waiting, or nothing after a short wait.
+    COMMTIMEOUTS timeouts = {MAXDWORD, MAXDWORD, kSerialReadMs, 10, 1000};
     ok = ok && SetCommState(port, &dcb) && SetCommTimeouts(port, &timeouts);
     if (!ok) {
         CloseHandle(port);
@@ -488,8 +494,8 @@ void Instrument::ClearSettings()
 
 void Instrument::LoadDefaultConfiguration()
 {
-    ClearSettings();
-    for (const auto& [id, value] : DefaultSettingsFor(impl_->series)) SetText(id, value);
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    for (int g = 0; g < impl_->GroupCount(); ++g) impl_->LoadDefaults(g);
 }
 
 void Instrument::SetGroupSetting(int group, int id, const std::string& text)

@@ -21,7 +21,8 @@
 namespace kzbsim {
 
 // Identity replies of each series, as a real instrument of that series would
-// answer "*IDN?" (serial number "123456" unless given).
+// answer "*IDN?" (serial number "123456" unless given). A code of no series
+// gives the model KZB9931, which the program does not know.
 std::string IdentityFor(int seriesCode, const std::string& serial = "123456");
 
 // Encodes one value as the instruments' 5-byte binary number (the inverse of
@@ -101,7 +102,8 @@ public:
     std::vector<int> StoredProgramIds() const;
 
     // Replies for commands the simulator has no built-in rule for (the command
-    // line without its "\n"); the reply is sent followed by CR LF. A handler,
+    // line without its "\n"); the reply is sent followed by CR LF. A reply set
+    // here also takes the place of a built-in rule for exactly that command. A handler,
     // when set, is asked first and may return raw bytes to send (no line end
     // added) or nothing to fall back to the rules.
     void SetReply(const std::string& command, const std::string& reply);
@@ -136,10 +138,14 @@ private:
 class SearchResponder {
 public:
     SearchResponder(const std::string& ip, const std::string& identity);
+    // Listens on another port instead (0: any free one, see Port), so that a
+    // test on loopback does not take the search port from other checkouts.
+    SearchResponder(const std::string& ip, const std::string& identity, int port);
     ~SearchResponder();
     bool Start();
     void Stop();
     int QueriesAnswered() const;
+    int Port() const;  // the port listened on, once started
 
 private:
     struct Impl;

@@ -94,7 +94,11 @@ int main(int argc, char** argv)
             if (ok) {
                 ++serving;
                 auto responder = std::make_unique<kzbsim::SearchResponder>(s.ip, identity);
-                if (responder->Start()) responders.push_back(std::move(responder));
+                // On loopback only the first responder gets the search port.
+                if (responder->Start()) {
+                    std::printf("  and answers the LAN search on %s\n", s.ip.c_str());
+                    responders.push_back(std::move(responder));
+                }
             }
         }
         if (!s.com.empty()) {

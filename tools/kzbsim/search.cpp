@@ -7,13 +7,14 @@
 namespace kzbsim {
 
 namespace {
-const u_short kSearchPort = 65535;
+const int kSearchPort = 65535;
 const long kSliceUs = 50000;  // longest wait before the stop flag is looked at
 }  // namespace
 
 struct SearchResponder::Impl {
     std::string ip;
     std::string answer;
+    int port = 0;
     SOCKET socket = INVALID_SOCKET;
     bool winsockStarted = false;
     std::atomic<bool> stopping{false};
@@ -41,10 +42,16 @@ struct SearchResponder::Impl {
 };
 
 SearchResponder::SearchResponder(const std::string& ip, const std::string& identity)
+    : SearchResponder(ip, identity, kSearchPort)
+{
+}
+
+SearchResponder::SearchResponder(const std::string& ip, const std::string& identity, int port)
     : impl_(std::make_unique<Impl>())
 {
     impl_->ip = ip;
     impl_->answer = SearchAnswerFor(ip, identity);
+    impl_->port = port;
 }
 
 SearchResponder::~SearchResponder() { Stop(); }
@@ -61,12 +68,15 @@ bool SearchResponder::Start()
     if (s == INVALID_SOCKET) return false;
     sockaddr_in address = {};
     address.sin_family = AF_INET;
-    address.sin_port = htons(kSearchPort);
+    address.sin_port = htons(static_cast<u_short>(impl_->port));
     address.sin_addr.s_addr = inet_addr(impl_->ip.c_str());
-    if (address.sin_addr.s_addr == INADDR_NONE || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int length = sizeof address;
+    if (address.sin_addr.s_addr == INADDR_NONE || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         closesocket(s);
         return false;
     }
+    impl_->port = ntohs(address.sin_port);
     impl_->socket = s;
     impl_->thread = std::thread([this] { impl_->Serve(); });
     return true;
@@ -88,5 +98,7 @@ void SearchResponder::Stop()
 }
 
 int SearchResponder::QueriesAnswered() const { return impl_->answered; }
+
+int SearchResponder::Port() const { return impl_->port; }
 
 }  // namespace kzbsim

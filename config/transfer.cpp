@@ -1,0 +1,299 @@
+// Moving parameter values between a configuration object and its instrument:
+// single parameters with the series' value translation, and the whole
+// configuration with the instrument suspended for the duration.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "config/instrument_config.h"
+#include "config/param_tables.h"
+#include "config/value_translation.h"
+#include "frame/seams.h"
+#include "link/comms_log.h"
+#include "link/link.h"
+#include "link/settings_commands.h"
+#include "views/wait_cursor.h"
+
+namespace {
+
+constexpr int kHighestTransferId = 255;
+constexpr uint32_t kTransferReplyTimeoutMs = 100;
+constexpr uint32_t kNormalReplyTimeoutMs = 5000;
+constexpr uint32_t kSettleMs = 100;
+constexpr int kSuspendTries = 5;
+constexpr int kResumeSends = 5;
+constexpr int kReadErrorsToStop = 3;
+constexpr char kTransferCaption[] = "Read Instrument Setup";
+
+// The text of a record, bounded by its field even without a terminator.
+std::string FieldText(const char* field)
+{
+    return std::string(field, strnlen(field, kParamTextSize - 1));
+}
+
+bool OutsideRange(double value, const ConfigParameter& record)
+{
+    return (record.maximum != kNoLimit && value > record.maximum) ||
+           (record.minimum != kNoLimit && value < record.minimum);
+}
+
+// The series' single write; a null class sends every value as it stands.
+bool WriteOne(instrument_config& config, const ConfigClass* configClass, int id, InstrumentSlot& slot,
+              bool linkOpen)
+{
+    if (id > 256) return false;
+    ConfigParameter* record = config.GetParameter(id);
+    if (!record) return false;
+    if (!linkOpen) ControlLink(LinkOpen, slot);
+
+    int32_t code = 0;
+    std::string text;
+    bool inRange;
+    if (record->kind == ParamInteger) {
+        code = configClass ? PositionToInstrumentCode(*configClass, id, record->value, slot.phaseCount,
+                                                      record->options.size())
+                           : record->value;
+        inRange = !OutsideRange(record->value, *record);
+    } else {
+        text = FieldText(record->text);
+        inRange = !OutsideRange(std::atof(text.c_str()), *record);
+    }
+    if (!inRange) {
+        if (!linkOpen) ControlLink(LinkClose, slot);
+        return false;
+    }
+
+    if (record->kind == ParamInteger) {
+        WriteConfigInt(record->index, code, slot);
+        bool lockNeedsFrequency = configClass ? FrequencyLockWritesFrequency(*configClass, code) : code != 0;
+        if (id == kFrequencyLockId && lockNeedsFrequency) config.WriteParameter(kFrequencyId, slot, true);
+    } else {
+        std::string sent = configClass ? TextToInstrument(*configClass, id, text.c_str()) : text;
+        WriteConfigValue(record->index, sent.c_str(), slot);
+    }
+    record->modified = 0;
+    if (!linkOpen) ControlLink(LinkClose, slot);
+    return true;
+}
+
+// Reads the setting into target and returns the trace text: the text of a
+// text parameter, else the option text of the position read.
+std::string ReadInto(ConfigParameter& own, ConfigParameter& target, const ConfigClass* configClass, int id,
+                     InstrumentSlot& slot)
+{
+    if (own.kind != ParamInteger) {
+        ReadConfigValue(target.index, target.text, kParamTextSize, slot);
+        return FieldText(target.text);
+    }
+    try {
+        int32_t code = ReadConfigInt(target.index, static_cast<int32_t>(target.minimum),
+                                     static_cast<int32_t>(target.maximum), slot);
+        target.value = configClass ? InstrumentCodeToPosition(*configClass, id, code, slot.phaseCount,
+                                                              target.options.size())
+                                   : code;
+    } catch (int) {
+        // The dual-screen series keeps the value it had when a setting cannot
+        // be read.
+        if (!configClass || *configClass != ConfigKzb64) throw;
+    }
+    return GetOptionString(target.options, target.value);
+}
+
+// The series' single read into target (the object's own record when null).
+void ReadOne(instrument_config& config, const ConfigClass* configClass, int id, InstrumentSlot& slot,
+             bool linkOpen, ConfigParameter* target)
+{
+    ConfigParameter* own = (id >= 0 && id < kParamArraySize) ? config.GetParameter(id) : nullptr;
+    if (!own) return;
+    if (!linkOpen) ControlLink(LinkOpen, slot);
+    std::string trace;
+    try {
+        trace = ReadInto(*own, target ? *target : *own, configClass, id, slot);
+    } catch (int) {
+        // A link opened here is not left open for the caller to find.
+        if (!linkOpen) ControlLink(LinkClose, slot);
+        throw;
+    }
+    std::string line = trace.empty() ? std::string("--\n") : trace + "\n";
+    if (configClass)
+        DebugOutput(line.c_str());
+    else
+        WriteCommsLog(line.c_str());
+    if (!linkOpen) ControlLink(LinkClose, slot);
+}
+
+void LogStep(const char* step, const char* name, int id)
+{
+    std::string line = std::string(step) + name + " (" + std::to_string(id) + ")\n";
+    WriteCommsLog(line.c_str());
+}
+
+// Holds the instrument's own processing while the settings go back and
+// forth: a few tries until its status reads 0 or less.
+void SuspendInstrument(InstrumentSlot& slot)
+{
+    for (int i = 0; i < kSuspendTries; ++i) {
+        SendCommand("SUSPEN,ON\n", slot);
+        SendCommand("*ESR?\n", slot);
+        char reply[16] = {};
+        ReceiveReply(reply, sizeof reply, slot);
+        if (reply[0] != '\0' && std::atoi(reply) <= 0) break;
+    }
+}
+
+void ResumeInstrument(InstrumentSlot& slot)
+{
+    SetReplyTimeout(kNormalReplyTimeoutMs, slot);
+    for (int i = 0; i < kResumeSends; ++i) SendCommand("SUSPEN,OFF\n", slot);
+}
+
+// The message of a failed setting read: setting number, its name and the
+// second value of the thrown code as an unsigned 16-bit number.
+std::string TransferErrorText(const char* format, const char* const* names, int code)
+{
+    int id = code & 0xFFFF;
+    uint16_t second = static_cast<uint16_t>(static_cast<uint32_t>(code) >> 16);
+    const char* name = id < kNameBlockSize ? names[id] : "";
+    char text[512];
+    std::snprintf(text, sizeof text, format, id, name, static_cast<int>(second));
+    return text;
+}
+
+bool IsUnused(const char* name) { return std::strcmp(name, kUnusedName) == 0; }
+
+bool DiffersFromInstrument(const ConfigParameter& read, const ConfigParameter& held)
+{
+    if (read.kind != held.kind) return true;
+    if (read.kind == ParamInteger) return read.value != held.value;
+    if (read.kind == ParamText) return FieldText(read.text) != FieldText(held.text);
+    return true;
+}
+
+// A limit as the range line prints it: two significant digits.
+std::string LimitText(double limit)
+{
+    std::ostringstream out;
+    out << std::setprecision(2) << limit;
+    return out.str();
+}
+
+void LogRangeRefusal(const char* name, int id, const ConfigParameter& record)
+{
+    std::string value = record.kind == ParamInteger ? FormatDouble(record.value) : FieldText(record.text);
+    std::string line = std::string(name) + " (id:" + std::to_string(id) + " val:" + value +
+                       ") can only be set between " + LimitText(record.minimum) + " and " +
+                       LimitText(record.maximum) + "\n";
+    WriteCommsLog(line.c_str());
+}
+
+}  // namespace
+
+bool instrument_config::WriteParameter(int id, InstrumentSlot& slot, bool linkOpen)
+{
+    return WriteOne(*this, nullptr, id, slot, linkOpen);
+}
+
+void instrument_config::ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target)
+{
+    ReadOne(*this, nullptr, id, slot, linkOpen, target);
+}
+
+#define SERIES_TRANSFER(Class, configClass)                                                              \
+    bool Class::WriteParameter(int id, InstrumentSlot& slot, bool linkOpen)                              \
+    {                                                                                                    \
+        ConfigClass series = configClass;                                                                \
+        return WriteOne(*this, &series, id, slot, linkOpen);                                             \
+    }                                                                                                    \
+    void Class::ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target)     \
+    {                                                                                                    \
+        ConfigClass series = configClass;                                                                \
+        ReadOne(*this, &series, id, slot, linkOpen, target);                                             \
+    }
+
+SERIES_TRANSFER(kzb_cfg_68xx, ConfigKzb68)
+SERIES_TRANSFER(kzb_cfg_65xx, ConfigKzb65)
+SERIES_TRANSFER(kzb_cfg_64xx, ConfigKzb64)
+SERIES_TRANSFER(kzb_cfg_62xx, ConfigKzb62)
+SERIES_TRANSFER(kzb_cfg_61xx, ConfigKzb61)
+
+bool instrument_config::ReadFromInstrument(InstrumentSlot& slot, bool openAndClose)
+{
+    WaitCursor cursor;
+    const char* const* names = ParamNameBlockForSeries(slot.seriesCode);
+    if (!names) return false;
+    if (openAndClose) ControlLink(LinkOpen, slot);
+
+    SendCommand(kControlByteText, slot);
+    DrainInput(slot, kSettleMs);
+    Sleep(kSettleMs);
+    SuspendInstrument(slot);
+    SetReplyTimeout(kTransferReplyTimeoutMs, slot);
+
+    int errors = 0;
+    for (int id = kHighestTransferId; id >= 1; --id) {
+        if (IsUnused(names[id])) continue;
+        LogStep("Read::", names[id], id);
+        try {
+            ReadParameter(id, slot, true, nullptr);
+        } catch (int code) {
+            ++errors;
+            bool stop = errors >= kReadErrorsToStop;
+            std::string text = TransferErrorText(
+                stop ? "An error occurred reading the config from the instrument \n(Id:%d [%s] ret:%d)\n"
+                       "Too many read errors, stopping instrument config read"
+                     : "An error occurred reading the config from the instrument \n(Id:%d [%s] ret:%d)",
+                names, code);
+            ShowMessageBox(nullptr, text.c_str(), kTransferCaption, MB_OK | MB_ICONEXCLAMATION);
+            if (stop) break;
+        }
+    }
+
+    ResumeInstrument(slot);
+    if (openAndClose) ControlLink(LinkClose, slot);
+    return errors < kReadErrorsToStop;
+}
+
+void instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClose)
+{
+    WaitCursor cursor;
+    const char* const* names = ParamNameBlockForSeries(slot.seriesCode);
+    if (!names) return;
+    if (openAndClose) ControlLink(LinkOpen, slot);
+
+    DrainInput(slot, kSettleMs);
+    Sleep(kSettleMs);
+    SuspendInstrument(slot);
+    SetReplyTimeout(kTransferReplyTimeoutMs, slot);
+
+    for (int id = kHighestTransferId; id >= 1; --id) {
+        const ConfigParameter& record = *GetParameter(id);
+        const char* name = names[id];
+        if (IsUnused(name)) continue;
+        try {
+            // Only what the instrument holds differently is written, and
+            // whatever was changed here.
+            bool differs = false;
+            if (!record.modified) {
+                ConfigParameter held = record;
+                LogStep("Read::", name, id);
+                ReadParameter(id, slot, true, &held);
+                differs = DiffersFromInstrument(held, record);
+            }
+            if (!record.modified && !differs) continue;
+            LogStep("Write::", name, id);
+            if (!WriteParameter(id, slot, true) && record.minimum != kNoLimit && record.maximum != kNoLimit)
+                LogRangeRefusal(name, id, record);
+        } catch (int code) {
+            std::string text = TransferErrorText(
+                "An error occurred writing the config to the instrument \n(Id:%d [%s] ret:%d)", names, code);
+            ShowMessageBox(nullptr, text.c_str(), kTransferCaption, MB_OK | MB_ICONEXCLAMATION);
+            break;
+        }
+    }
+
+    ResumeInstrument(slot);
+    if (openAndClose) ControlLink(LinkClose, slot);
+}

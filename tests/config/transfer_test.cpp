@@ -1,0 +1,452 @@
+// Single-parameter and whole-configuration transfers against the simulated
+// instrument, over the LAN and over a COM port.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/instrument_config.h"
+#include "config/param_tables.h"
+#include "config/value_translation.h"
+#include "frame/seams.h"
+#include "kzbsim/kzbsim.h"
+#include "link/link.h"
+#include "support/test_env.h"
+
+namespace {
+
+enum class Transport { Lan, Com };
+
+// Lines written to the debugger output (the comms log is off in tests): the
+// transfer steps and the read traces.
+class DebugLines {
+public:
+    DebugLines()
+    {
+        SetDebugOutputHook([this](const char* text) {
+            std::lock_guard<std::mutex> guard(lock_);
+            lines_.push_back(text ? text : "");
+        });
+    }
+    ~DebugLines() { SetDebugOutputHook(nullptr); }
+
+    // The lines holding `part`, without their time stamp.
+    std::vector<std::string> With(const std::string& part) const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::vector<std::string> found;
+        for (const std::string& line : lines_) {
+            if (line.find(part) == std::string::npos) continue;
+            size_t stamp = line.find("] ");
+            found.push_back(line[0] == '[' && stamp != std::string::npos ? line.substr(stamp + 2) : line);
+        }
+        return found;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+std::unique_ptr<instrument_config> NewConfig(ConfigClass configClass)
+{
+    switch (configClass) {
+    case ConfigKzb61: return std::make_unique<kzb_cfg_61xx>();
+    case ConfigKzb62: return std::make_unique<kzb_cfg_62xx>();
+    case ConfigKzb65: return std::make_unique<kzb_cfg_65xx>();
+    case ConfigKzb64: return std::make_unique<kzb_cfg_64xx>();
+    default: return std::make_unique<kzb_cfg_68xx>();
+    }
+}
+
+bool Named(const char* const* names, int id) { return std::strcmp(names[id], "Unused") != 0; }
+
+// Gives every named parameter a value other than its default, without
+// marking it modified: the last option of an integer parameter, the id in
+// decimal for a text (inside every text range of the tables).
+void FillDistinctValues(instrument_config& config, const char* const* names)
+{
+    for (int id = 1; id <= 255; ++id) {
+        ConfigParameter& record = *config.GetParameter(id);
+        if (!Named(names, id)) continue;
+        if (record.kind == ParamInteger) {
+            record.value = static_cast<int32_t>(record.options.size()) - 1;
+        } else {
+            std::string text = std::to_string(id);
+            std::memset(record.text, 0, sizeof record.text);
+            std::memcpy(record.text, text.c_str(), text.size());
+        }
+    }
+}
+
+// Loads the instrument's store with what the object holds, in the codes
+// the instrument uses.
+void LoadInstrument(kzbsim::Instrument& sim, instrument_config& config, ConfigClass configClass,
+                    const char* const* names, int phaseCount)
+{
+    for (int id = 1; id <= 255; ++id) {
+        const ConfigParameter& record = *config.GetParameter(id);
+        if (!Named(names, id)) continue;
+        if (record.kind == ParamInteger)
+            sim.SetInt(id, PositionToInstrumentCode(configClass, id, record.value, phaseCount, record.options.size()));
+        else
+            sim.SetText(id, record.text);
+    }
+}
+
+std::vector<std::string> QueriesAsked(const std::vector<std::string>& commands)
+{
+    // A reply that comes after the 100 ms time-out on a busy machine makes the
+    // program ask again; such a repeat is collapsed.
+    std::vector<std::string> queries;
+    for (const std::string& command : commands) {
+        bool query = command.rfind("config,", 0) == 0 && command.ends_with('?');
+        if (query && (queries.empty() || queries.back() != command)) queries.push_back(command);
+    }
+    return queries;
+}
+
+std::vector<std::string> WritesSent(const std::vector<std::string>& commands)
+{
+    std::vector<std::string> writes;
+    for (const std::string& command : commands) {
+        if (command.rfind("config,", 0) == 0 && !command.ends_with('?')) writes.push_back(command);
+    }
+    return writes;
+}
+
+// Silences the instrument for the given commands (no reply at all) and
+// answers others with a fixed text.
+void ScriptReplies(kzbsim::Instrument& sim, std::vector<std::string> silent,
+                   std::vector<std::pair<std::string, std::string>> answers = {})
+{
+    sim.SetHandler([silent, answers](const std::string& command) -> std::optional<std::string> {
+        if (std::find(silent.begin(), silent.end(), command) != silent.end()) return std::string();
+        for (const auto& [asked, reply] : answers) {
+            if (asked == command) return reply + "\r\n";
+        }
+        return std::nullopt;
+    });
+}
+
+std::vector<std::string> Last(const std::vector<std::string>& all, size_t n)
+{
+    return {all.end() - static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end()};
+}
+
+const std::vector<std::string> kFiveResumes(5, "SUSPEN,OFF");
+
+class TransferTest : public testing::TestWithParam<Transport> {
+protected:
+    // What the instrument received, once the closing "SUSPEN,OFF" lines of
+    // a whole transfer (sent just before the link closed) have arrived.
+    std::vector<std::string> Commands() const
+    {
+        std::vector<std::string> commands = sim_->Commands();
+        for (int waited = 0; waited < 10000 && Last(commands, 5) != kFiveResumes; waited += 20) {
+            Sleep(20);
+            commands = sim_->Commands();
+        }
+        return commands;
+    }
+
+    // A simulated instrument of the series, reached over the test's transport.
+    void Connect(int seriesCode, int phaseCount = 3)
+    {
+        sim_ = std::make_unique<kzbsim::Instrument>(seriesCode);
+        std::memset(&slot_, 0, sizeof slot_);
+        slot_.seriesCode = static_cast<uint32_t>(seriesCode);
+        slot_.phaseCount = phaseCount;
+        CopyBounded(slot_.identity, kzbsim::IdentityFor(seriesCode).c_str());
+        slot_.tcpSocket = static_cast<uint32_t>(-1);
+        slot_.serialPort = INVALID_HANDLE_VALUE;
+        if (GetParam() == Transport::Lan) {
+            static int address = 10;
+            std::string ip = TestIpAddress(TestGroup::Config, ++address);
+            ASSERT_TRUE(sim_->ListenTcp(ip));
+            slot_.interfaceType = InterfaceLan;
+            CopyBounded(slot_.ipAddress, ip.c_str());
+        } else {
+            ASSERT_TRUE(sim_->OpenSerial(InstrumentComPort(TestGroup::Config)));
+            slot_.interfaceType = InterfaceSerial;
+            slot_.baudRate = 19200;
+            CopyBounded(slot_.comPort, ProgramComPort(TestGroup::Config).c_str());
+        }
+    }
+
+    // The sim's store filled from an object of distinct values, and that
+    // object's class, names and values.
+    std::unique_ptr<instrument_config> ConnectLoaded(int seriesCode, ConfigClass configClass)
+    {
+        Connect(seriesCode);
+        names_ = ParamNameBlockForSeries(static_cast<uint32_t>(seriesCode));
+        auto source = NewConfig(configClass);
+        FillDistinctValues(*source, names_);
+        LoadInstrument(*sim_, *source, configClass, names_, slot_.phaseCount);
+        return source;
+    }
+
+    void TearDown() override
+    {
+        if (slot_.linkOpen) ControlLink(LinkClose, slot_);
+        sim_.reset();
+    }
+
+    std::unique_ptr<kzbsim::Instrument> sim_;
+    InstrumentSlot slot_{};
+    const char* const* names_ = nullptr;
+    MessageBoxRecorder boxes_;
+};
+
+
+TEST_P(TransferTest, WholeReadAsksEveryNamedSettingAndFillsTheObject)
+{
+    auto source = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    const std::string longText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+    sim_->SetText(12, longText);
+    DebugLines debug;
+
+    kzb_cfg_68xx target;
+    EXPECT_TRUE(target.ReadFromInstrument(slot_, true));
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_FALSE(slot_.linkOpen);
+
+    std::vector<std::string> commands = Commands();
+    ASSERT_GE(commands.size(), 2u + 157u + 5u);
+    EXPECT_EQ(commands[0], "SUSPEN,ON");
+    EXPECT_EQ(commands[1], "*ESR?");
+    EXPECT_EQ(Last(commands, 5), kFiveResumes);
+    EXPECT_GE(sim_->ControlBytesReceived(), 2);  // after the open, and before suspending
+
+    std::vector<std::string> expected;
+    for (int id = 255; id >= 1; --id) {
+        if (Named(names_, id)) expected.push_back("config," + std::to_string(id) + "?");
+    }
+    EXPECT_EQ(expected.size(), 157u);
+    EXPECT_EQ(QueriesAsked(Commands()), expected);
+
+    for (int id = 1; id <= 255; ++id) {
+        if (!Named(names_, id) || id == 12) continue;
+        SCOPED_TRACE(id);
+        EXPECT_EQ(target.GetValueString(id), source->GetValueString(id));
+        EXPECT_FALSE(target.IsModified(id));
+    }
+    EXPECT_EQ(target.GetValueString(12), longText.substr(0, 19));
+
+    std::vector<std::string> steps = debug.With("Read::");
+    ASSERT_EQ(steps.size(), 157u);
+    EXPECT_EQ(steps.front(), "Read::VLO Adjust (219)\n");
+    EXPECT_EQ(steps.back(), "Read::Mode (1)\n");
+}
+
+TEST_P(TransferTest, ThirdFailedReadStopsTheWholeRead)
+{
+    auto source = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    ScriptReplies(*sim_, {"config,200?"}, {{"config,150?", "abc"}, {"config,90?", "99"}});
+
+    kzb_cfg_68xx target;
+    EXPECT_FALSE(target.ReadFromInstrument(slot_, true));
+
+    ASSERT_EQ(boxes_.shown.size(), 3u);
+    const char* reading = "An error occurred reading the config from the instrument \n";
+    EXPECT_EQ(boxes_.shown[0].text, std::string(reading) + "(Id:200 [Voltage Input] ret:0)");
+    EXPECT_EQ(boxes_.shown[1].text, std::string(reading) + "(Id:150 [Computation] ret:65534)");
+    EXPECT_EQ(boxes_.shown[2].text, std::string(reading) +
+                                        "(Id:90 [Input Compensation] ret:99)\n"
+                                        "Too many read errors, stopping instrument config read");
+    for (const auto& box : boxes_.shown) {
+        EXPECT_EQ(box.caption, "Read Instrument Setup");
+        EXPECT_EQ(box.type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    }
+
+    std::vector<std::string> commands = Commands();
+    EXPECT_EQ(Last(QueriesAsked(commands), 1), std::vector<std::string>{"config,90?"});
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "config,200?"), 3);
+    EXPECT_EQ(Last(commands, 5), kFiveResumes);
+    EXPECT_EQ(target.GetValueString(91), source->GetValueString(91));  // read before the stop
+    EXPECT_EQ(target.GetValueString(89), "0");                       // never read
+}
+
+TEST_P(TransferTest, WholeWriteSendsOnlyWhatDiffers)
+{
+    auto config = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    DebugLines debug;
+
+    // Nothing modified and the instrument agrees: every named setting is
+    // read and none written.
+    config->WriteToInstrument(slot_, true);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(WritesSent(Commands()).empty());
+    EXPECT_EQ(QueriesAsked(Commands()).size(), 157u);
+    EXPECT_EQ(debug.With("Read::").size(), 157u);
+    EXPECT_TRUE(debug.With("Write::").empty());
+    EXPECT_EQ(Last(Commands(), 5), kFiveResumes);
+
+    // The instrument changed 13 behind our back; 3 and 126 were changed
+    // here; 24 and 100 were changed to values outside their ranges.
+    sim_->ClearReceived();
+    sim_->SetInt(13, 0);
+    int32_t one = 1, four = 4;
+    config->SetValueFromInt(3, &one);
+    config->SetValueFromText(126, "10.7");
+    config->SetValueFromInt(24, &four);
+    config->SetValueFromText(100, "1");
+    config->WriteToInstrument(slot_, true);
+
+    EXPECT_TRUE(boxes_.shown.empty());
+    std::vector<std::string> writes = {"config,126,92", "config,13,5", "config,3,1"};
+    EXPECT_EQ(WritesSent(Commands()), writes);
+    EXPECT_EQ(sim_->Setting(13), "5");
+    EXPECT_EQ(QueriesAsked(Commands()).size(), 157u - 4u);
+    EXPECT_FALSE(config->IsModified(3));
+    EXPECT_FALSE(config->IsModified(126));
+    EXPECT_TRUE(config->IsModified(24));
+    EXPECT_TRUE(config->IsModified(100));
+
+    std::vector<std::string> steps = debug.With("Write::");
+    std::vector<std::string> expectedSteps = {"Write::T Short (126)\n", "Write::Harmonic (100)\n",
+                                              "Write::Voltage Input (24)\n", "Write::Speed (13)\n",
+                                              "Write::Master/Slave (3)\n"};
+    EXPECT_EQ(steps, expectedSteps);
+    std::vector<std::string> refusals = debug.With("can only be set");
+    std::vector<std::string> expectedRefusals = {
+        "Harmonic (id:100 val:1) can only be set between 2 and 7.5e+03\n",
+        "Voltage Input (id:24 val:4) can only be set between 0 and 3\n"};
+    EXPECT_EQ(refusals, expectedRefusals);
+}
+
+TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
+{
+    auto source = ConnectLoaded(SeriesKzb64, ConfigKzb64);
+    ScriptReplies(*sim_, {"config,3?", "config,4?", "config,5?", "config,12?"});
+
+    kzb_cfg_64xx target;
+    int32_t two = 2;
+    target.SetValueFromInt(3, &two);
+    EXPECT_TRUE(target.ReadFromInstrument(slot_, true));
+
+    // Only the text setting counts as a failure.
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_NE(boxes_.shown[0].text.find("(Id:12 [Window] ret:0)"), std::string::npos);
+    EXPECT_EQ(target.GetValueString(3), "2");
+    EXPECT_EQ(target.GetValueString(4), "0");
+    EXPECT_EQ(target.GetValueString(1), source->GetValueString(1));
+    EXPECT_EQ(Last(QueriesAsked(Commands()), 1), std::vector<std::string>{"config,1?"});
+
+    // A parameter the series defines under the name "Unused" takes no part
+    // in a whole write, modified or not.
+    ScriptReplies(*sim_, {});
+    sim_->ClearReceived();
+    int32_t one = 1;
+    target.SetValueFromInt(98, &one);
+    target.WriteToInstrument(slot_, true);
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+    for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("config,98", 0), std::string::npos);
+    EXPECT_TRUE(target.IsModified(98));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, TransferTest, testing::Values(Transport::Lan, Transport::Com),
+                         [](const testing::TestParamInfo<Transport>& info) {
+                             return info.param == Transport::Lan ? "Lan" : "Com";
+                         });
+
+// Single transfers: the link state they leave and the codes on the wire.
+using SingleTransferTest = TransferTest;
+
+TEST_P(SingleTransferTest, WriteTranslatesAndLeavesTheLinkAsItFoundIt)
+{
+    Connect(SeriesKzb68);
+    kzb_cfg_68xx config;
+    int32_t seven = 7, one = 1, four = 4;
+    config.SetValueFromInt(1, &seven);
+    EXPECT_TRUE(config.WriteParameter(1, slot_, false));
+    EXPECT_FALSE(slot_.linkOpen);
+    EXPECT_FALSE(config.IsModified(1));
+
+    config.SetValueFromText(48, "50.5");
+    config.SetValueFromInt(7, &one);
+    ASSERT_EQ(ControlLink(LinkOpen, slot_), 0);
+    EXPECT_TRUE(config.WriteParameter(7, slot_, true));
+    EXPECT_TRUE(slot_.linkOpen);
+    EXPECT_FALSE(config.IsModified(48));
+    ControlLink(LinkClose, slot_);
+
+    config.SetValueFromInt(24, &four);  // above the maximum 3
+    EXPECT_FALSE(config.WriteParameter(24, slot_, false));
+    EXPECT_FALSE(slot_.linkOpen);
+    EXPECT_TRUE(config.IsModified(24));
+    EXPECT_FALSE(config.WriteParameter(256, slot_, false));
+    EXPECT_FALSE(config.WriteParameter(600, slot_, false));
+
+    std::vector<std::string> expected = {"config,1,8", "*esr?",         "config,7,1", "*esr?",
+                                         "config,48,50.5", "*esr?"};
+    EXPECT_EQ(sim_->Commands(), expected);
+    EXPECT_EQ(sim_->Setting(1), "8");
+}
+
+TEST_P(SingleTransferTest, ReadTranslatesIntoTheTarget)
+{
+    Connect(SeriesKzb68);
+    sim_->SetInt(1, 8);
+    sim_->SetInt(24, 3);
+    sim_->SetText(126, "92");
+    DebugLines debug;
+    kzb_cfg_68xx config;
+
+    config.ReadParameter(1, slot_, false, nullptr);
+    EXPECT_EQ(config.GetValueString(1), "7");
+    EXPECT_FALSE(config.IsModified(1));
+    EXPECT_FALSE(slot_.linkOpen);
+
+    ConfigParameter copy = *config.GetParameter(24);
+    config.ReadParameter(24, slot_, false, &copy);
+    EXPECT_EQ(copy.value, 1);
+    EXPECT_EQ(config.GetValueString(24), "0");
+
+    config.ReadParameter(126, slot_, false, nullptr);  // texts are taken as they come
+    EXPECT_EQ(config.GetValueString(126), "92");
+    std::vector<std::string> traces = {"Fluctuating Harmonics\n", "External Attenuator\n", "92\n"};
+    EXPECT_EQ(debug.With("\n"), traces);
+
+    // A failed read passes its code on and closes the link it opened.
+    ScriptReplies(*sim_, {}, {{"config,3?", "abc"}});
+    try {
+        config.ReadParameter(3, slot_, false, nullptr);
+        ADD_FAILURE() << "no code thrown";
+    } catch (int code) {
+        EXPECT_EQ(code, 3 - 2 * 65536);
+    }
+    EXPECT_FALSE(slot_.linkOpen);
+}
+
+TEST_P(SingleTransferTest, SuspensionRetriesAndSeriesWithoutNames)
+{
+    auto config = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    ScriptReplies(*sim_, {}, {{"*ESR?", "1"}});
+    EXPECT_TRUE(config->ReadFromInstrument(slot_, true));
+    std::vector<std::string> commands = Commands();
+    ASSERT_GE(commands.size(), 10u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(commands[2 * i], "SUSPEN,ON");
+        EXPECT_EQ(commands[2 * i + 1], "*ESR?");
+    }
+    EXPECT_EQ(commands[10], "config,219?");
+
+    // No name block: nothing is sent, not even the link opened.
+    sim_->ClearReceived();
+    int connections = sim_->ConnectionsAccepted();
+    slot_.seriesCode = SeriesUnknown;
+    EXPECT_FALSE(config->ReadFromInstrument(slot_, true));
+    config->WriteToInstrument(slot_, true);
+    EXPECT_EQ(sim_->ConnectionsAccepted(), connections);
+    EXPECT_TRUE(sim_->Commands().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lan, SingleTransferTest, testing::Values(Transport::Lan),
+                         [](const testing::TestParamInfo<Transport>&) { return std::string("Lan"); });
+
+}  // namespace
