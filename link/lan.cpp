@@ -7,6 +7,8 @@ std::atomic<uint32_t> LanReplyTimeout{5000};
 
 namespace {
 
+constexpr long kConnectWaitUs = 2000000;
+
 std::mutex WinsockMutex;
 int WinsockUserCount = 0;
 
@@ -15,17 +17,10 @@ SOCKET AsSocket(uint32_t socket)
     return socket == kClosedSocket ? INVALID_SOCKET : static_cast<SOCKET>(socket);
 }
 
-// Whether the socket is readable (or in error) within the given time.
-int PollReadable(SOCKET socket, long microseconds)
+bool Readable(SOCKET socket, long microseconds)
 {
-    fd_set readSet;
-    fd_set errorSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&errorSet);
-    FD_SET(socket, &readSet);
-    FD_SET(socket, &errorSet);
-    timeval wait = {0, microseconds};
-    return select(0, &readSet, nullptr, &errorSet, &wait);
+    bool readable = false, failed = false;
+    return PollSocket(socket, microseconds, &readable, nullptr, &failed) > 0;
 }
 
 // Waits up to 10 ms for input. A socket that reports itself readable but has
@@ -33,15 +28,33 @@ int PollReadable(SOCKET socket, long microseconds)
 // time; then the wait still lasts its 10 ms.
 void WaitForLanInput(SOCKET socket)
 {
-    if (socket == INVALID_SOCKET || PollReadable(socket, 10000) == 0) {
-        if (socket == INVALID_SOCKET) Sleep(10);
+    if (socket == INVALID_SOCKET) {
+        Sleep(10);
         return;
     }
+    if (!Readable(socket, 10000)) return;  // the 10 ms have passed
     char peek;
     if (recv(socket, &peek, 1, MSG_PEEK) <= 0) Sleep(10);
 }
 
 }  // namespace
+
+int PollSocket(SOCKET socket, long microseconds, bool* readable, bool* writable, bool* failed)
+{
+    fd_set sets[3];
+    bool* states[3] = {readable, writable, failed};
+    for (int i = 0; i < 3; ++i) {
+        FD_ZERO(&sets[i]);
+        if (states[i]) FD_SET(socket, &sets[i]);
+    }
+    timeval wait = {microseconds / 1000000, microseconds % 1000000};
+    int result = select(0, readable ? &sets[0] : nullptr, writable ? &sets[1] : nullptr,
+                        failed ? &sets[2] : nullptr, &wait);
+    for (int i = 0; i < 3; ++i) {
+        if (states[i]) *states[i] = result > 0 && FD_ISSET(socket, &sets[i]);
+    }
+    return result;
+}
 
 int ControlWinsock(int32_t op)
 {
@@ -81,14 +94,8 @@ int ConnectLanSocket(const char* address, uint32_t* socketOut)
     ioctlsocket(s, FIONBIO, &nonBlocking);
     bool connected = connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
     if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
-        fd_set writeSet;
-        fd_set errorSet;
-        FD_ZERO(&writeSet);
-        FD_ZERO(&errorSet);
-        FD_SET(s, &writeSet);
-        FD_SET(s, &errorSet);
-        timeval wait = {2, 0};
-        connected = select(0, nullptr, &writeSet, &errorSet, &wait) > 0 && FD_ISSET(s, &writeSet);
+        bool writable = false, failed = false;
+        connected = PollSocket(s, kConnectWaitUs, nullptr, &writable, &failed) > 0 && writable;
     }
     if (!connected) {
         closesocket(s);
@@ -125,7 +132,7 @@ void PumpLanReceive(InstrumentSlot& slot)
     LanReceiveRing& ring = slot.ring;
     int room = kLanRingSize - ring.count;
     SOCKET s = AsSocket(slot.tcpSocket);
-    if (room <= 0 || s == INVALID_SOCKET || PollReadable(s, 0) <= 0) return;
+    if (room <= 0 || s == INVALID_SOCKET || !Readable(s, 0)) return;
 
     char chunk[255];
     int got = recv(s, chunk, room < static_cast<int>(sizeof chunk) ? room : static_cast<int>(sizeof chunk), 0);

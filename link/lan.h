@@ -44,6 +44,11 @@ int SendLanText(InstrumentSlot& slot, const char* text);
 
 void SetLanTimeout(uint32_t milliseconds);
 
+// Waits up to the given time until the socket is readable, writable or has
+// an exception, each only when its flag pointer is given; the flags tell
+// which. Returns select's result (0 when nothing came, SOCKET_ERROR).
+int PollSocket(SOCKET socket, long microseconds, bool* readable, bool* writable, bool* failed);
+
 // Moves bytes waiting on the socket into the slot's ring without waiting,
 // never more than the ring has room for; the rest waits in the socket.
 void PumpLanReceive(InstrumentSlot& slot);

@@ -19,26 +19,6 @@ constexpr char kIdentityPrefix[] = "QUORVANTEN,KZB";
 constexpr uint32_t kIdentifyTimeoutMs = 500;
 constexpr uint32_t kNormalTimeoutMs = 5000;
 
-// Polls without waiting. Returns the select result and the three states.
-int PollSocket(SOCKET socket, bool* readable, bool* writable, bool* failed)
-{
-    fd_set readSet;
-    fd_set writeSet;
-    fd_set errorSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&writeSet);
-    FD_ZERO(&errorSet);
-    FD_SET(socket, &readSet);
-    FD_SET(socket, &writeSet);
-    FD_SET(socket, &errorSet);
-    timeval noWait = {0, 0};
-    int result = select(0, &readSet, &writeSet, &errorSet, &noWait);
-    *readable = result > 0 && FD_ISSET(socket, &readSet);
-    *writable = result > 0 && FD_ISSET(socket, &writeSet);
-    *failed = result > 0 && FD_ISSET(socket, &errorSet);
-    return result;
-}
-
 void DiscardPendingError(SOCKET socket)
 {
     int error = 0;
@@ -145,7 +125,7 @@ int SendDiscoveryDatagram(SOCKET socket, const sockaddr_in& destination, const c
     for (;;) {
         if (std::time(nullptr) != started) return 1;
         bool readable, writable, failed;
-        PollSocket(socket, &readable, &writable, &failed);
+        PollSocket(socket, 0, &readable, &writable, &failed);
         if (failed) DiscardPendingError(socket);
         if (writable) {
             int result = sendto(socket, data, length, 0, reinterpret_cast<const sockaddr*>(&destination),
@@ -159,7 +139,7 @@ int ReceiveDiscoveryReply(SOCKET socket, char* buffer, in_addr* sender, int maxi
 {
     for (;;) {
         bool readable, writable, failed;
-        if (PollSocket(socket, &readable, &writable, &failed) == SOCKET_ERROR) return -1;
+        if (PollSocket(socket, 0, &readable, &writable, &failed) == SOCKET_ERROR) return -1;
         if (failed) {
             DiscardPendingError(socket);
             return 0;

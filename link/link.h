@@ -60,7 +60,8 @@ void DrainInput(InstrumentSlot& slot, uint32_t milliseconds);
 
 // Parses a value reply: comma-separated ASCII numbers (an empty field is
 // 0.0), or 5-byte binary fields up to the first field starting with 0x00.
-// Returns the number of values stored (at most capacity).
+// Returns the number of values stored (at most capacity). A binary text must
+// be followed by a zero byte (the value readers leave zeros behind it).
 int ParseValueList(const char* text, double* values, int32_t capacity);
 
 // Value of one binary field from its first four bytes. A non-null text

@@ -18,7 +18,7 @@ trap cleanup EXIT
 
 if ! ip netns add "$NS" 2>/dev/null; then
   echo "netns_run: cannot create a network namespace here (needs root); skipping" >&2
-  exit 0
+  exit 77
 fi
 ip -n "$NS" link set lo up
 ip -n "$NS" link add pv0 type veth peer name pv1

@@ -116,6 +116,9 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12005)).right, client.right - 170);
     EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12007)).right, client.right - 9);
 
+    // A picture of the window as first shown, for a person to look at.
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "main_window.bmp"));
+
     // The window may grow but never shrink below its first size; anchored
     // controls follow the right edge.
     MINMAXINFO limits{};

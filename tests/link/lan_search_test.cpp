@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kzbsim/kzbsim.h"
 #include "link/lan.h"
 #include "link/lan_search.h"
+#include "link_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -44,11 +47,20 @@ SOCKET BoundUdpSocket(const std::string& ip, uint16_t port)
     return s;
 }
 
-// A search target that sends to one loopback address from a port of the
-// system's choosing (so that parallel checkouts do not share a port).
-LanSearchTarget LoopbackTarget(const std::string& ip)
+// Under Wine a UDP socket bound to a loopback address listens on every
+// loopback address, so the search ports would be shared with other test
+// runs on this machine: loopback searches use ports of the system's choosing.
+LanSearchTarget LoopbackTarget(const std::string& ip, uint16_t instrumentPort)
 {
-    return {ip, 0, kSearchInstrumentPort};
+    return {ip, 0, instrumentPort};
+}
+
+uint16_t PortOf(SOCKET s)
+{
+    sockaddr_in bound = {};
+    int length = sizeof bound;
+    getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.sin_port);
 }
 
 TEST(LanSearch, AcceptsOnlyInstrumentAnswers)
@@ -90,7 +102,7 @@ TEST(LanSearch, ListKeepsFirstAnswersInOrderAndRespectsCapacity)
 class LoopbackResponder {
 public:
     LoopbackResponder(const std::string& ip, std::vector<std::string> answers)
-        : socket_(BoundUdpSocket(ip, kSearchInstrumentPort)), answers_(std::move(answers))
+        : socket_(BoundUdpSocket(ip, 0)), answers_(std::move(answers))
     {
         if (socket_ != INVALID_SOCKET) thread_ = std::thread([this] { Serve(); });
     }
@@ -101,6 +113,7 @@ public:
         if (socket_ != INVALID_SOCKET) closesocket(socket_);
     }
     bool Listening() const { return socket_ != INVALID_SOCKET; }
+    uint16_t Port() const { return PortOf(socket_); }
     int Queries() const { return queries_; }
 
 private:
@@ -148,7 +161,8 @@ TEST(LanSearch, ListsAnInstrumentOnceAndIgnoresOtherDevices)
         LoopbackResponder responder(ip, c.answers);
         ASSERT_TRUE(responder.Listening());
         std::vector<LanAddressEntry> list(kLanSearchListSize);
-        EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip), list.data(), kLanSearchListSize), c.found);
+        EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip, responder.Port()), list.data(), kLanSearchListSize),
+                  c.found);
         EXPECT_EQ(responder.Queries(), 3);
         EXPECT_EQ(list[0].address[0] != '\0', c.found > 0);
         EXPECT_STREQ(list[1].address, "");
@@ -157,13 +171,86 @@ TEST(LanSearch, ListsAnInstrumentOnceAndIgnoresOtherDevices)
 
 TEST(LanSearch, NothingAnsweringGivesAnEmptyList)
 {
+    WinsockSession winsock;
+    const std::string ip = TestIpAddress(TestGroup::Link, 43);
+    SOCKET mute = BoundUdpSocket(ip, 0);  // holds the port; answers nothing
+    ASSERT_NE(mute, INVALID_SOCKET);
     std::vector<LanAddressEntry> list(4);
     std::memset(list.data(), 'z', list.size() * sizeof(LanAddressEntry));
-    EXPECT_EQ(SearchLanInstruments(LoopbackTarget(TestIpAddress(TestGroup::Link, 43)), list.data(), 4), 0);
+    EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip, PortOf(mute)), list.data(), 4), 0);
+    closesocket(mute);
     for (const LanAddressEntry& entry : list) {
         EXPECT_STREQ(entry.address, "");
         EXPECT_STREQ(entry.identity, "");
     }
+}
+
+TEST(LanSearch, FindsTheSimulatedInstrument)
+{
+    const std::string ip = TestIpAddress(TestGroup::Link, 46);
+    kzbsim::SearchResponder responder(ip, kzbsim::IdentityFor(5), 0);
+    ASSERT_TRUE(responder.Start());
+    std::vector<LanAddressEntry> list(kLanSearchListSize);
+    EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip, static_cast<uint16_t>(responder.Port())), list.data(),
+                                   kLanSearchListSize),
+              1);
+    EXPECT_EQ(responder.QueriesAnswered(), 3);
+}
+
+// The found addresses are identified one by one: an instrument gives its
+// identity, an address without a listener and a silent device say so, and a
+// device of another maker is left out.
+TEST(LanSearch, IdentifiesTheInstrumentsFound)
+{
+    kzbsim::Instrument instrument(5), silent(5), foreign(5);
+    const std::string instrumentIp = NextInstrumentAddress(), nobodyIp = NextInstrumentAddress(),
+                      silentIp = NextInstrumentAddress(), foreignIp = NextInstrumentAddress();
+    ASSERT_TRUE(instrument.ListenTcp(instrumentIp));
+    ASSERT_TRUE(silent.ListenTcp(silentIp));
+    ASSERT_TRUE(foreign.ListenTcp(foreignIp));
+    silent.SetFault(kzbsim::Fault::Silent);
+    foreign.SetIdentity("OTHERCO,METER 9,1,2");
+
+    std::vector<LanAddressEntry> list(kLanSearchListSize);
+    for (const std::string& ip : {foreignIp, instrumentIp, nobodyIp, silentIp}) {
+        in_addr address = {};
+        address.s_addr = inet_addr(ip.c_str());
+        AddDiscoveredAddress(address, list.data(), kLanSearchListSize);
+    }
+    DWORD start = GetTickCount();
+    std::vector<LanInstrumentRow> rows = IdentifyLanInstruments(list.data(), kLanSearchListSize);
+    EXPECT_LT(GetTickCount() - start, 8000u);
+
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].position, 1);
+    EXPECT_EQ(rows[0].address, instrumentIp);
+    EXPECT_EQ(rows[0].description, instrument.Identity());
+    EXPECT_EQ(list[1].identity, instrument.Identity());
+    EXPECT_EQ(rows[1].position, 2);
+    EXPECT_EQ(rows[1].description, "Connection Failed 1");
+    EXPECT_EQ(rows[2].position, 3);
+    EXPECT_EQ(rows[2].description, "Connection Failed 2");
+    EXPECT_STREQ(list[0].identity, "");
+    EXPECT_EQ(LanReplyTimeout.load(), 5000u);
+    EXPECT_EQ(WinsockUsers(), 0);
+}
+
+// The real broadcast. It runs only when tools/netns_run.sh has put this
+// process (and its wineserver) into a network namespace of its own.
+// There the broadcast leaves through 10.250.0.1, whose own copy of it is
+// what an instrument at that address hears (the copy arriving at the veth's
+// far end carries a local sender address and is dropped).
+TEST(LanBroadcast, FindsAnInstrumentInsideTheTestNamespace)
+{
+    const char* inside = std::getenv("PELLUCOR_NETNS");
+    if (inside == nullptr || std::strcmp(inside, "1") != 0)
+        GTEST_SKIP() << "only inside the broadcast test's network namespace";
+    kzbsim::SearchResponder responder("10.250.0.1", kzbsim::IdentityFor(5));
+    ASSERT_TRUE(responder.Start());
+    std::vector<LanAddressEntry> list(kLanSearchListSize);
+    EXPECT_EQ(DiscoverLanInstruments(list.data(), kLanSearchListSize), 1);
+    EXPECT_STREQ(list[0].address, "10.250.0.1");
+    EXPECT_EQ(responder.QueriesAnswered(), 3);
 }
 
 }  // namespace

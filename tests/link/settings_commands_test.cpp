@@ -1,0 +1,135 @@
+// Reading and writing single settings, with their retries and thrown codes,
+// against the simulated instrument over both transports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/comms_log.h"
+#include "link/settings_commands.h"
+#include "link_fixture.h"
+
+namespace {
+
+using SettingsTest = LinkTest;
+
+// Answers "config,12?" with the given lines in turn (each followed by CR LF).
+void ScriptSetting12(kzbsim::Instrument& sim, std::vector<std::string> replies)
+{
+    auto queue = std::make_shared<std::deque<std::string>>(replies.begin(), replies.end());
+    sim.SetHandler([queue](const std::string& command) -> std::optional<std::string> {
+        if (command != "config,12?" || queue->empty()) return std::nullopt;
+        std::string reply = queue->front() + "\r\n";
+        queue->pop_front();
+        return reply;
+    });
+}
+
+TEST_P(SettingsTest, WritesSendTheSettingAndReadOneStatusLine)
+{
+    Open();
+    WriteConfigInt(135, 1, slot());
+    WriteConfigValue(20, "ABC DEF", slot());
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"config,135,1", "*esr?", "config,20,ABC DEF", "*esr?"}));
+    EXPECT_EQ(sim.Setting(135), "1");
+    // Both status lines were read: the next reply is the next command's.
+    SendCommand("*IDN?\n", slot());
+    char reply[128];
+    ReceiveReply(reply, sizeof reply, slot());
+    EXPECT_EQ(std::string(reply), sim.Identity());
+}
+
+TEST_P(SettingsTest, ReadCopiesTheReplyCutToTheBuffer)
+{
+    sim.SetText(12, "123456789");
+    Open();
+    char buffer[8];
+    std::memset(buffer, 'z', sizeof buffer);
+    ReadConfigValue(12, buffer, 5, slot());
+    EXPECT_STREQ(buffer, "1234");
+    EXPECT_EQ(buffer[5], 'z');
+    EXPECT_EQ(sim.ControlBytesReceived(), 0);
+}
+
+TEST_P(SettingsTest, IntegerReadsRetryAndThrowTheLastAttemptsCode)
+{
+    const struct {
+        std::vector<std::string> replies;
+        bool lanOnly;  // an empty text with a count above 0 only comes over the LAN
+        bool throws;
+        int32_t result;  // the value, or the thrown code
+        int controlBytes;
+    } cases[] = {
+        {{"2"}, false, false, 2, 0},
+        {{"7", "3"}, false, false, 3, 1},
+        {{"7", "7", "7"}, false, true, 458764, 3},  // 7 * 65536 + 12
+        {{"-1", "-1", "-1"}, false, true, 12 - 131072, 3},
+        {{"7", "7", "x"}, false, true, 12 - 131072, 3},  // the third attempt's kind decides
+        {{"x", "7", std::string(1, '\0')}, true, true, 12 - 65536, 3},
+        // 99999 * 65536 + 12 does not fit 31 bits: the code keeps the bits.
+        {{"99999", "99999", "99999"}, false, true, static_cast<int32_t>(2258567180u), 3},
+    };
+    for (const auto& c : cases) {
+        if (c.lanOnly && !Lan()) continue;
+        ScriptSetting12(sim, c.replies);
+        Open();
+        bool threw = false;
+        int32_t result = 0;
+        try {
+            result = ReadConfigInt(12, 0, 4, slot());
+        } catch (int code) {
+            threw = true;
+            result = code;
+        }
+        EXPECT_EQ(threw, c.throws) << c.replies.front();
+        EXPECT_EQ(result, c.result) << c.replies.front();
+        EXPECT_EQ(sim.ControlBytesReceived(), c.controlBytes) << c.replies.front();
+        EXPECT_EQ(sim.Commands().size(), c.replies.size());
+        ControlLink(LinkClose, slot());
+    }
+}
+
+TEST_P(SettingsTest, NoReplyThrowsTheSettingNumberAfterThreeTries)
+{
+    Open();
+    SetReplyTimeout(200, slot());
+    sim.SetFault(kzbsim::Fault::Silent);
+    for (bool asInteger : {false, true}) {
+        sim.ClearReceived();
+        uint64_t before = NextCommsMessageNumber();
+        try {
+            char buffer[128];
+            if (asInteger)
+                ReadConfigInt(12, 0, 4, slot());
+            else
+                ReadConfigValue(12, buffer, sizeof buffer, slot());
+            ADD_FAILURE() << "nothing thrown";
+        } catch (int code) {
+            EXPECT_EQ(code, 12);
+        }
+        // Per try the command, the empty reply and the control byte.
+        EXPECT_EQ(NextCommsMessageNumber() - before, 10u);
+        EXPECT_EQ(sim.Commands(), (std::vector<std::string>(3, "config,12?")));
+        EXPECT_EQ(sim.ControlBytesReceived(), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SettingsTest, ::testing::Values(Transport::Serial, Transport::Lan),
+                         TransportName);
+
+TEST(SettingCodes, SecondValueInTheHighHalf)
+{
+    EXPECT_EQ(ConfigReadErrorCode(0, 12), 12);
+    EXPECT_EQ(ConfigReadErrorCode(-1, 12), -65524);
+    EXPECT_EQ(ConfigReadErrorCode(-2, 12), -131060);
+    EXPECT_EQ(ConfigReadErrorCode(7, 12), 458764);
+    EXPECT_EQ(ConfigReadErrorCode(-32768, 65535), static_cast<int32_t>(0x8000FFFFu));
+    int32_t code = ConfigReadErrorCode(99999, 12);
+    EXPECT_EQ(code & 0xFFFF, 12);
+    EXPECT_EQ(static_cast<int16_t>(code >> 16), static_cast<int16_t>(99999));
+}
+
+}  // namespace
