@@ -330,7 +330,7 @@ TEST(LanLink, LongReplyIsNotLostInTheRing)
 TEST(LanLink, UrgentDataAloneDoesNotBlockTheReader)
 {
     const std::string ip = NextInstrumentAddress();
-    ASSERT_EQ(ControlWinsock(WinsockStart), 0);
+    WinsockSession winsock;
     SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in local = {};
     local.sin_family = AF_INET;
@@ -368,7 +368,6 @@ TEST(LanLink, UrgentDataAloneDoesNotBlockTheReader)
     EXPECT_EQ(count, -1);
     ControlLink(LinkClose, *slot);
     closesocket(listener);
-    ControlWinsock(WinsockStop);
     SetLanTimeout(5000);
 }
 
