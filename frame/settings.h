@@ -44,7 +44,8 @@ void LoadSettings();
 void ResolveDataFolder();
 
 // Tests only: use folder in place of the user's local application data
-// folder (null or empty restores the shell's answer).
+// folder (null or empty restores the normal answer: the LOCALAPPDATA
+// environment variable when set, else the shell's folder).
 void SetLocalAppDataOverride(const char* folder);
 
 // Writers of the settings file.

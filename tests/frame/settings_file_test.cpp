@@ -330,3 +330,20 @@ TEST_F(SettingsFile, CommsLoggingOnStartsANewLogInTheChosenFolder)
     EXPECT_FALSE(IsCommsLogEnabled());
 }
 }  // namespace
+
+namespace {
+// A program started by a test finds its settings under the LOCALAPPDATA that
+// the test gives it.
+TEST(SettingsFolder, FollowsTheLocalAppDataEnvironment)
+{
+    std::string folder = MakeTempFolder("settingsenv");
+    folder.pop_back();
+    char saved[MAX_PATH] = "";
+    const bool had = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) > 0;
+    SetEnvironmentVariableA("LOCALAPPDATA", folder.c_str());
+    ResolveDataFolder();
+    SetEnvironmentVariableA("LOCALAPPDATA", had ? saved : nullptr);
+    EXPECT_EQ(std::string(DataFolder), folder + "\\Quorvanten\\Tandrel");
+    EXPECT_EQ(std::string(IniFilePath), folder + "\\Quorvanten\\Tandrel\\Tandrel.ini");
+}
+}  // namespace
