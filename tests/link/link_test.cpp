@@ -361,13 +361,13 @@ TEST(LanLink, UrgentDataAloneDoesNotBlockTheReader)
     DWORD start = GetTickCount();
     while (!done && Since(start) < kGenerousBoundMs) Sleep(10);
     EXPECT_TRUE(done) << "the reader blocked";
+    closesocket(listener);  // ends a waiting accept
     server.join();
     closesocket(peer);  // ends a blocked receive, so that the test can end
     reader.join();
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(count, -1);
     ControlLink(LinkClose, *slot);
-    closesocket(listener);
     SetLanTimeout(5000);
 }
 
