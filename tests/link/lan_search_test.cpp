@@ -17,15 +17,6 @@
 
 namespace {
 
-struct WinsockSession {
-    WinsockSession()
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-    ~WinsockSession() { WSACleanup(); }
-};
-
 in_addr Address(const char* text)
 {
     in_addr a = {};
