@@ -317,6 +317,22 @@ TEST_P(TransferTest, WholeWriteSendsOnlyWhatDiffers)
         "Harmonic (id:100 val:1) can only be set between 2 and 7.5e+03",
         "Voltage Input (id:24 val:4) can only be set between 0 and 3"};
     EXPECT_EQ(refusals, expectedRefusals);
+
+    // A setting the instrument does not answer ends the write there: one
+    // message, nothing below it read or written, the instrument resumed.
+    sim_->ClearReceived();
+    ScriptReplies(*sim_, {"config,200?"});
+    config->WriteToInstrument(slot_, true);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text,
+              "An error occurred writing the config to the instrument \n(Id:200 [Voltage Input] ret:0)");
+    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+    EXPECT_EQ(boxes_.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    std::vector<std::string> commands = Commands();
+    EXPECT_EQ(Last(QueriesAsked(commands), 1), std::vector<std::string>{"config,200?"});
+    EXPECT_TRUE(WritesSent(commands).empty());
+    EXPECT_EQ(Last(commands, 5), kFiveResumes);
+    EXPECT_TRUE(config->IsModified(24));
 }
 
 TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
