@@ -125,9 +125,11 @@ void ReadOne(instrument_config& config, const ConfigClass* configClass, int id, 
     if (!linkOpen) ControlLink(LinkClose, slot);
 }
 
+// The step lines (and the range line below) carry no line feed of their
+// own: the log's next line follows on the same line, as it always has.
 void LogStep(const char* step, const char* name, int id)
 {
-    std::string line = std::string(step) + name + " (" + std::to_string(id) + ")\n";
+    std::string line = std::string(step) + name + " (" + std::to_string(id) + ")";
     WriteCommsLog(line.c_str());
 }
 
@@ -185,7 +187,7 @@ void LogRangeRefusal(const char* name, int id, const ConfigParameter& record)
     std::string value = record.kind == ParamInteger ? FormatDouble(record.value) : FieldText(record.text);
     std::string line = std::string(name) + " (id:" + std::to_string(id) + " val:" + value +
                        ") can only be set between " + LimitText(record.minimum) + " and " +
-                       LimitText(record.maximum) + "\n";
+                       LimitText(record.maximum);
     WriteCommsLog(line.c_str());
 }
 

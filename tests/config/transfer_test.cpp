@@ -239,8 +239,8 @@ TEST_P(TransferTest, WholeReadAsksEveryNamedSettingAndFillsTheObject)
 
     std::vector<std::string> steps = debug.With("Read::");
     ASSERT_EQ(steps.size(), 157u);
-    EXPECT_EQ(steps.front(), "Read::VLO Adjust (219)\n");
-    EXPECT_EQ(steps.back(), "Read::Mode (1)\n");
+    EXPECT_EQ(steps.front(), "Read::VLO Adjust (219)");
+    EXPECT_EQ(steps.back(), "Read::Mode (1)");
 }
 
 TEST_P(TransferTest, ThirdFailedReadStopsTheWholeRead)
@@ -308,15 +308,31 @@ TEST_P(TransferTest, WholeWriteSendsOnlyWhatDiffers)
     EXPECT_TRUE(config->IsModified(100));
 
     std::vector<std::string> steps = debug.With("Write::");
-    std::vector<std::string> expectedSteps = {"Write::T Short (126)\n", "Write::Harmonic (100)\n",
-                                              "Write::Voltage Input (24)\n", "Write::Speed (13)\n",
-                                              "Write::Master/Slave (3)\n"};
+    std::vector<std::string> expectedSteps = {"Write::T Short (126)", "Write::Harmonic (100)",
+                                              "Write::Voltage Input (24)", "Write::Speed (13)",
+                                              "Write::Master/Slave (3)"};
     EXPECT_EQ(steps, expectedSteps);
     std::vector<std::string> refusals = debug.With("can only be set");
     std::vector<std::string> expectedRefusals = {
-        "Harmonic (id:100 val:1) can only be set between 2 and 7.5e+03\n",
-        "Voltage Input (id:24 val:4) can only be set between 0 and 3\n"};
+        "Harmonic (id:100 val:1) can only be set between 2 and 7.5e+03",
+        "Voltage Input (id:24 val:4) can only be set between 0 and 3"};
     EXPECT_EQ(refusals, expectedRefusals);
+
+    // A setting the instrument does not answer ends the write there: one
+    // message, nothing below it read or written, the instrument resumed.
+    sim_->ClearReceived();
+    ScriptReplies(*sim_, {"config,200?"});
+    config->WriteToInstrument(slot_, true);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text,
+              "An error occurred writing the config to the instrument \n(Id:200 [Voltage Input] ret:0)");
+    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+    EXPECT_EQ(boxes_.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    std::vector<std::string> commands = Commands();
+    EXPECT_EQ(Last(QueriesAsked(commands), 1), std::vector<std::string>{"config,200?"});
+    EXPECT_TRUE(WritesSent(commands).empty());
+    EXPECT_EQ(Last(commands, 5), kFiveResumes);
+    EXPECT_TRUE(config->IsModified(24));
 }
 
 TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
