@@ -125,11 +125,9 @@ void ReadOne(instrument_config& config, const ConfigClass* configClass, int id, 
     if (!linkOpen) ControlLink(LinkClose, slot);
 }
 
-// The step lines (and the range line below) carry no line feed of their
-// own: the log's next line follows on the same line, as it always has.
 void LogStep(const char* step, const char* name, int id)
 {
-    std::string line = std::string(step) + name + " (" + std::to_string(id) + ")";
+    std::string line = std::string(step) + name + " (" + std::to_string(id) + ")\n";
     WriteCommsLog(line.c_str());
 }
 
@@ -187,7 +185,7 @@ void LogRangeRefusal(const char* name, int id, const ConfigParameter& record)
     std::string value = record.kind == ParamInteger ? FormatDouble(record.value) : FieldText(record.text);
     std::string line = std::string(name) + " (id:" + std::to_string(id) + " val:" + value +
                        ") can only be set between " + LimitText(record.minimum) + " and " +
-                       LimitText(record.maximum);
+                       LimitText(record.maximum) + "\n";
     WriteCommsLog(line.c_str());
 }
 

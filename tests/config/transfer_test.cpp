@@ -239,8 +239,8 @@ TEST_P(TransferTest, WholeReadAsksEveryNamedSettingAndFillsTheObject)
 
     std::vector<std::string> steps = debug.With("Read::");
     ASSERT_EQ(steps.size(), 157u);
-    EXPECT_EQ(steps.front(), "Read::VLO Adjust (219)");
-    EXPECT_EQ(steps.back(), "Read::Mode (1)");
+    EXPECT_EQ(steps.front(), "Read::VLO Adjust (219)\n");
+    EXPECT_EQ(steps.back(), "Read::Mode (1)\n");
 }
 
 TEST_P(TransferTest, ThirdFailedReadStopsTheWholeRead)
@@ -308,14 +308,14 @@ TEST_P(TransferTest, WholeWriteSendsOnlyWhatDiffers)
     EXPECT_TRUE(config->IsModified(100));
 
     std::vector<std::string> steps = debug.With("Write::");
-    std::vector<std::string> expectedSteps = {"Write::T Short (126)", "Write::Harmonic (100)",
-                                              "Write::Voltage Input (24)", "Write::Speed (13)",
-                                              "Write::Master/Slave (3)"};
+    std::vector<std::string> expectedSteps = {"Write::T Short (126)\n", "Write::Harmonic (100)\n",
+                                              "Write::Voltage Input (24)\n", "Write::Speed (13)\n",
+                                              "Write::Master/Slave (3)\n"};
     EXPECT_EQ(steps, expectedSteps);
     std::vector<std::string> refusals = debug.With("can only be set");
     std::vector<std::string> expectedRefusals = {
-        "Harmonic (id:100 val:1) can only be set between 2 and 7.5e+03",
-        "Voltage Input (id:24 val:4) can only be set between 0 and 3"};
+        "Harmonic (id:100 val:1) can only be set between 2 and 7.5e+03\n",
+        "Voltage Input (id:24 val:4) can only be set between 0 and 3\n"};
     EXPECT_EQ(refusals, expectedRefusals);
 
     // A setting the instrument does not answer ends the write there: one
