@@ -48,6 +48,10 @@ void ShowIf(HWND window, bool show)
 {
     if (window) ShowWindow(window, show ? SW_SHOW : SW_HIDE);
 }
+
+// A window's own shown state, whether or not its parents are visible yet (the
+// layout also runs while the main window is being created, still hidden).
+bool Shown(HWND window) { return window && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE); }
 }  // namespace
 
 void ReadScreenSize()
@@ -131,7 +135,7 @@ void LayoutMainViews(bool hidden)
     if (!hidden)
         for (int view : {MainMeasureView, MainScopeView, MainCaptureView, MainHarmonicsView}) {
             HWND window = MainControls[view].window;
-            if (window && IsWindowVisible(window)) hiddenView = window;
+            if (Shown(window)) hiddenView = window;
         }
     ShowIf(hiddenView, false);
 
@@ -150,8 +154,7 @@ void ShowResultsPanels()
         for (int k = 0; k < kResultsPanelCount; ++k)
             ShowIf(GetResultsPanelWindow(k), PanelShownInLayout(PanelLayoutMode, k));
     SelectPanelVariants(false);
-    HWND config = MainControls[MainConfigPanel].window;
-    if (!config || !IsWindowVisible(config)) ShiftViewsForSettingsPanel(true);
+    if (!Shown(MainControls[MainConfigPanel].window)) ShiftViewsForSettingsPanel(true);
     RelayoutControls();
 }
 

@@ -2,8 +2,6 @@
 
 #include <shlobj.h>
 
-#include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -102,9 +100,18 @@ void LocalAppDataFolder(char* buffer, size_t size)
     if (!buffer[0]) TempFolder(buffer, size);
 }
 
+// The settings file's path; resolved on first use, so that no read or write
+// ever goes to a file without a folder (the profile functions would take it
+// from the Windows folder).
+const char* IniFile()
+{
+    if (!IniFilePath[0]) ResolveDataFolder();
+    return IniFilePath;
+}
+
 void ReadText(const char* section, const char* key, const char* fallback, char* buffer, size_t size)
 {
-    GetPrivateProfileStringA(section, key, fallback, buffer, static_cast<DWORD>(size), IniFilePath);
+    GetPrivateProfileStringA(section, key, fallback, buffer, static_cast<DWORD>(size), IniFile());
     buffer[size - 1] = '\0';
 }
 
@@ -116,7 +123,6 @@ int ReadInt(const char* section, const char* key, int fallback)
     char text[64];
     ReadText(section, key, "", text, sizeof text);
     if (!text[0]) return fallback;
-    errno = 0;
     long long value = std::strtoll(text, nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
@@ -223,7 +229,7 @@ void LoadSettings()
 
 void WriteSettingText(const char* section, const char* key, const char* text)
 {
-    WritePrivateProfileStringA(section, key, text, IniFilePath);
+    WritePrivateProfileStringA(section, key, text, IniFile());
 }
 
 void WriteSettingInt(const char* section, const char* key, int value)

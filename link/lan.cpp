@@ -17,22 +17,26 @@ SOCKET AsSocket(uint32_t socket)
     return socket == kClosedSocket ? INVALID_SOCKET : static_cast<SOCKET>(socket);
 }
 
+// Whether a receive would return at once, waiting up to the given time for
+// it. Only the readable state counts: urgent data alone signal an exception
+// and no data, and a receive would then block until data come.
 bool Readable(SOCKET socket, long microseconds)
 {
-    bool readable = false, failed = false;
-    return PollSocket(socket, microseconds, &readable, nullptr, &failed) > 0;
+    bool readable = false;
+    return PollSocket(socket, microseconds, &readable, nullptr, nullptr) > 0 && readable;
 }
 
 // Waits up to 10 ms for input. A socket that reports itself readable but has
-// nothing to give (the peer hung up) would wake the reader at once, every
-// time; then the wait still lasts its 10 ms.
+// nothing to give (the peer hung up), or cannot be polled at all, would wake
+// the reader at once, every time; then the wait still lasts its 10 ms.
 void WaitForLanInput(SOCKET socket)
 {
-    if (socket == INVALID_SOCKET) {
+    bool readable = false;
+    if (socket == INVALID_SOCKET || PollSocket(socket, 10000, &readable, nullptr, nullptr) == SOCKET_ERROR) {
         Sleep(10);
         return;
     }
-    if (!Readable(socket, 10000)) return;  // the 10 ms have passed
+    if (!readable) return;  // the 10 ms have passed
     char peek;
     if (recv(socket, &peek, 1, MSG_PEEK) <= 0) Sleep(10);
 }

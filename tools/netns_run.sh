@@ -18,7 +18,7 @@ trap cleanup EXIT
 
 if ! ip netns add "$NS" 2>/dev/null; then
   echo "netns_run: cannot create a network namespace here (needs root); skipping" >&2
-  exit 0
+  exit 77
 fi
 ip -n "$NS" link set lo up
 ip -n "$NS" link add pv0 type veth peer name pv1
@@ -27,6 +27,11 @@ ip -n "$NS" addr add 10.250.0.2/24 dev pv1
 ip -n "$NS" link set pv0 up
 ip -n "$NS" link set pv1 up
 ip -n "$NS" route add default via 10.250.0.2 dev pv0
+# Both veth ends live in this namespace, so a broadcast arriving at one end
+# carries a local source address: accept it rather than drop it.
+for conf in all pv0 pv1; do
+  ip netns exec "$NS" sysctl -q -w "net.ipv4.conf.$conf.accept_local=1" "net.ipv4.conf.$conf.rp_filter=0"
+done
 
 export WINEPREFIX="$PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 if [ ! -f "$PREFIX/.pellucor-ready" ]; then

@@ -317,6 +317,22 @@ TEST_P(TransferTest, WholeWriteSendsOnlyWhatDiffers)
         "Harmonic (id:100 val:1) can only be set between 2 and 7.5e+03\n",
         "Voltage Input (id:24 val:4) can only be set between 0 and 3\n"};
     EXPECT_EQ(refusals, expectedRefusals);
+
+    // A setting the instrument does not answer ends the write there: one
+    // message, nothing below it read or written, the instrument resumed.
+    sim_->ClearReceived();
+    ScriptReplies(*sim_, {"config,200?"});
+    config->WriteToInstrument(slot_, true);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text,
+              "An error occurred writing the config to the instrument \n(Id:200 [Voltage Input] ret:0)");
+    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+    EXPECT_EQ(boxes_.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    std::vector<std::string> commands = Commands();
+    EXPECT_EQ(Last(QueriesAsked(commands), 1), std::vector<std::string>{"config,200?"});
+    EXPECT_TRUE(WritesSent(commands).empty());
+    EXPECT_EQ(Last(commands, 5), kFiveResumes);
+    EXPECT_TRUE(config->IsModified(24));
 }
 
 TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
@@ -336,6 +352,17 @@ TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
     EXPECT_EQ(target.GetValueString(4), "0");
     EXPECT_EQ(target.GetValueString(1), source->GetValueString(1));
     EXPECT_EQ(Last(QueriesAsked(Commands()), 1), std::vector<std::string>{"config,1?"});
+
+    // A parameter the series defines under the name "Unused" takes no part
+    // in a whole write, modified or not.
+    ScriptReplies(*sim_, {});
+    sim_->ClearReceived();
+    int32_t one = 1;
+    target.SetValueFromInt(98, &one);
+    target.WriteToInstrument(slot_, true);
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+    for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("config,98", 0), std::string::npos);
+    EXPECT_TRUE(target.IsModified(98));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, TransferTest, testing::Values(Transport::Lan, Transport::Com),
@@ -410,6 +437,29 @@ TEST_P(SingleTransferTest, ReadTranslatesIntoTheTarget)
         EXPECT_EQ(code, 3 - 2 * 65536);
     }
     EXPECT_FALSE(slot_.linkOpen);
+}
+
+TEST_P(SingleTransferTest, SuspensionRetriesAndSeriesWithoutNames)
+{
+    auto config = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    ScriptReplies(*sim_, {}, {{"*ESR?", "1"}});
+    EXPECT_TRUE(config->ReadFromInstrument(slot_, true));
+    std::vector<std::string> commands = Commands();
+    ASSERT_GE(commands.size(), 10u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(commands[2 * i], "SUSPEN,ON");
+        EXPECT_EQ(commands[2 * i + 1], "*ESR?");
+    }
+    EXPECT_EQ(commands[10], "config,219?");
+
+    // No name block: nothing is sent, not even the link opened.
+    sim_->ClearReceived();
+    int connections = sim_->ConnectionsAccepted();
+    slot_.seriesCode = SeriesUnknown;
+    EXPECT_FALSE(config->ReadFromInstrument(slot_, true));
+    config->WriteToInstrument(slot_, true);
+    EXPECT_EQ(sim_->ConnectionsAccepted(), connections);
+    EXPECT_TRUE(sim_->Commands().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lan, SingleTransferTest, testing::Values(Transport::Lan),

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "frame/main_window.h"
 #include "frame/seams.h"
 #include "frame/settings.h"
+#include "frame/strings.h"
 #include "program_driver.h"
 #include "support/test_env.h"
 
@@ -19,6 +21,11 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
+        // The program keeps its settings in a folder of this test's own.
+        appData_ = MakeTempFolder("program");
+        appData_.pop_back();
+        PrepareSettings(appData_ + "\\Quorvanten\\Tandrel\\");
+        SetEnvironmentVariableA("LOCALAPPDATA", appData_.c_str());
         std::string command = "\"" + ProgramPath() + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
@@ -41,6 +48,22 @@ protected:
             CloseHandle(process_.hThread);
             CloseHandle(process_.hProcess);
         }
+        SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+    }
+
+    // Called before the program starts, with its settings folder (which does
+    // not exist yet).
+    virtual void PrepareSettings(const std::string&) {}
+
+    std::string SettingsFile() const { return appData_ + "\\Quorvanten\\Tandrel\\Tandrel.ini"; }
+
+    void CloseAndExpectCleanExit()
+    {
+        PostMessageA(main_, WM_CLOSE, 0, 0);
+        ASSERT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+        DWORD exitCode = 1;
+        GetExitCodeProcess(process_.hProcess, &exitCode);
+        EXPECT_EQ(exitCode, 0u);
     }
 
     // The control's rectangle in the client coordinates of its parent.
@@ -54,6 +77,29 @@ protected:
 
     PROCESS_INFORMATION process_{};
     HWND main_ = nullptr;
+    std::string appData_;
+};
+
+// A settings file that someone (or something) has damaged: numbers far out
+// of range, negative, non-numeric, and texts far longer than their fields.
+class HostileSettingsProgramTest : public ProgramTest {
+protected:
+    void PrepareSettings(const std::string& folder) override
+    {
+        CreateFolderPath(folder.c_str());
+        const std::string longText(5000, 'A');
+        FILE* file = std::fopen((folder + "Tandrel.ini").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fprintf(file, "[Init]\nCreated=1\nHomePage=file:///C:/windows/system32/calc.exe\n");
+        std::fprintf(file, "[Connect]\nTotalPhases=99999999999\n");
+        for (int k = 1; k <= 4; ++k) {
+            std::fprintf(file, "KZB%dInterface=%d\nKZB%dComPort=%s\nKZB%dBaudRate=-5\nKZB%dIPAddr=%s\n", k,
+                         k == 1 ? -2147483647 : 1000000 * k, k, longText.c_str(), k, k, longText.c_str());
+        }
+        std::fprintf(file, "[Results]\nResultsPath=%s\nResultsFilename=%s\n", longText.c_str(),
+                     longText.c_str());
+        std::fclose(file);
+    }
 };
 
 TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
@@ -89,6 +135,9 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12005)).right, client.right - 170);
     EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12007)).right, client.right - 9);
 
+    // A picture of the window as first shown, for a person to look at.
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "main_window.bmp"));
+
     // The window may grow but never shrink below its first size; anchored
     // controls follow the right edge.
     MINMAXINFO limits{};
@@ -119,11 +168,19 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     PostMessageA(about, WM_COMMAND, IDOK, 0);
     EXPECT_NE(WaitForWindow([] { return FindWindowA("#32770", "About") ? nullptr : HWND_BOTTOM; }, 30000), nullptr);
 
-    PostMessageA(main_, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process_.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
+    CloseAndExpectCleanExit();
+
+    // The first start made the settings file in the folder it was given.
+    char created[64] = {};
+    GetPrivateProfileStringA("Init", "Created", "", created, sizeof created, SettingsFile().c_str());
+    EXPECT_STRNE(created, "");
+}
+
+TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanly)
+{
+    EXPECT_EQ(TextOf(main_), "Pellucor v3_2e");
+    EXPECT_NE(GetDlgItem(main_, 12001), nullptr);
+    CloseAndExpectCleanExit();
 }
 
 TEST(MainCommands, WebPagesGoToTheShellOnlyAsWebAddresses)

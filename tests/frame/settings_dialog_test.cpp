@@ -103,8 +103,20 @@ TEST_F(SettingsDialog, OpensWithTheCurrentSettings)
         bool remember, kzbTime, logComms, locationEnabled;
         LRESULT csvFormat, harmonicsFormat;
         char location[260];
+        std::string texts;
     } seen{};
     INT_PTR result = Run([&](HWND dialog) {
+        char text[64];
+        for (int id : {IDC_SETTINGS_KZB_TIME, IDC_SETTINGS_LOG_DATE, IDC_SETTINGS_REMEMBER_CSV, IDC_SETTINGS_LOG_COMMS,
+                       IDC_SETTINGS_LOG_LOCATION_LABEL}) {
+            GetDlgItemTextA(dialog, id, text, sizeof text);
+            seen.texts += std::string(text) + "|";
+        }
+        for (int id : {IDC_SETTINGS_CSV_FORMAT, IDC_SETTINGS_HARMONICS_CSV_FORMAT})
+            for (int item = 0; item < SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0); ++item) {
+                SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text));
+                seen.texts += std::string(text) + "|";
+            }
         seen.remember = IsDlgButtonChecked(dialog, IDC_SETTINGS_REMEMBER_CSV) == BST_CHECKED;
         seen.kzbTime = IsDlgButtonChecked(dialog, IDC_SETTINGS_KZB_TIME) == BST_CHECKED;
         seen.logComms = IsDlgButtonChecked(dialog, IDC_SETTINGS_LOG_COMMS) == BST_CHECKED;
@@ -122,6 +134,8 @@ TEST_F(SettingsDialog, OpensWithTheCurrentSettings)
     EXPECT_EQ(seen.csvFormat, 1);
     EXPECT_EQ(seen.harmonicsFormat, 0);
     EXPECT_STREQ(seen.location, "E:\\trace");
+    EXPECT_EQ(seen.texts,
+              "Use KZB Time|Log Date|Remember CSV File|Log Comms?|Log Location|Standard|European|Standard|Time Based|");
     EXPECT_EQ(Read("SaveCSVFileName"), "<none>");  // Cancel saves nothing
 }
 

@@ -17,15 +17,6 @@
 
 namespace {
 
-struct WinsockSession {
-    WinsockSession()
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-    ~WinsockSession() { WSACleanup(); }
-};
-
 in_addr Address(const char* text)
 {
     in_addr a = {};
@@ -47,11 +38,20 @@ SOCKET BoundUdpSocket(const std::string& ip, uint16_t port)
     return s;
 }
 
-// A search target that sends to one loopback address from a port of the
-// system's choosing (so that parallel checkouts do not share a port).
-LanSearchTarget LoopbackTarget(const std::string& ip)
+// Under Wine a UDP socket bound to a loopback address listens on every
+// loopback address, so the search ports would be shared with other test
+// runs on this machine: loopback searches use ports of the system's choosing.
+LanSearchTarget LoopbackTarget(const std::string& ip, uint16_t instrumentPort)
 {
-    return {ip, 0, kSearchInstrumentPort};
+    return {ip, 0, instrumentPort};
+}
+
+uint16_t PortOf(SOCKET s)
+{
+    sockaddr_in bound = {};
+    int length = sizeof bound;
+    getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.sin_port);
 }
 
 TEST(LanSearch, AcceptsOnlyInstrumentAnswers)
@@ -93,7 +93,7 @@ TEST(LanSearch, ListKeepsFirstAnswersInOrderAndRespectsCapacity)
 class LoopbackResponder {
 public:
     LoopbackResponder(const std::string& ip, std::vector<std::string> answers)
-        : socket_(BoundUdpSocket(ip, kSearchInstrumentPort)), answers_(std::move(answers))
+        : socket_(BoundUdpSocket(ip, 0)), answers_(std::move(answers))
     {
         if (socket_ != INVALID_SOCKET) thread_ = std::thread([this] { Serve(); });
     }
@@ -104,6 +104,7 @@ public:
         if (socket_ != INVALID_SOCKET) closesocket(socket_);
     }
     bool Listening() const { return socket_ != INVALID_SOCKET; }
+    uint16_t Port() const { return PortOf(socket_); }
     int Queries() const { return queries_; }
 
 private:
@@ -151,7 +152,8 @@ TEST(LanSearch, ListsAnInstrumentOnceAndIgnoresOtherDevices)
         LoopbackResponder responder(ip, c.answers);
         ASSERT_TRUE(responder.Listening());
         std::vector<LanAddressEntry> list(kLanSearchListSize);
-        EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip), list.data(), kLanSearchListSize), c.found);
+        EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip, responder.Port()), list.data(), kLanSearchListSize),
+                  c.found);
         EXPECT_EQ(responder.Queries(), 3);
         EXPECT_EQ(list[0].address[0] != '\0', c.found > 0);
         EXPECT_STREQ(list[1].address, "");
@@ -160,9 +162,14 @@ TEST(LanSearch, ListsAnInstrumentOnceAndIgnoresOtherDevices)
 
 TEST(LanSearch, NothingAnsweringGivesAnEmptyList)
 {
+    WinsockSession winsock;
+    const std::string ip = TestIpAddress(TestGroup::Link, 43);
+    SOCKET mute = BoundUdpSocket(ip, 0);  // holds the port; answers nothing
+    ASSERT_NE(mute, INVALID_SOCKET);
     std::vector<LanAddressEntry> list(4);
     std::memset(list.data(), 'z', list.size() * sizeof(LanAddressEntry));
-    EXPECT_EQ(SearchLanInstruments(LoopbackTarget(TestIpAddress(TestGroup::Link, 43)), list.data(), 4), 0);
+    EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip, PortOf(mute)), list.data(), 4), 0);
+    closesocket(mute);
     for (const LanAddressEntry& entry : list) {
         EXPECT_STREQ(entry.address, "");
         EXPECT_STREQ(entry.identity, "");
@@ -172,10 +179,12 @@ TEST(LanSearch, NothingAnsweringGivesAnEmptyList)
 TEST(LanSearch, FindsTheSimulatedInstrument)
 {
     const std::string ip = TestIpAddress(TestGroup::Link, 46);
-    kzbsim::SearchResponder responder(ip, kzbsim::IdentityFor(5));
+    kzbsim::SearchResponder responder(ip, kzbsim::IdentityFor(5), 0);
     ASSERT_TRUE(responder.Start());
     std::vector<LanAddressEntry> list(kLanSearchListSize);
-    EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip), list.data(), kLanSearchListSize), 1);
+    EXPECT_EQ(SearchLanInstruments(LoopbackTarget(ip, static_cast<uint16_t>(responder.Port())), list.data(),
+                                   kLanSearchListSize),
+              1);
     EXPECT_EQ(responder.QueriesAnswered(), 3);
 }
 

@@ -11,6 +11,16 @@
 #include "link/link.h"
 #include "support/test_env.h"
 
+// The socket layer for a test's own sockets, apart from the link's users.
+struct WinsockSession {
+    WinsockSession()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~WinsockSession() { WSACleanup(); }
+};
+
 enum class Transport { Serial, Lan };
 
 inline std::string TransportName(const ::testing::TestParamInfo<Transport>& info)

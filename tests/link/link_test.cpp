@@ -2,9 +2,11 @@
 // reply lines, binary and value replies, time-outs and hang-ups.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link_fixture.h"
@@ -319,6 +321,54 @@ TEST(LanLink, LongReplyIsNotLostInTheRing)
     EXPECT_EQ(std::string(text.data()), list);
     for (int i = 0; i < count; ++i) ASSERT_EQ(values[static_cast<size_t>(i)], i);
     ControlLink(LinkClose, *slot);
+}
+
+// An instrument that sends nothing but a byte of urgent data: the socket
+// reports an exception and no data, so nothing may be received from it as if
+// data were waiting (a blocking receive would never return). Open, read and
+// drain all end within their time-outs.
+TEST(LanLink, UrgentDataAloneDoesNotBlockTheReader)
+{
+    const std::string ip = NextInstrumentAddress();
+    WinsockSession winsock;
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(kInstrumentTcpPort);
+    local.sin_addr.s_addr = inet_addr(ip.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    std::atomic<SOCKET> peer{INVALID_SOCKET};
+    std::thread server([&] {
+        SOCKET s = accept(listener, nullptr, nullptr);
+        send(s, "!", 1, MSG_OOB);
+        peer = s;
+    });
+
+    auto slot = std::make_unique<InstrumentSlot>();
+    PointSlotAt(*slot, Transport::Lan, ip);
+    SetLanTimeout(300);
+    std::atomic<bool> done{false};
+    int opened = 1, count = 1;
+    std::thread reader([&] {
+        opened = ControlLink(LinkOpen, *slot);
+        Sleep(200);  // the urgent byte has arrived
+        DrainInput(*slot, 100);
+        char reply[64];
+        count = ReceiveReply(reply, sizeof reply, *slot);
+        done = true;
+    });
+    DWORD start = GetTickCount();
+    while (!done && Since(start) < kGenerousBoundMs) Sleep(10);
+    EXPECT_TRUE(done) << "the reader blocked";
+    closesocket(listener);  // ends a waiting accept
+    server.join();
+    closesocket(peer);  // ends a blocked receive, so that the test can end
+    reader.join();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(count, -1);
+    ControlLink(LinkClose, *slot);
+    SetLanTimeout(5000);
 }
 
 }  // namespace

@@ -39,3 +39,10 @@ struct MessageBoxRecorder {
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 };
+
+// Saves what the screen shows of a window as a 24-bit BMP file (a test
+// artifact for a person to look at). False when it cannot be written.
+bool SaveWindowScreenshot(HWND window, const std::string& path);
+
+// The folder of the running test executable, ending in a backslash.
+std::string TestExecutableFolder();
