@@ -10,6 +10,8 @@
 #include "frame/main_window.h"
 #include "frame/run_state.h"
 #include "frame/seams.h"
+#include "frame/settings.h"
+#include "frame/settings_ids.h"
 #include "link/connect_ids.h"
 #include "link/connection.h"
 #include "link/connection_dialog.h"
@@ -170,6 +172,30 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
 {
     const int id = LOWORD(wParam);
     switch (id) {
+    case 12005: {
+        SettingsPanelHidden = !SettingsPanelHidden;
+        SetWindowTextA(FindControl(12005), SettingsPanelHidden ? "SHOW SETTINGS" : "HIDE SETTINGS");
+        LayoutMainViews(SettingsPanelHidden);
+        return true;
+    }
+    case 32791:
+        // The CSV import itself joins with the CSV files.
+        if (DataMode != 1)
+            ShowMessageBox(window, "Please select 'Log real time table' mode to read in a CSV file", kProductName,
+                           MB_ICONINFORMATION);
+        return true;
+    case 32793:
+        DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDlgProc, 0);
+        if (HWND measure = GetMeasureWindow()) SendMessageA(measure, WM_COMMAND, 112, 0);
+        return true;
+    case 32843: {
+        // Enter during a manual run logs one row by hand, unless rows are
+        // appended automatically.
+        HWND autoAppend = FindControl(14046);
+        const bool autoChecked = autoAppend && SendMessageA(autoAppend, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (RunState == 2 && DataMode == 0 && !autoChecked) PostControlCommand(14045);
+        return true;
+    }
     case 110:
         UpdateConnectionControls(window, GatherControlInputs(false));
         return true;

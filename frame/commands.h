@@ -1,8 +1,9 @@
 #pragma once
-// The main window's instrument commands: instrument and screen-group
-// selection, view switching with the instrument's mode, the whole
-// configuration read and write, the connection dialog with the title it
-// leaves, and the stored programs dialog.
+// The main window's commands that act on instruments and runs: instrument
+// and screen-group selection, view switching with the instrument's mode, the
+// whole configuration read and write, the connection dialog with the title it
+// leaves, the stored programs dialog, and the settings panel, settings
+// dialog, CSV import and Enter commands.
 #include <windows.h>
 
 #include <string>

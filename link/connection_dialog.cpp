@@ -221,7 +221,7 @@ void OnConnect(HWND dialog)
     WaitCursor wait;
     for (int n = 0; n < kSlotCount; ++n) {
         InstrumentSlot& slot = InstrumentSlots[n];
-        if (n == 0 || WithinCount(n, HighestSlotIndex))
+        if (WithinCount(n, HighestSlotIndex))
             slot.connected = slot.interfaceType != InterfaceNone && ConnectInstrument(dialog, n, false, slot) ? 1 : 0;
     }
     // Two slots that reach the same instrument keep the lower-numbered one.

@@ -43,6 +43,20 @@ TEST(ViewCommands, ModeAndViewFollowEachOther)
     EXPECT_EQ(ModeForViewCommand(32787, 4), 4);
 }
 
+TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
+{
+    MessageBoxRecorder boxes;
+    DataMode = 0;
+    EXPECT_TRUE(HandleInstrumentCommand(32791, nullptr, 0));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Please select 'Log real time table' mode to read in a CSV file");
+    EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+    DataMode = 1;
+    EXPECT_TRUE(HandleInstrumentCommand(32791, nullptr, 0));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    DataMode = 0;
+}
+
 class InstrumentCommandTest : public ConnectFixture {
 protected:
     void TearDown() override
