@@ -28,8 +28,9 @@ const Served kDemo[] = {
     {"127.0.0.4", "", 16, "100004"}, {"", "COM15", 1, "100005"},
 };
 
-// Where the configurations are prepared before the instruments start serving.
-const char kScratchAddress[] = "127.0.0.254";
+// Where the configurations are prepared before the instruments start
+// serving: 127.0.0.<kScratchHost + instrument number>.
+constexpr int kScratchHost = 240;
 
 HANDLE g_quit = nullptr;
 
@@ -92,7 +93,11 @@ int main(int argc, char** argv)
         instrument->SetIdentity(kzbsim::IdentityFor(s.series, s.serial));
         // A complete configuration of the series, so that the program reads
         // it without errors (the scratch address is used only for this).
-        if (!kzbsim::LoadProgramSettings(*instrument, s.series, kScratchAddress)) instrument->LoadDefaultConfiguration();
+        const std::string scratch = "127.0.0." + std::to_string(kScratchHost + instruments.size());
+        if (!kzbsim::LoadProgramSettings(*instrument, s.series, scratch)) {
+            std::printf("(%s: only a small default configuration)\n", scratch.c_str());
+            instrument->LoadDefaultConfiguration();
+        }
         std::string identity = instrument->Identity();
         if (!s.ip.empty()) {
             bool ok = instrument->ListenTcp(s.ip);
