@@ -333,8 +333,23 @@ void Instrument::Impl::ServeTcp()
         if (FD_ISSET(listenSocket, &readable)) {
             SOCKET accepted = accept(listenSocket, nullptr, nullptr);
             if (accepted != INVALID_SOCKET) {
-                // One client at a time: a new connection replaces a forgotten one.
-                if (client != INVALID_SOCKET) closesocket(client);
+                // One client at a time: a new connection replaces a forgotten
+                // one. A client that sent a command and closed at once may
+                // still have it waiting here: take that first, as an
+                // instrument finishes what it was sent before it answers anew.
+                if (client != INVALID_SOCKET) {
+                    for (;;) {
+                        fd_set pending;
+                        FD_ZERO(&pending);
+                        FD_SET(client, &pending);
+                        timeval now = {0, 0};
+                        if (select(0, &pending, nullptr, nullptr, &now) <= 0) break;
+                        int n = recv(client, buffer, sizeof buffer, 0);
+                        if (n <= 0) break;
+                        Receive(buffer, static_cast<size_t>(n), partial, channel);
+                    }
+                    closesocket(client);
+                }
                 client = accepted;
                 BOOL noDelay = TRUE;
                 setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
