@@ -59,18 +59,25 @@ void StopInstrument(InstrumentSlot& slot, DWORD pauseMs)
     DrainInput(slot, 100);
 }
 
+// After a failed read: asks whether to reset the instrument to its default
+// program and, on Yes, sends the reset. False when the operator declines.
+bool OfferReset(HWND window, InstrumentSlot& slot)
+{
+    int answer = ShowMessageBox(window,
+                                "Would you like to reset the instrument configuration to default?\n"
+                                "(This may fix connection issues)",
+                                "Connection Diagnosis", MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) return false;
+    SendCommand("progra,recall,0\n", slot);
+    return true;
+}
+
 // Reads the slot's current object; after a failure offers the reset to the
 // default program and tries again as long as the operator agrees.
 bool ReadWithResetOffer(HWND window, int index, InstrumentSlot& slot)
 {
-    while (!SlotConfigs[index]->ReadFromInstrument(slot, false)) {
-        int answer = ShowMessageBox(window,
-                                    "Would you like to reset the instrument configuration to default?\n"
-                                    "(This may fix connection issues)",
-                                    "Connection Diagnosis", MB_YESNO | MB_ICONQUESTION);
-        if (answer != IDYES) return false;
-        SendCommand("progra,recall,0\n", slot);
-    }
+    while (!SlotConfigs[index]->ReadFromInstrument(slot, false))
+        if (!OfferReset(window, slot)) return false;
     return true;
 }
 
@@ -83,13 +90,19 @@ bool ConnectSeries(HWND window, int index, InstrumentSlot& slot)
         SelectScreenGroup(index, 0, false, true);
         Sleep(100);
     }
-    if (!ReadWithResetOffer(window, index, slot)) return false;
-    if (slot.seriesCode != SeriesKzb64) return true;
+    for (;;) {
+        if (!ReadWithResetOffer(window, index, slot)) return false;
+        if (slot.seriesCode != SeriesKzb64) return true;
 
-    SendCommand("GROUP,2\n", slot);
-    SelectScreenGroup(index, 1, false, true);
-    StopInstrument(slot, 200);
-    return ReadWithResetOffer(window, index, slot);
+        // The second screen group. A reset to the default program may have
+        // taken the instrument back to group 1, so after one the group is
+        // chosen again before this read is repeated.
+        SendCommand("GROUP,2\n", slot);
+        SelectScreenGroup(index, 1, false, true);
+        StopInstrument(slot, 200);
+        if (SlotConfigs[index]->ReadFromInstrument(slot, false)) return true;
+        if (!OfferReset(window, slot)) return false;
+    }
 }
 }  // namespace
 

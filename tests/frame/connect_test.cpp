@@ -1,6 +1,7 @@
 // Identifying and connecting instruments, and the screen-group switch.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,39 @@ TEST_F(ConnectTest, FailedReadOffersTheDefaultProgramUntilDeclined)
         EXPECT_EQ(std::count(commands.begin(), commands.end(), "progra,recall,0"), answer == IDYES ? 1 : 0);
         EXPECT_EQ(InstrumentSlots[1].linkOpen, 0);
     }
+}
+
+TEST_F(ConnectTest, ResetAfterAFailedSecondGroupReadChoosesTheGroupAgain)
+{
+    kzbsim::Instrument& sim = AddInstrument(1, SeriesKzb64);
+    // Group 2's settings cannot be read until the default program is back.
+    struct State {
+        bool inGroup2 = false;
+        bool recalled = false;
+    };
+    auto state = std::make_shared<State>();
+    sim.SetHandler([state](const std::string& command) -> std::optional<std::string> {
+        if (command == "GROUP,1") state->inGroup2 = false;
+        if (command == "GROUP,2") state->inGroup2 = true;
+        if (command == "progra,recall,0") state->recalled = true;
+        if (state->inGroup2 && !state->recalled && command.rfind("config,", 0) == 0 && command.back() == '?')
+            return std::string("\r\n");
+        return std::nullopt;
+    });
+    ScriptedBoxes boxes;
+    boxes.answers = {{"Connection Diagnosis", IDYES}};
+    EXPECT_TRUE(ConnectInstrument(nullptr, 1, false, InstrumentSlots[1]));
+    EXPECT_EQ(boxes.Texts("Connection Diagnosis").size(), 1u);
+    EXPECT_EQ(SlotConfigs[1], &Kzb64xxConfigs[3]);
+
+    const Texts commands = sim.Commands();
+    auto recall = std::find(commands.begin(), commands.end(), "progra,recall,0");
+    ASSERT_NE(recall, commands.end());
+    auto group2 = std::find(recall, commands.end(), "GROUP,2");
+    ASSERT_NE(group2, commands.end()) << "the reset may leave the instrument on group 1";
+    ASSERT_NE(group2 + 1, commands.end());
+    EXPECT_EQ(*(group2 + 1), "STOP");
+    EXPECT_GT(std::count_if(group2, commands.end(), [](const std::string& c) { return c.rfind("config,", 0) == 0; }), 0);
 }
 
 TEST_F(ConnectTest, ScreenGroupSwitchTellsOnlyAConnectedInstrument)
