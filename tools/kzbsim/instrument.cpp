@@ -333,7 +333,20 @@ void Instrument::Impl::ServeTcp()
         if (FD_ISSET(listenSocket, &readable)) {
             SOCKET accepted = accept(listenSocket, nullptr, nullptr);
             if (accepted != INVALID_SOCKET) {
-                // One client at a time: a new connection replaces a forgotten one.
+                // One client at a time: a new connection replaces a forgotten
+                // one. A program that closes and reopens its link at once can
+                // be accepted again before its last lines on the old
+                // connection were read: take those first, so none is lost.
+                while (client != INVALID_SOCKET) {
+                    fd_set pending;
+                    FD_ZERO(&pending);
+                    FD_SET(client, &pending);
+                    timeval now = {0, 0};
+                    if (select(0, &pending, nullptr, nullptr, &now) <= 0) break;
+                    int n = recv(client, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    Receive(buffer, static_cast<size_t>(n), partial, channel);
+                }
                 if (client != INVALID_SOCKET) closesocket(client);
                 client = accepted;
                 BOOL noDelay = TRUE;
