@@ -85,16 +85,7 @@ protected:
         ConnectFixture::TearDown();
     }
 
-    std::string Cell(int row, int column)
-    {
-        char text[128] = {};
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
+    std::string Cell(int row, int column) { return ListViewCellText(list_, row, column); }
 
     HWND list_ = nullptr;
 };

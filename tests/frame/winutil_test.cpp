@@ -9,6 +9,7 @@
 
 #include "frame/controls.h"
 #include "frame/winutil.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -86,16 +87,7 @@ protected:
     }
     void TearDown() override { DestroyWindow(list_); }
 
-    std::string Cell(int row, int column)
-    {
-        char text[256] = {};
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
+    std::string Cell(int row, int column) { return ListViewCellText(list_, row, column); }
     int Count() { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
 
     HWND list_ = nullptr;

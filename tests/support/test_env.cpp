@@ -7,6 +7,8 @@
 
 #include "frame/seams.h"
 
+#include <commctrl.h>
+
 namespace {
 int TestNet()
 {
@@ -127,4 +129,15 @@ std::string TestExecutableFolder()
     std::string folder(path);
     folder.erase(folder.find_last_of("\\/") + 1);
     return folder;
+}
+
+std::string ListViewCellText(HWND list, int row, int column)
+{
+    char text[256] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
 }

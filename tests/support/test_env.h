@@ -46,3 +46,6 @@ bool SaveWindowScreenshot(HWND window, const std::string& path);
 
 // The folder of the running test executable, ending in a backslash.
 std::string TestExecutableFolder();
+
+// The text of one cell of a list view (at most 255 characters).
+std::string ListViewCellText(HWND list, int row, int column);
