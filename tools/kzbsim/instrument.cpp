@@ -4,6 +4,8 @@
 // promptly; replies are produced on that thread.
 #include "kzbsim/kzbsim.h"
 
+#include "link/serial.h"
+
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -424,23 +426,12 @@ bool Instrument::OpenSerial(const std::string& comPort)
 {
     if (impl_->serialThread.joinable()) return false;
     std::string device = "\\\\.\\" + comPort;
-    HANDLE port = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // The same 19200 8N1 port set-up as the program's side of the pair.
+    HANDLE port = OpenSerialPort(device.c_str(), 19200);
     if (port == INVALID_HANDLE_VALUE) return false;
-    DCB dcb = {};
-    dcb.DCBlength = sizeof dcb;
-    bool ok = GetCommState(port, &dcb) != 0;
-    dcb.BaudRate = 19200;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
     // A read returns what is waiting, or nothing after a short wait.
     COMMTIMEOUTS timeouts = {MAXDWORD, MAXDWORD, kSerialReadMs, 10, 1000};
-    ok = ok && SetCommState(port, &dcb) && SetCommTimeouts(port, &timeouts);
-    if (!ok) {
+    if (!SetCommTimeouts(port, &timeouts)) {
         CloseHandle(port);
         return false;
     }
