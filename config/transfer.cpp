@@ -11,11 +11,11 @@
 #include "config/instrument_config.h"
 #include "config/param_tables.h"
 #include "config/value_translation.h"
-#include "frame/seams.h"
+#include "base/seams.h"
 #include "link/comms_log.h"
 #include "link/link.h"
 #include "link/settings_commands.h"
-#include "views/wait_cursor.h"
+#include "base/wait_cursor.h"
 
 namespace {
 

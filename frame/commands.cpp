@@ -9,7 +9,7 @@
 #include "frame/layout.h"
 #include "frame/main_window.h"
 #include "frame/run_state.h"
-#include "frame/seams.h"
+#include "base/seams.h"
 #include "frame/settings.h"
 #include "frame/settings_ids.h"
 #include "link/connect_ids.h"
@@ -117,7 +117,17 @@ void TransferConfiguration(bool read)
 void RunConnectionDialog(HWND window)
 {
     UpdateConnectionControls(window, GatherControlInputs(true));
-    DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_CONNECTION), window, ConnectionDlgProc, 0);
+    if (DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_CONNECTION), window, ConnectionDlgProc, 0) ==
+        IDC_CONNECT_CONNECT) {
+        // The first connected instrument becomes the current one.
+        int first = 0;
+        while (first < kSlotCount && !InstrumentSlots[first].connected) ++first;
+        if (first == kSlotCount) first = 0;
+        PostControlCommand(12001 + first);
+        PanelLayoutMode = first;
+        UpdateWindow(window);
+        InvalidateRect(window, nullptr, TRUE);
+    }
     if (!AnyConnected()) {
         ShowMessageBox(window, "No connection was made", kProductName, MB_ICONEXCLAMATION);
     } else {
@@ -131,6 +141,14 @@ void RunConnectionDialog(HWND window)
     SetWindowTextA(window, BuildMainTitle(GetProductTitle(), InstrumentSlots).c_str());
 }
 }  // namespace
+
+void ShowScreenGroupSwitch(int group, bool rebuild)
+{
+    if (rebuild)
+        InvalidateConfigPages(GetConfigWindow());
+    else
+        HighlightSelected(12010 + group, 12010, 12011);
+}
 
 int ViewCommandForMode(int mode)
 {

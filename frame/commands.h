@@ -24,5 +24,10 @@ std::string BuildMainTitle(const char* productTitle, const InstrumentSlot (&slot
 int ViewCommandForMode(int mode);
 int ModeForViewCommand(int viewCommand, int currentMode);
 
+// Shows a screen-group switch of the link: highlights the group's button
+// and, with rebuild, rebuilds the configuration panel's pages. The main
+// window installs it as the link's screen-group listener.
+void ShowScreenGroupSwitch(int group, bool rebuild);
+
 // The parameter id of the instrument's mode.
 constexpr int kModeParameter = 1;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "frame/main_window.h"
-#include "frame/winutil.h"
+#include "base/winutil.h"
 #include "panel/config_panel.h"
 
 HFONT UiFonts[kUiFontCount] = {};

@@ -10,7 +10,7 @@
 
 #include "frame/control_state.h"
 #include "frame/layout.h"
-#include "frame/winutil.h"
+#include "base/winutil.h"
 #include "panel/config_panel.h"
 
 namespace {

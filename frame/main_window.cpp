@@ -7,12 +7,14 @@
 #include <string>
 
 #include "config/instrument_config.h"
+#include "frame/commands.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
 #include "frame/settings.h"
 #include "frame/shutdown.h"
 #include "frame/timers.h"
-#include "frame/winutil.h"
+#include "link/connection.h"
+#include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
 
@@ -112,6 +114,7 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
+    SetScreenGroupListener(ShowScreenGroupSwitch);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);

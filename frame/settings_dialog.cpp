@@ -2,10 +2,10 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include "frame/seams.h"
+#include "base/seams.h"
 #include "frame/settings.h"
 #include "frame/settings_ids.h"
-#include "frame/strings.h"
+#include "base/strings.h"
 #include "link/slots.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/seams.h"
-#include "frame/timeutil.h"
+#include "base/seams.h"
+#include "base/timeutil.h"
 
 namespace {
 std::atomic<HWND> g_fatalErrorWindow{nullptr};

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "frame/seams.h"
-#include "frame/strings.h"
+#include "base/seams.h"
+#include "base/strings.h"
 
 namespace {
 // One lock serialises the whole of a line: its time stamp, the file's

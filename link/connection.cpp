@@ -5,14 +5,19 @@
 #include <cstring>
 
 #include "config/instrument_config.h"
-#include "frame/controls.h"
-#include "frame/seams.h"
-#include "views/wait_cursor.h"
+#include "base/seams.h"
+#include "base/strings.h"
+#include "base/wait_cursor.h"
 #include "link/link.h"
-#include "panel/config_panel.h"
 
 int32_t CurrentSlotIndex = 0;
 int32_t CurrentScreenGroup = 0;
+
+namespace {
+ScreenGroupListener g_screenGroupListener;
+}  // namespace
+
+void SetScreenGroupListener(ScreenGroupListener listener) { g_screenGroupListener = listener; }
 
 namespace {
 const char kKzbPrefix[] = "QUORVANTEN,KZB";
@@ -179,7 +184,7 @@ void SelectScreenGroup(int index, int group, bool rebuildPanel, bool linkOpen)
     InstrumentSlot& slot = InstrumentSlots[index];
     if (slot.seriesCode != SeriesKzb64) return;
 
-    HighlightSelected(12010 + group, 12010, 12011);
+    if (g_screenGroupListener) g_screenGroupListener(group, false);
     SlotConfigs[index] = GetScreenGroupConfigOf(group, index);
 
     if (slot.connected) {
@@ -195,7 +200,7 @@ void SelectScreenGroup(int index, int group, bool rebuildPanel, bool linkOpen)
         SetReplyTimeout(1000, slot);
         if (!linkOpen) ControlLink(LinkClose, slot);
     }
-    if (rebuildPanel) InvalidateConfigPages(GetConfigWindow());
+    if (rebuildPanel && g_screenGroupListener) g_screenGroupListener(group, true);
 }
 
 instrument_config* GetScreenGroupConfig(int group) { return GetScreenGroupConfigOf(group, CurrentSlotIndex); }

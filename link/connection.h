@@ -27,8 +27,16 @@ bool ConnectInstrument(HWND window, int index, bool test, InstrumentSlot& slot);
 
 // Switches a dual-screen slot (series 16) to the configuration object of the
 // screen group and, when the slot is connected, tells the instrument
-// ("GROUP,%d"). Does not change CurrentScreenGroup.
+// ("GROUP,%d"). Does not change CurrentScreenGroup. The screen-group listener
+// hears of the switch before anything is sent (rebuild false) and, with
+// rebuildPanel, once more at the end (rebuild true).
 void SelectScreenGroup(int index, int group, bool rebuildPanel, bool linkOpen);
+
+// Who shows a screen-group switch (the main window highlights the group's
+// button and rebuilds the configuration panel). Called on the thread that
+// switched; none by default.
+using ScreenGroupListener = void (*)(int group, bool rebuild);
+void SetScreenGroupListener(ScreenGroupListener listener);
 
 // The dual-screen object of a screen group, of the current or a given slot.
 instrument_config* GetScreenGroupConfig(int group);

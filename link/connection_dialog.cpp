@@ -7,15 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/controls.h"
-#include "frame/layout.h"
-#include "frame/main_window.h"
-#include "frame/seams.h"
-#include "frame/settings.h"
-#include "views/wait_cursor.h"
-#include "frame/winutil.h"
+#include "base/seams.h"
+#include "base/strings.h"
+#include "base/wait_cursor.h"
+#include "base/winutil.h"
 #include "link/connect_ids.h"
 #include "link/connection.h"
+#include "link/connection_settings.h"
 #include "link/lan_search.h"
 #include "link/link.h"
 
@@ -32,6 +30,9 @@ int ColumnId(int firstId, int n) { return firstId + 7 * n; }
 int ButtonId(int firstId, int n) { return firstId + n; }
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+
+// The module whose resources hold the dialog's templates and icons.
+HINSTANCE DialogInstance(HWND dialog) { return reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE)); }
 
 int Selection(HWND dialog, int id) { return static_cast<int>(SendMessageA(Item(dialog, id), CB_GETCURSEL, 0, 0)); }
 
@@ -162,7 +163,7 @@ void OnInitDialog(HWND dialog)
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(font));
     for (int n = 0; n < kSlotCount; ++n) {
         HICON icon = static_cast<HICON>(
-            LoadImageA(InstanceHandle, MAKEINTRESOURCEA(IDI_LAN_SEARCH), IMAGE_ICON, 16, 16, LR_SHARED));
+            LoadImageA(DialogInstance(dialog), MAKEINTRESOURCEA(IDI_LAN_SEARCH), IMAGE_ICON, 16, 16, LR_SHARED));
         SendMessageA(Item(dialog, ButtonId(IDC_CONNECT_SEARCH_FIRST, n)), BM_SETIMAGE, IMAGE_ICON,
                      reinterpret_cast<LPARAM>(icon));
         HWND address = Item(dialog, ColumnId(IDC_CONNECT_IP_FIRST, n));
@@ -196,7 +197,7 @@ void OnSearch(HWND dialog, int n)
         ShowMessageBox(dialog, "No Instruments found on this subnet", "LAN Find Instrument", MB_ICONINFORMATION);
         return;
     }
-    INT_PTR chosen = DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_CHOOSE_LAN_INSTRUMENT), dialog,
+    INT_PTR chosen = DialogBoxParamA(DialogInstance(dialog), MAKEINTRESOURCEA(IDD_CHOOSE_LAN_INSTRUMENT), dialog,
                                      ChooseLanInstrumentDlgProc, reinterpret_cast<LPARAM>(list.data()));
     if (chosen >= 0 && chosen < kLanSearchListSize) {
         char address[kIpAddressSize];
@@ -230,15 +231,6 @@ void OnConnect(HWND dialog)
             if (InstrumentSlots[n].connected && InstrumentSlots[m].connected &&
                 std::strncmp(InstrumentSlots[n].identity, InstrumentSlots[m].identity, kIdentitySize) == 0)
                 InstrumentSlots[n].connected = 0;
-
-    int first = 0;
-    while (first < kSlotCount && !InstrumentSlots[first].connected) ++first;
-    if (first == kSlotCount) first = 0;
-    PostControlCommand(12001 + first);
-    PanelLayoutMode = first;
-
-    UpdateWindow(MainWindowHandle);
-    InvalidateRect(MainWindowHandle, nullptr, TRUE);
     EndDialog(dialog, IDC_CONNECT_CONNECT);
 }
 

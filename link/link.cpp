@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/numbers.h"
+#include "base/numbers.h"
 #include "link/comms_log.h"
 #include "link/lan.h"
 #include "link/serial.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/strings.h"
-#include "frame/winutil.h"
+#include "base/strings.h"
+#include "base/winutil.h"
 #include "link/connect_ids.h"
 #include "link/connection.h"
 #include "link/link.h"

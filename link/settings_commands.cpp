@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/strings.h"
+#include "base/strings.h"
 #include "link/link.h"
 
 namespace {

@@ -61,10 +61,3 @@ void GetSlotField(char* buffer, int item, const InstrumentSlot& slot)
     buffer[1] = '\0';
 }
 
-void CopyBounded(char* field, size_t size, const char* text)
-{
-    if (size == 0) return;
-    size_t length = text ? strnlen(text, size - 1) : 0;
-    if (length) std::memcpy(field, text, length);
-    field[length] = '\0';
-}

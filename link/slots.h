@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "base/strings.h"
+
 enum InterfaceType : uint32_t {
     InterfaceNone = 0,
     InterfaceUsb = 1,     // virtual COM port, baud rate forced to 19200
@@ -73,10 +75,3 @@ uint32_t SeriesFromIdentity(const char* identity);
 // slot's identity is empty; leaves the buffer empty for an unknown series.
 void GetSlotField(char* buffer, int item, const InstrumentSlot& slot);
 
-// Copies text into a fixed field of size bytes, always terminated.
-void CopyBounded(char* field, size_t size, const char* text);
-template <size_t N>
-void CopyBounded(char (&field)[N], const char* text)
-{
-    CopyBounded(field, N, text);
-}

@@ -12,7 +12,7 @@
 #include "config/instrument_config.h"
 #include "config/param_tables.h"
 #include "config/value_translation.h"
-#include "frame/seams.h"
+#include "base/seams.h"
 #include "kzbsim/kzbsim.h"
 #include "link/link.h"
 #include "support/test_env.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/instrument_config.h"
-#include "frame/seams.h"
+#include "base/seams.h"
 #include "kzbsim/kzbsim.h"
 #include "kzbsim/program_settings.h"
 #include "link/lan.h"

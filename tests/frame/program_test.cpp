@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "frame/main_window.h"
-#include "frame/seams.h"
+#include "base/seams.h"
 #include "frame/settings.h"
-#include "frame/strings.h"
+#include "base/strings.h"
 #include "program_driver.h"
 #include "support/test_env.h"
 

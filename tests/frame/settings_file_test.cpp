@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/seams.h"
+#include "base/seams.h"
 #include "frame/settings.h"
 #include "link/comms_log.h"
 #include "link/slots.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/timeutil.h"
+#include "base/timeutil.h"
 #include "support/test_env.h"
 
 namespace {

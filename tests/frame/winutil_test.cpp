@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/controls.h"
-#include "frame/winutil.h"
+#include "base/winutil.h"
 #include "support/test_env.h"
 
 namespace {

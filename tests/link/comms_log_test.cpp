@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "frame/seams.h"
-#include "frame/strings.h"
+#include "base/seams.h"
+#include "base/strings.h"
 #include "support/test_env.h"
 
 namespace {

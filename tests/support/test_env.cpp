@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "frame/seams.h"
+#include "base/seams.h"
 
 #include <commctrl.h>
 

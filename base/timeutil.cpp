@@ -1,8 +1,8 @@
-#include "frame/timeutil.h"
+#include "base/timeutil.h"
 
 #include <iterator>
 
-#include "frame/strings.h"
+#include "base/strings.h"
 
 namespace {
 constexpr double kDaysPerMonth = 30.4375;

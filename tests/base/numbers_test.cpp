@@ -1,4 +1,4 @@
-#include "frame/numbers.h"
+#include "base/numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/numbers.h"
+#include "base/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/strings.h"
+#include "base/strings.h"
 
 char* FormatScientific(char* buffer, double value, int decimals)
 {

@@ -1,4 +1,4 @@
-#include "views/wait_cursor.h"
+#include "base/wait_cursor.h"
 
 WaitCursor::WaitCursor()
     : waitCursor_(LoadCursorA(nullptr, IDC_WAIT)), previousCursor_(SetCursor(waitCursor_)), shown_(1)

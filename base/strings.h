@@ -8,6 +8,15 @@
 #include <string>
 #include <vector>
 
+// Copies text into a fixed field of size bytes, always terminated; a null
+// text gives an empty field.
+void CopyBounded(char* field, size_t size, const char* text);
+template <size_t N>
+void CopyBounded(char (&field)[N], const char* text)
+{
+    CopyBounded(field, N, text);
+}
+
 std::vector<std::string>& SplitString(const std::string& text, char delimiter, std::vector<std::string>& out,
                                       bool skipEmpty);
 std::vector<std::wstring>& SplitWideString(const std::wstring& text, wchar_t delimiter,

@@ -1,4 +1,4 @@
-#include "frame/strings.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>

@@ -1,4 +1,4 @@
-#include "frame/seams.h"
+#include "base/seams.h"
 
 #include <shellapi.h>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "frame/strings.h"
+#include "base/strings.h"
 
 #include <direct.h>
 #include <sys/stat.h>
@@ -138,4 +138,12 @@ bool GetShellFolderPath(int folderId, char* buffer)
     getFolderPath(nullptr, folderId, nullptr, 1 /* SHGFP_TYPE_DEFAULT */, buffer);
     FreeLibrary(library);
     return true;
+}
+
+void CopyBounded(char* field, size_t size, const char* text)
+{
+    if (size == 0) return;
+    size_t length = text ? strnlen(text, size - 1) : 0;
+    if (length) std::memcpy(field, text, length);
+    field[length] = '\0';
 }

@@ -1,4 +1,4 @@
-#include "frame/winutil.h"
+#include "base/winutil.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

@@ -1,0 +1,70 @@
+#include "link/connection_settings.h"
+
+#include <cstdio>
+
+#include "base/settings.h"
+#include "base/strings.h"
+#include "link/slots.h"
+
+int32_t HighestSlotIndex;
+
+namespace {
+const char kConnect[] = "Connect";
+
+// The baud rates the serial transport offers; anything else in the file
+// counts as no choice, so the connection dialog asks for one.
+const int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400};
+
+int ClampInt(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+uint32_t SanitiseInterface(int value)
+{
+    return (value >= 0 && value <= static_cast<int>(InterfaceSerial)) ? static_cast<uint32_t>(value) : InterfaceNone;
+}
+
+uint32_t SanitiseBaudRate(int value)
+{
+    for (int rate : kBaudRates)
+        if (value == rate) return static_cast<uint32_t>(rate);
+    return 0;
+}
+}  // namespace
+
+void LoadConnectionSettings()
+{
+    char key[32];
+    for (int k = 1; k <= kSlotCount; ++k) {
+        InstrumentSlot& slot = InstrumentSlots[k - 1];
+        std::snprintf(key, sizeof key, "KZB%dInterface", k);
+        slot.interfaceType = SanitiseInterface(ReadSettingInt(kConnect, key, 0));
+        std::snprintf(key, sizeof key, "KZB%dComPort", k);
+        ReadSettingText(kConnect, key, "", slot.comPort, sizeof slot.comPort);
+        std::snprintf(key, sizeof key, "KZB%dBaudRate", k);
+        slot.baudRate = SanitiseBaudRate(ReadSettingInt(kConnect, key, 0));
+        std::snprintf(key, sizeof key, "KZB%dIPAddr", k);
+        ReadSettingText(kConnect, key, "", slot.ipAddress, sizeof slot.ipAddress);
+    }
+    // The instrument count indexes the slots and the count buttons.
+    HighestSlotIndex = ClampInt(ReadSettingInt(kConnect, "TotalPhases", 0), 0, kSlotCount - 1);
+}
+
+void SaveConnectionSettings()
+{
+    char key[32];
+    for (int k = 1; k <= kSlotCount; ++k) {
+        const InstrumentSlot& slot = InstrumentSlots[k - 1];
+        char comPort[kComPortSize];
+        char ipAddress[kIpAddressSize];
+        CopyBounded(comPort, slot.comPort);
+        CopyBounded(ipAddress, slot.ipAddress);
+        std::snprintf(key, sizeof key, "KZB%dInterface", k);
+        WriteSettingInt(kConnect, key, static_cast<int>(slot.interfaceType));
+        std::snprintf(key, sizeof key, "KZB%dComPort", k);
+        WriteSettingText(kConnect, key, comPort);
+        std::snprintf(key, sizeof key, "KZB%dBaudRate", k);
+        WriteSettingInt(kConnect, key, static_cast<int>(slot.baudRate));
+        std::snprintf(key, sizeof key, "KZB%dIPAddr", k);
+        WriteSettingText(kConnect, key, ipAddress);
+    }
+    WriteSettingInt(kConnect, "TotalPhases", HighestSlotIndex);
+}
