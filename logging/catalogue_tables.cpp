@@ -44,7 +44,7 @@ const char* const FunctionNames[kFunctionNameCount] = {
     "Negative Peak Current",  // 31
     "Positive Unfiltered Peak Voltage",  // 32
     "Positive Unfiltered Peak Current",  // 33
-    "Negative UnfilteredPeak Voltage",  // 34
+    "Negative UnfilteredPeak Voltage",  // 34 (the product's own spelling)
     "Negative Unfiltered Peak Current",  // 35
     "Voltage Crest Factor",  // 36
     "Current Crest Factor",  // 37

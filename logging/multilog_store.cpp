@@ -86,19 +86,14 @@ void MakeEmptyStoreRecord(int number, MultilogRecord& record)
     if (number < kFirstNamedStoreRecord) SetMultilogRecordName(record, CurrentRecordName(number).c_str());
 }
 
-// Takes the name and items of the older stores' records (a name of 128 bytes
-// and N items) over into records. A record that the file cannot hold, or
-// whose items are out of range, keeps what records already has there.
-// Returns the number of records that could not be taken over, or -1 when the
-// file does not exist.
-template <int N>
+// Takes the name and items of the older stores' records (MultilogRecordV1
+// or MultilogItemList) over into records. A record that the file cannot
+// hold, or whose items are out of range, keeps what records already has
+// there. Returns the number of records that could not be taken over, or -1
+// when the file does not exist.
+template <typename LegacyRecord>
 int MigrateLegacyStore(const char* path, MultilogRecord* records)
 {
-    struct LegacyRecord {
-        char name[kMultilogNameSize];
-        MultilogItem items[N];
-    };
-    static_assert(sizeof(LegacyRecord) == kMultilogNameSize + N * sizeof(MultilogItem));
     FILE* file = OpenShared(path, "rb");
     if (!file) return -1;
     int failed = 0;
@@ -126,7 +121,7 @@ void ReportDamagedLegacyStore(const char* path, int failed)
 {
     std::string text = StringPrintf(
         "The old multilog store\n%s\nis damaged or incomplete: %d of its %d selections could not be "
-        "taken over and are left empty.",
+        "taken over.",
         path, failed, kMultilogStoreRecordCount);
     ShowMessageBox(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -148,8 +143,8 @@ void OpenMultilogStore()
     // half-made store and the older stores stay for the next try.
     auto records = std::make_unique<MultilogRecord[]>(kMultilogStoreRecordCount);
     for (int number = 0; number < kMultilogStoreRecordCount; ++number) MakeEmptyStoreRecord(number, records[number]);
-    int v1Failed = MigrateLegacyStore<30>(v1Path, records.get());
-    int v2Failed = MigrateLegacyStore<kMaxMultilogItems>(v2Path, records.get());
+    int v1Failed = MigrateLegacyStore<MultilogRecordV1>(v1Path, records.get());
+    int v2Failed = MigrateLegacyStore<MultilogItemList>(v2Path, records.get());
 
     FILE* file = OpenShared(MultilogStorePath, "wb");
     if (!file) return;
