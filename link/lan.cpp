@@ -107,6 +107,10 @@ int ConnectLanSocket(const char* address, uint32_t* socketOut)
     }
     u_long blocking = 0;
     ioctlsocket(s, FIONBIO, &blocking);
+    // A command followed at once by another (a setting and its "*esr?") must
+    // not wait for the instrument to acknowledge the first.
+    BOOL noDelay = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
     *socketOut = static_cast<uint32_t>(s);
     return 0;
 }
@@ -160,28 +164,31 @@ int ReadLanChar(InstrumentSlot& slot)
     return byte;
 }
 
-int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size)
+int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limitMs)
 {
     if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
     int stored = 0;
     bool waiting = false;
     DWORD waitStart = 0;
+    const DWORD start = GetTickCount();
     for (;;) {
         int byte = ReadLanChar(slot);
         if (byte < 0) {
-            // The time-out bounds the wait for each byte, not the whole line.
+            // The reply time-out bounds the wait for each byte...
             if (!waiting) {
                 waiting = true;
                 waitStart = GetTickCount();
             } else if (GetTickCount() - waitStart >= LanReplyTimeout.load()) {
                 return -1;
             }
-            WaitForLanInput(AsSocket(slot.tcpSocket));
-            continue;
+        } else {
+            waiting = false;
+            if (byte == '\n') return stored;
+            if (byte != '\r' && stored < size - 1) buffer[stored++] = static_cast<char>(byte);
         }
-        waiting = false;
-        if (byte == '\n') return stored;
-        if (byte == '\r') continue;
-        if (stored < size - 1) buffer[stored++] = static_cast<char>(byte);
+        // ...and the limit the whole line, which a peer that never sends its
+        // line feed would otherwise hold open for as long as it keeps sending.
+        if (GetTickCount() - start >= limitMs) return -1;
+        if (byte < 0) WaitForLanInput(AsSocket(slot.tcpSocket));
     }
 }

@@ -17,6 +17,13 @@ constexpr uint32_t kClosedSocket = static_cast<uint32_t>(-1);
 // waits for each byte.
 extern std::atomic<uint32_t> LanReplyTimeout;
 
+// The speed a LAN link is counted at when the whole of a read is bounded
+// (ten bits per byte, as on a serial line): three times the instruments'
+// fastest COM port speed (38,400) and about a ninetieth of the slowest
+// Ethernet (10 Mbit/s), so that an instrument that is answering at all is
+// always well inside it. A full value reply then counts 3.64 s.
+constexpr uint32_t kLanTimingBitsPerSecond = 115200;
+
 enum WinsockOp : int32_t {
     WinsockStart = 1,
     WinsockStop = 2,
@@ -32,7 +39,8 @@ int ControlWinsock(int32_t op);
 int WinsockUsers();
 
 // Connects a TCP socket to port 10001 of the dotted address, giving up after
-// 2 s. 0 with *socket set, or -1 with *socket kClosedSocket.
+// 2 s. 0 with *socket set, or -1 with *socket kClosedSocket. The socket sends
+// each command at once (TCP_NODELAY).
 int ConnectLanSocket(const char* address, uint32_t* socket);
 
 // Shuts down the sending side and closes the socket; *socket becomes
@@ -58,6 +66,7 @@ int ReadLanChar(InstrumentSlot& slot);
 
 // Reads one line: a line feed ends it (not stored), carriage returns are
 // dropped, bytes beyond size - 1 are dropped up to the line feed. Each byte
-// may take up to LanReplyTimeout ms. Returns the bytes stored, or -1 on
+// may take up to LanReplyTimeout ms, and the whole read ends after limitMs
+// even while bytes keep coming. Returns the bytes stored, or -1 on either
 // time-out (what arrived stays in the buffer).
-int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size);
+int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limitMs);

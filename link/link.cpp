@@ -24,11 +24,29 @@ bool IsLanInterface(const InstrumentSlot& slot)
     return slot.interfaceType == InterfaceLan;
 }
 
+// The speed at which the longest reply of a read is timed: the port's baud
+// rate, or the floor that a LAN link is counted at.
+uint32_t TimingBitsPerSecond(const InstrumentSlot& slot)
+{
+    if (IsLanInterface(slot)) return kLanTimingBitsPerSecond;
+    if (IsSerialInterface(slot)) return slot.baudRate;
+    return 0;
+}
+
+uint32_t ReplyTimeoutMs(const InstrumentSlot& slot)
+{
+    if (IsLanInterface(slot)) return LanReplyTimeout.load();
+    if (IsSerialInterface(slot)) return SerialReplyTimeout(slot.serialPort);
+    return 0;
+}
+
 // One line from the slot's transport; the count as the transport gives it.
 int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
 {
-    if (IsLanInterface(slot)) return ReadLanLine(slot, buffer, size);
-    if (IsSerialInterface(slot)) return ReadSerialLine(slot.serialPort, buffer, static_cast<uint32_t>(size));
+    const uint32_t limitMs = ReadLimitMs(ReplyTimeoutMs(slot), size, TimingBitsPerSecond(slot));
+    if (IsLanInterface(slot)) return ReadLanLine(slot, buffer, size, limitMs);
+    if (IsSerialInterface(slot))
+        return ReadSerialLine(slot.serialPort, buffer, static_cast<uint32_t>(size), limitMs);
     if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
     return 0;
 }
@@ -157,12 +175,25 @@ void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot)
 
 void DrainInput(InstrumentSlot& slot, uint32_t milliseconds)
 {
-    DWORD start = GetTickCount();
+    const DWORD start = GetTickCount();
+    const uint32_t limitMs = ReadLimitMs(milliseconds, kValueReplySize, TimingBitsPerSecond(slot));
     for (;;) {
-        if (ReadChar(slot) >= 0) continue;
+        if (ReadChar(slot) >= 0) {
+            if (GetTickCount() - start < limitMs) continue;
+            return;
+        }
         if (milliseconds == 0 || GetTickCount() - start > milliseconds) return;
         Sleep(10);
     }
+}
+
+uint32_t ReadLimitMs(uint32_t waitMs, int32_t bufferSize, uint32_t bitsPerSecond)
+{
+    const uint64_t longestReplyBytes = bufferSize > 0 ? static_cast<uint64_t>(bufferSize) + 1 : 0;
+    uint64_t replyMs = 0;
+    if (bitsPerSecond > 0) replyMs = (longestReplyBytes * 10 * 1000 + bitsPerSecond - 1) / bitsPerSecond;
+    const uint64_t limit = waitMs + replyMs;
+    return limit > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(limit);
 }
 
 int ParseValueList(const char* text, double* values, int32_t capacity)

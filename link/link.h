@@ -38,11 +38,14 @@ int SendCommand(const char* text, InstrumentSlot& slot);
 // Reads one reply line into buffer (size bytes including the NUL). A binary
 // reply comes back as the text of its first number. Returns the transport's
 // count: serial the text length (0 when nothing came), LAN the bytes stored
-// or -1 on time-out.
+// or -1 on time-out. Each byte may take up to the reply time-out, and the
+// whole read ends by ReadLimitMs(reply time-out, size, the link's speed) as
+// on a time-out, however long the instrument keeps sending.
 int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot);
 
 // Reads one value reply and parses it into at most capacity values. Returns
-// the number of values, or the reader's 0 / -1 when no text came.
+// the number of values, or the reader's 0 / -1 when no text came. Bounded as
+// ReceiveReply with a buffer of kValueReplySize bytes.
 int ReceiveValues(double* values, int32_t capacity, InstrumentSlot& slot);
 
 // As ReceiveValues; a non-null text also receives the reply's text, at most
@@ -55,8 +58,17 @@ int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot
 void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot);
 
 // Reads and discards pending input; with milliseconds above 0 it lasts at
-// least that long and keeps reading while bytes keep coming.
+// least that long and keeps reading while bytes keep coming, but never past
+// ReadLimitMs(milliseconds, kValueReplySize, the link's speed): a stream that
+// never pauses cannot hold it longer than a full value reply would.
 void DrainInput(InstrumentSlot& slot, uint32_t milliseconds);
+
+// The longest a read may go on: waitMs (the reply time-out, or a drain's
+// milliseconds) plus the time that the longest reply a buffer of bufferSize
+// bytes can take (bufferSize - 1 characters and CR LF) needs at
+// bitsPerSecond, ten bits per byte, rounded up to whole milliseconds. A speed
+// of 0 (no transport) adds nothing; the sum stops at the largest u32.
+uint32_t ReadLimitMs(uint32_t waitMs, int32_t bufferSize, uint32_t bitsPerSecond);
 
 // Parses a value reply: comma-separated ASCII numbers (an empty field is
 // 0.0), or 5-byte binary fields up to the first field starting with 0x00.

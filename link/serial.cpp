@@ -74,16 +74,37 @@ int ReadSerialChar(HANDLE handle)
     return got == 1 ? byte : -1;
 }
 
-int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size)
+uint32_t SerialReplyTimeout(HANDLE handle)
+{
+    COMMTIMEOUTS timeouts = {};
+    return GetCommTimeouts(handle, &timeouts) ? timeouts.ReadTotalTimeoutConstant : 0;
+}
+
+int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size, uint32_t limitMs)
 {
     if (size == 0) return 0;
     std::memset(buffer, 0, size);
+    // Each read waits for its byte up to the port's time-out; near the limit
+    // the port is given only what is left, and its own time-out back at the end.
+    COMMTIMEOUTS port = {};
+    const bool portKnown = GetCommTimeouts(handle, &port) != 0;
+    DWORD shortenedTo = 0;
+    const DWORD start = GetTickCount();
     uint32_t stored = 0;
     while (stored < size - 1) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= limitMs) break;
+        const DWORD left = limitMs - elapsed;
+        if (portKnown && left < port.ReadTotalTimeoutConstant && left != shortenedTo) {
+            COMMTIMEOUTS last = port;
+            last.ReadTotalTimeoutConstant = left;
+            if (SetCommTimeouts(handle, &last)) shortenedTo = left;
+        }
         DWORD got = 0;
         if (!ReadFile(handle, buffer + stored, 1, &got, nullptr) || got == 0) break;
         if (buffer[stored++] == '\n') break;
     }
+    if (shortenedTo != 0) SetCommTimeouts(handle, &port);
     buffer[stored] = '\0';
     // The first carriage return ends the text, also one behind the zero bytes
     // of a binary reply.

@@ -25,10 +25,16 @@ uint32_t WriteSerialText(HANDLE handle, const char* text);
 // (without waiting for one), -1 on a read error.
 int ReadSerialChar(HANDLE handle);
 
-// Reads one line: up to and including a line feed, size - 1 bytes, or until
-// a byte does not come in time. The text is then cut at its first carriage
-// return. Returns the length of the text left in the buffer.
-int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size);
+// Reads one line: up to and including a line feed, size - 1 bytes, until a
+// byte does not come within the port's reply time-out, or until limitMs have
+// passed since the read began (bytes that keep coming do not hold it open).
+// The text is then cut at its first carriage return. Returns the length of
+// the text left in the buffer.
+int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size, uint32_t limitMs);
 
 // Sets the per-byte read time-out in ms. True when the port took it.
 bool SetSerialTimeouts(HANDLE handle, uint32_t milliseconds);
+
+// The open port's per-byte read time-out in ms, as the port reports it; 0
+// when it cannot tell.
+uint32_t SerialReplyTimeout(HANDLE handle);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/serial.h"
 #include "link_fixture.h"
 
 namespace {
@@ -246,6 +247,116 @@ TEST_P(LinkTest, CloseDeliversTheLastCommand)
 
 INSTANTIATE_TEST_SUITE_P(Transports, LinkTest, ::testing::Values(Transport::Serial, Transport::Lan), TransportName);
 
+// How long a read may go on: its wait plus the longest reply of its buffer
+// (size - 1 characters and CR LF) at ten bits per byte, rounded up.
+TEST(ReadLimit, WaitPlusTheLongestReplyAtTheLinkSpeed)
+{
+    const struct {
+        uint32_t waitMs;
+        int32_t bufferSize;
+        uint32_t bitsPerSecond;
+        uint32_t expected;
+    } cases[] = {
+        {5000, 128, 19200, 5068},                         // a reply line on COM: 1290 bits, 67.2 ms
+        {5000, kValueReplySize, 19200, 26834},            // a value reply on COM: 21,833.9 ms
+        {5000, 128, kLanTimingBitsPerSecond, 5012},       // on the LAN
+        {5000, kValueReplySize, kLanTimingBitsPerSecond, 8639},
+        {100, kValueReplySize, 38400, 11017},             // a drain's 100 ms on the fastest COM port
+        {0, 1, 1200, 17},                                 // CR LF alone: 20 bits, 16.7 ms
+        {300, 0, 19200, 300},                             // no buffer, no reply time
+        {300, 128, 0, 300},                               // no transport, no speed
+        {UINT32_MAX - 10, kValueReplySize, 1200, UINT32_MAX},  // stops at the largest value
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadLimitMs(c.waitMs, c.bufferSize, c.bitsPerSecond), c.expected)
+            << c.waitMs << " " << c.bufferSize << " " << c.bitsPerSecond;
+}
+
+// An instrument that keeps sending "1.234\r" and never ends its line. Each
+// byte comes well inside the reply time-out, so only a bound on the whole
+// read ends it: within the reply time-out plus the time of the longest reply
+// the read may take (under 4 s here), long before the chatter stops after
+// 12 s.
+class ChatterTest : public LinkTest {
+protected:
+    static constexpr DWORD kChatterMs = 12000;
+    static constexpr DWORD kWellBeforeTheEndMs = 8000;
+
+    void StartChatter(const std::string& text = "1.234\r", int everyMs = 50)
+    {
+        // A pseudo-terminal runs at any speed; at this one a full value reply
+        // counts 3.6 s, as on the LAN.
+        slot().baudRate = 115200;
+        Open();
+        SetReplyTimeout(300, slot());
+        sim.SetFault(kzbsim::Fault::Chatter, everyMs, text, static_cast<int>(kChatterMs));
+        SendCommand("*IDN?\n", slot());
+        ASSERT_TRUE(sim.WaitForCommands(1));
+        start_ = GetTickCount();
+    }
+
+    // Also: a serial port cut short near the limit has its own time-out back.
+    void ExpectEndedWellBeforeTheChatter()
+    {
+        EXPECT_LT(Since(start_), kWellBeforeTheEndMs) << "read on while the instrument chattered";
+        if (!Lan()) EXPECT_EQ(SerialReplyTimeout(slot().serialPort), 300u);
+    }
+
+    DWORD start_ = 0;
+};
+
+TEST_P(ChatterTest, ReplyLineEndsInTime)
+{
+    StartChatter();
+    char reply[4096];
+    int count = ReceiveReply(reply, sizeof reply, slot());
+    ExpectEndedWellBeforeTheChatter();
+    // The transport's time-out: serial gives what came, cut at its first
+    // carriage return; the LAN gives -1 with what came in the buffer.
+    if (Lan()) {
+        EXPECT_EQ(count, -1);
+        EXPECT_EQ(std::string(reply).substr(0, 5), "1.234");
+    } else {
+        EXPECT_EQ(count, 5);
+        EXPECT_STREQ(reply, "1.234");
+    }
+}
+
+TEST_P(ChatterTest, ValueReplyEndsInTime)
+{
+    StartChatter();
+    double values[4] = {};
+    int count = ReceiveValues(values, 4, slot());
+    ExpectEndedWellBeforeTheChatter();
+    if (Lan()) {
+        EXPECT_EQ(count, -1);
+    } else {
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(values[0], 1.234);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ChatterTest, ::testing::Values(Transport::Serial, Transport::Lan),
+                         TransportName);
+
+// A drain looks at the time only when it finds no byte waiting, so only a
+// stream that never pauses holds it. On the LAN the instrument can keep the
+// socket full; a COM port delivers more slowly than the drain reads (the
+// test pair with gaps every few ms, a real line at its baud rate), so there
+// the drain always finds the input empty soon.
+class ChatterDrainTest : public ChatterTest {};
+
+TEST_P(ChatterDrainTest, StreamWithoutAPauseEndsTheDrainInTime)
+{
+    std::string stream;
+    for (int i = 0; i < 2000; ++i) stream += "1.234\r";
+    StartChatter(stream, 0);
+    DrainInput(slot(), 100);
+    ExpectEndedWellBeforeTheChatter();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lan, ChatterDrainTest, ::testing::Values(Transport::Lan), TransportName);
+
 TEST(LinkOpen, FailsWithoutSendingOrKeepingAnything)
 {
     auto slot = std::make_unique<InstrumentSlot>();
@@ -292,6 +403,34 @@ TEST(LanLink, ClosingOneLinkLeavesTheOthersWorking)
     ControlLink(LinkClose, *b);
     ControlLink(LinkClose, *b);  // a second close releases nothing more
     EXPECT_EQ(WinsockUsers(), 0);
+}
+
+// Instrument sockets send each command at once: a command followed by a
+// query would otherwise wait for the acknowledgement of the first.
+TEST(LanLink, SocketsSendWithoutDelay)
+{
+    kzbsim::Instrument sim(5);
+    const std::string ip = NextInstrumentAddress();
+    ASSERT_TRUE(sim.ListenTcp(ip));
+    auto slot = std::make_unique<InstrumentSlot>();
+    PointSlotAt(*slot, Transport::Lan, ip);
+    ASSERT_EQ(ControlLink(LinkOpen, *slot), 0);
+
+    int noDelay = 0;
+    int length = sizeof noDelay;
+    ASSERT_EQ(getsockopt(static_cast<SOCKET>(slot->tcpSocket), IPPROTO_TCP, TCP_NODELAY,
+                         reinterpret_cast<char*>(&noDelay), &length),
+              0);
+    EXPECT_NE(noDelay, 0);
+
+    // The bytes on the wire are as before.
+    SendCommand("config,1,2\n", *slot);
+    SendCommand("*IDN?\n", *slot);
+    char reply[128];
+    EXPECT_GT(ReceiveReply(reply, sizeof reply, *slot), 0);
+    EXPECT_EQ(std::string(reply), sim.Identity());
+    EXPECT_EQ(sim.Received(), std::string("\x14\0config,1,2\n\0*IDN?\n\0", 21));
+    ControlLink(LinkClose, *slot);
 }
 
 // A value reply far longer than the receive ring, all of it waiting before

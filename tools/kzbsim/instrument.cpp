@@ -134,6 +134,7 @@ struct Instrument::Impl {
     Fault fault = Fault::None;
     int faultParam = 0;
     std::string faultText;
+    int faultSpanMs = 0;
     std::string received;
     std::vector<std::string> commands;
     int controlBytes = 0;
@@ -170,6 +171,7 @@ struct Instrument::Impl {
     void ServeSerial();
     void Receive(const char* data, size_t count, std::string& partial, ReplyChannel& channel);
     void HandleCommand(const std::string& command, ReplyChannel& channel);
+    void Chatter(const std::string& text, int everyMs, int forMs, ReplyChannel& channel);
     std::optional<std::string> BuiltInReply(const std::string& command);
 };
 
@@ -200,6 +202,7 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
 {
     Fault currentFault;
     int param;
+    int span;
     std::string text;
     std::function<std::optional<std::string>(const std::string&)> currentHandler;
     {
@@ -208,6 +211,7 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
         commandArrived.notify_all();
         currentFault = fault;
         param = faultParam;
+        span = faultSpanMs;
         text = faultText;
         currentHandler = handler;
     }
@@ -231,6 +235,9 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
     bool query = reply.has_value() || (!command.empty() && command.back() == '?');
     switch (currentFault) {
     case Fault::Silent: return;
+    case Fault::Chatter:
+        if (query) Chatter(text, param, span, channel);
+        return;
     case Fault::Garbage:
         if (query) reply = (text.empty() ? std::string("#%!?@&*") : text) + kLineEnd;
         break;
@@ -261,6 +268,17 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
         return;
     }
     channel.Send(*reply);
+}
+
+// Sends the text over and over for a bounded time. It runs on the serving
+// thread, so commands wait until it stops; Stop ends it at once.
+void Instrument::Impl::Chatter(const std::string& text, int everyMs, int forMs, ReplyChannel& channel)
+{
+    const DWORD start = GetTickCount();
+    while (channel.Open() && GetTickCount() - start < static_cast<DWORD>(forMs > 0 ? forMs : 0)) {
+        channel.Send(text);
+        if (!Pause(static_cast<DWORD>(everyMs > 0 ? everyMs : 0))) return;
+    }
 }
 
 // The instrument's own rules; called with the lock held. Keywords are matched
@@ -569,12 +587,13 @@ void Instrument::SetHandler(std::function<std::optional<std::string>(const std::
     impl_->handler = std::move(handler);
 }
 
-void Instrument::SetFault(Fault fault, int faultParam, const std::string& faultText)
+void Instrument::SetFault(Fault fault, int faultParam, const std::string& faultText, int faultSpanMs)
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->fault = fault;
     impl_->faultParam = faultParam;
     impl_->faultText = faultText;
+    impl_->faultSpanMs = faultSpanMs;
 }
 
 std::string Instrument::Received() const

@@ -54,6 +54,8 @@ enum class Fault {
     CutLine,       // send each reply without its line end
     Overlong,      // answer each query with a line of `faultParam` bytes (no line end until then)
     HangUp,        // close the connection when the next command arrives (TCP) / stop answering (COM)
+    Chatter,       // answer each query by sending `faultText` (no line end added) every `faultParam` ms
+                   // for `faultSpanMs` ms, then fall silent; nothing else is answered meanwhile
 };
 
 class Instrument {
@@ -113,7 +115,8 @@ public:
     void SetHandler(std::function<std::optional<std::string>(const std::string& command)> handler);
 
     // Misbehaviour.
-    void SetFault(Fault fault, int faultParam = 0, const std::string& faultText = std::string());
+    void SetFault(Fault fault, int faultParam = 0, const std::string& faultText = std::string(),
+                  int faultSpanMs = 0);
 
     // What was received: every byte as it came (0x14 bytes and the NUL after
     // each LAN command included), and the command lines (without "\n", NUL
