@@ -94,12 +94,7 @@ void TimerService::Stop()
 
 size_t TimerService::EntryCount()
 {
-    // The caller may own a progress window that a tick is sending to while it
-    // holds the list: answer those sends while waiting.
-    while (MsgWaitForMultipleObjects(1, &mutex_, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-        MSG msg;
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    WaitForSingleObject(mutex_, INFINITE);
     size_t count = entries_.size();
     ReleaseMutex(mutex_);
     return count;
@@ -148,24 +143,33 @@ void __cdecl TimerService::RemoveTimerThread(void* block)
     --service->pendingRemovals_;
 }
 
-bool TimerService::TryLockForTick() { return Acquired(WaitForSingleObjectEx(mutex_, 1, TRUE)); }
+bool TimerService::BeginTick()
+{
+    // A tick still sending to a slow progress window no longer holds the list;
+    // the next one gives up as it would on a busy list, so that ticks never
+    // overlap and each delivers in turn.
+    if (ticking_.exchange(true)) return false;
+    if (Acquired(WaitForSingleObjectEx(mutex_, 1, TRUE))) return true;
+    ticking_ = false;
+    return false;
+}
+
+void TimerService::EndTick(const std::vector<TimerDelivery>& deliveries, const char* fatalId)
+{
+    // The sends wait for the progress window's thread, which may itself be
+    // waiting for the list: they must come after the release.
+    bool released = ReleaseMutex(mutex_);
+    for (const TimerDelivery& d : deliveries) {
+        if (d.send) SendMessageA(d.window, d.message, d.wParam, d.lParam);
+        else PostMessageA(d.window, d.message, d.wParam, d.lParam);
+    }
+    ticking_ = false;
+    if (!released) ReportTimerFatalError(fatalId);
+}
 
 void TimerService::Unlock(const char* fatalId)
 {
     if (!ReleaseMutex(mutex_)) ReportTimerFatalError(fatalId);
-}
-
-void TimerService::SendProgress(const TimerEntry& entry, uint64_t now)
-{
-    if (!entry.progressFlag) return;
-    double leftMs = static_cast<double>(entry.startTime) + entry.interval - static_cast<double>(now);
-    int64_t left = static_cast<int64_t>(leftMs);
-    if (left < 0) left = 0;
-    LPARAM lParam = static_cast<LPARAM>(static_cast<uint32_t>(left));
-    if (entry.commandFlag)
-        SendMessageA(entry.progressWindow, WM_COMMAND, entry.progressMessage, lParam);
-    else
-        SendMessageA(entry.progressWindow, entry.progressMessage, 0, lParam);
 }
 
 namespace {
@@ -174,10 +178,27 @@ bool IsDue(const TimerEntry& entry, uint64_t now)
     return static_cast<double>(now) >= static_cast<double>(entry.startTime) + entry.interval;
 }
 
-void PostExpiry(const TimerEntry& entry, LPARAM lParam)
+// With the command flag the message travels as the id of a WM_COMMAND.
+TimerDelivery MessageTo(HWND window, uint32_t message, uint8_t commandFlag, LPARAM lParam, bool send)
 {
-    if (entry.commandFlag) PostMessageA(entry.targetWindow, WM_COMMAND, entry.message, lParam);
-    else PostMessageA(entry.targetWindow, entry.message, 0, lParam);
+    if (commandFlag) return {window, WM_COMMAND, message, lParam, send};
+    return {window, message, 0, lParam, send};
+}
+
+// The time left of an entry with the progress flag, for the tick at now.
+void CollectProgress(std::vector<TimerDelivery>& out, const TimerEntry& entry, uint64_t now)
+{
+    if (!entry.progressFlag) return;
+    double leftMs = static_cast<double>(entry.startTime) + entry.interval - static_cast<double>(now);
+    int64_t left = static_cast<int64_t>(leftMs);
+    if (left < 0) left = 0;
+    LPARAM lParam = static_cast<LPARAM>(static_cast<uint32_t>(left));
+    out.push_back(MessageTo(entry.progressWindow, entry.progressMessage, entry.commandFlag, lParam, true));
+}
+
+void CollectExpiry(std::vector<TimerDelivery>& out, const TimerEntry& entry, LPARAM lParam)
+{
+    out.push_back(MessageTo(entry.targetWindow, entry.message, entry.commandFlag, lParam, false));
 }
 
 TimerEntry NewEntry(double interval, HWND target, uint32_t message, uint8_t commandFlag)
@@ -216,22 +237,21 @@ bool PeriodicTimerService::RemovePeriodicTimer(uint32_t id) { return RemoveOnOwn
 
 void PeriodicTimerService::Tick(uint64_t now)
 {
-    if (!TryLockForTick()) return;
+    if (!BeginTick()) return;
+    std::vector<TimerDelivery> deliveries;
     if (entries_.empty()) {
-        Unlock(emptyListFatalId_);
+        EndTick(deliveries, emptyListFatalId_);
         return;
     }
     for (TimerEntry* entry : entries_) {
+        CollectProgress(deliveries, *entry, now);  // before the start moves: 0 at an expiry
         if (static_cast<int32_t>(entry->message) > 0 && IsDue(*entry, now)) {
-            SendProgress(*entry, now);
             uint64_t elapsed = now - entry->startTime;
             entry->startTime = now;
-            PostExpiry(*entry, static_cast<LPARAM>(static_cast<uint32_t>(elapsed)));
-        } else {
-            SendProgress(*entry, now);
+            CollectExpiry(deliveries, *entry, static_cast<LPARAM>(static_cast<uint32_t>(elapsed)));
         }
     }
-    Unlock(walkFatalId_);
+    EndTick(deliveries, walkFatalId_);
 }
 
 OneShotTimerService::OneShotTimerService(TimerClock clock) : TimerService(clock, "t00006", "t00007") {}
@@ -247,9 +267,10 @@ uint32_t OneShotTimerService::AddOneShotTimer(double delay, HWND target, uint32_
 
 void OneShotTimerService::Tick(uint64_t now)
 {
-    if (!TryLockForTick()) return;
+    if (!BeginTick()) return;
+    std::vector<TimerDelivery> deliveries;
     if (entries_.empty()) {
-        Unlock(emptyListFatalId_);
+        EndTick(deliveries, emptyListFatalId_);
         return;
     }
     // Erasing a fired entry starts the walk again from the first entry.
@@ -263,14 +284,14 @@ void OneShotTimerService::Tick(uint64_t now)
             it = entries_.begin();
             continue;
         }
-        SendProgress(*entry, now);
+        CollectProgress(deliveries, *entry, now);
         if (IsDue(*entry, now)) {
-            PostExpiry(*entry, 0);
+            CollectExpiry(deliveries, *entry, 0);
             entry->active = 0;
         }
         ++it;
     }
-    Unlock(walkFatalId_);
+    EndTick(deliveries, walkFatalId_);
 }
 
 PeriodicTimerService& StartPeriodicTimers()

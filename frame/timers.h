@@ -9,14 +9,17 @@
 //        uint32_t id = StartPeriodicTimers().AddPeriodicTimer(1000, dialog, 185, 0);
 //        StartPeriodicTimers().RemovePeriodicTimer(id);
 //
-// A tick holds its list's mutex while it sends progress updates, so a thread
-// that owns a progress window of a list must never wait for that list: removals
-// therefore run on a short-lived thread and never block their caller.
+// A tick holds its list's mutex only while it walks the list and collects what
+// is due; it sends the progress updates and posts the expiries after releasing
+// it. So the thread of a progress window may add to the list at any time, and
+// nothing a tick does under the mutex waits for another thread's message queue.
+// Removals run on a short-lived thread and never block their caller.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <vector>
 
 struct TimerEntry {
     HWND targetWindow;        // receives the expiry
@@ -29,6 +32,15 @@ struct TimerEntry {
     HWND progressWindow;
     uint32_t progressMessage; // follows the command flag as the expiry does
     uint8_t active;           // one-shot entries: set by the add, cleared when fired
+};
+
+// A progress update to send or an expiry to post, collected by a tick's walk.
+struct TimerDelivery {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool send;  // set: SendMessageA; clear: PostMessageA
 };
 
 using TimerClock = uint64_t (*)();
@@ -49,8 +61,7 @@ public:
     // frees every entry. The process-wide services stop at program exit.
     void Stop();
 
-    // Entries in the list now. Waits for the list, answering messages sent to
-    // the caller's windows meanwhile.
+    // Entries in the list now.
     size_t EntryCount();
 
 protected:
@@ -60,11 +71,14 @@ protected:
     bool RemoveOnOwnThread(uint32_t id);
     void StartTicks(WAITORTIMERCALLBACK callback);
 
-    // Waits up to 1 ms for the list. False: skip this tick.
-    bool TryLockForTick();
+    // Takes the list for a walk. False: skip this tick, because the previous
+    // tick is still delivering or the list stays busy for 1 ms.
+    bool BeginTick();
+    // Releases the list, then sends and posts what the walk collected, in
+    // order. A failed release is fatal under fatalId, reported after that.
+    void EndTick(const std::vector<TimerDelivery>& deliveries, const char* fatalId);
     // Releases the list; a failed release is fatal under the id of the place.
     void Unlock(const char* fatalId);
-    void SendProgress(const TimerEntry& entry, uint64_t now);
 
     std::list<TimerEntry*> entries_;
     TimerClock clock_;
@@ -79,6 +93,7 @@ private:
     HANDLE queue_ = nullptr;
     HANDLE tickTimer_ = nullptr;
     std::atomic<int> pendingRemovals_{0};
+    std::atomic<bool> ticking_{false};  // a tick is walking or still delivering
 };
 
 class PeriodicTimerService : public TimerService {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -19,6 +21,11 @@ struct Recorded {
     LPARAM lParam;
     bool operator==(const Recorded&) const = default;
 };
+
+void PrintTo(const Recorded& r, std::ostream* os)
+{
+    *os << "{" << r.message << ", " << r.wParam << ", " << r.lParam << "}";
+}
 
 class RecordingWindow {
 public:
@@ -49,13 +56,16 @@ public:
 
     HWND hwnd;
     std::vector<Recorded> sent;
+    std::function<void()> onSent;  // runs after each recorded send, inside it
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (self && (message == WM_COMMAND || message == 185 || message == 186))
+        if (self && (message == WM_COMMAND || message == 185 || message == 186)) {
             self->sent.push_back({message, wParam, lParam});
+            if (self->onSent) self->onSent();
+        }
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 };
@@ -173,6 +183,149 @@ TEST_F(TimerWalk, RemovalByIdOnItsOwnService)
     periodic.Tick(At(100));
     EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{601, 0, 100}}));
     EXPECT_EQ(periodic.AddPeriodicTimer(100, window.hwnd, 603, 0), 3u);  // ids are never given twice
+}
+
+// One tick on a thread of its own, as the timer queue runs it. A raw thread,
+// so that a test can end a tick that never returns and report the hang.
+class TickThread {
+public:
+    TickThread(TimerService& timers, uint64_t now) : timers_(timers), now_(now)
+    {
+        handle_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~TickThread()
+    {
+        EndWithin(20000);
+        CloseHandle(handle_);
+    }
+    TickThread(const TickThread&) = delete;
+    TickThread& operator=(const TickThread&) = delete;
+
+    bool Ended(DWORD timeoutMs) { return WaitForSingleObject(handle_, timeoutMs) == WAIT_OBJECT_0; }
+
+    // Waits for the tick; one still running then is ended by force, which
+    // abandons any list mutex it holds so that its waiters go on.
+    bool EndWithin(DWORD timeoutMs)
+    {
+        if (Ended(timeoutMs)) return true;
+        TerminateThread(handle_, 1);
+        WaitForSingleObject(handle_, 20000);
+        return false;
+    }
+
+    // Answers sends to this thread's windows until the tick has ended.
+    bool AnswerSendsUntilEnded(DWORD timeoutMs)
+    {
+        uint64_t end = GetTimeMs() + timeoutMs;
+        while (!Ended(0) && GetTimeMs() < end) {
+            MsgWaitForMultipleObjects(1, &handle_, FALSE, 20, QS_SENDMESSAGE);
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        return Ended(0);
+    }
+
+private:
+    static DWORD WINAPI Run(void* self)
+    {
+        auto* tick = static_cast<TickThread*>(self);
+        tick->timers_.Tick(tick->now_);
+        return 0;
+    }
+
+    TimerService& timers_;
+    uint64_t now_;
+    HANDLE handle_;
+};
+
+// True once another thread's send to this thread's windows waits to be answered.
+bool WaitForIncomingSend(DWORD timeoutMs)
+{
+    uint64_t end = GetTimeMs() + timeoutMs;
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) {
+        if (GetTimeMs() >= end) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+class TimerLocking : public TimerWalk {};
+
+// The thread that owns a progress window adds a timer while a tick is sending
+// it a progress update: from its own code while the send waits to be answered,
+// and from its handler of that update. Neither may wait for the other.
+TEST_F(TimerLocking, ProgressWindowsThreadAddsWhileATickSendsToIt)
+{
+    for (bool fromHandler : {false, true}) {
+        SCOPED_TRACE(fromHandler ? "add from the progress handler" : "add while the send waits");
+        PeriodicTimerService timers(FakeClock);
+        std::atomic<HWND> progressWindow{nullptr};
+        std::atomic<DWORD> ownerThreadId{0};
+        std::atomic<bool> sendWasWaiting{false};
+        std::atomic<uint32_t> addedId{0};
+        HANDLE added = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::vector<Recorded> sent;
+
+        std::thread owner([&] {
+            RecordingWindow window;
+            auto add = [&] {
+                addedId = timers.AddPeriodicTimer(1000, window.hwnd, 600, 0);
+                SetEvent(added);
+            };
+            if (fromHandler)
+                window.onSent = [&] {
+                    if (!addedId) add();
+                };
+            ownerThreadId = GetCurrentThreadId();
+            progressWindow = window.hwnd;
+            if (!fromHandler) {
+                sendWasWaiting = WaitForIncomingSend(20000) && window.sent.empty();
+                add();
+            }
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+            sent = window.sent;
+        });
+        while (!progressWindow) Sleep(1);
+        timers.AddPeriodicTimerWithProgress(1000, progressWindow, 14045, progressWindow, 185, 1);
+
+        bool finished;
+        {
+            TickThread tick(timers, At(100));
+            bool addEnded = WaitForSingleObject(added, 20000) == WAIT_OBJECT_0;
+            finished = tick.EndWithin(addEnded ? 20000 : 0) && addEnded;
+        }
+        EXPECT_TRUE(finished) << "the tick and the progress window's thread waited for each other";
+        PostThreadMessageA(ownerThreadId, WM_QUIT, 0, 0);
+        owner.join();
+        CloseHandle(added);
+
+        if (!fromHandler) EXPECT_TRUE(sendWasWaiting);
+        EXPECT_EQ(addedId, 2u);
+        EXPECT_EQ(timers.EntryCount(), 2u);
+        if (finished) EXPECT_EQ(sent, (std::vector<Recorded>{{WM_COMMAND, 185, 900}}));
+    }
+}
+
+// A tick that finds the previous one still delivering gives up, as one that
+// finds the list busy does: nothing is sent or posted twice or out of turn.
+TEST_F(TimerLocking, TickSkipsWhileThePreviousOneStillSends)
+{
+    PeriodicTimerService timers(FakeClock);
+    timers.AddPeriodicTimerWithProgress(100, window.hwnd, 14045, window.hwnd, 185, 1);
+    timers.AddPeriodicTimer(100, window.hwnd, 600, 0);
+    {
+        TickThread slow(timers, At(50));
+        ASSERT_TRUE(WaitForIncomingSend(20000));
+        timers.Tick(At(200));  // both entries due, but the tick of 50 is still in its send
+        EXPECT_TRUE(slow.AnswerSendsUntilEnded(20000));
+    }
+    EXPECT_EQ(window.sent, (std::vector<Recorded>{{WM_COMMAND, 185, 50}}));
+    EXPECT_TRUE(window.TakePosted().empty());
+
+    timers.Tick(At(300));
+    EXPECT_EQ(window.sent, (std::vector<Recorded>{{WM_COMMAND, 185, 50}, {WM_COMMAND, 185, 0}}));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 14045, 300}, {600, 0, 300}}));
 }
 
 // The process-wide services on the system's timer queue, with real time.
