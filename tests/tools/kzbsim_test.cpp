@@ -321,6 +321,65 @@ TEST_F(KzbsimTest, DualScreenSeriesKeepsOneStorePerGroup)
     EXPECT_EQ(sim.CurrentGroup(), 1);
 }
 
+TEST_F(KzbsimTest, KeepsTheMultilogListAndAnswersStatusAndDataAsScripted)
+{
+    using Entry = Instrument::ListEntry;
+    Instrument sim(5);
+    ASSERT_TRUE(sim.ListenTcp(Ip(8)));
+    sim.SetMultilogList({{7, 1, 50}});  // left from an earlier run
+    sim.ScriptStatus({1, Instrument::kNoAnswer, 16}, 1);
+    sim.ScriptDataAvailable({0, 0}, 3);
+
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(8)));
+    // Action lines produce no output: the first line to come back answers
+    // the first query.
+    for (const char* action : {"SUSPEN,ON\n", "multil,0\n", "multil,1,1,0\n", "MULTIL,3,2,51\n",
+                               "multil,2,6,3\n", "multil,2,1,50\n", "vlomap,2,4,0.500,20.000\n",
+                               "vlomap,2,3,-1.250,1.000\n", "vlomap,5,1,0.000,2.500\n", "multil,9\n"}) {
+        client.Send(action);
+    }
+    const char* statusQueries[] = {"*ESR?\n", "*esr?\n", "*esr?\n", "*esr?\n", "*ESR?\n"};
+    const char* statusAnswers[] = {"1\r\n", "", "16\r\n", "1\r\n", "1\r\n"};
+    for (size_t i = 0; i < std::size(statusQueries); ++i) {
+        client.Send(statusQueries[i]);
+        EXPECT_EQ(client.ReadLine(statusAnswers[i][0] ? 10000 : 1000), statusAnswers[i]) << i;
+    }
+    EXPECT_TRUE(sim.Suspended());
+    for (const char* answer : {"0\r\n", "0\r\n", "3\r\n", "3\r\n"}) {
+        client.Send("DAV?\n");
+        EXPECT_EQ(client.ReadLine(), answer);
+    }
+    client.Send("SUSPEN,OFF\n");
+    client.Send("*IDN?\n");
+    EXPECT_EQ(client.ReadLine(), kzbsim::IdentityFor(5) + "\r\n");
+    EXPECT_FALSE(sim.Suspended());
+
+    EXPECT_EQ(sim.MultilogList(), (std::vector<Entry>{{1, 1, 0}, {2, 1, 50}, {3, 2, 51}}));
+    std::vector<Instrument::OutputMap> maps = sim.OutputMaps();
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0].output, 2);
+    EXPECT_EQ(maps[0].position, 3);
+    EXPECT_DOUBLE_EQ(maps[0].offset, -1.25);
+    EXPECT_DOUBLE_EQ(maps[0].scale, 1.0);
+    EXPECT_EQ(maps[1].output, 5);
+    EXPECT_DOUBLE_EQ(maps[1].scale, 2.5);
+
+    // The list outlives the connection; a new script replaces the old one.
+    client.Close();
+    sim.ScriptStatus({});
+    Client again;
+    ASSERT_TRUE(again.Connect(Ip(8)));
+    again.Send("*esr?\n");
+    EXPECT_EQ(again.ReadLine(), "0\r\n");
+    EXPECT_EQ(sim.MultilogList().size(), 3u);
+    again.Send("multil,0\n");
+    again.Send("*IDN?\n");
+    again.ReadLine();
+    EXPECT_TRUE(sim.MultilogList().empty());
+    EXPECT_EQ(sim.OutputMaps().size(), 2u);
+}
+
 TEST_F(KzbsimTest, MisbehavesOnRequest)
 {
     const std::string idn = kzbsim::IdentityFor(5) + "\r\n";

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -108,6 +109,38 @@ private:
     HANDLE port_;
 };
 
+// Answers a test scripted for one kind of query: a queue, then a standing answer.
+struct ScriptedAnswers {
+    std::deque<int> queue;
+    int thereafter;
+
+    int Next()
+    {
+        if (queue.empty()) return thereafter;
+        int answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+};
+
+// The comma-separated fields after a keyword ("multil,1,2,3" gives 1, 2, 3);
+// false when there are not exactly `count` of them or one is not a number.
+bool NumbersAfter(const std::string& command, const std::string& prefix, size_t count, double* out)
+{
+    if (command.compare(0, prefix.size(), prefix) != 0) return false;
+    size_t start = prefix.size();
+    for (size_t i = 0; i < count; ++i) {
+        size_t end = command.find(',', start);
+        if ((end == std::string::npos) != (i + 1 == count)) return false;
+        std::string field = command.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        char* rest = nullptr;
+        out[i] = std::strtod(field.c_str(), &rest);
+        if (field.empty() || *rest != '\0') return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 struct StoredProgram {
     std::string name;
     std::string date;
@@ -129,6 +162,10 @@ struct Instrument::Impl {
     int group = 0;
     bool suspended = false;
     std::map<int, StoredProgram> programs;
+    std::map<int, Instrument::ListEntry> multilogList;  // by position
+    std::map<int, Instrument::OutputMap> outputMaps;    // by output number
+    ScriptedAnswers status{{}, 0};
+    ScriptedAnswers dataAvailable{{}, 1};
     std::map<std::string, std::string> replies;
     std::function<std::optional<std::string>(const std::string&)> handler;
     Fault fault = Fault::None;
@@ -290,7 +327,26 @@ std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& com
 
     if (lower == "*idn?") return line(identity);
     if (lower == "version?") return line(versionReply);
-    if (lower == "*esr?") return line("0");
+    if (lower == "*esr?" || lower == "dav?") {
+        int answer = (lower == "dav?" ? dataAvailable : status).Next();
+        if (answer == Instrument::kNoAnswer) return std::string();  // nothing at all
+        return line(std::to_string(answer));
+    }
+    double fields[4];
+    if (lower == "multil,0") {
+        multilogList.clear();
+        return std::nullopt;
+    }
+    if (NumbersAfter(lower, "multil,", 3, fields)) {
+        int position = static_cast<int>(fields[0]);
+        multilogList[position] = {position, static_cast<int>(fields[1]), static_cast<int>(fields[2])};
+        return std::nullopt;
+    }
+    if (NumbersAfter(lower, "vlomap,", 4, fields)) {
+        int output = static_cast<int>(fields[0]);
+        outputMaps[output] = {output, static_cast<int>(fields[1]), fields[2], fields[3]};
+        return std::nullopt;
+    }
     if (lower == "suspen,on" || lower == "suspen,off") {
         suspended = lower == "suspen,on";
         return std::nullopt;
@@ -559,6 +615,41 @@ bool Instrument::Suspended() const
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     return impl_->suspended;
+}
+
+std::vector<Instrument::ListEntry> Instrument::MultilogList() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    std::vector<ListEntry> list;
+    for (const auto& entry : impl_->multilogList) list.push_back(entry.second);
+    return list;
+}
+
+std::vector<Instrument::OutputMap> Instrument::OutputMaps() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    std::vector<OutputMap> maps;
+    for (const auto& entry : impl_->outputMaps) maps.push_back(entry.second);
+    return maps;
+}
+
+void Instrument::SetMultilogList(const std::vector<ListEntry>& entries)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->multilogList.clear();
+    for (const ListEntry& entry : entries) impl_->multilogList[entry.position] = entry;
+}
+
+void Instrument::ScriptStatus(const std::vector<int>& queue, int thereafter)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->status = {{queue.begin(), queue.end()}, thereafter};
+}
+
+void Instrument::ScriptDataAvailable(const std::vector<int>& queue, int thereafter)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->dataAvailable = {{queue.begin(), queue.end()}, thereafter};
 }
 
 void Instrument::SetStoredProgram(int id, const std::string& name, const std::string& date)

@@ -101,6 +101,36 @@ public:
     int CurrentGroup() const;  // 1 or 2
     bool Suspended() const;    // between "SUSPEN,ON" and "SUSPEN,OFF"
 
+    // The multilog list, kept across connections as an instrument keeps it:
+    // "multil,0" empties it, "multil,P,PH,CODE" sets position P to
+    // parameter CODE on phase PH; "vlomap,OUT,POS,OFFSET,SCALE" maps
+    // analogue output OUT (kept per output number; "multil,0" leaves the
+    // maps). Every line is stored, whatever "*esr?" is scripted to answer.
+    struct ListEntry {
+        int position;
+        int phase;
+        int code;
+        bool operator==(const ListEntry&) const = default;
+    };
+    struct OutputMap {
+        int output;
+        int position;
+        double offset;
+        double scale;
+    };
+    std::vector<ListEntry> MultilogList() const;  // by position
+    std::vector<OutputMap> OutputMaps() const;    // by output number
+    void SetMultilogList(const std::vector<ListEntry>& entries);
+
+    // Answers to "*ESR?" / "*esr?" (either case): each query takes the next
+    // answer of the queue, then `thereafter` for ever. kNoAnswer leaves that
+    // one query unanswered. The default is 0 (accepted) for every query;
+    // 1 means busy, anything else refused.
+    static constexpr int kNoAnswer = -1;
+    void ScriptStatus(const std::vector<int>& queue, int thereafter = 0);
+    // Answers to "DAV?" (readings ready), the same way; the default is 1.
+    void ScriptDataAvailable(const std::vector<int>& queue, int thereafter = 1);
+
     // Stored programs ("progra,..."): "progra,store,%d" keeps a copy of the
     // current group's settings, "progra,recall,%d" brings it back.
     void SetStoredProgram(int id, const std::string& name, const std::string& date);

@@ -1,4 +1,0 @@
-#include "frame/run_state.h"
-
-volatile int32_t RunState = 0;
-volatile int32_t DataMode = 0;
