@@ -63,7 +63,8 @@ std::string TodayText()
 class ReplyChannel {
 public:
     virtual ~ReplyChannel() = default;
-    virtual void Send(const std::string& bytes) = 0;
+    // False when not every byte could be sent.
+    virtual bool Send(const std::string& bytes) = 0;
     // TCP closes the connection; a COM port cannot hang up and just goes quiet.
     virtual void HangUp() = 0;
     virtual bool Open() const = 0;
@@ -71,15 +72,24 @@ public:
 
 class TcpChannel : public ReplyChannel {
 public:
-    explicit TcpChannel(SOCKET& socket) : socket_(socket) {}
-    void Send(const std::string& bytes) override
+    TcpChannel(SOCKET& socket, const std::atomic<bool>& stopping) : socket_(socket), stopping_(stopping) {}
+    bool Send(const std::string& bytes) override
     {
         size_t sent = 0;
         while (socket_ != INVALID_SOCKET && sent < bytes.size()) {
+            // A client that reads nothing fills the socket's buffer: wait in
+            // slices, so that Stop still returns.
+            if (stopping_) return false;
+            fd_set writable;
+            FD_ZERO(&writable);
+            FD_SET(socket_, &writable);
+            timeval slice = {0, static_cast<long>(kSliceMs * 1000)};
+            if (select(0, nullptr, &writable, nullptr, &slice) == 0) continue;
             int n = send(socket_, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             sent += static_cast<size_t>(n);
         }
+        return sent == bytes.size();
     }
     void HangUp() override
     {
@@ -91,15 +101,17 @@ public:
 
 private:
     SOCKET& socket_;
+    const std::atomic<bool>& stopping_;
 };
 
 class SerialChannel : public ReplyChannel {
 public:
     explicit SerialChannel(HANDLE port) : port_(port) {}
-    void Send(const std::string& bytes) override
+    bool Send(const std::string& bytes) override
     {
         DWORD written = 0;
-        WriteFile(port_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        return WriteFile(port_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
     }
     void HangUp() override {}
     bool Open() const override { return true; }
@@ -243,6 +255,14 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
             reply = line + kLineEnd;
         }
         break;
+    case Fault::Chatter:
+        if (query) {
+            const std::string line = (text.empty() ? std::string("1,CHATTER,01/01/16") : text) + kLineEnd;
+            while (channel.Send(line) && Pause(static_cast<DWORD>(param > 0 ? param : 0))) {
+            }
+            return;
+        }
+        break;
     case Fault::CutLine:
         if (reply) {
             while (!reply->empty() && (reply->back() == '\n' || reply->back() == '\r')) reply->pop_back();
@@ -319,7 +339,7 @@ void Instrument::Impl::ServeTcp()
 {
     SOCKET client = INVALID_SOCKET;
     std::string partial;
-    TcpChannel channel(client);
+    TcpChannel channel(client, stopping);
     char buffer[4096];
     while (!stopping) {
         fd_set readable;

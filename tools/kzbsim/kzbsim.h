@@ -54,6 +54,9 @@ enum class Fault {
     CutLine,       // send each reply without its line end
     Overlong,      // answer each query with a line of `faultParam` bytes (no line end until then)
     HangUp,        // close the connection when the next command arrives (TCP) / stop answering (COM)
+    Chatter,       // answer each query with the line `faultText` (a program-list line when empty)
+                   // again and again, `faultParam` ms apart, until a line cannot be sent (the
+                   // program hung up, or a COM port took nothing within its write time-out) or Stop
 };
 
 class Instrument {
