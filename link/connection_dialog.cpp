@@ -172,13 +172,20 @@ void OnInitDialog(HWND dialog)
     }
 }
 
+// The live slots with the dialog's choices, as copies: the live slots stay
+// as they are.
+void ReadFieldsIntoCopies(HWND dialog, InstrumentSlot (&copies)[kSlotCount])
+{
+    std::memcpy(copies, InstrumentSlots, sizeof copies);
+    ReadConnectionFieldsInto(dialog, copies);
+}
+
 void OnTest(HWND dialog, int n)
 {
     // A test never touches the live slots: a connected instrument keeps its
     // series, identity and port whatever the test finds.
     InstrumentSlot copies[kSlotCount];
-    std::memcpy(copies, InstrumentSlots, sizeof copies);
-    ReadConnectionFieldsInto(dialog, copies);
+    ReadFieldsIntoCopies(dialog, copies);
     InstrumentSlot& slot = copies[n];
     slot.connected = 0;
     slot.linkOpen = 0;
@@ -208,17 +215,21 @@ void OnSearch(HWND dialog, int n)
 
 void OnConnect(HWND dialog)
 {
+    // Validated on copies: a message and then Cancel leave the connected
+    // instruments connected, with the settings they were connected with.
+    InstrumentSlot copies[kSlotCount];
+    ReadFieldsIntoCopies(dialog, copies);
+    for (int n = 0; n < kSlotCount; ++n)
+        if (WithinCount(n, HighestSlotIndex) && copies[n].interfaceType != InterfaceNone &&
+            !ValidateSlot(copies[n], dialog))
+            return;
+
     for (InstrumentSlot& slot : InstrumentSlots) {
         slot.connected = 0;
         slot.seriesCode = SeriesUnknown;
         slot.currentOption = 0;
     }
     ReadConnectionFields(dialog);
-    for (int n = 0; n < kSlotCount; ++n)
-        if (WithinCount(n, HighestSlotIndex) && InstrumentSlots[n].interfaceType != InterfaceNone &&
-            !ValidateSlotSettings(n, dialog))
-            return;
-
     WaitCursor wait;
     for (int n = 0; n < kSlotCount; ++n) {
         InstrumentSlot& slot = InstrumentSlots[n];

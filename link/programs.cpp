@@ -25,12 +25,12 @@ void SendProgramCommand(const char* format, int number)
     ControlLink(LinkClose, slot);
 }
 
-// The program number of the selected row (position + 1), 0 with none.
+// The program number kept with the selected row; 0 with none (0 is the
+// instrument's default program, which only "Load Default" recalls).
 int SelectedProgram(HWND dialog)
 {
-    HWND list = GetDlgItem(dialog, IDC_PROGRAMS_LIST);
-    int row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    return row < 0 ? 0 : row + 1;
+    const LPARAM program = GetListViewItemData(GetDlgItem(dialog, IDC_PROGRAMS_LIST), -1);
+    return program > 0 ? static_cast<int>(program) : 0;
 }
 
 void RefillList(HWND dialog)
@@ -45,7 +45,7 @@ void ProgramListBuilder::AddPlaceholdersUpTo(int lastProgram)
 {
     while (static_cast<int>(rows_.size()) < lastProgram) {
         const int program = static_cast<int>(rows_.size()) + 1;
-        rows_.push_back(StringPrintf("%d\t \t ", program));
+        rows_.push_back({StringPrintf("%d\t \t ", program), program});
     }
 }
 
@@ -60,10 +60,11 @@ void ProgramListBuilder::AddLine(const char* line)
     if (static_cast<int>(rows_.size()) >= kHighestProgramNumber) return;
     // Tabs inside a field would split the row's cells differently.
     for (std::string& field : fields) std::replace(field.begin(), field.end(), '\t', ' ');
-    rows_.push_back(fields[0] + "\t" + fields[1] + "\t" + fields[2]);
+    const bool numbered = id >= 1 && id <= kHighestProgramNumber;
+    rows_.push_back({fields[0] + "\t" + fields[1] + "\t" + fields[2], numbered ? id : 0});
 }
 
-std::vector<std::string> ProgramListBuilder::Finish()
+std::vector<ProgramRow> ProgramListBuilder::Finish()
 {
     AddPlaceholdersUpTo(kProgramListRows);
     return std::move(rows_);
@@ -86,22 +87,28 @@ void AddProgramListColumns(HWND list)
     }
 }
 
-void FillProgramList(HWND list)
+std::vector<ProgramRow> ReadProgramList(InstrumentSlot& slot, DWORD timeLimitMs)
 {
-    InstrumentSlot& slot = CurrentSlot();
     ControlLink(LinkOpen, slot);
     SendCommand("progra,files?\n", slot);
     SetReplyTimeout(500, slot);
     ProgramListBuilder builder;
-    for (;;) {
+    const ULONGLONG start = GetTickCount64();
+    for (int lines = 0; lines < kProgramListMaxLines && GetTickCount64() - start < timeLimitMs; ++lines) {
         char line[kProgramLineChars + 1] = {};
         ReceiveReply(line, sizeof line, slot);
         if (!line[0]) break;
         builder.AddLine(line);
     }
-    for (const std::string& row : builder.Finish()) AppendListViewRow(list, row.c_str(), 0, false);
     SetReplyTimeout(5000, slot);
     ControlLink(LinkClose, slot);
+    return builder.Finish();
+}
+
+void FillProgramList(HWND list)
+{
+    for (const ProgramRow& row : ReadProgramList(CurrentSlot()))
+        AppendListViewRow(list, row.text.c_str(), row.program, false);
 }
 
 void StoreProgram(int number) { SendProgramCommand("progra,store,%d\n", number); }
@@ -124,8 +131,6 @@ INT_PTR CALLBACK ProgramsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         const int program = SelectedProgram(dialog);
         switch (LOWORD(wParam)) {
         case IDC_PROGRAMS_SAVE:
-            // Without a selection there is nothing to store into (0 is the
-            // instrument's default program).
             if (program > 0) {
                 StoreProgram(program);
                 RefillList(dialog);
@@ -138,8 +143,10 @@ INT_PTR CALLBACK ProgramsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             }
             return TRUE;
         case IDC_PROGRAMS_RECALL:
-            RecallProgram(program);
-            PostMessageA(GetWindow(dialog, GW_OWNER), WM_COMMAND, 12008, 0);
+            if (program > 0) {
+                RecallProgram(program);
+                PostMessageA(GetWindow(dialog, GW_OWNER), WM_COMMAND, 12008, 0);
+            }
             return TRUE;
         case IDC_PROGRAMS_DEFAULT:
             RecallDefaultProgram();

@@ -64,7 +64,8 @@ std::string TodayText()
 class ReplyChannel {
 public:
     virtual ~ReplyChannel() = default;
-    virtual void Send(const std::string& bytes) = 0;
+    // False when not every byte could be sent.
+    virtual bool Send(const std::string& bytes) = 0;
     // TCP closes the connection; a COM port cannot hang up and just goes quiet.
     virtual void HangUp() = 0;
     virtual bool Open() const = 0;
@@ -72,15 +73,24 @@ public:
 
 class TcpChannel : public ReplyChannel {
 public:
-    explicit TcpChannel(SOCKET& socket) : socket_(socket) {}
-    void Send(const std::string& bytes) override
+    TcpChannel(SOCKET& socket, const std::atomic<bool>& stopping) : socket_(socket), stopping_(stopping) {}
+    bool Send(const std::string& bytes) override
     {
         size_t sent = 0;
         while (socket_ != INVALID_SOCKET && sent < bytes.size()) {
+            // A client that reads nothing fills the socket's buffer: wait in
+            // slices, so that Stop still returns.
+            if (stopping_) return false;
+            fd_set writable;
+            FD_ZERO(&writable);
+            FD_SET(socket_, &writable);
+            timeval slice = {0, static_cast<long>(kSliceMs * 1000)};
+            if (select(0, nullptr, &writable, nullptr, &slice) == 0) continue;
             int n = send(socket_, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             sent += static_cast<size_t>(n);
         }
+        return sent == bytes.size();
     }
     void HangUp() override
     {
@@ -92,15 +102,17 @@ public:
 
 private:
     SOCKET& socket_;
+    const std::atomic<bool>& stopping_;
 };
 
 class SerialChannel : public ReplyChannel {
 public:
     explicit SerialChannel(HANDLE port) : port_(port) {}
-    void Send(const std::string& bytes) override
+    bool Send(const std::string& bytes) override
     {
         DWORD written = 0;
-        WriteFile(port_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        return WriteFile(port_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
     }
     void HangUp() override {}
     bool Open() const override { return true; }
@@ -307,13 +319,14 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
     channel.Send(*reply);
 }
 
-// Sends the text over and over for a bounded time. It runs on the serving
-// thread, so commands wait until it stops; Stop ends it at once.
+// Sends the text over and over, for forMs or (with 0) until a send fails. It
+// runs on the serving thread, so commands wait until it stops; Stop ends it
+// at once.
 void Instrument::Impl::Chatter(const std::string& text, int everyMs, int forMs, ReplyChannel& channel)
 {
     const DWORD start = GetTickCount();
-    while (channel.Open() && GetTickCount() - start < static_cast<DWORD>(forMs > 0 ? forMs : 0)) {
-        channel.Send(text);
+    while (channel.Open() && (forMs <= 0 || GetTickCount() - start < static_cast<DWORD>(forMs))) {
+        if (!channel.Send(text)) return;
         if (!Pause(static_cast<DWORD>(everyMs > 0 ? everyMs : 0))) return;
     }
 }
@@ -393,7 +406,7 @@ void Instrument::Impl::ServeTcp()
 {
     SOCKET client = INVALID_SOCKET;
     std::string partial;
-    TcpChannel channel(client);
+    TcpChannel channel(client, stopping);
     char buffer[4096];
     while (!stopping) {
         fd_set readable;

@@ -54,8 +54,9 @@ enum class Fault {
     CutLine,       // send each reply without its line end
     Overlong,      // answer each query with a line of `faultParam` bytes (no line end until then)
     HangUp,        // close the connection when the next command arrives (TCP) / stop answering (COM)
-    Chatter,       // answer each query by sending `faultText` (no line end added) every `faultParam` ms
-                   // for `faultSpanMs` ms, then fall silent; nothing else is answered meanwhile
+    Chatter,       // answer each query by sending `faultText` as it stands (no line end added) every
+                   // `faultParam` ms for `faultSpanMs` ms, or with a span of 0 until a send fails
+                   // (the program hung up or stopped reading) or Stop; nothing else is answered meanwhile
 };
 
 class Instrument {

@@ -1,0 +1,115 @@
+// The connection dialog's Connect with input that fails validation: the
+// instruments already connected stay connected, with their settings.
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "connect_fixture.h"
+#include "link/connect_ids.h"
+#include "link/connection.h"
+#include "link/connection_dialog.h"
+#include "link/connection_settings.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class ConnectionDialogTest : public ConnectFixture {
+protected:
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_INTERNET_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&classes);
+    }
+    void TearDown() override
+    {
+        if (dialog_) DestroyWindow(dialog_);
+        HighestSlotIndex = 0;
+        ConnectFixture::TearDown();
+    }
+
+    HWND OpenDialog()
+    {
+        dialog_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_CONNECTION), nullptr,
+                                     ConnectionDlgProc, 0);
+        EXPECT_NE(dialog_, nullptr);
+        return dialog_;
+    }
+    void CloseDialog()
+    {
+        DestroyWindow(dialog_);
+        dialog_ = nullptr;
+    }
+
+    HWND dialog_ = nullptr;
+};
+
+// Instrument n's controls.
+HWND Control(HWND dialog, int firstId, int n) { return GetDlgItem(dialog, firstId + 7 * n); }
+
+void ChooseInterface(HWND dialog, int n, int position)
+{
+    HWND list = Control(dialog, IDC_CONNECT_INTERFACE_FIRST, n);
+    SendMessageA(list, CB_SETCURSEL, position, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONNECT_INTERFACE_FIRST + 7 * n, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(list));
+}
+
+TEST_F(ConnectionDialogTest, ConnectWithIncompleteInputLeavesTheConnectedInstrumentsAlone)
+{
+    HighestSlotIndex = 1;
+    for (int k : {0, 1}) {
+        AddInstrument(k, SeriesKzb68);
+        ScriptedBoxes boxes;
+        ASSERT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
+        InstrumentSlots[k].connected = 1;
+    }
+    InstrumentSlot before[kSlotCount];
+    std::memcpy(before, InstrumentSlots, sizeof before);
+
+    struct Case {
+        const char* what;
+        void (*change)(HWND dialog);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"LAN without an address",
+         [](HWND dialog) { SendMessageA(Control(dialog, IDC_CONNECT_IP_FIRST, 0), IPM_CLEARADDRESS, 0, 0); },
+         "Please enter an IP address"},
+        {"Serial without a COM port", [](HWND dialog) { ChooseInterface(dialog, 1, InterfaceSerial - 1); },
+         "Please select a COM Port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& sim : sims_) sim->ClearReceived();
+        ASSERT_NE(OpenDialog(), nullptr);
+        ScriptedBoxes boxes;
+        c.change(dialog_);
+        SendMessageA(dialog_, WM_COMMAND, IDC_CONNECT_CONNECT, 0);
+        EXPECT_EQ(boxes.Texts("Test Connection"), Texts{c.message});
+        SendMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
+        CloseDialog();
+
+        for (int k : {0, 1}) {
+            SCOPED_TRACE(k + 1);
+            const InstrumentSlot& slot = InstrumentSlots[k];
+            EXPECT_EQ(slot.connected, 1);
+            EXPECT_EQ(slot.interfaceType, static_cast<uint32_t>(InterfaceLan));
+            EXPECT_EQ(std::string(slot.ipAddress), ips_[static_cast<size_t>(k)]);
+            EXPECT_EQ(slot.seriesCode, static_cast<uint32_t>(SeriesKzb68));
+            EXPECT_EQ(std::memcmp(&slot, &before[k], sizeof slot), 0) << "nothing else of the slot changes";
+            // No connect began ("*IDN?" comes first); the end of the earlier
+            // connect may still be arriving.
+            const Texts commands = sims_[static_cast<size_t>(k)]->Commands();
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), "*IDN?"), 0);
+        }
+        EXPECT_EQ(HighestSlotIndex, 1);
+    }
+}
+
+}  // namespace
