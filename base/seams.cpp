@@ -32,6 +32,8 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     return MessageBoxA(owner, text, caption, type);
 }
 
+HWND ActiveWindowOfCallingThread() { return GetActiveWindow(); }
+
 bool ShellOpen(HWND owner, const char* target)
 {
     if (auto hook = CopyHook(g_shellOpenHook)) return hook(owner, target);

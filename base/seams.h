@@ -9,6 +9,12 @@
 // Shows a modal message box (MessageBoxA) and returns the button pressed.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
+// The window that a message box of a layer below the frame stands over: the
+// calling thread's active window (GetActiveWindow), so that the window the
+// operator started the job from takes no clicks while the box waits. Null on
+// a thread without windows, whose boxes stay without owner.
+HWND ActiveWindowOfCallingThread();
+
 // Hands an address or file to the shell's "open" verb (ShellExecuteA).
 // Returns true when the shell accepted it.
 bool ShellOpen(HWND owner, const char* target);

@@ -246,7 +246,7 @@ bool instrument_config::ReadFromInstrument(InstrumentSlot& slot, bool openAndClo
                        "Too many read errors, stopping instrument config read"
                      : "An error occurred reading the config from the instrument \n(Id:%d [%s] ret:%d)",
                 names, code);
-            ShowMessageBox(nullptr, text.c_str(), kTransferCaption, MB_OK | MB_ICONEXCLAMATION);
+            ShowMessageBox(ActiveWindowOfCallingThread(), text.c_str(), kTransferCaption, MB_OK | MB_ICONEXCLAMATION);
             if (stop) break;
         }
     }
@@ -289,7 +289,7 @@ void instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
         } catch (int code) {
             std::string text = TransferErrorText(
                 "An error occurred writing the config to the instrument \n(Id:%d [%s] ret:%d)", names, code);
-            ShowMessageBox(nullptr, text.c_str(), kTransferCaption, MB_OK | MB_ICONEXCLAMATION);
+            ShowMessageBox(ActiveWindowOfCallingThread(), text.c_str(), kTransferCaption, MB_OK | MB_ICONEXCLAMATION);
             break;
         }
     }

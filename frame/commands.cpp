@@ -57,8 +57,14 @@ ConnectionControlInputs GatherControlInputs(bool clear)
     return in;
 }
 
+// The commands below that talk to a slot leave it alone while another job
+// holds it (a transfer waiting in its message box lets this handler run).
+// They do nothing then: the operator sees the running job's box already.
+
 void SelectInstrument(HWND window, int id)
 {
+    SlotJob job(id - 12001);
+    if (!job.Runs()) return;
     CurrentSlotIndex = id - 12001;
     SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
     SetConfigPanelHeader(CurrentSlotIndex);
@@ -70,13 +76,22 @@ void SelectInstrument(HWND window, int id)
 void SelectGroup(HWND window, int id)
 {
     if (!CurrentSlot().connected) return;
-    CurrentScreenGroup = id - 12010;
-    SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
+    {
+        SlotJob job(CurrentSlotIndex);
+        if (!job.Runs()) return;
+        CurrentScreenGroup = id - 12010;
+        SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
+    }
+    // The view command takes the slot itself.
     if (GetMainView() != kCaptureView) FollowMode(window, GetScreenGroupConfigOf(CurrentScreenGroup, CurrentSlotIndex));
 }
 
+// Even the capture view, which writes nothing, is held back: its mode change
+// would reach the object that a running transfer reads into or writes from.
 void SwitchView(HWND window, int id)
 {
+    SlotJob job(CurrentSlotIndex);
+    if (!job.Runs()) return;
     instrument_config* config = SlotConfigs[CurrentSlotIndex];
     const int32_t mode = ModeForViewCommand(id, ModeOf(config));
     if (RunState != 0) return;
@@ -89,24 +104,29 @@ void SwitchView(HWND window, int id)
 }
 
 // The whole configuration read (12008) or write (12009); a dual-screen
-// instrument is done group by group and left on the current group.
+// instrument is done group by group and left on the current group. The
+// instrument is the one current when the command came, whatever the
+// operator selects while a message box of the transfer waits.
 void TransferConfiguration(bool read)
 {
-    InstrumentSlot& slot = CurrentSlot();
+    const int index = CurrentSlotIndex;
+    SlotJob job(index);
+    if (!job.Runs()) return;
+    InstrumentSlot& slot = InstrumentSlots[index];
     ControlLink(LinkOpen, slot);
     auto transfer = [&] {
-        instrument_config* config = SlotConfigs[CurrentSlotIndex];
+        instrument_config* config = SlotConfigs[index];
         if (read)
             config->ReadFromInstrument(slot, false);
         else
             config->WriteToInstrument(slot, false);
     };
     if (slot.seriesCode == SeriesKzb64) {
-        SelectScreenGroup(CurrentSlotIndex, 0, false, true);
+        SelectScreenGroup(index, 0, false, true);
         transfer();
-        SelectScreenGroup(CurrentSlotIndex, 1, false, true);
+        SelectScreenGroup(index, 1, false, true);
         transfer();
-        SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, true);
+        SelectScreenGroup(index, CurrentScreenGroup, true, true);
     } else {
         transfer();
     }
@@ -114,8 +134,11 @@ void TransferConfiguration(bool read)
     if (read) ShowConfigPage(GetConfigWindow());
 }
 
+// The dialog connects every slot anew, each connection taking its own slot,
+// so it does not open while any slot is busy.
 void RunConnectionDialog(HWND window)
 {
+    if (IsAnySlotBusy()) return;
     UpdateConnectionControls(window, GatherControlInputs(true));
     if (DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_CONNECTION), window, ConnectionDlgProc, 0) ==
         IDC_CONNECT_CONNECT) {
@@ -241,7 +264,10 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         SwitchView(window, id);
         return true;
     case 32842:
-        DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_PROGRAMS), window, ProgramsDlgProc, 0);
+        // Checked, not held: a recall in the dialog asks this window to read
+        // the configuration (12008) while the dialog is still open.
+        if (!IsSlotBusy(CurrentSlotIndex))
+            DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_PROGRAMS), window, ProgramsDlgProc, 0);
         return true;
     default:
         return false;

@@ -97,7 +97,8 @@ void WriteCommsLog(const char* text)
     // Shown outside the lock so that other threads' lines are not held up by
     // the operator.
     if (failedToCreate)
-        ShowMessageBox(nullptr, "Error opening comms log for writing\nComms Logging disabled", "Error", MB_OK);
+        ShowMessageBox(ActiveWindowOfCallingThread(),
+                       "Error opening comms log for writing\nComms Logging disabled", "Error", MB_OK);
 }
 
 uint64_t NextCommsMessageNumber() { return ++g_messageNumber; }

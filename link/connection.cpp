@@ -133,6 +133,10 @@ uint32_t CurrentOptionFromVersion(const char* reply)
 bool ConnectInstrument(HWND window, int index, bool test, InstrumentSlot& slot)
 {
     if (slot.interfaceType == InterfaceNone) return false;
+    // A job on the slot waiting in its message box: a test would take the
+    // instrument's connection from it, a connection would close its link.
+    SlotJob job(index);
+    if (!job.Runs()) return false;
 
     if (ControlLink(LinkOpen, slot) != 0) {
         char text[64];

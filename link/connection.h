@@ -22,7 +22,8 @@ extern int32_t CurrentScreenGroup;
 // instrument of a known series answered. Connect mode: the full sequence;
 // true when the configuration was read. Failures are reported in message
 // boxes over window. The slot's series, identity, current option and phase
-// count are set as soon as the identification succeeds.
+// count are set as soon as the identification succeeds. While another job
+// holds slot index (SlotJob) nothing is done and the result is false.
 bool ConnectInstrument(HWND window, int index, bool test, InstrumentSlot& slot);
 
 // Switches a dual-screen slot (series 16) to the configuration object of the

@@ -1,11 +1,16 @@
 #include "link/slots.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 InstrumentSlot InstrumentSlots[kSlotCount];
 
 namespace {
+std::atomic<bool> g_slotBusy[kSlotCount];
+
+bool IsSlotIndex(int index) { return index >= 0 && index < kSlotCount; }
+
 const char kIdentityPrefix[] = "QUORVANTEN,KZB";
 constexpr size_t kIdentityPrefixLength = sizeof kIdentityPrefix - 1;
 
@@ -28,6 +33,27 @@ bool IsKnownSeries(uint32_t code)
 
 size_t IdentityLength(const InstrumentSlot& slot) { return strnlen(slot.identity, sizeof slot.identity); }
 }  // namespace
+
+SlotJob::SlotJob(int index) : marked_(-1), runs_(true)
+{
+    if (!IsSlotIndex(index)) return;
+    runs_ = !g_slotBusy[index].exchange(true);
+    if (runs_) marked_ = index;
+}
+
+SlotJob::~SlotJob()
+{
+    if (marked_ >= 0) g_slotBusy[marked_] = false;
+}
+
+bool IsSlotBusy(int index) { return IsSlotIndex(index) && g_slotBusy[index]; }
+
+bool IsAnySlotBusy()
+{
+    for (int index = 0; index < kSlotCount; ++index)
+        if (g_slotBusy[index]) return true;
+    return false;
+}
 
 uint32_t SeriesFromIdentity(const char* identity)
 {

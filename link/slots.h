@@ -66,6 +66,33 @@ public:
     const char* what() const noexcept override { return "No Connection String\n"; }
 };
 
+// Marks one slot (0 to 3) busy while a job talks to it. A job that waits in
+// a message box (a whole-configuration transfer, a connection) lets the
+// thread's message loop run, and through it another command for the same
+// slot could start and close the link under the job; so the commands that
+// talk to a slot take the mark too, and one that finds it taken does nothing.
+// The mark is not a lock: these jobs run on the user-interface thread, one
+// after another or one inside another.
+class SlotJob {
+public:
+    // Takes the mark unless the slot is busy already. An index outside 0 to 3
+    // marks nothing and runs.
+    explicit SlotJob(int index);
+    ~SlotJob();
+    SlotJob(const SlotJob&) = delete;
+    SlotJob& operator=(const SlotJob&) = delete;
+
+    // False when another job holds the slot: this one must not run.
+    bool Runs() const { return runs_; }
+
+private:
+    int marked_;  // the slot index marked here, -1 when none
+    bool runs_;
+};
+
+bool IsSlotBusy(int index);
+bool IsAnySlotBusy();
+
 // Series code of an identity text; 0 when it is not "QUORVANTEN,KZB" followed
 // by a known series.
 uint32_t SeriesFromIdentity(const char* identity);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/instrument_config.h"
@@ -463,6 +464,32 @@ TEST_P(SingleTransferTest, SuspensionRetriesAndSeriesWithoutNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lan, SingleTransferTest, testing::Values(Transport::Lan),
+                         [](const testing::TestParamInfo<Transport>&) { return std::string("Lan"); });
+
+// A whole transfer's error box stands over the window the transfer was
+// started from, so that window takes no second command while the box waits.
+using TransferBoxOwnerTest = TransferTest;
+
+TEST_P(TransferBoxOwnerTest, ErrorBoxesBelongToTheCallingThreadsActiveWindow)
+{
+    auto config = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    ScriptReplies(*sim_, {"config,200?"});
+    {
+        ActiveTestWindow window;
+        ASSERT_EQ(GetActiveWindow(), window.Handle());
+        EXPECT_TRUE(config->ReadFromInstrument(slot_, true));
+        config->WriteToInstrument(slot_, true);
+        ASSERT_EQ(boxes_.shown.size(), 2u);
+        EXPECT_NE(boxes_.shown[1].text.find("writing"), std::string::npos);
+        for (const auto& box : boxes_.shown) EXPECT_EQ(box.owner, window.Handle()) << box.text;
+    }
+    // A thread without windows has nothing to put its box over.
+    std::thread([&] { config->ReadFromInstrument(slot_, true); }).join();
+    ASSERT_EQ(boxes_.shown.size(), 3u);
+    EXPECT_EQ(boxes_.shown[2].owner, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lan, TransferBoxOwnerTest, testing::Values(Transport::Lan),
                          [](const testing::TestParamInfo<Transport>&) { return std::string("Lan"); });
 
 }  // namespace

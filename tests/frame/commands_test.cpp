@@ -1,10 +1,12 @@
 // The main window's instrument commands without the window: the title, the
 // view switch with its mode write, and the whole-configuration transfers.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "connect_fixture.h"
 #include "frame/commands.h"
+#include "frame/main_window.h"
 #include "frame/run_state.h"
 #include "link/connection.h"
 
@@ -147,6 +149,93 @@ TEST_F(InstrumentCommandTest, DualScreenReadCoversBothGroupsAndEndsOnTheCurrentO
     EXPECT_EQ(commands.front(), "GROUP,1");
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "GROUP,2"), 1);
     EXPECT_EQ(commands.back() == "*ESR?" || commands.back() == "*esr?", true);
+}
+
+// Refuses every window the thread tries to make while it lives and counts
+// the tries: a dialog opened where none may be fails at once instead of
+// waiting for a click.
+class RefuseNewWindows {
+public:
+    RefuseNewWindows() : hook_(SetWindowsHookExA(WH_CBT, Refuse, nullptr, GetCurrentThreadId())) { tries_ = 0; }
+    ~RefuseNewWindows() { UnhookWindowsHookEx(hook_); }
+    static int Tries() { return tries_; }
+
+private:
+    static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND) {
+            ++tries_;
+            return 1;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline int tries_ = 0;
+    HHOOK hook_;
+};
+
+// A whole read waiting in its error box runs the thread's message loop, which
+// can bring any main-window command, or the connection dialog's Test and
+// Connect, to the same instrument. They must leave it alone until the read
+// is done.
+TEST_F(InstrumentCommandTest, CommandsLeaveAnInstrumentAloneWhileItsTransferWaits)
+{
+    kzbsim::Instrument& sim = Connected(1, SeriesKzb64);
+    CurrentSlotIndex = 1;
+    sim.SetGroupSetting(1, 12, "1.25");
+    sim.SetGroupSetting(2, 12, "2.25");
+    // A setting that is never answered stops each group's read in a box.
+    sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "config,48?") return std::string();
+        return std::nullopt;
+    });
+
+    bool nested = false;
+    Texts sentInside;
+    int windowsTried = 0;
+    SetMessageBoxHook([&](HWND, const char* text, const char* caption, UINT type) {
+        boxes_.shown.push_back({text, caption, type});
+        if (nested) return IDOK;
+        nested = true;
+        const size_t before = sim.Commands().size();
+        {
+            RefuseNewWindows refuse;
+            for (int id : {12008, 12009, 12010, 12011, 12002, 32784, 32785, 32787, 32842, 32775})
+                EXPECT_EQ(HandleMainCommand(id, nullptr, 0), 0) << id;
+            EXPECT_FALSE(ConnectInstrument(nullptr, 1, false, InstrumentSlots[1]));
+            InstrumentSlot copy = InstrumentSlots[1];  // as the connection dialog's Test takes it
+            copy.linkOpen = 0;
+            copy.tcpSocket = kClosedSocket;
+            EXPECT_FALSE(ConnectInstrument(nullptr, 1, true, copy));
+            windowsTried = refuse.Tries();
+        }
+        Sleep(500);  // anything sent would have arrived by now
+        const Texts after = sim.Commands();
+        sentInside.assign(after.begin() + static_cast<std::ptrdiff_t>(before), after.end());
+        return IDOK;
+    });
+    const int connections = sim.ConnectionsAccepted();
+    ASSERT_TRUE(Command(12008));
+
+    ASSERT_TRUE(nested);
+    EXPECT_TRUE(sentInside.empty()) << sentInside.size() << " commands, the first " << sentInside.front();
+    EXPECT_EQ(windowsTried, 0) << "a dialog was opened";
+    EXPECT_EQ(CurrentScreenGroup, 0);
+
+    // The read itself went on undisturbed over both groups.
+    EXPECT_EQ(boxes_.Texts("Read Instrument Setup").size(), 2u);
+    EXPECT_EQ(boxes_.shown.size(), 2u) << "no other box";
+    EXPECT_EQ(Kzb64xxConfigs[2].GetValueString(12), "1.25");
+    EXPECT_EQ(Kzb64xxConfigs[3].GetValueString(12), "2.25");
+    EXPECT_EQ(SlotConfigs[1], &Kzb64xxConfigs[2]);
+    EXPECT_EQ(sim.CurrentGroup(), 1);
+    EXPECT_EQ(sim.ConnectionsAccepted(), connections + 1) << "the read's own";
+    EXPECT_EQ(InstrumentSlots[1].linkOpen, 0);
+
+    // Once the read is over the same commands run again.
+    sim.ClearReceived();
+    ASSERT_TRUE(Command(12011));
+    EXPECT_EQ(CurrentScreenGroup, 1);
+    EXPECT_TRUE(sim.WaitForCommands(2));
 }
 
 TEST_F(InstrumentCommandTest, GroupButtonsActOnlyOnAConnectedInstrument)

@@ -167,9 +167,13 @@ TEST_F(CommsLogFile, UncreatableFileTurnsLoggingOff)
     MessageBoxRecorder boxes;
     ASSERT_FALSE(FileExists((folder + "plainfile\\PELLUCOR_COMMS.log").c_str()));
     TurnOn(folder + "plainfile\\PELLUCOR_COMMS.log");
-    WriteCommsLog("lost\n");
+    {
+        ActiveTestWindow window;
+        WriteCommsLog("lost\n");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].owner, window.Handle()) << "the box stands over the caller's window";
+    }
 
-    ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Error opening comms log for writing\nComms Logging disabled");
     EXPECT_EQ(boxes.shown[0].caption, "Error");
     EXPECT_EQ(boxes.shown[0].type, unsigned{MB_OK});

@@ -66,10 +66,10 @@ std::string MakeTempFolder(const char* tag)
 
 MessageBoxRecorder::MessageBoxRecorder()
 {
-    SetMessageBoxHook([this](HWND, const char* text, const char* caption, UINT type) {
+    SetMessageBoxHook([this](HWND owner, const char* text, const char* caption, UINT type) {
         static std::mutex lock;
         std::lock_guard<std::mutex> guard(lock);
-        shown.push_back({text ? text : "", caption ? caption : "", type});
+        shown.push_back({text ? text : "", caption ? caption : "", type, owner});
         if (answers.empty()) return IDOK;
         int answer = answers.front();
         answers.erase(answers.begin());
@@ -78,6 +78,15 @@ MessageBoxRecorder::MessageBoxRecorder()
 }
 
 MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHook(nullptr); }
+
+ActiveTestWindow::ActiveTestWindow()
+    : window_(CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr))
+{
+    SetActiveWindow(window_);
+}
+
+ActiveTestWindow::~ActiveTestWindow() { DestroyWindow(window_); }
 
 bool SaveWindowScreenshot(HWND window, const std::string& path)
 {

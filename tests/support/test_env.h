@@ -23,13 +23,15 @@ std::string InstrumentComPort(TestGroup group);
 // A fresh empty folder under the temporary folder, ending in a backslash.
 std::string MakeTempFolder(const char* tag);
 
-// Records every message box shown while it lives and answers each with the
-// next scripted answer (IDOK when none is left).
+// Records every message box shown while it lives (with the window it was
+// shown over) and answers each with the next scripted answer (IDOK when none
+// is left).
 struct MessageBoxRecorder {
     struct Shown {
         std::string text;
         std::string caption;
         unsigned type;
+        HWND owner;
     };
     std::vector<Shown> shown;
     std::vector<int> answers;
@@ -38,6 +40,20 @@ struct MessageBoxRecorder {
     ~MessageBoxRecorder();
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+};
+
+// A window of the calling thread, its active window while it lives: what a
+// message box of a lower layer should take as its owner.
+class ActiveTestWindow {
+public:
+    ActiveTestWindow();
+    ~ActiveTestWindow();
+    ActiveTestWindow(const ActiveTestWindow&) = delete;
+    ActiveTestWindow& operator=(const ActiveTestWindow&) = delete;
+    HWND Handle() const { return window_; }
+
+private:
+    HWND window_;
 };
 
 // Saves what the screen shows of a window as a 24-bit BMP file (a test
