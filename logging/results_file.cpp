@@ -94,8 +94,7 @@ Inspection InspectResultsFile(const char* path)
 void ReportDamagedFile(HWND owner, const char* path)
 {
     std::string text = StringPrintf(
-        "The last Multilog results cannot be reloaded: the results file\n%s\nis damaged or not a results file.\n\n"
-        "It is left as it is and will be replaced when new results are logged.",
+        "The last Multilog results cannot be reloaded: the results file\n%s\nis damaged or not a results file.",
         path);
     ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -124,7 +124,7 @@ enum class ReloadOffer {
 // Offers to reload the results left in the results file by an earlier run
 // that were not saved: "Yes" rebuilds the four live MultilogRecords from the
 // header (names empty), "No" deletes the file. A damaged file is reported
-// and left as it is (the next run replaces it). The caller then reloads
+// and left as it is (the next row logged replaces it). The caller then reloads
 // the views with ReloadResultsFile.
 ReloadOffer OfferReloadLastRun(HWND owner);
 
