@@ -226,6 +226,14 @@ void DiscardResultsFile()
     DeleteFileA(ResultsFilePath);
 }
 
+void ResetResults()
+{
+    DiscardResultsFile();
+    ResultsUnsaved = 0;
+    ResultCount = -1;
+    std::memset(&CurrentRow, 0, sizeof CurrentRow);
+}
+
 ReloadOffer OfferReloadLastRun(HWND owner)
 {
     Inspection inspection = InspectResultsFile(ResultsFilePath);

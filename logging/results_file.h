@@ -112,6 +112,12 @@ int ReadResultRow(int64_t n, ResultRow* out);
 // Closes the reader and deletes the results file.
 void DiscardResultsFile();
 
+// The part of clearing the results that concerns the file and the rows:
+// the file deleted and its reader closed, ResultCount -1, CurrentRow all
+// zeros, ResultsUnsaved cleared. The measure view's "CLEAR LOG" does the
+// rest (the save prompt, the list, the menus).
+void ResetResults();
+
 // ---------------------------------------------------------------------------
 // The reload offer at start
 

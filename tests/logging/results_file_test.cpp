@@ -219,7 +219,7 @@ TEST_F(ResultsFileTest, RowsReadBackFromAFileWrittenFromTheLayout)
     EXPECT_TRUE(SameRow(out, sentinel));
 }
 
-TEST_F(ResultsFileTest, TheSameRowIsReadOnceUntilTheReaderIsClosed)
+TEST_F(ResultsFileTest, TheSameRowIsReadOnceUntilTheReaderIsClosedOrTheResultsCleared)
 {
     WriteFileBytes(path_, LayoutFile(10));
     ResultRow out;
@@ -241,10 +241,16 @@ TEST_F(ResultsFileTest, TheSameRowIsReadOnceUntilTheReaderIsClosed)
     ASSERT_EQ(ReadResultRow(7, &out), 0);
     EXPECT_TRUE(SameRow(out, MakeRow(42))) << "read again after closing";
 
-    // Discarding and a new run: row 0 comes from the new file.
+    // Clearing and a new run: row 0 comes from the new file.
     ASSERT_EQ(ReadResultRow(0, &out), 0);
-    DiscardResultsFile();
+    CurrentRow = out;
+    ResultCount = 9;
+    ResultsUnsaved = 1;
+    ResetResults();
     EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ResultCount, -1);
+    EXPECT_EQ(ResultsUnsaved, 0);
+    EXPECT_TRUE(SameRow(CurrentRow, ResultRow{}));
     ASSERT_EQ(AppendResultRow(path_.c_str(), MakeRow(5)), 0);
     ASSERT_EQ(ReadResultRow(0, &out), 0);
     EXPECT_TRUE(SameRow(out, MakeRow(5)));
