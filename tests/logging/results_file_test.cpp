@@ -1,0 +1,506 @@
+// The results file: its byte layout (checked by a reader written here from
+// the layout, not by the program's own structures), appending and reading
+// rows back, files left by a run killed mid-way, damaged and foreign files,
+// sizes beyond 4 GiB, and the reload offer at start.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr size_t kHeader = 3008;
+constexpr size_t kRow = 1976;
+constexpr char kReloadQuestion[] =
+    "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session";
+
+template <typename T>
+T At(const Bytes& bytes, size_t offset)
+{
+    T value;
+    std::memcpy(&value, &bytes[offset], sizeof value);
+    return value;
+}
+
+template <typename T>
+void Put(Bytes& bytes, size_t offset, T value)
+{
+    std::memcpy(&bytes[offset], &value, sizeof value);
+}
+
+Bytes ReadFileBytes(const std::string& path)
+{
+    Bytes bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        unsigned char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// Value of cell (k, i) of the row numbered n, distinct for every cell and row.
+double CellValue(int n, int k, int i) { return n * 10000.0 + k * 100.0 + i + 0.25; }
+
+// The items that instrument k logs in these tests: catalogued parameters,
+// an equation and an analogue input at fixed places.
+MultilogItem TestItem(int k, int i)
+{
+    if (i == 5) return {10000 + k + 1, 0};
+    if (i == 6) return {20000 + k + 1, 0};
+    if (i > 6) return {0, 0};
+    CatalogueRow row = GetCatalogueRow(k * 7 + i);
+    return {static_cast<int32_t>(row.code), static_cast<int32_t>(row.phase)};
+}
+
+// A header written from the layout: magic, four lists of 60 (code, phase)
+// pairs, the saved flag, zeros.
+Bytes LayoutHeader(uint8_t saved = 0)
+{
+    Bytes bytes(kHeader, 0);
+    Put<uint32_t>(bytes, 0, 0x09D2E351);
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 60; ++i) {
+            MultilogItem item = TestItem(k, i);
+            Put<int32_t>(bytes, 4 + 480 * k + 8 * i, item.code);
+            Put<int32_t>(bytes, 4 + 480 * k + 8 * i + 4, item.phase);
+        }
+    bytes[1924] = saved;
+    return bytes;
+}
+
+// Row n written from the layout.
+Bytes LayoutRow(int n)
+{
+    Bytes bytes(kRow, 0);
+    const uint16_t time[8] = {2024, 3, 4, 28, 13, 45, 6, static_cast<uint16_t>(n % 1000)};
+    for (int f = 0; f < 8; ++f) Put<uint16_t>(bytes, 2 * f, time[f]);
+    Put<uint64_t>(bytes, 16, 133000000000000000ull + n);
+    Put<uint64_t>(bytes, 24, 1000ull * n);
+    Put<double>(bytes, 32, 1000.0 * n);
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 60; ++i) Put<double>(bytes, 56 + (60 * k + i) * 8, CellValue(n, k, i));
+    return bytes;
+}
+
+// A results file of the given rows and then extra bytes of a partial row.
+Bytes LayoutFile(int rows, size_t partial = 0, uint8_t saved = 0)
+{
+    Bytes file = LayoutHeader(saved);
+    for (int n = 0; n < rows; ++n) {
+        Bytes row = LayoutRow(n);
+        file.insert(file.end(), row.begin(), row.end());
+    }
+    Bytes tail = LayoutRow(rows);
+    file.insert(file.end(), tail.begin(), tail.begin() + partial);
+    return file;
+}
+
+// Row n through the program's type.
+ResultRow MakeRow(int n)
+{
+    ResultRow row{};
+    row.localTime.wYear = 2024;
+    row.localTime.wMonth = 3;
+    row.localTime.wDayOfWeek = 4;
+    row.localTime.wDay = 28;
+    row.localTime.wHour = 13;
+    row.localTime.wMinute = 45;
+    row.localTime.wSecond = 6;
+    row.localTime.wMilliseconds = static_cast<WORD>(n % 1000);
+    row.localFileTime = 133000000000000000ull + n;
+    row.elapsedMs = 1000ull * n;
+    row.elapsedMsFull = 1000.0 * n;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 60; ++i) row.values[k][i] = CellValue(n, k, i);
+    return row;
+}
+
+bool SameRow(const ResultRow& a, const ResultRow& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class ResultsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ReadResultRow(-1, nullptr);
+        folder_ = MakeTempFolder("results");
+        path_ = folder_ + "TandrelResults.DAT";
+        std::snprintf(ResultsFilePath, sizeof ResultsFilePath, "%s", path_.c_str());
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        for (int k = 0; k < 4; ++k) {
+            MultilogRecords[k].slot = k;
+            for (int i = 0; i < 60; ++i) MultilogRecords[k].items[i] = TestItem(k, i);
+        }
+    }
+    void TearDown() override
+    {
+        ReadResultRow(-1, nullptr);
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+    }
+
+    std::string folder_;
+    std::string path_;
+};
+
+TEST_F(ResultsFileTest, AppendedFileHasTheLayoutByteForByte)
+{
+    EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(0)), 0);
+    EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(1)), 1);
+
+    Bytes file = ReadFileBytes(path_);
+    ASSERT_EQ(file.size(), kHeader + 2 * kRow);
+    EXPECT_EQ(At<uint32_t>(file, 0), 0x09D2E351u);
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_EQ(At<int32_t>(file, 4 + 480 * k + 8 * i), TestItem(k, i).code) << k << "," << i;
+            EXPECT_EQ(At<int32_t>(file, 8 + 480 * k + 8 * i), TestItem(k, i).phase) << k << "," << i;
+        }
+    EXPECT_EQ(file[1924], 0);  // a logging run's rows are unsaved
+    for (size_t b = 1925; b < kHeader; ++b) ASSERT_EQ(file[b], 0) << b;
+
+    for (int n = 0; n < 2; ++n) {
+        const size_t row = kHeader + kRow * n;
+        EXPECT_EQ(At<uint16_t>(file, row + 0), 2024);   // year
+        EXPECT_EQ(At<uint16_t>(file, row + 2), 3);      // month
+        EXPECT_EQ(At<uint16_t>(file, row + 4), 4);      // day of week
+        EXPECT_EQ(At<uint16_t>(file, row + 6), 28);     // day
+        EXPECT_EQ(At<uint16_t>(file, row + 8), 13);     // hour
+        EXPECT_EQ(At<uint16_t>(file, row + 10), 45);    // minute
+        EXPECT_EQ(At<uint16_t>(file, row + 12), 6);     // second
+        EXPECT_EQ(At<uint16_t>(file, row + 14), n);     // millisecond
+        EXPECT_EQ(At<uint64_t>(file, row + 16), 133000000000000000ull + n);
+        EXPECT_EQ(At<uint64_t>(file, row + 24), 1000ull * n);
+        EXPECT_EQ(At<double>(file, row + 32), 1000.0 * n);
+        for (size_t b = 40; b < 56; ++b) EXPECT_EQ(file[row + b], 0) << b;
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 60; ++i)
+                ASSERT_EQ(At<double>(file, row + 56 + (60 * k + i) * 8), CellValue(n, k, i)) << n << k << i;
+    }
+}
+
+TEST_F(ResultsFileTest, RowsReadBackFromAFileWrittenFromTheLayout)
+{
+    WriteFileBytes(path_, LayoutFile(10));
+    ResultRow out;
+    for (int n : {3, 0, 9, 3, 7}) {
+        ASSERT_EQ(ReadResultRow(n, &out), 0) << n;
+        EXPECT_TRUE(SameRow(out, MakeRow(n))) << n;
+    }
+
+    // Past the end, indices whose offset would overflow, and a missing file: -1,
+    // out untouched.
+    ResultRow sentinel = MakeRow(77);
+    for (int64_t n : {int64_t{10}, int64_t{1} << 62, INT64_MAX}) {
+        out = sentinel;
+        EXPECT_EQ(ReadResultRow(n, &out), -1) << n;
+        EXPECT_TRUE(SameRow(out, sentinel)) << n;
+    }
+    ReadResultRow(-1, nullptr);
+    DeleteFileA(path_.c_str());
+    out = sentinel;
+    EXPECT_EQ(ReadResultRow(0, &out), -1);
+    EXPECT_TRUE(SameRow(out, sentinel));
+}
+
+TEST_F(ResultsFileTest, TheSameRowIsReadOnceUntilTheReaderIsClosedOrTheResultsCleared)
+{
+    WriteFileBytes(path_, LayoutFile(10));
+    ResultRow out;
+    ASSERT_EQ(ReadResultRow(7, &out), 0);
+
+    // Another writer changes row 7 behind the kept-open reader.
+    Bytes changed = LayoutRow(42);
+    {
+        FILE* file = std::fopen(path_.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        std::fseek(file, static_cast<long>(kHeader + 7 * kRow), SEEK_SET);
+        std::fwrite(changed.data(), 1, changed.size(), file);
+        std::fclose(file);
+    }
+    ASSERT_EQ(ReadResultRow(7, &out), 0);
+    EXPECT_TRUE(SameRow(out, MakeRow(7))) << "the kept row, without reading";
+
+    ASSERT_EQ(ReadResultRow(-1, nullptr), 0);
+    ASSERT_EQ(ReadResultRow(7, &out), 0);
+    EXPECT_TRUE(SameRow(out, MakeRow(42))) << "read again after closing";
+
+    // Clearing and a new run: row 0 comes from the new file.
+    ASSERT_EQ(ReadResultRow(0, &out), 0);
+    CurrentRow = out;
+    ResultCount = 9;
+    ResultsUnsaved = 1;
+    ResetResults();
+    EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ResultCount, -1);
+    EXPECT_EQ(ResultsUnsaved, 0);
+    EXPECT_TRUE(SameRow(CurrentRow, ResultRow{}));
+    ASSERT_EQ(AppendResultRow(path_.c_str(), MakeRow(5)), 0);
+    ASSERT_EQ(ReadResultRow(0, &out), 0);
+    EXPECT_TRUE(SameRow(out, MakeRow(5)));
+}
+
+TEST_F(ResultsFileTest, AFailedReadLeavesTheKeptRowWhole)
+{
+    // Two whole rows and most of a third: a run killed while writing.
+    WriteFileBytes(path_, LayoutFile(2, kRow - 100));
+    ResultRow out;
+    ASSERT_EQ(ReadResultRow(1, &out), 0);
+    ResultRow sentinel = MakeRow(77);
+    out = sentinel;
+    EXPECT_EQ(ReadResultRow(2, &out), -1);
+    EXPECT_TRUE(SameRow(out, sentinel));
+    ASSERT_EQ(ReadResultRow(1, &out), 0);
+    EXPECT_TRUE(SameRow(out, MakeRow(1)));
+}
+
+TEST_F(ResultsFileTest, ARunKilledMidRowIsOfferedItsWholeRowsAndContinuesOnARowBoundary)
+{
+    WriteFileBytes(path_, LayoutFile(3, 700));
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDYES};
+    ASSERT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::Accepted);
+    int64_t last = -5;
+    ASSERT_TRUE(ReloadResultsFile(nullptr, path_.c_str(), &last));
+    EXPECT_EQ(last, 2);
+
+    // The next row replaces the partial one rather than landing after it.
+    EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(3)), 3);
+    Bytes file = ReadFileBytes(path_);
+    ASSERT_EQ(file.size(), kHeader + 4 * kRow);
+    ResultRow out;
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_EQ(ReadResultRow(n, &out), 0) << n;
+        EXPECT_TRUE(SameRow(out, MakeRow(n))) << n;
+    }
+}
+
+TEST_F(ResultsFileTest, ReloadOfferAnswers)
+{
+    WriteFileBytes(path_, LayoutFile(3));
+
+    {
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDNO};
+        EXPECT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::Declined);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kReloadQuestion);
+        EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+        EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES) << "No deletes the file";
+    }
+
+    // Yes rebuilds the four live selections from the header, names empty.
+    WriteFileBytes(path_, LayoutFile(3));
+    std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+    for (MultilogRecord& record : MultilogRecords) SetMultilogRecordName(record, "changed since");
+    MultilogRecords[2].items[0] = {1, 3};
+    {
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDYES};
+        EXPECT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::Accepted);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    EXPECT_NE(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+    for (int k = 0; k < 4; ++k) {
+        const MultilogRecord& record = MultilogRecords[k];
+        EXPECT_EQ(record.slot, k);
+        EXPECT_STREQ(record.name, "");
+        EXPECT_EQ(record.itemCount, 7) << k;
+        EXPECT_EQ(record.equationCount, 1) << k;
+        EXPECT_EQ(record.vloInputCount, 1) << k;
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_EQ(record.items[i].code, TestItem(k, i).code) << k << "," << i;
+            EXPECT_EQ(record.items[i].phase, TestItem(k, i).phase) << k << "," << i;
+        }
+    }
+}
+
+TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
+{
+    Bytes foreign = LayoutFile(3);
+    Put<uint32_t>(foreign, 0, 0x09D2E352);
+    Bytes shortHeader = LayoutHeader();
+    shortHeader.resize(1000);
+    Bytes ownHeaderOnly = LayoutHeader();
+    ownHeaderOnly.resize(kHeader - 1);
+
+    struct Case {
+        const char* name;
+        bool exists;
+        Bytes bytes;
+        bool asked;     // the reload question
+        bool refused;   // the damaged-file message
+        int64_t last;   // the index ReloadResultsFile gives after Yes
+    } cases[] = {
+        {"missing", false, {}, false, false, 0},
+        {"header only", true, LayoutFile(0), true, false, -1},
+        {"three rows", true, LayoutFile(3), true, false, 2},
+        {"saved by the CSV import", true, LayoutFile(3, 0, 1), false, false, 0},
+        {"empty", true, {}, false, true, 0},
+        {"foreign magic", true, foreign, false, true, 0},
+        {"header cut short", true, shortHeader, false, true, 0},
+        {"one byte short of a header", true, ownHeaderOnly, false, true, 0},
+        {"saved flag out of range", true, LayoutFile(3, 0, 7), false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(path_.c_str());
+        if (c.exists) WriteFileBytes(path_, c.bytes);
+        MultilogRecords[0].items[0] = {1, 2};
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDYES};
+        ReloadOffer offer = OfferReloadLastRun(nullptr);
+        EXPECT_EQ(offer, c.asked ? ReloadOffer::Accepted : ReloadOffer::None);
+        if (c.asked) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, kReloadQuestion);
+            int64_t last = -5;
+            ASSERT_TRUE(ReloadResultsFile(nullptr, path_.c_str(), &last));
+            EXPECT_EQ(last, c.last);
+        } else if (c.refused) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find("damaged"), std::string::npos) << boxes.shown[0].text;
+            EXPECT_NE(boxes.shown[0].text.find(path_), std::string::npos) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+            EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
+        }
+        if (!c.asked) {
+            // The file is left as it was, and so are the live selections.
+            EXPECT_EQ(MultilogRecords[0].items[0].code, 1);
+            if (c.exists) {
+                EXPECT_EQ(ReadFileBytes(path_), c.bytes);
+            }
+        }
+    }
+}
+
+TEST_F(ResultsFileTest, ReloadOfAFileThatIsGoneSaysSo)
+{
+    MessageBoxRecorder boxes;
+    int64_t last = -5;
+    EXPECT_FALSE(ReloadResultsFile(nullptr, path_.c_str(), &last));
+    EXPECT_EQ(last, -5);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Results file not found");
+    EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+    EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
+}
+
+TEST_F(ResultsFileTest, AppendingReplacesADamagedFileAndRefusesASecondWriter)
+{
+    for (Bytes damaged : {Bytes(1000, 0xAB), LayoutHeader()}) {
+        if (damaged.size() == kHeader) Put<uint32_t>(damaged, 0, 0x12345678);
+        WriteFileBytes(path_, damaged);
+        ASSERT_EQ(AppendResultRow(path_.c_str(), MakeRow(0)), 0);
+        Bytes file = ReadFileBytes(path_);
+        ASSERT_EQ(file.size(), kHeader + kRow);
+        EXPECT_EQ(At<uint32_t>(file, 0), 0x09D2E351u);
+        EXPECT_EQ(At<double>(file, kHeader + 56), CellValue(0, 0, 0));
+    }
+
+    // Another writer holds the file: the row is lost, the file unchanged.
+    HANDLE other = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(1)), -1);
+    CloseHandle(other);
+    EXPECT_EQ(ReadFileBytes(path_).size(), kHeader + kRow);
+
+    // A reader may stay open while rows are appended.
+    ResultRow out;
+    ASSERT_EQ(ReadResultRow(0, &out), 0);
+    EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(1)), 1);
+    ASSERT_EQ(ReadResultRow(1, &out), 0);
+    EXPECT_TRUE(SameRow(out, MakeRow(1)));
+}
+
+TEST(ResultsFileSizes, RowCountsUseTheWholeSize)
+{
+    struct Case {
+        uint64_t size;
+        int64_t rows;
+    } cases[] = {
+        {0, 0},
+        {3007, 0},
+        {3008, 0},
+        {3008 + 1975, 0},
+        {3008 + 1976, 1},
+        {3008 + 3 * 1976 + 700, 3},
+        // Beyond 4 GiB: the low 32 bits alone would give 827,367 rows.
+        {3008 + 1976ull * 3000000, 3000000},
+        {3008 + 1976ull * 0x7FFFFFFF + 5, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResultRowCountForSize(c.size), c.rows) << c.size;
+
+    Bytes header = LayoutHeader();
+    EXPECT_EQ(JudgeResultsFile(header.data(), header.size(), 3008 + 1976ull * 0x7FFFFFFF),
+              ResultsFileState::Unsaved);
+    EXPECT_EQ(JudgeResultsFile(header.data(), header.size(), 3008 + 1976ull * 0x80000000),
+              ResultsFileState::Damaged);
+    EXPECT_EQ(JudgeResultsFile(header.data(), header.size(), UINT64_MAX), ResultsFileState::Damaged);
+}
+
+TEST_F(ResultsFileTest, AFileBeyondFourGibibytesIsReloadedWhole)
+{
+    // A sparse file: a header, 2,200,000 rows of which only the last is
+    // written, and part of one more. Its size needs 33 bits.
+    constexpr int64_t kRows = 2200000;
+    constexpr int64_t kLastOffset = 3008 + 1976 * (kRows - 1);
+    static_assert(kLastOffset > 0x100000000);
+    HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    Bytes header = LayoutHeader();
+    Bytes last = LayoutRow(kRows - 1);
+    DWORD written = 0;
+    LARGE_INTEGER at;
+    at.QuadPart = kLastOffset + 1976 + 100;
+    bool made = WriteFile(file, header.data(), kHeader, &written, nullptr) &&
+                SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    at.QuadPart = kLastOffset;
+    made = made && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+           WriteFile(file, last.data(), kRow, &written, nullptr);
+    CloseHandle(file);
+    if (!made) {
+        DeleteFileA(path_.c_str());
+        GTEST_SKIP() << "no room for a sparse file here";
+    }
+
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDYES};
+    ASSERT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::Accepted);
+    int64_t lastIndex = 0;
+    ASSERT_TRUE(ReloadResultsFile(nullptr, path_.c_str(), &lastIndex));
+    EXPECT_EQ(lastIndex, kRows - 1);
+
+    ResultRow out;
+    ASSERT_EQ(ReadResultRow(kRows - 1, &out), 0);
+    EXPECT_TRUE(SameRow(out, MakeRow(kRows - 1)));
+    EXPECT_EQ(ReadResultRow(kRows, &out), -1);
+    ReadResultRow(-1, nullptr);
+
+    EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(kRows)), kRows);
+    ASSERT_EQ(ReadResultRow(kRows, &out), 0);
+    EXPECT_TRUE(SameRow(out, MakeRow(kRows)));
+    DiscardResultsFile();
+}
+
+}  // namespace
