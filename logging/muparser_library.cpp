@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,8 +40,8 @@ void Unload()
     Api = {};
 }
 
-}  // namespace
-
+// The program's folder and the library's file name; empty when the
+// program's path cannot be had.
 std::string MuParserLibraryPath()
 {
     std::vector<char> path(MAX_PATH);
@@ -58,6 +59,8 @@ std::string MuParserLibraryPath()
         path.resize(path.size() * 2);
     }
 }
+
+}  // namespace
 
 const MuParserApi* LoadMuParser()
 {

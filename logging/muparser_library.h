@@ -3,8 +3,6 @@
 // from the folder of the running program, under the name the build copies
 // there ("muparser.dll"): never from the current directory or the search
 // path, so that a library of that name planted elsewhere is never run.
-#include <string>
-
 using MuParserHandle = void*;
 
 // The functions the maths engine calls. muParser's quirks that matter: a
@@ -34,9 +32,6 @@ constexpr int kMuParserFloat = 0;  // create(): a parser of doubles
 const MuParserApi* LoadMuParser();
 // The functions of the library loaded last, null when none is loaded.
 const MuParserApi* LoadedMuParser();
-// The full path the library is loaded from: the program's folder and the
-// file name; empty when the program's path cannot be had.
-std::string MuParserLibraryPath();
 
 // Tests only: load fileName from the program's folder instead of
 // "muparser.dll" (null restores the normal name).
