@@ -3,7 +3,23 @@
 #include "frame/controls.h"
 #include "frame/main_window.h"
 #include "frame/settings.h"
+#include "logging/results_file.h"
 #include "resources/resource_ids.h"
+
+namespace {
+
+// After "Yes" the measure view is told the last row so that it reads the
+// rows back from the file; a reloaded run cannot be mixed with a CSV file.
+void OfferReload(HWND window)
+{
+    if (OfferReloadLastRun(window) != ReloadOffer::Accepted) return;
+    int64_t lastRow = -1;
+    if (ReloadResultsFile(window, ResultsFilePath, &lastRow))
+        PostMessageA(GetMeasureWindow(), WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(lastRow));
+    EnableMenuItem(GetMenu(window), IDM_OPEN_CSV, MF_BYCOMMAND | MF_GRAYED);
+}
+
+}  // namespace
 
 LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
 {
@@ -22,6 +38,9 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     case IDM_FOCUS_PREVIOUS:
         CycleFocus(false);
+        return 0;
+    case kOfferReloadCommand:
+        OfferReload(window);
         return 0;
     default:
         if (HandleInstrumentCommand(wParam, window, lParam)) return 0;

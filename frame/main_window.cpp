@@ -14,6 +14,7 @@
 #include "frame/shutdown.h"
 #include "frame/timers.h"
 #include "link/connection.h"
+#include "logging/results_file.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -132,8 +133,9 @@ LRESULT OnCreate(HWND window)
     PostControlCommand(12010);
 
     LoadIconImageList();
+    BuildResultsFilePath();
 
-    PostMessageA(window, WM_COMMAND, 115, 0);
+    PostMessageA(window, WM_COMMAND, kOfferReloadCommand, 0);
 
     // Last, so that no timer message arrives before the controls exist.
     SetTimerFatalErrorWindow(window);
@@ -144,10 +146,13 @@ LRESULT OnCreate(HWND window)
 
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
-    // lParam 1 comes after the salvage of an interrupted high-speed run,
-    // whose results file stays on disk for the next start.
-    (void)lParam;
     SendShutdownCommands();
+    // lParam 1 comes after the salvage of an interrupted high-speed run,
+    // whose results file stays on disk for the next start. Otherwise the
+    // results end with the program; rows not yet saved elsewhere are kept
+    // for the reload offer at the next start, as there is no CSV save yet
+    // to offer.
+    if (lParam == 0 && !ResultsUnsaved) DiscardResultsFile();
     DestroyWindow(window);
     return 0;
 }
@@ -156,6 +161,7 @@ LRESULT OnDestroy()
 {
     if (ComInitialised) CoUninitialize();
     SendKeyboardEnable();
+    ReadResultRow(-1, nullptr);
     if (LogoBitmap) {
         DeleteObject(LogoBitmap);
         LogoBitmap = nullptr;

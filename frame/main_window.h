@@ -26,5 +26,9 @@ int RunMessageLoop();
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Posted by the main window's creation: offer to reload the results that
+// an earlier run left unsaved.
+constexpr int kOfferReloadCommand = 115;
+
 // The main window's command handler.
 LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam);

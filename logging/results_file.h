@@ -1,0 +1,138 @@
+#pragma once
+// The results file: a header that records the four item lists the rows were
+// logged with, then ResultRow records back to back. The timed and
+// free-running runs append to it on the measurement thread; the views read
+// it back row by row on the user-interface thread. A file that survives
+// until the next start holds unsaved results, which the program offers to
+// reload.
+//
+// Nothing read from the file is trusted: a header that is short, foreign or
+// damaged is refused with a message, sizes are 64-bit throughout, and only
+// whole rows after a whole header ever count as rows (a run killed while
+// writing leaves a partial last row, which is neither read nor appended to).
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "logging/multilog.h"
+#include "logging/result_row.h"
+
+constexpr uint32_t kResultsFileMagic = 0x09D2E351;
+constexpr int64_t kResultsHeaderSize = 3008;
+constexpr int64_t kResultRowSize = sizeof(ResultRow);
+// More rows than a list view can hold: a size beyond this is not a file the
+// program wrote.
+constexpr int64_t kMaxResultRows = 0x7FFFFFFF;
+
+#pragma pack(push, 1)
+
+struct ResultsFileHeader {
+    uint32_t magic;  // kResultsFileMagic
+    // The items of the four live selections when the file was created.
+    MultilogItem items[kResultInstrumentCount][kMaxMultilogItems];
+    // 1 when the rows are already kept elsewhere (a CSV import); a logging
+    // run writes 0.
+    uint8_t saved;
+    uint8_t zero[1083];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(ResultsFileHeader) == kResultsHeaderSize);
+static_assert(offsetof(ResultsFileHeader, magic) == 0);
+static_assert(offsetof(ResultsFileHeader, items[0]) == 4);
+static_assert(offsetof(ResultsFileHeader, items[1]) == 484);
+static_assert(offsetof(ResultsFileHeader, items[2]) == 964);
+static_assert(offsetof(ResultsFileHeader, items[3]) == 1444);
+static_assert(offsetof(ResultsFileHeader, saved) == 1924);
+static_assert(offsetof(ResultsFileHeader, zero) == 1925);
+
+// ---------------------------------------------------------------------------
+// The results and where they are kept
+
+// [Results] path of the settings file, built at start by BuildResultsFilePath.
+constexpr size_t kResultsFilePathSize = 260;
+extern char ResultsFilePath[kResultsFilePathSize];
+// The index of the newest row, -1 when there are none (kept by the measure
+// view from the announced row indices).
+extern int64_t ResultCount;
+// The row last read back or received, shown as the current values.
+extern ResultRow CurrentRow;
+// Rows were added that are not saved.
+extern uint8_t ResultsUnsaved;
+
+// Reads the results file path from the settings file into ResultsFilePath.
+void BuildResultsFilePath();
+
+// ---------------------------------------------------------------------------
+// Sizes and the header
+
+// Byte offset of row n (n >= 0) in the file.
+constexpr int64_t ResultRowOffset(int64_t n) { return kResultsHeaderSize + kResultRowSize * n; }
+// Whole rows in a file of that size (a partial last row does not count);
+// 0 for a file no larger than the header.
+int64_t ResultRowCountForSize(uint64_t fileSize);
+
+enum class ResultsFileState {
+    Unsaved,  // a sound header with rows that are kept nowhere else
+    Saved,    // a sound header whose rows are kept elsewhere
+    Damaged,  // short or foreign header, a saved flag other than 0 or 1, or an absurd size
+};
+// Judges the first bytes of a results file (bytesRead of them, at most the
+// header's size) and the file's whole size.
+ResultsFileState JudgeResultsFile(const void* bytes, size_t bytesRead, uint64_t fileSize);
+
+// The header of a new results file: the items of the four records, the
+// saved flag, zeros elsewhere.
+ResultsFileHeader MakeResultsFileHeader(const MultilogRecord (&records)[kMultilogSlotCount], bool saved);
+
+// ---------------------------------------------------------------------------
+// Writing (the measurement thread)
+
+// Appends one row and returns its index, or -1 when the file cannot be
+// opened or the row cannot be written whole. Only one writer at a time;
+// readers may have the file open. A file that is missing, or whose header
+// is short or foreign, is (re)created with the header of the live
+// MultilogRecords first; a partial last row left by an interrupted writer is
+// cut off before the row is added, so that every row stays at its place.
+int64_t AppendResultRow(const char* path, const ResultRow& row);
+
+// ---------------------------------------------------------------------------
+// Reading (the user-interface thread)
+
+// Copies row n of the file at ResultsFilePath to out and returns 0. The file
+// stays open between calls and the row last read is kept, so reading the
+// same index again reads nothing. -1 when the file cannot be opened, is not
+// a results file, or does not hold row n whole; out and the kept row are
+// then left as they were. n below 0 closes the file, forgets the kept row
+// and returns 0.
+int ReadResultRow(int64_t n, ResultRow* out);
+
+// Closes the reader and deletes the results file.
+void DiscardResultsFile();
+
+// ---------------------------------------------------------------------------
+// The reload offer at start
+
+enum class ReloadOffer {
+    None,      // no file, a saved one, or a damaged one (reported)
+    Declined,  // No: the file is deleted
+    Accepted,  // Yes: the four live records hold the header's items again
+};
+
+// Offers to reload the results left in the results file by an earlier run
+// that were not saved: "Yes" rebuilds the four live MultilogRecords from the
+// header (names empty), "No" deletes the file. A damaged file is reported
+// and left as it is (the next run replaces it). The caller then reloads
+// the views with ReloadResultsFile.
+ReloadOffer OfferReloadLastRun(HWND owner);
+
+// The command (WM_COMMAND id) that tells the measure view that the rows up
+// to the index in lParam were reloaded and are to be read back.
+constexpr int kRowsReloadedCommand = 117;
+
+// The index of the last whole row of the results file at path (-1 for a
+// file without rows), for the views to read the rows back from. False after
+// telling the operator when the file is gone or has become unreadable.
+bool ReloadResultsFile(HWND owner, const char* path, int64_t* lastRowIndex);
