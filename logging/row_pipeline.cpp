@@ -13,15 +13,14 @@
 #include "link/comms_log.h"
 #include "link/link.h"
 #include "link/slots.h"
+#include "logging/maths_engine.h"
 #include "logging/multilog_setup.h"
 #include "logging/results_file.h"
 #include "logging/run_state.h"
 
-ResultRow AcquiredRow;
 uint64_t LoggingRunStartTime = 0;
 uint64_t LoggingRunStartMs = 0;
 double Accumulators[kRunInstruments][kAccumulatorPhases][kAccumulatorCodes];
-RowEquationEvaluator EvaluateRowEquations;
 PollLoopState TimedLoopState;
 PollLoopState FreeRunningLoopState;
 PollLoopState FastLoopState;
@@ -241,7 +240,8 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
     Integrate(only, nowMs, wallMs, restart, memory, state);
 
     // D. Equations.
-    if (run.equationCount > 0 && EvaluateRowEquations && EvaluateRowEquations(only)) run.mathsError = 1;
+    // High-speed rows (only instrument 1) evaluate instrument 1's equations alone.
+    if (run.equationCount > 0 && EvaluateEquations(AcquiredRow, only < 0 ? kRunInstruments : 1)) run.mathsError = 1;
 
     // E. Hand-over.
     if (!memory) {

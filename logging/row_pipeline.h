@@ -17,9 +17,9 @@
 #include "logging/result_row.h"
 #include "logging/run_control.h"
 
-// The row being assembled; the equations' variables are bound to its cells
-// and to its elapsed double.
-extern ResultRow AcquiredRow;
+// The row being assembled (AcquiredRow) belongs to the maths engine, whose
+// equation variables are bound to its cells and to its elapsed double.
+#include "logging/maths_engine.h"
 
 // The first row of the present results: its local FILETIME (0 when the
 // results are cleared) and the monotonic time it was taken at.
@@ -61,11 +61,6 @@ enum class RowOutcome {
     OutOfMemory,     // no heap copy could be made: the run must end
 };
 
-// The equations of a row; bound to AcquiredRow by the maths engine. Set by
-// whoever owns the engine; called with the instrument whose equations are
-// evaluated (-1: all four). Returns whether an equation failed.
-using RowEquationEvaluator = std::function<bool(int onlyInstrument)>;
-extern RowEquationEvaluator EvaluateRowEquations;
 
 // Whether the lists start with the time item, by loop.
 bool TimedLoopTimeItem();
