@@ -1,0 +1,136 @@
+// Reading the equation store, and the list from which an equation is picked.
+#include "logging/equation_store.h"
+
+#include <commctrl.h>
+#include <share.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/settings.h"
+#include "base/strings.h"
+#include "base/winutil.h"
+#include "logging/multilog_ids.h"
+
+std::string EquationFilePath() { return std::string(DataFolder) + "\\equation.dat"; }
+
+int ReadEquation(int number, EquationRecord& record)
+{
+    std::memset(&record, 0, sizeof record);
+    if (number < 0) return -1;
+    FILE* file = _fsopen(EquationFilePath().c_str(), "rb+", _SH_DENYNO);
+    if (!file) return -1;
+    bool read = fseeko64(file, static_cast<long long>(number) * kEquationRecordSize, SEEK_SET) == 0 &&
+                fread(&record, sizeof record, 1, file) == 1;
+    fclose(file);
+    if (!read) {
+        std::memset(&record, 0, sizeof record);
+        return -1;
+    }
+    record.name[kEquationNameSize - 1] = '\0';
+    record.text[kEquationTextSize - 1] = '\0';
+    return 0;
+}
+
+int CountEquationRecords()
+{
+    FILE* file = _fsopen(EquationFilePath().c_str(), "rb+", _SH_DENYNO);
+    if (!file) return -1;
+    int count = -1;
+    if (fseeko64(file, 0, SEEK_END) == 0) {
+        long long size = ftello64(file);
+        if (size >= 0) count = static_cast<int>(size / kEquationRecordSize);
+    }
+    fclose(file);
+    return count;
+}
+
+int CountEquations()
+{
+    int live = 0;
+    const int records = CountEquationRecords();
+    EquationRecord record;
+    for (int n = 1; n < records; ++n)
+        if (ReadEquation(n, record) == 0 && record.flags == 0 && record.name[0] && record.text[0]) ++live;
+    return live;
+}
+
+namespace {
+
+void FillEquationList(HWND list)
+{
+    ClearListView(list);
+    const int records = CountEquationRecords();
+    EquationRecord record;
+    for (int n = 1; n < records && ReadEquation(n, record) == 0; ++n) {
+        if (record.flags & kEquationDeleted) continue;
+        AppendListViewRow(list, StringPrintf("%s\t%s", record.name, record.text).c_str(), n, false);
+    }
+}
+
+void EnableChoice(HWND dialog, bool enable)
+{
+    EnableWindow(GetDlgItem(dialog, IDC_EQUATION_LOAD), enable);
+    EnableWindow(GetDlgItem(dialog, IDC_EQUATION_DELETE), enable);
+}
+
+void Load(HWND dialog, int* chosen)
+{
+    const LPARAM data = GetListViewItemData(GetDlgItem(dialog, IDC_EQUATION_LIST), -1);
+    if (chosen) *chosen = static_cast<int>(data);
+    EndDialog(dialog, IDC_EQUATION_LOAD);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK EquationListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* chosen = reinterpret_cast<int*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        chosen = reinterpret_cast<int*>(lParam);
+        CenterWindow(dialog, GetWindow(dialog, GW_OWNER));
+        if (!chosen || *chosen < 0) ShowWindow(GetDlgItem(dialog, IDC_EQUATION_DELETE), SW_HIDE);
+        HWND list = GetDlgItem(dialog, IDC_EQUATION_LIST);
+        ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+        RECT client{};
+        GetClientRect(list, &client);
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<char*>("Name");
+        column.cx = client.right * 30 / 100;
+        ListView_InsertColumn(list, 0, &column);
+        column.pszText = const_cast<char*>("Equation");
+        column.cx = client.right * 70 / 100;
+        ListView_InsertColumn(list, 1, &column);
+        FillEquationList(list);
+        EnableChoice(dialog, false);
+        return TRUE;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom != IDC_EQUATION_LIST) return FALSE;
+        if (header->code == LVN_ITEMCHANGED) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if (change->uNewState & LVIS_SELECTED) EnableChoice(dialog, true);
+        } else if (header->code == NM_DBLCLK) {
+            Load(dialog, chosen);
+        }
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_EQUATION_LOAD:
+            Load(dialog, chosen);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
