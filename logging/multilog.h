@@ -138,6 +138,9 @@ void GetCatalogueEntry(int id, int* code, int* phase, int* functionIndex, int* g
 // The parameter code that a group-6 code integrates or averages; -1 for any
 // other code.
 int GetIntegralSourceCode(int code);
+// Whether a series measures on a channel: PH4 to NEU2 (phase codes 7 to 11)
+// only on the dual-screen series KZB64, the others on every series.
+bool SeriesHasPhase(uint32_t seriesCode, int phase);
 // The highest frequency in Hz that the series can report for the parameter,
 // or -1.0 for no limit.
 double GetFrequencyLimit(uint32_t seriesCode, int code);
@@ -277,7 +280,9 @@ bool WriteMultilogRecord(int number, const MultilogRecord& record);
 // Reads record number 0 to 12 into record. When the store cannot be opened
 // nothing happens and record keeps its contents. A record that is short or
 // damaged (any count, number or code out of its range) shows a message and
-// leaves record empty (all zeros). Returns whether a sound record was read.
+// leaves record empty (all zeros but its slot field, which is kept). A sound
+// record's texts are cut to their fields and its run-time equation slots and
+// maths flag cleared. Returns whether a sound record was read.
 bool ReadMultilogRecord(int number, MultilogRecord& record);
 // Reads only the name of record number 0 to 12 (for the store menu); false
 // and name unchanged when it cannot be read.
