@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,20 @@ HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 // ---------------------------------------------------------------------------
 // Showing the model
 
-void FillList(HWND list, const std::vector<int>& ids, const std::vector<std::string>& rows)
+// Brings a list's rows from what it shows to ids: the rows after the common
+// beginning are replaced, which makes the usual append or removal cheap.
+void UpdateList(HWND list, std::vector<int>& shown, const std::vector<int>& ids,
+                const std::function<std::string(int)>& rowText)
 {
-    ClearListView(list);
-    for (size_t i = 0; i < ids.size(); ++i) AppendListViewRow(list, rows[i].c_str(), ids[i], false);
+    size_t same = 0;
+    while (same < shown.size() && same < ids.size() && shown[same] == ids[same]) ++same;
+    if (same == shown.size() && same == ids.size()) return;
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (size_t row = shown.size(); row > same; --row) ListView_DeleteItem(list, static_cast<int>(row - 1));
+    for (size_t row = same; row < ids.size(); ++row) AppendListViewRow(list, rowText(ids[row]).c_str(), ids[row], false);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    shown = ids;
 }
 
 void ShowSelectedRow(HWND list, int selected)
@@ -90,30 +101,25 @@ void ShowLists(HWND dialog, bool rebuild)
     const SelectionModel& m = s.model;
     const int conversion = m.Instrument().conversion;
     HWND selectedList = Item(dialog, IDC_ML_SELECTED_LIST);
-    if (rebuild || s.shownSelected != m.selected.ids) {
-        std::vector<std::string> rows;
-        for (int id : m.selected.ids) {
-            RowTexts texts = SelectedItemTexts(id, conversion);
-            rows.push_back(texts.function + "\t" + texts.channel);
-        }
-        FillList(selectedList, m.selected.ids, rows);
-        s.shownSelected = m.selected.ids;
-    }
-    ShowSelectedRow(selectedList, m.selected.selected);
-
     HWND outputList = Item(dialog, IDC_ML_VLO_OUTPUT_LIST);
-    if (rebuild || s.shownOutputs != m.outputs.ids) {
-        const MultilogRecord& working = s.working[ShownSlot()];
-        std::vector<std::string> rows;
-        for (int id : m.outputs.ids) {
-            const int n = id - kVloOutputCodeBase;
-            RowTexts texts = n > 0 && n < kVloDefinitionCount ? OutputRowTexts(working.outputs[n], conversion)
-                                                              : RowTexts{};
-            rows.push_back(texts.function + "\t" + texts.channel);
-        }
-        FillList(outputList, m.outputs.ids, rows);
-        s.shownOutputs = m.outputs.ids;
+    if (rebuild) {
+        ClearListView(selectedList);
+        ClearListView(outputList);
+        s.shownSelected.clear();
+        s.shownOutputs.clear();
     }
+    UpdateList(selectedList, s.shownSelected, m.selected.ids, [conversion](int id) {
+        const RowTexts texts = SelectedItemTexts(id, conversion);
+        return texts.function + "\t" + texts.channel;
+    });
+    const MultilogRecord& working = s.working[ShownSlot()];
+    UpdateList(outputList, s.shownOutputs, m.outputs.ids, [&working, conversion](int id) {
+        const int n = id - kVloOutputCodeBase;
+        const RowTexts texts =
+            n > 0 && n < kVloDefinitionCount ? OutputRowTexts(working.outputs[n], conversion) : RowTexts{};
+        return texts.function + "\t" + texts.channel;
+    });
+    ShowSelectedRow(selectedList, m.selected.selected);
     ShowSelectedRow(outputList, m.outputs.selected);
 }
 

@@ -297,5 +297,7 @@ void SelectionModel::Commit(MultilogRecord& record) const { CommitSelection(sele
 void SelectionModel::ApplySumEfficiencyAvailability()
 {
     for (int n = 0; n < kCatalogueRowCount; ++n)
-        if (boxes_[n].present && Rows().rows[n].sumEfficiency) boxes_[n].enabled = instrument_.sumEfficiencyAvailable;
+        if (boxes_[n].present && Rows().rows[n].sumEfficiency)
+            boxes_[n].enabled = instrument_.sumEfficiencyAvailable &&
+                                (!IsSecondGroupPhase(Rows().rows[n].phase) || instrument_.series == SeriesKzb64);
 }

@@ -86,7 +86,8 @@ public:
     // counts, THD formula).
     void Commit(MultilogRecord& record) const;
 
-    // Enables the SUM efficiency boxes by the availability rule alone.
+    // Enables the SUM efficiency boxes by the availability rule (SUM2 only
+    // on the dual-screen series).
     void ApplySumEfficiencyAvailability();
 
     // Boxes by catalogue row; -1 when the id is no catalogue row.
