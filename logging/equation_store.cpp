@@ -93,17 +93,7 @@ INT_PTR CALLBACK EquationListDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         CenterWindow(dialog, GetWindow(dialog, GW_OWNER));
         if (!chosen || *chosen < 0) ShowWindow(GetDlgItem(dialog, IDC_EQUATION_DELETE), SW_HIDE);
         HWND list = GetDlgItem(dialog, IDC_EQUATION_LIST);
-        ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-        RECT client{};
-        GetClientRect(list, &client);
-        LVCOLUMNA column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.pszText = const_cast<char*>("Name");
-        column.cx = client.right * 30 / 100;
-        ListView_InsertColumn(list, 0, &column);
-        column.pszText = const_cast<char*>("Equation");
-        column.cx = client.right * 70 / 100;
-        ListView_InsertColumn(list, 1, &column);
+        AddTwoListViewColumns(list, "Name", "Equation", 30);
         FillEquationList(list);
         EnableChoice(dialog, false);
         return TRUE;

@@ -184,21 +184,6 @@ void EnableAccessoryControls(HWND dialog)
         EnableWindow(Item(dialog, id), State().accessoryAllowed);
 }
 
-void SetUpList(HWND list, const char* second)
-{
-    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-    RECT client{};
-    GetClientRect(list, &client);
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<char*>("Function");
-    column.cx = client.right * 75 / 100;
-    ListView_InsertColumn(list, 0, &column);
-    column.pszText = const_cast<char*>(second);
-    column.cx = client.right - column.cx;
-    ListView_InsertColumn(list, 1, &column);
-}
-
 // Labels the first column's boxes by the shown instrument and, when the
 // dialog opens, hands each to the panel that draws its label.
 void LabelFirstColumn(HWND dialog, bool handOut)
@@ -247,8 +232,8 @@ void OnInitDialog(HWND dialog, MultilogRecord* records)
     for (int n = 0; n < kCatalogueRowCount; ++n)
         s.boxWindows[n] = m.BoxAt(n).present ? Item(dialog, static_cast<int>(GetCatalogueRow(n).id)) : nullptr;
     LabelFirstColumn(dialog, true);
-    SetUpList(Item(dialog, IDC_ML_SELECTED_LIST), "Channel");
-    SetUpList(Item(dialog, IDC_ML_VLO_OUTPUT_LIST), "Output");
+    AddTwoListViewColumns(Item(dialog, IDC_ML_SELECTED_LIST), "Function", "Channel", 75);
+    AddTwoListViewColumns(Item(dialog, IDC_ML_VLO_OUTPUT_LIST), "Function", "Output", 75);
 
     s.thdBitmap = static_cast<HBITMAP>(LoadImageA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE)),
                                                   MAKEINTRESOURCEA(IDB_THD), IMAGE_BITMAP, 0, 0, 0));

@@ -198,6 +198,17 @@ protected:
         AwaitClosed(dialog, prompt);
     }
 
+    // "Save n" from the store menu, with the name typed into the prompt.
+    static void SaveAs(HWND dialog, int command, const char* name)
+    {
+        PostMessageA(dialog, WM_COMMAND, command, 0);
+        HWND prompt = FindDialog("Save");
+        ASSERT_NE(prompt, nullptr);
+        SetDlgItemTextA(prompt, IDC_NAME_EDIT, name);
+        SendMessageA(prompt, WM_COMMAND, IDOK, 0);
+        AwaitClosed(dialog, prompt);
+    }
+
     static std::string StorePath() { return std::string(DataFolder) + "\\multilog3.dat"; }
     static std::unique_ptr<MultilogRecord> StoreRecord(int number)
     {
@@ -304,6 +315,43 @@ TEST_F(SelectionDialog, BoxesFormAGridOfFunctionsByChannel)
     EXPECT_LT(rowTop[23], rowTop[87]);
     EXPECT_LT(rowTop[87], rowTop[24]);
     EXPECT_LT(rowTop[85], rowTop[84]);
+}
+
+// The dialog is taller than the test display: it opens at the top left,
+// as tall as the work area, and scrolls its contents.
+TEST_F(SelectionDialog, FitsALowScreenWithAScrollBar)
+{
+    Connect(0, SeriesKzb68);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT place{};
+    LONG_PTR style = 0;
+    int okBefore = 0, okAfter = 0;
+    Run([&](HWND dialog) {
+        RECT template_{0, 0, 672, 503};
+        MapDialogRect(dialog, &template_);
+        if (template_.bottom < work.bottom - work.top) {
+            Press(dialog, IDCANCEL);
+            return;
+        }
+        WaitFor([&] { return (GetWindowLongPtrA(dialog, GWL_STYLE) & WS_VSCROLL) != 0; });
+        Sync(dialog);
+        GetWindowRect(dialog, &place);
+        style = GetWindowLongPtrA(dialog, GWL_STYLE);
+        RECT ok{};
+        GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+        okBefore = ok.top;
+        SendMessageA(dialog, WM_VSCROLL, SB_PAGEDOWN, 0);
+        GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+        okAfter = ok.top;
+        Press(dialog, IDCANCEL);
+    });
+    if (!style) GTEST_SKIP() << "the display is tall enough for the dialog";
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_EQ(place.left, 0);
+    EXPECT_EQ(place.top, 0);
+    EXPECT_EQ(place.bottom - place.top, work.bottom - work.top);
+    EXPECT_EQ(okBefore - okAfter, 25);
 }
 
 TEST_F(SelectionDialog, OkCommitsTheChosenOrderIntoTheRecordAndTheStore)
@@ -426,12 +474,7 @@ TEST_F(SelectionDialog, SaveAndLoadThroughTheStoreMenu)
         DWORD_PTR ignored;
         saveOfCurrentRecordReturned =
             SendMessageTimeoutA(dialog, WM_COMMAND, 33102, 0, SMTO_NORMAL, 5000, &ignored) != 0;
-        PostMessageA(dialog, WM_COMMAND, 33105, 0);
-        HWND prompt = FindDialog("Save");
-        ASSERT_NE(prompt, nullptr);
-        SetDlgItemTextA(prompt, IDC_NAME_EDIT, "Bench run");
-        SendMessageA(prompt, WM_COMMAND, IDOK, 0);
-        AwaitClosed(dialog, prompt);
+        SaveAs(dialog, 33105, "Bench run");
         HMENU popup = GetSubMenu(GetMenu(dialog), 0);
         char text[128] = "";
         GetMenuStringA(GetSubMenu(popup, 0), 33005, text, sizeof text, MF_BYCOMMAND);
@@ -473,12 +516,7 @@ TEST_F(SelectionDialog, LoadingDropsWhatTheInstrumentLacks)
     Run([&](HWND dialog) {
         Tick(dialog, kWatts, PhasePh4);
         Tick(dialog, kWatts, PhasePh2);
-        PostMessageA(dialog, WM_COMMAND, 33104, 0);
-        HWND prompt = FindDialog("Save");
-        ASSERT_NE(prompt, nullptr);
-        SetDlgItemTextA(prompt, IDC_NAME_EDIT, "Six phases");
-        SendMessageA(prompt, WM_COMMAND, IDOK, 0);
-        AwaitClosed(dialog, prompt);
+        SaveAs(dialog, 33104, "Six phases");
         Press(dialog, IDCANCEL);
     });
     Connect(0, SeriesKzb68);
@@ -688,6 +726,15 @@ TEST_F(SelectionDialog, MathsPicksAnEquationFromTheStore)
     EXPECT_EQ(selected, (std::vector<std::string>{"Efficiency|N/A"}));
     EXPECT_EQ(Items(records[0]), ItemsOf({{10002, 0}}));
     EXPECT_EQ(records[0].equationCount, 1);
+
+    // The equation editor's own records offer no Maths.
+    records[0].equationEditor = 1;
+    bool mathsShown = true;
+    Run([&](HWND dialog) {
+        mathsShown = IsWindowVisible(GetDlgItem(dialog, IDC_ML_MATHS));
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(mathsShown);
 }
 
 // The panels draw the first column's labels; each keeps its data block at
