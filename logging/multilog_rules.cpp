@@ -36,8 +36,6 @@ bool IsSumEfficiencyBox(int code, int phase)
            (phase == PhaseSum1 || phase == PhaseSum2);
 }
 
-bool IsSecondGroupPhase(int phase) { return phase >= PhasePh4 && phase <= PhaseNeu2; }
-
 int PanelOfRow(int functionIndex, int group)
 {
     switch (group) {
@@ -74,7 +72,7 @@ bool GroupsCompatible(int g, int h, uint32_t series)
 BoxChange CompatibilityChange(int g, const BoxFacts& box, const CompatibilityFacts& facts)
 {
     if (!GroupsCompatible(g, box.group, facts.series)) return BoxChange::Disable;
-    if (IsSecondGroupPhase(box.phase) && facts.series != SeriesKzb64) return BoxChange::Disable;
+    if (!SeriesHasPhase(facts.series, box.phase)) return BoxChange::Disable;
     if (box.sumEfficiency) return facts.sumEfficiencyAvailable ? BoxChange::Enable : BoxChange::Disable;
     if ((g == GroupThd && box.group == GroupIntegrated) || (g == GroupIntegrated && box.group == GroupThd))
         return facts.seriesThd && SharesThdWithIntegration(facts.series) ? BoxChange::Enable : BoxChange::Disable;
@@ -83,7 +81,7 @@ BoxChange CompatibilityChange(int g, const BoxFacts& box, const CompatibilityFac
 
 bool EnabledAtReset(const BoxFacts& box, const CompatibilityFacts& facts)
 {
-    if (IsSecondGroupPhase(box.phase) && facts.series != SeriesKzb64) return false;
+    if (!SeriesHasPhase(facts.series, box.phase)) return false;
     return !box.sumEfficiency || facts.sumEfficiencyAvailable;
 }
 

@@ -20,9 +20,6 @@ bool HasSelectionBox(int functionIndex, int phase);
 // The four SUM efficiency boxes: Efficiency and Fundamental Efficiency on
 // SUM1 and SUM2.
 bool IsSumEfficiencyBox(int code, int phase);
-// Whether the box stands in the columns of phases 4 to 6, SUM2 or NEU2,
-// which only the dual-screen series has.
-bool IsSecondGroupPhase(int phase);
 
 // The label panels, in the dialog's order.
 enum SelectionPanel {

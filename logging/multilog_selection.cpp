@@ -299,5 +299,5 @@ void SelectionModel::ApplySumEfficiencyAvailability()
     for (int n = 0; n < kCatalogueRowCount; ++n)
         if (boxes_[n].present && Rows().rows[n].sumEfficiency)
             boxes_[n].enabled = instrument_.sumEfficiencyAvailable &&
-                                (!IsSecondGroupPhase(Rows().rows[n].phase) || instrument_.series == SeriesKzb64);
+                                SeriesHasPhase(instrument_.series, Rows().rows[n].phase);
 }

@@ -22,12 +22,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        char saved[MAX_PATH] = {};
-        hadLocalAppData_ = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) > 0;
-        savedLocalAppData_ = saved;
-        const std::string folder = MakeTempFolder("multilog-program");
-        SetEnvironmentVariableA("LOCALAPPDATA", folder.c_str());
-        storePath_ = folder + "Quorvanten\\Tandrel\\multilog3.dat";
+        appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("multilog-program"));
+        storePath_ = appData_->DataFolder() + "multilog3.dat";
         ASSERT_TRUE(program_.Start());
         measure_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
         ASSERT_NE(measure_, nullptr);
@@ -37,7 +33,7 @@ protected:
     void TearDown() override
     {
         program_.Stop();
-        SetEnvironmentVariableA("LOCALAPPDATA", hadLocalAppData_ ? savedLocalAppData_.c_str() : nullptr);
+        appData_.reset();
     }
 
     std::unique_ptr<MultilogRecord> StoreRecord(int number) const
@@ -52,12 +48,11 @@ protected:
         return record;
     }
 
+    std::unique_ptr<ScopedLocalAppData> appData_;
     RunningProgram program_;
     HWND measure_ = nullptr;
     HWND button_ = nullptr;
     std::string storePath_;
-    std::string savedLocalAppData_;
-    bool hadLocalAppData_ = false;
 };
 
 TEST_F(MultilogProgramTest, MultilogButtonChoosesTheLiveSelection)

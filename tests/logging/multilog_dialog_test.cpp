@@ -258,7 +258,7 @@ TEST_F(SelectionDialog, OpensForEverySeriesWithTheCataloguesBoxes)
                     continue;
                 }
                 ++boxes;
-                bool expected = !IsSecondGroupPhase(phase) || c.series == SeriesKzb64;
+                bool expected = phase < PhasePh4 || c.series == SeriesKzb64;
                 if (IsSumEfficiencyBox(static_cast<int>(row.code), phase)) expected = expected && c.sumEfficiency;
                 if (!box || (IsWindowEnabled(box) != FALSE) != expected || SendMessageA(box, BM_GETCHECK, 0, 0)) {
                     ADD_FAILURE() << "box " << row.id << " code " << row.code << " phase " << phase;
