@@ -84,6 +84,21 @@ int AppendListViewRow(HWND list, const char* text, LPARAM data, bool callback)
     return InsertListViewRow(list, -1, text, data, callback);
 }
 
+void AddTwoListViewColumns(HWND list, const char* first, const char* second, int firstPercent)
+{
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    RECT client{};
+    GetClientRect(list, &client);
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<char*>(first);
+    column.cx = client.right * firstPercent / 100;
+    SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    column.pszText = const_cast<char*>(second);
+    column.cx = client.right - column.cx;
+    SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+}
+
 POINT CenteredPosition(int w, int h, const RECT* parentRect, int screenW, int screenH)
 {
     POINT at{};

@@ -29,6 +29,9 @@ std::vector<std::string> SplitRowCells(const char* text);
 // the new row's index, negative on failure.
 int InsertListViewRow(HWND list, int index, const char* text, LPARAM data, bool callback);
 int AppendListViewRow(HWND list, const char* text, LPARAM data, bool callback);
+// Gives a report list full-row selection and two columns: the first
+// firstPercent of the client width, the second the rest.
+void AddTwoListViewColumns(HWND list, const char* first, const char* second, int firstPercent);
 
 // Where CenterWindow puts a window of size w x h: over parentRect when given,
 // kept on a screen of screenW x screenH, else centred on the screen.

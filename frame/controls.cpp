@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/main_window.h"
+#include "logging/multilog_dialog.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 
@@ -132,6 +133,7 @@ void CreateUiFonts()
     tip.lfQuality = PROOF_QUALITY;
     tip.lfPitchAndFamily = FF_MODERN;
     UiFonts[6] = UiFont(tip, largeHeight / 2, FW_LIGHT);
+    SetSelectionDialogFonts(UiFonts[3], UiFonts[0]);
 
     for (const ControlTable& table : AllControlTables) {
         for (int i = 0; i < table.count; ++i) {

@@ -15,9 +15,11 @@
 #include "frame/timers.h"
 #include "link/connection.h"
 #include "logging/results_file.h"
+#include "logging/multilog_dialog.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
+#include "views/measure_view.h"
 
 HINSTANCE InstanceHandle = nullptr;
 HWND MainWindowHandle = nullptr;
@@ -70,7 +72,7 @@ struct WindowClass {
 const WindowClass kWindowClasses[] = {
     {"QvTandrelWClass", MainWndProc, IDI_MAIN, IDI_MAIN_SMALL, IDR_MAIN_MENU, 0},
     {"QvTandrelConfigWClass", ConfigWndProc, 0, 0, 0, 0},
-    {"QvTandrelMeasureWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelMeasureWClass", MeasureViewWndProc, 0, 0, 0, 0},
     {"QvTandrelScopeWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelHarmonicsWClass", DefWindowProcA, 0, 0, 0, 0},
@@ -179,6 +181,7 @@ LRESULT OnDestroy()
 void RegisterWindowClasses(HINSTANCE instance)
 {
     for (const WindowClass& c : kWindowClasses) RegisterOne(instance, c);
+    RegisterPanelClass(instance);
 }
 
 BOOL InitInstance(HINSTANCE instance, int showCommand)

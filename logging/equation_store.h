@@ -4,6 +4,8 @@
 // Eqn", no equation text); equations are records 1 and up. A deleted
 // equation keeps its record with the deleted bit set, so record numbers
 // held in multilog selections (item code 10000 + record number) stay valid.
+#include <windows.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -33,3 +35,15 @@ extern char EquationFilePath[kEquationPathSize];
 // and the text of a record read are always terminated within their fields,
 // whatever the file held.
 int ReadEquation(int number, EquationRecord* record);
+
+// The number of records (file size / 1024), or -1 when the store cannot be
+// opened.
+int CountEquationRecords();
+// The live equations: records from 1 on whose flags are 0 and whose name and
+// equation text are not empty.
+int CountEquations();
+
+// The equation list (template 141). Its parameter points to an integer that
+// holds -1 to hide "Delete" and receives the chosen record number (-1 when
+// no row was selected). Ends with IDC_EQUATION_LOAD or IDCANCEL.
+INT_PTR CALLBACK EquationListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

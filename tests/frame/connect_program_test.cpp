@@ -77,14 +77,9 @@ protected:
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
         ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        // The program keeps its settings under LOCALAPPDATA: a folder of
-        // this test's own.
-        char saved[MAX_PATH] = {};
-        hadLocalAppData_ = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) > 0;
-        savedLocalAppData_ = saved;
-        const std::string folder = MakeTempFolder("connect-program");
-        SetEnvironmentVariableA("LOCALAPPDATA", folder.c_str());
-        iniPath_ = folder + "Quorvanten\\Tandrel\\Tandrel.ini";
+        // The program keeps its settings in a folder of this test's own.
+        appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("connect-program"));
+        iniPath_ = appData_->DataFolder() + "Tandrel.ini";
 
         for (int k = 0; k < kSlotCount; ++k) {
             const Bench& b = kBench[k];
@@ -111,7 +106,7 @@ protected:
         program_.Stop();
         for (auto& sim : sims_)
             if (sim) sim->Stop();
-        SetEnvironmentVariableA("LOCALAPPDATA", hadLocalAppData_ ? savedLocalAppData_.c_str() : nullptr);
+        appData_.reset();
     }
 
     HWND OpenConnectionDialog()
@@ -176,9 +171,8 @@ protected:
 
     RunningProgram program_;
     std::unique_ptr<kzbsim::Instrument> sims_[kSlotCount];
+    std::unique_ptr<ScopedLocalAppData> appData_;
     std::string iniPath_;
-    std::string savedLocalAppData_;
-    bool hadLocalAppData_ = false;
 };
 
 TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)

@@ -76,6 +76,30 @@ inline HWND FindProcessWindow(DWORD processId, const char* className, const char
     return search.found;
 }
 
+// Points LOCALAPPDATA, under which the program keeps its data folder, at a
+// fresh folder of the test's own while it lives; then restores it.
+class ScopedLocalAppData {
+public:
+    explicit ScopedLocalAppData(const std::string& folder) : folder_(folder)
+    {
+        char saved[MAX_PATH] = {};
+        had_ = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) > 0;
+        saved_ = saved;
+        SetEnvironmentVariableA("LOCALAPPDATA", folder_.c_str());
+    }
+    ~ScopedLocalAppData() { SetEnvironmentVariableA("LOCALAPPDATA", had_ ? saved_.c_str() : nullptr); }
+    ScopedLocalAppData(const ScopedLocalAppData&) = delete;
+    ScopedLocalAppData& operator=(const ScopedLocalAppData&) = delete;
+
+    // The program's data folder, ending in a backslash.
+    std::string DataFolder() const { return folder_ + "Quorvanten\\Tandrel\\"; }
+
+private:
+    std::string folder_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 // The program's process and main window.
 class RunningProgram {
 public:

@@ -1,0 +1,92 @@
+// The real program, started as its own process: the measure view's MULTILOG
+// button opens the multilog selection dialog over the live selections, and
+// OK keeps the choice in the program's multilog store.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "logging/multilog.h"
+#include "logging/multilog_ids.h"
+#include "program_driver.h"
+#include "support/test_env.h"
+
+namespace {
+
+class MultilogProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
+        appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("multilog-program"));
+        storePath_ = appData_->DataFolder() + "multilog3.dat";
+        ASSERT_TRUE(program_.Start());
+        measure_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
+        ASSERT_NE(measure_, nullptr);
+        button_ = GetDlgItem(measure_, 14025);
+        ASSERT_NE(button_, nullptr);
+    }
+    void TearDown() override
+    {
+        program_.Stop();
+        appData_.reset();
+    }
+
+    std::unique_ptr<MultilogRecord> StoreRecord(int number) const
+    {
+        auto record = std::make_unique<MultilogRecord>();
+        std::memset(record.get(), 0, sizeof *record);
+        if (FILE* file = std::fopen(storePath_.c_str(), "rb")) {
+            std::fseek(file, number * static_cast<long>(sizeof(MultilogRecord)), SEEK_SET);
+            EXPECT_EQ(std::fread(record.get(), sizeof *record, 1, file), 1u);
+            std::fclose(file);
+        }
+        return record;
+    }
+
+    std::unique_ptr<ScopedLocalAppData> appData_;
+    RunningProgram program_;
+    HWND measure_ = nullptr;
+    HWND button_ = nullptr;
+    std::string storePath_;
+};
+
+TEST_F(MultilogProgramTest, MultilogButtonChoosesTheLiveSelection)
+{
+    PostMessageA(measure_, WM_COMMAND, MAKEWPARAM(14025, BN_CLICKED), reinterpret_cast<LPARAM>(button_));
+    HWND dialog = program_.Dialog("KZB1 Multi Log Selection");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_ML_CAPTION)), "KZB1");
+    // The panels drew their labels from the first column's boxes.
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, FindCatalogueId(2, PhasePh1))), "Watts");
+    for (auto [code, phase] : {std::pair{50, PhasePh2}, {2, PhasePh1}})
+        SendMessageA(GetDlgItem(dialog, FindCatalogueId(code, phase)), BM_CLICK, 0, 0);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
+    program_.Settle();
+
+    auto stored = StoreRecord(0);
+    EXPECT_EQ(stored->itemCount, 2);
+    EXPECT_EQ(stored->items[0].code, 50);
+    EXPECT_EQ(stored->items[0].phase, PhasePh2);
+    EXPECT_EQ(stored->items[1].code, 2);
+    EXPECT_EQ(stored->items[1].phase, PhasePh1);
+    EXPECT_EQ(stored->resend, 1);
+    EXPECT_STREQ(stored->name, "Current KZB&1");
+
+    // The commands that no control bears open it the same way, on the live
+    // selection just confirmed.
+    PostMessageA(measure_, WM_COMMAND, 14028, 0);
+    dialog = program_.Dialog("KZB1 Multi Log Selection");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, FindCatalogueId(50, PhasePh2)), BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
+    EXPECT_TRUE(program_.Close());
+}
+
+}  // namespace
