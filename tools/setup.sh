@@ -111,17 +111,20 @@ start_xvfb() {
 }
 
 # Pseudo-terminal pairs mapped to COM ports: the program side is COMn, the
-# simulated instrument's side COM(n+10). Pairs for COM5 to COM8.
+# simulated instrument's side COM(n+10). COM5 to COM8 belong to the test groups
+# (tests/support/test_env.cpp); COM9 to COM14 are handed to the parts of test
+# executables that ctest runs as several entries (tests/CMakeLists.txt).
+COM_PAIRS=(5 6 7 8 9 10 11 12 13 14)
 start_com_pairs() {
   SOCAT_PIDS=()
   local pty="$WINEPREFIX/pty" n
   mkdir -p "$pty"
-  for n in 5 6 7 8; do
+  for n in "${COM_PAIRS[@]}"; do
     rm -f "$pty/a$n" "$pty/b$n"
     socat pty,raw,echo=0,link="$pty/a$n" pty,raw,echo=0,link="$pty/b$n" >/dev/null 2>&1 &
     SOCAT_PIDS+=($!)
   done
-  for n in 5 6 7 8; do
+  for n in "${COM_PAIRS[@]}"; do
     for _ in $(seq 50); do [ -e "$pty/b$n" ] && break; sleep 0.1; done
     ln -sfn "$(readlink -f "$pty/a$n")" "$WINEPREFIX/dosdevices/com$n"
     ln -sfn "$(readlink -f "$pty/b$n")" "$WINEPREFIX/dosdevices/com$((n + 10))"
