@@ -7,7 +7,7 @@ source "$ROOT/tools/setup.sh"
 
 setup_all
 build_all
-prepare_wine
+prepare_wine run
 
 trap stop_session EXIT
 if [ -z "${DISPLAY:-}" ]; then

@@ -7,12 +7,14 @@ source "$ROOT/tools/setup.sh"
 
 setup_all
 build_all
-prepare_wine
+export WINEPREFIX="$BUILD/wineprefix-test"
+prepare_wine test
 
 trap stop_session EXIT
 start_xvfb
 start_com_pairs
 start_wineserver
+start_desktop
 
 # Simulated instruments of this checkout listen on 127.<net>.x.y, so that two
 # checkouts on one machine can test at once.

@@ -6,12 +6,13 @@
 # started inside the namespace too (Wine may create sockets in the server).
 # Usage: netns_run.sh <build folder> <program.exe> [arguments]
 set -euo pipefail
+source "$(dirname "$0")/setup.sh"
 BUILD=$1; shift
 NS="pellucor-$$"
-PREFIX="$BUILD/wineprefix-netns"
+export WINEPREFIX="$BUILD/wineprefix-netns"
 
 cleanup() {
-  ip netns exec "$NS" env WINEPREFIX="$PREFIX" wineserver -k >/dev/null 2>&1 || true
+  ip netns exec "$NS" wineserver -k >/dev/null 2>&1 || true
   ip netns del "$NS" >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
@@ -33,14 +34,7 @@ for conf in all pv0 pv1; do
   ip netns exec "$NS" sysctl -q -w "net.ipv4.conf.$conf.accept_local=1" "net.ipv4.conf.$conf.rp_filter=0"
 done
 
-export WINEPREFIX="$PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-if [ ! -f "$PREFIX/.pellucor-ready" ]; then
-  mkdir -p "$PREFIX"
-  ip netns exec "$NS" env DISPLAY= wineboot -i >/dev/null 2>&1 || true
-  ip netns exec "$NS" wine reg add 'HKCU\Software\Wine\winedbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  ip netns exec "$NS" wineserver -w
-  touch "$PREFIX/.pellucor-ready"
-fi
+prepare_wine test ip netns exec "$NS"
 ip netns exec "$NS" wineserver -p >/dev/null 2>&1 </dev/null
 ip netns exec "$NS" wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 PELLUCOR_NETNS=1 ip netns exec "$NS" wine "$@"

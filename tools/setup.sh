@@ -68,21 +68,32 @@ build_all() {
   cmake --build "$BUILD" -j"$(nproc)"
 }
 
-# A private Wine prefix inside the build folder, made once, with the crash
-# dialog off so that a crash fails a test instead of waiting for a click.
+# Private Wine prefixes inside the build folder. run.sh uses this one, where a
+# person may have a window manager; test.sh (wineprefix-test) and
+# tools/netns_run.sh (wineprefix-netns) use their own.
 export WINEPREFIX="$BUILD/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
+# Makes $WINEPREFIX once, with the crash dialog off so that a crash fails a
+# test instead of waiting for a click. A test prefix also tells Wine that no
+# window manager runs: otherwise it waits about 2 s for every top-level window
+# it shows. Any further arguments are the command that Wine runs under (such
+# as `ip netns exec <namespace>`).
+# Usage: prepare_wine run|test [command ...]
 prepare_wine() {
-  [ -f "$WINEPREFIX/.pellucor-ready" ] && return 0
-  echo "setup: preparing the Wine prefix"
+  local kind=$1; shift
+  [ "$(cat "$WINEPREFIX/.pellucor-ready" 2>/dev/null)" = "$kind" ] && return 0
+  echo "setup: preparing the Wine prefix $WINEPREFIX"
   mkdir -p "$WINEPREFIX"
-  DISPLAY= wineboot -i >/dev/null 2>&1 || true
-  wine reg add 'HKCU\Software\Wine\winedbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  wineserver -w
-  touch "$WINEPREFIX/.pellucor-ready"
+  "$@" env DISPLAY= wineboot -i >/dev/null 2>&1 || true
+  "$@" wine reg add 'HKCU\Software\Wine\winedbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  if [ "$kind" = test ]; then
+    "$@" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  fi
+  "$@" wineserver -w
+  echo "$kind" >"$WINEPREFIX/.pellucor-ready"
 }
 
 # Starts a private X display for the run, unless one is given.
@@ -100,32 +111,53 @@ start_xvfb() {
 }
 
 # Pseudo-terminal pairs mapped to COM ports: the program side is COMn, the
-# simulated instrument's side COM(n+10). Pairs for COM5 to COM8.
+# simulated instrument's side COM(n+10). COM5 to COM8 belong to the test groups
+# (tests/support/test_env.cpp); COM9 to COM14 are handed to the parts of test
+# executables that ctest runs as several entries (tests/CMakeLists.txt).
+COM_PAIRS=(5 6 7 8 9 10 11 12 13 14)
 start_com_pairs() {
   SOCAT_PIDS=()
-  mkdir -p "$BUILD/pty"
-  local n
-  for n in 5 6 7 8; do
-    rm -f "$BUILD/pty/a$n" "$BUILD/pty/b$n"
-    socat pty,raw,echo=0,link="$BUILD/pty/a$n" pty,raw,echo=0,link="$BUILD/pty/b$n" >/dev/null 2>&1 &
+  local pty="$WINEPREFIX/pty" n
+  mkdir -p "$pty"
+  for n in "${COM_PAIRS[@]}"; do
+    rm -f "$pty/a$n" "$pty/b$n"
+    socat pty,raw,echo=0,link="$pty/a$n" pty,raw,echo=0,link="$pty/b$n" >/dev/null 2>&1 &
     SOCAT_PIDS+=($!)
   done
-  for n in 5 6 7 8; do
-    for _ in $(seq 50); do [ -e "$BUILD/pty/b$n" ] && break; sleep 0.1; done
-    ln -sfn "$(readlink -f "$BUILD/pty/a$n")" "$WINEPREFIX/dosdevices/com$n"
-    ln -sfn "$(readlink -f "$BUILD/pty/b$n")" "$WINEPREFIX/dosdevices/com$((n + 10))"
+  for n in "${COM_PAIRS[@]}"; do
+    for _ in $(seq 50); do [ -e "$pty/b$n" ] && break; sleep 0.1; done
+    ln -sfn "$(readlink -f "$pty/a$n")" "$WINEPREFIX/dosdevices/com$n"
+    ln -sfn "$(readlink -f "$pty/b$n")" "$WINEPREFIX/dosdevices/com$((n + 10))"
   done
 }
 
 start_wineserver() {
-  wineserver -p >"$BUILD/wineserver.log" 2>&1 </dev/null
+  wineserver -p >"$WINEPREFIX/wineserver.log" 2>&1 </dev/null
   # The first Wine program starts Wine's own services, which stay for the
   # session; started here, they hold no pipe of ctest's open.
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# Wine's desktop process (explorer.exe /desktop) starts with the first window
+# shown, keeps the standard error of the program that showed it, and ends about
+# a second after the last program that uses the desktop. Left to the tests, it
+# would hold the output pipe of one ctest entry open, and ctest would wait for
+# it, as long as any other entry still shows windows. So the session starts it
+# here, and a command prompt waiting for input that never comes keeps it
+# until the session ends.
+start_desktop() {
+  local hold="$WINEPREFIX/desktop-hold"
+  rm -f "$hold"
+  mkfifo "$hold"
+  wine cmd <"$hold" >/dev/null 2>&1 &
+  sleep infinity >"$hold" &
+  DESKTOP_HOLD_PID=$!
+  wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>>"$WINEPREFIX/wineserver.log" || true
+}
+
 stop_session() {
   WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
+  [ -n "${DESKTOP_HOLD_PID:-}" ] && kill "$DESKTOP_HOLD_PID" 2>/dev/null || true
   for p in ${SOCAT_PIDS[@]+"${SOCAT_PIDS[@]}"}; do kill "$p" 2>/dev/null || true; done
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
 }

@@ -9,16 +9,33 @@
 
 #include <commctrl.h>
 
+static_assert(kMaxTestGroups * kMaxTestParts <= 256, "the third address byte holds group and part");
+
 namespace {
+// A whole number from the environment, or fallback when it is not set.
+int EnvironmentNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
 int TestNet()
 {
-    const char* net = std::getenv("PELLUCOR_TEST_NET");
-    int value = net ? std::atoi(net) : 0;
+    int value = EnvironmentNumber("PELLUCOR_TEST_NET", 0);
     return (value >= 0 && value <= 250) ? value : 0;
+}
+
+// Which of the entries of its executable this process runs (0 when ctest
+// runs the executable as one entry, or it is started by hand).
+int TestPart()
+{
+    int value = EnvironmentNumber("PELLUCOR_TEST_PART", 0);
+    return (value >= 0 && value < kMaxTestParts) ? value : 0;
 }
 
 int ComIndex(TestGroup group)
 {
+    if (int given = EnvironmentNumber("PELLUCOR_TEST_COM", 0)) return given;
     switch (group) {
     case TestGroup::Link: return 5;
     case TestGroup::Frame: return 6;
@@ -32,7 +49,8 @@ int ComIndex(TestGroup group)
 std::string TestIpAddress(TestGroup group, int n)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "127.%d.%d.%d", TestNet(), static_cast<int>(group), n);
+    std::snprintf(text, sizeof text, "127.%d.%d.%d", TestNet(), static_cast<int>(group) + kMaxTestGroups * TestPart(),
+                  n);
     return text;
 }
 

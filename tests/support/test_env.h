@@ -1,7 +1,8 @@
 #pragma once
 // Where the tests find their simulated instruments. Every test executable
-// runs in parallel with the others, so each subsystem's tests have their own
-// COM port pair and their own loopback addresses, and a second checkout on the
+// runs in parallel with the others, and ctest runs the suites of a slow one as
+// several entries at once (tests/CMakeLists.txt), so each entry has its own
+// COM port pair and its own loopback addresses, and a second checkout on the
 // same machine gets its own address range (PELLUCOR_TEST_NET, set by test.sh).
 #include <string>
 #include <vector>
@@ -10,13 +11,20 @@
 
 enum class TestGroup { Frame = 1, Link = 2, Config = 3, Logging = 4, Views = 5, Panel = 6, Tools = 7 };
 
+// Group numbers stay below kMaxTestGroups; an executable runs as at most
+// kMaxTestParts entries (PELLUCOR_TEST_PART 1, 2, ..., set by ctest).
+constexpr int kMaxTestGroups = 16;
+constexpr int kMaxTestParts = 16;
+
 // Loopback address of simulated instrument n (1 to 4) of a test group:
-// "127.<net>.<group>.<n>". Several addresses per test can be had with n > 4.
+// "127.<net>.<group + 16 * part>.<n>". Several addresses per test can be had
+// with n > 4.
 std::string TestIpAddress(TestGroup group, int n);
 
 // The program's end ("COM5" .. "COM8") and the simulated instrument's end
-// ("COM15" .. "COM18") of the group's pseudo-terminal pair. Empty when the
-// group has no pair (then COM tests skip).
+// ("COM15" .. "COM18") of the group's pseudo-terminal pair, or of the pair
+// that ctest gave this entry (PELLUCOR_TEST_COM, the program's COM number).
+// Empty when there is no pair (then COM tests skip).
 std::string ProgramComPort(TestGroup group);
 std::string InstrumentComPort(TestGroup group);
 
