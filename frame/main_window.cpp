@@ -14,10 +14,14 @@
 #include "frame/shutdown.h"
 #include "frame/timers.h"
 #include "link/connection.h"
+#include "logging/maths_engine.h"
 #include "logging/results_file.h"
+#include "logging/row_dispatch.h"
+#include "logging/row_pipeline.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
+#include "views/measure_view.h"
 
 HINSTANCE InstanceHandle = nullptr;
 HWND MainWindowHandle = nullptr;
@@ -70,7 +74,7 @@ struct WindowClass {
 const WindowClass kWindowClasses[] = {
     {"QvTandrelWClass", MainWndProc, IDI_MAIN, IDI_MAIN_SMALL, IDR_MAIN_MENU, 0},
     {"QvTandrelConfigWClass", ConfigWndProc, 0, 0, 0, 0},
-    {"QvTandrelMeasureWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelMeasureWClass", MeasureViewWndProc, 0, 0, 0, 0},
     {"QvTandrelScopeWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelHarmonicsWClass", DefWindowProcA, 0, 0, 0, 0},
@@ -94,6 +98,18 @@ void RegisterOne(HINSTANCE instance, const WindowClass& c)
     RegisterClassExA(&wc);
 }
 
+// Closing waits this long for a logging run's thread to end its run on the
+// instruments (its own stop sequence takes about half a second per
+// instrument); the links are closed after it in any case.
+constexpr uint32_t kRunEndTimeoutMs = 10000;
+
+uint32_t StartAutoAppendTimer(HWND view, int32_t seconds)
+{
+    return StartPeriodicTimers().AddPeriodicTimerWithProgress(seconds * 1000.0, view, 14045, view, 185, 1);
+}
+void StopAutoAppendTimer(uint32_t id) { StartPeriodicTimers().RemovePeriodicTimer(id); }
+void RefreshConfigPanel() { ShowConfigPage(GetConfigWindow()); }
+
 void LoadIconImageList()
 {
     IconImageList = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 3, 3);
@@ -115,6 +131,17 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
+    MeasureViewServices services;
+    services.startAutoAppend = StartAutoAppendTimer;
+    services.stopAutoAppend = StopAutoAppendTimer;
+    services.refreshConfigPanel = RefreshConfigPanel;
+    SetMeasureViewServices(services);
+    // The poll loops evaluate the equations of the row they assemble
+    // (AcquiredRow) through the maths engine: all four instruments, or
+    // instrument 1 alone in high-speed mode.
+    EvaluateRowEquations = [](int onlyInstrument) {
+        return EvaluateEquations(AcquiredRow, onlyInstrument < 0 ? kResultInstrumentCount : onlyInstrument + 1);
+    };
     SetScreenGroupListener(ShowScreenGroupSwitch);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
@@ -146,6 +173,9 @@ LRESULT OnCreate(HWND window)
 
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
+    // A run still going owns the links: it ends its run on the instruments
+    // before the closing commands go out on them.
+    EndActiveRun(kRunEndTimeoutMs);
     SendShutdownCommands();
     // lParam 1 comes after the salvage of an interrupted high-speed run,
     // whose results file stays on disk for the next start. Otherwise the
@@ -153,6 +183,7 @@ LRESULT OnClose(HWND window, LPARAM lParam)
     // for the reload offer at the next start, as there is no CSV save yet
     // to offer.
     if (lParam == 0 && !ResultsUnsaved) DiscardResultsFile();
+    FreeMemoryRows();
     DestroyWindow(window);
     return 0;
 }
@@ -170,6 +201,9 @@ LRESULT OnDestroy()
         ImageList_Destroy(IconImageList);
         IconImageList = nullptr;
     }
+    for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    FreeMemoryRows();
+    ReleaseEquationParsers();
     PostQuitMessage(0);
     return 0;
 }

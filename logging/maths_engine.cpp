@@ -17,7 +17,6 @@
 
 #include "logging/muparser_library.h"
 
-ResultRow AcquiredRow;
 char MathsLogPath[kMathsLogPathSize];
 
 namespace {
