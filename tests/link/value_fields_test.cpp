@@ -24,7 +24,7 @@ protected:
 
 TEST_P(ValueFieldsTest, BinaryValuesWithLineEndBytesArriveWholeAndInStep)
 {
-    const std::vector<double> sent = {524298.0, 525952.0, -1.5, 0.003};  // the first two hold 0x0A / 0x0D
+    const std::vector<double> sent = {524298.0, 525952.0, -1.5, 0.375};  // the first two hold 0x0A / 0x0D
     ASSERT_FALSE(kzbsim::CanSendPacked(sent[0]));
     ASSERT_FALSE(kzbsim::CanSendPacked(sent[1]));
     sim.SetReply("BIN?", kzbsim::PackedValueList(sent));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/strings.h"
+#include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "logging/row_pipeline.h"
@@ -145,7 +146,7 @@ TEST_F(RowPipeline, FrequencyIsCheckedAtItsOwnPosition)
     EXPECT_EQ(Form({3e6, 50.0}, 0), RowOutcome::Formed);
     EXPECT_EQ(AcquiredRow.values[0][1], 50.0);
     EXPECT_EQ(Form({10.0, 2.5e6}, 0), RowOutcome::FrequencyLimit);
-    EXPECT_EQ(Form({1e3, 3e6, 50.0}, 1), RowOutcome::FrequencyLimit) << "after the time item";
+    EXPECT_EQ(Form({1e3, 10.0, 2.5e6}, 1), RowOutcome::FrequencyLimit) << "after the time item";
     ResultRow row;
     EXPECT_EQ(ReadResultRow(0, &row), 0);
     EXPECT_EQ(ReadResultRow(1, &row), -1) << "only the first row was formed";

@@ -30,10 +30,11 @@ std::string IdentityFor(int seriesCode, const std::string& serial = "123456");
 std::string EncodePacked(double value);
 
 // Value-list replies without their line end: comma-separated ASCII numbers
-// ("%.15g", so that a time counter keeps every digit), or 5-byte binary numbers followed by the zero byte that ends the
-// list. About 3% of binary numbers hold a byte 0x0A or 0x0D; a reader that
-// takes the reply as a text line cuts them (CanSendPacked tells which values
-// are safe for such a reader), the field reader of the poll loops does not.
+// ("%.15g", so that a time counter keeps every digit), or 5-byte binary
+// numbers followed by the zero byte that ends the list. About 3% of binary
+// numbers hold a byte 0x0A or 0x0D; a reader that takes the reply as a text
+// line cuts them (CanSendPacked tells which values are safe for such a
+// reader), the field reader of the poll loops does not.
 std::string AsciiValueList(const std::vector<double>& values);
 std::string PackedValueList(const std::vector<double>& values);
 bool CanSendPacked(double value);
