@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,13 @@ void AppendListRow(HWND list, int64_t n, const char* text)
     const int position = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
     if (!text || position < 0) return;
     // The first tab-separated field is the item's own text, the others its
-    // columns.
+    // columns. Until the list's columns are laid out from the selections,
+    // untitled columns are added so that no field is lost.
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    const int fields = 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\t'));
+    for (LVCOLUMNA column{LVCF_WIDTH, 0, 80}; columns < fields; ++columns)
+        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&column));
     std::string rest(text);
     for (int column = 0; !rest.empty(); ++column) {
         const size_t tab = rest.find('\t');

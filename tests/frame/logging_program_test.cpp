@@ -281,12 +281,27 @@ protected:
     }
 
     void ViewCommand(int id) const { PostMessageA(view_, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    // A command of the view that shows no dialog, run to its end.
+    void SendViewCommand(int id) const
+    {
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(view_, WM_COMMAND, static_cast<WPARAM>(id), 0, SMTO_NORMAL, 60000, &ignored);
+    }
+    void ChooseIntervalSource(bool software) const
+    {
+        SendMessageA(Control(14039), BM_SETCHECK, software ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageA(Control(14038), BM_SETCHECK, software ? BST_UNCHECKED : BST_CHECKED, 0);
+        SendViewCommand(software ? 14039 : 14038);
+    }
     HWND Control(int id) const { return GetDlgItem(view_, id); }
     std::string ButtonText() const { return TextOf(Control(14034)); }
 
     // Presses START and waits until the run shows "STOP".
     void StartRun()
     {
+        // A stream of the run before may still be sending over the COM
+        // port, where no hang-up ends it.
+        for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
         for (int k = 0; k < 4; ++k) {
             sims_[k]->ClearReceived();
             firstReading_[k] = RunReadings(k).size();
@@ -312,26 +327,39 @@ protected:
         WaitUntil([&] { return ReadResultsFile(results_).size() >= rows; }, timeoutMs);
     }
 
-    void ClearLog()
-    {
-        ViewCommand(14035);
-        program_.Settle();
-    }
+    void ClearLog() const { SendViewCommand(14035); }
 
-    // Instrument k's cells of each file row equal what its simulator sent,
-    // and instrument 1's equation cell is computed from its watts.
+    // Instrument k's cells of each file row equal what its simulator sent in
+    // this run, in order (a stream may start with readings read before the
+    // first row), and instrument 1's equation cell is computed from its watts.
     void ExpectRowsHoldReadings(const std::vector<FileRow>& rows) const
     {
+        ASSERT_FALSE(rows.empty());
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k + 1);
             const Readings sent = RunReadings(k);
-            ASSERT_LE(rows.size(), sent.size());
-            for (size_t r = 0; r < rows.size(); ++r)
+            auto same = [&](size_t r, size_t j) {
                 for (int i = 0; i < kSent[k]; ++i)
-                    ASSERT_DOUBLE_EQ(rows[r].values[k][i], sent[r][static_cast<size_t>(i)]) << "row " << r;
+                    if (rows[r].values[k][i] != sent[j][static_cast<size_t>(i)]) return false;
+                return true;
+            };
+            size_t first = 0;
+            while (first < sent.size() && !same(0, first)) ++first;
+            ASSERT_LE(first + rows.size(), sent.size()) << "row 0 is no reading of this run";
+            for (size_t r = 0; r < rows.size(); ++r) ASSERT_TRUE(same(r, first + r)) << "row " << r;
         }
         for (size_t r = 0; r < rows.size(); ++r)
             ASSERT_DOUBLE_EQ(rows[r].values[0][2], rows[r].values[0][1] * 2 + 1) << "row " << r;
+    }
+
+    // Entering and leaving high-speed mode marks every list for sending;
+    // then back to the "Software" interval.
+    void MarkListsForSending()
+    {
+        EnterHighSpeed();
+        EnterHighSpeed();
+        ASSERT_EQ(TextOf(Control(14066)), "Enter Highspeed\r\nMode");
+        ChooseIntervalSource(true);
     }
 
     void EnterHighSpeed()
@@ -360,10 +388,7 @@ protected:
 
 TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstrumentsSent)
 {
-    // Entering and leaving high-speed mode marks every list for sending.
-    EnterHighSpeed();
-    EnterHighSpeed();
-    ASSERT_EQ(TextOf(Control(14066)), "Enter Highspeed\r\nMode");
+    MarkListsForSending();
 
     {
         SCOPED_TRACE("timed at 1 s");
@@ -416,9 +441,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
     {
         SCOPED_TRACE("free-running");
         SendMessageA(Control(14042), BM_SETCHECK, BST_UNCHECKED, 0);
-        SendMessageA(Control(14039), BM_SETCHECK, BST_UNCHECKED, 0);
-        SendMessageA(Control(14038), BM_SETCHECK, BST_CHECKED, 0);
-        ViewCommand(14038);
+        ChooseIntervalSource(false);
         StartRun();
         WaitForRows(5);
         ASSERT_TRUE(StopRun());
@@ -455,22 +478,31 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
         EXPECT_EQ(CountOf(commands, "primary,off"), 1u);
         EXPECT_EQ(CountOf(commands, "resolu,normal"), 1u);
         // Only instrument 1 streams; its rows are listed with their values
-        // (the reading starts with the instrument's time counter).
+        // (after the instrument's time counter when the reading has one).
         EXPECT_EQ(CountOf(sims_[1]->Commands(), "multilog,2000?"), 0u);
-        const Readings sent = RunReadings(0);
-        ASSERT_LE(rows, sent.size());
+        // The values of each reading, after the instrument's time counter
+        // when it has one; the list starts at the first reading taken as a
+        // row.
+        Readings sent = RunReadings(0);
+        for (std::vector<double>& reading : sent)
+            if (reading.size() == 3) reading.erase(reading.begin());
+        auto text = [](double value) {
+            char cell[64];
+            std::snprintf(cell, sizeof cell, "%f", value);
+            return std::string(cell);
+        };
+        const std::string firstValue = RemoteCellText(program_.ProcessId(), list, 0, 2);
+        size_t first = 0;
+        while (first < sent.size() && text(sent[first][0]) != firstValue) ++first;
+        ASSERT_LE(first + rows, sent.size()) << firstValue;
         for (int r : {0, 1, static_cast<int>(rows) - 1}) {
             SCOPED_TRACE(r);
-            const std::vector<double>& reading = sent[static_cast<size_t>(r)];
-            ASSERT_EQ(reading.size(), 3u);
+            const std::vector<double>& reading = sent[first + static_cast<size_t>(r)];
+            ASSERT_EQ(reading.size(), 2u);
             EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 0), std::to_string(r + 1));
-            char cell[64];
-            std::snprintf(cell, sizeof cell, "%f", reading[1]);
-            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 2), cell);
-            std::snprintf(cell, sizeof cell, "%f", reading[2]);
-            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 3), cell);
-            std::snprintf(cell, sizeof cell, "%f", reading[2] * 2 + 1);
-            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 4), cell);
+            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 2), text(reading[0]));
+            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 3), text(reading[1]));
+            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 4), text(reading[1] * 2 + 1));
         }
     }
     EXPECT_TRUE(program_.Close());
@@ -478,6 +510,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
 
 TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLosesRows)
 {
+    MarkListsForSending();
     SetWindowTextA(Control(14040), "1");
     StartRun();
     WaitForRows(2);
