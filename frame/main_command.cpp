@@ -3,6 +3,7 @@
 #include "frame/controls.h"
 #include "frame/main_window.h"
 #include "frame/settings.h"
+#include "logging/maths_engine.h"
 #include "logging/results_file.h"
 #include "resources/resource_ids.h"
 
@@ -13,6 +14,9 @@ namespace {
 void OfferReload(HWND window)
 {
     if (OfferReloadLastRun(window) != ReloadOffer::Accepted) return;
+    // The reloaded selections may hold equations: they are prepared for the
+    // rows to come.
+    BuildMathsEngine();
     int64_t lastRow = -1;
     if (ReloadResultsFile(window, ResultsFilePath, &lastRow))
         PostMessageA(GetMeasureWindow(), WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(lastRow));

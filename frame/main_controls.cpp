@@ -157,6 +157,7 @@ void CreateMainControls(HWND mainWindow)
     SendMessageA(FindControl(14062), EM_LIMITTEXT, 259, 0);
     SendMessageA(FindControl(14712), EM_LIMITTEXT, 259, 0);
     SetControlCheck(14039, true);
+    SetControlCheck(14055, true);
 
     CreateIntervalTooltips();
 

@@ -14,8 +14,11 @@
 #include "frame/shutdown.h"
 #include "frame/timers.h"
 #include "link/connection.h"
+#include "logging/maths_engine.h"
 #include "logging/results_file.h"
 #include "logging/multilog_dialog.h"
+#include "logging/row_dispatch.h"
+#include "logging/row_pipeline.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -96,6 +99,18 @@ void RegisterOne(HINSTANCE instance, const WindowClass& c)
     RegisterClassExA(&wc);
 }
 
+// Closing waits this long for a logging run's thread to end its run on the
+// instruments (its own stop sequence takes about half a second per
+// instrument); the links are closed after it in any case.
+constexpr uint32_t kRunEndTimeoutMs = 10000;
+
+uint32_t StartAutoAppendTimer(HWND view, int32_t seconds)
+{
+    return StartPeriodicTimers().AddPeriodicTimerWithProgress(seconds * 1000.0, view, 14045, view, 185, 1);
+}
+void StopAutoAppendTimer(uint32_t id) { StartPeriodicTimers().RemovePeriodicTimer(id); }
+void RefreshConfigPanel() { ShowConfigPage(GetConfigWindow()); }
+
 void LoadIconImageList()
 {
     IconImageList = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 3, 3);
@@ -117,6 +132,11 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
+    MeasureViewServices services;
+    services.startAutoAppend = StartAutoAppendTimer;
+    services.stopAutoAppend = StopAutoAppendTimer;
+    services.refreshConfigPanel = RefreshConfigPanel;
+    SetMeasureViewServices(services);
     SetScreenGroupListener(ShowScreenGroupSwitch);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
@@ -148,6 +168,9 @@ LRESULT OnCreate(HWND window)
 
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
+    // A run still going owns the links: it ends its run on the instruments
+    // before the closing commands go out on them.
+    EndActiveRun(kRunEndTimeoutMs);
     SendShutdownCommands();
     // lParam 1 comes after the salvage of an interrupted high-speed run,
     // whose results file stays on disk for the next start. Otherwise the
@@ -155,6 +178,7 @@ LRESULT OnClose(HWND window, LPARAM lParam)
     // for the reload offer at the next start, as there is no CSV save yet
     // to offer.
     if (lParam == 0 && !ResultsUnsaved) DiscardResultsFile();
+    FreeMemoryRows();
     DestroyWindow(window);
     return 0;
 }
@@ -172,6 +196,9 @@ LRESULT OnDestroy()
         ImageList_Destroy(IconImageList);
         IconImageList = nullptr;
     }
+    for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    FreeMemoryRows();
+    ReleaseEquationParsers();
     PostQuitMessage(0);
     return 0;
 }

@@ -1,0 +1,261 @@
+#include "logging/row_dispatch.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/settings.h"
+#include "base/strings.h"
+#include "base/timeutil.h"
+#include "base/wait_cursor.h"
+#include "link/slots.h"
+#include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "logging/row_pipeline.h"
+#include "logging/run_state.h"
+
+PanelTraces ResultsPanelTraces[kResultInstrumentCount];
+ResultRow** MemoryRows = nullptr;
+int64_t MemoryRowCapacity = 0;
+
+namespace {
+
+constexpr int64_t kMemoryRowStep = 100000;
+
+// Grows panel k's points so that ResultCount fits; false when there is no
+// array (it could not grow, or ResultCount is -1).
+bool GrowPlotPoints(PanelTraces& traces)
+{
+    if (ResultCount < 0) return false;
+    if (ResultCount >= traces.capacity) {
+        const int64_t capacity = ResultCount + kTrendPointStep;
+        void* grown = std::realloc(traces.points, static_cast<size_t>(capacity) * sizeof(TrendPoint));
+        if (!grown) {
+            std::free(traces.points);
+            traces.points = nullptr;
+            traces.count = 0;
+            traces.capacity = 0;
+            return false;
+        }
+        traces.points = static_cast<TrendPoint*>(grown);
+        traces.capacity = capacity;
+    }
+    return traces.points != nullptr;
+}
+
+void AppendListRow(HWND list, int64_t n, const char* text)
+{
+    if (!list) return;
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    item.pszText = text ? const_cast<char*>(text) : LPSTR_TEXTCALLBACKA;
+    item.lParam = static_cast<LPARAM>(n);
+    const int position = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (!text || position < 0) return;
+    // The first tab-separated field is the item's own text, the others its
+    // columns. Until the list's columns are laid out from the selections,
+    // untitled columns are added so that no field is lost.
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    const int fields = 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\t'));
+    for (LVCOLUMNA column{LVCF_WIDTH, 0, 80}; columns < fields; ++columns)
+        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&column));
+    std::string rest(text);
+    for (int column = 0; !rest.empty(); ++column) {
+        const size_t tab = rest.find('\t');
+        std::string cell = rest.substr(0, tab);
+        LVITEMA sub{};
+        sub.iSubItem = column;
+        sub.pszText = cell.data();
+        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&sub));
+        rest = tab == std::string::npos ? std::string() : rest.substr(tab + 1);
+    }
+}
+
+void ShowElapsedTime(const RowDispatchWindows& windows)
+{
+    if (windows.elapsed) SetWindowTextA(windows.elapsed, ElapsedTimeText(CurrentRow).c_str());
+}
+
+void RepaintPanel(HWND panel)
+{
+    if (panel && IsWindowVisible(panel)) PostMessageA(panel, WM_COMMAND, kRefreshViewCommand, 0);
+}
+
+void FollowNewestRow(HWND list)
+{
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_ALL;
+    if (!GetScrollInfo(list, SB_VERT, &scroll)) return;
+    if (!FollowsNewestRow(scroll.nPos, scroll.nMax, scroll.nPage)) return;
+    const int last = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) - 1;
+    SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(last), TRUE);
+}
+
+}  // namespace
+
+TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
+{
+    PanelTraces& traces = ResultsPanelTraces[k];
+    TrendPoint point{};
+    point.elapsedMs = static_cast<uint32_t>(row.elapsedMs & 0xFFFFFFFFu);
+    for (int t = 0; t < kTrendTraces; ++t) {
+        const int item = traces.item[t];
+        if (item < 0 || item >= kResultValuesPerInstrument) continue;
+        const double value = row.values[k][item];
+        point.values[t] = static_cast<float>(value);
+        if (index == 0 || value < traces.minimum[t]) traces.minimum[t] = value;
+        if (index == 0 || value > traces.maximum[t]) traces.maximum[t] = value;
+    }
+    return point;
+}
+
+void RebuildPlotPoints(int k)
+{
+    PanelTraces& traces = ResultsPanelTraces[k];
+    if (!GrowPlotPoints(traces)) return;
+    while (traces.count < ResultCount) {
+        const int64_t n = traces.count;
+        ResultRow row;
+        if (HighSpeedMode.load()) {
+            if (!MemoryRows || n >= MemoryRowCapacity || !MemoryRows[n]) break;
+            row = *MemoryRows[n];
+        } else if (ReadResultRow(n, &row) != 0) {
+            break;
+        }
+        traces.points[traces.count++] = UpdateTraceRange(k, row, n);
+    }
+    // A row that could not be read leaves the points short: the newest one
+    // then waits for the next rebuild rather than sitting at the wrong index.
+    if (traces.count == ResultCount) traces.points[traces.count++] = UpdateTraceRange(k, CurrentRow, ResultCount);
+}
+
+void AppendPlotPoint(int k)
+{
+    PanelTraces& traces = ResultsPanelTraces[k];
+    if (!GrowPlotPoints(traces)) return;
+    if (!MemoryRows || ResultCount >= MemoryRowCapacity || !MemoryRows[ResultCount]) return;
+    if (traces.count != ResultCount) return;
+    traces.points[traces.count++] = UpdateTraceRange(k, *MemoryRows[ResultCount], ResultCount);
+}
+
+void EmptyPlotPoints(int k)
+{
+    PanelTraces& traces = ResultsPanelTraces[k];
+    std::free(traces.points);
+    traces.points = nullptr;
+    traces.count = 0;
+    traces.capacity = 0;
+}
+
+bool KeepMemoryRow(ResultRow* row)
+{
+    const int64_t n = ResultCount + 1;
+    if (n >= MemoryRowCapacity) {
+        const int64_t capacity = MemoryRows ? n + kMemoryRowStep : kMemoryRowStep;
+        void* grown = std::realloc(MemoryRows, static_cast<size_t>(capacity) * sizeof(ResultRow*));
+        if (!grown) return false;
+        MemoryRows = static_cast<ResultRow**>(grown);
+        std::memset(MemoryRows + MemoryRowCapacity, 0,
+                    static_cast<size_t>(capacity - MemoryRowCapacity) * sizeof(ResultRow*));
+        MemoryRowCapacity = capacity;
+    }
+    MemoryRows[n] = row;
+    ResultCount = n;
+    return true;
+}
+
+void FreeMemoryRows()
+{
+    for (int64_t n = 0; n < MemoryRowCapacity; ++n) delete MemoryRows[n];
+    std::free(MemoryRows);
+    MemoryRows = nullptr;
+    MemoryRowCapacity = 0;
+}
+
+void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
+{
+    if (n < 0) return;
+    if (bulk && windows.list) {
+        WaitCursor cursor;
+        SendMessageA(windows.list, WM_SETREDRAW, FALSE, 0);
+        for (int64_t i = 0; i < n; ++i) AppendListRow(windows.list, i, nullptr);
+        SendMessageA(windows.list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(windows.list, nullptr, TRUE);
+    }
+    OutputDebugStringA(StringPrintf("row %lld\n", static_cast<long long>(n)).c_str());
+    if (ReadResultRow(n, &CurrentRow) != 0) return;
+    const int32_t mode = DataMode.load();
+    if (mode != 0) ShowElapsedTime(windows);
+    switch (mode) {
+    case 1:
+        ResultsUnsaved = bulk ? 0 : 1;
+        AppendListRow(windows.list, n, nullptr);
+        if (windows.list) FollowNewestRow(windows.list);
+        for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
+        break;
+    default:
+        // Manual log adds rows through "APPEND". The CSV log (modes 3 and 4)
+        // and the scheduled-test files (mode 2) are not written yet.
+        break;
+    }
+    for (HWND panel : windows.panels) RepaintPanel(panel);
+}
+
+void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const ResultRow& row)
+{
+    if (n < 0) return;
+    CurrentRow = row;
+    ShowElapsedTime(windows);
+    ResultsUnsaved = bulk ? 0 : 1;
+    const std::string text = MemoryRowText(n, row, InstrumentSlots[0].seriesCode, LoggingRunStartTime, LogDateColumn,
+                                           MultilogRecords[0].itemCount);
+    AppendListRow(windows.list, n, text.c_str());
+    AppendPlotPoint(0);
+    RepaintPanel(windows.panels[0]);
+}
+
+std::string ElapsedTimeText(const ResultRow& row)
+{
+    const uint64_t seconds = row.elapsedMs / 1000;
+    return StringPrintf("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                        static_cast<int>(seconds % 60));
+}
+
+std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, uint64_t runStartFileTime,
+                          bool withDate, int itemCount)
+{
+    SYSTEMTIME calendar{};
+    FILETIME rowTime;
+    rowTime.dwLowDateTime = static_cast<DWORD>(row.localFileTime);
+    rowTime.dwHighDateTime = static_cast<DWORD>(row.localFileTime >> 32);
+    FileTimeToSystemTime(&rowTime, &calendar);
+    DurationParts time;
+    if (seriesCode == SeriesKzb62 || seriesCode == SeriesKzb63) {
+        time = calendar;
+    } else {
+        SYSTEMTIME start{};
+        FILETIME startTime;
+        startTime.dwLowDateTime = static_cast<DWORD>(runStartFileTime);
+        startTime.dwHighDateTime = static_cast<DWORD>(runStartFileTime >> 32);
+        FileTimeToSystemTime(&startTime, &start);
+        time = MsToDuration(DurationToMs(start, false) + (row.elapsedMs & 0xFFFFFFFFu), false);
+    }
+    std::string text = StringPrintf("%lld\t%02d:%02d:%02d.%03d", static_cast<long long>(n + 1), time.wHour,
+                                    time.wMinute, time.wSecond, time.wMilliseconds);
+    if (withDate) text += StringPrintf("\t%04d/%02d/%02d", calendar.wYear, calendar.wMonth, calendar.wDay);
+    if (itemCount > kResultValuesPerInstrument) itemCount = kResultValuesPerInstrument;
+    for (int i = 0; i < itemCount; ++i) text += StringPrintf("\t%f", row.values[0][i]);
+    return text;
+}
+
+bool FollowsNewestRow(int pos, int max, unsigned page)
+{
+    return pos >= max - 1.2 * page;
+}

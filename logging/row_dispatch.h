@@ -1,0 +1,106 @@
+#pragma once
+// What happens to a row once a poll loop has announced it: on the
+// user-interface thread the row is read back (or taken from memory in
+// high-speed mode), filed by DataMode into the results list and the trend
+// points of the four results panels, and the visible panels are asked to
+// repaint. The high-speed rows themselves are kept here, as MemoryRows.
+//
+// The windows involved (the results list, the elapsed-time field and the
+// panels) are handed in by the measure view, so nothing here looks a
+// control up.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "logging/result_row.h"
+
+constexpr int kTrendTraces = 4;
+
+#pragma pack(push, 1)
+// One point of a trend graph: the low half of the row's elapsed
+// milliseconds and the values of the panel's four traces (0 where none).
+struct TrendPoint {
+    uint32_t elapsedMs;
+    float values[kTrendTraces];
+};
+#pragma pack(pop)
+static_assert(sizeof(TrendPoint) == 20);
+
+// The traces of one results panel and the points built for them. item[t] is
+// the index (in the instrument's selection) of the value trace t shows, -1
+// for none; minimum and maximum cover the values of every point built.
+// Point n belongs to row n.
+struct PanelTraces {
+    int item[kTrendTraces] = {-1, -1, -1, -1};
+    double minimum[kTrendTraces] = {};
+    double maximum[kTrendTraces] = {};
+    TrendPoint* points = nullptr;
+    int64_t count = 0;
+    int64_t capacity = 0;
+};
+extern PanelTraces ResultsPanelTraces[kResultInstrumentCount];
+
+// The points grow in steps of this many.
+constexpr int64_t kTrendPointStep = 10000;
+
+// The point of row (index) for panel k; index 0 restarts the ranges at the
+// row's values, later indices widen them.
+TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index);
+// Brings panel k's points up to ResultCount (reading earlier rows back from
+// the results file, or from MemoryRows in high-speed mode) and appends the
+// point of CurrentRow.
+void RebuildPlotPoints(int k);
+// Appends the point of memory row ResultCount to panel k's points.
+void AppendPlotPoint(int k);
+// Frees panel k's points (count and capacity 0); the traces stay chosen.
+void EmptyPlotPoints(int k);
+
+// ---------------------------------------------------------------------------
+// The rows of high-speed mode, index = row index, each a heap row (new).
+
+extern ResultRow** MemoryRows;
+extern int64_t MemoryRowCapacity;
+
+// Takes a heap row as row ResultCount + 1: grows MemoryRows when full (to
+// 100000 pointers at first, then to ResultCount + 100000) and counts it.
+// False when the array cannot grow: the row is not kept (the caller still
+// owns it) and nothing is counted.
+bool KeepMemoryRow(ResultRow* row);
+// Frees every memory row and the array itself.
+void FreeMemoryRows();
+
+// ---------------------------------------------------------------------------
+// Dispatch (user-interface thread)
+
+// The measure view's windows a row goes to.
+struct RowDispatchWindows {
+    HWND list = nullptr;                            // the results list
+    HWND elapsed = nullptr;                         // "00:00:00" field
+    HWND panels[kResultInstrumentCount] = {};       // results panels 1 to 4
+};
+
+// Row n of the results file (ResultCount already n): bulk first lists rows 0
+// to n - 1 (a reload); then reads the row back as CurrentRow and files it by
+// DataMode, and posts 112 (lParam 0) to every visible panel. A row that
+// cannot be read is dropped.
+void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk);
+// High-speed row n (already kept as memory row n): CurrentRow, the list row
+// with its text, instrument 1's trend point, panel 1 repainted.
+void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const ResultRow& row);
+
+// "%02d:%02d:%02d" of the row's elapsed milliseconds.
+std::string ElapsedTimeText(const ResultRow& row);
+// The list text of memory row n: its number from 1, the time of day (the
+// row's own clock for KZB62/KZB63, otherwise the run's start plus the row's
+// elapsed time), the date when asked, then instrument 1's itemCount values.
+std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, uint64_t runStartFileTime,
+                          bool withDate, int itemCount);
+// Whether a list scrolled to pos (of max, page rows a page) is close enough
+// to its end to follow a new row: within 1.2 pages.
+bool FollowsNewestRow(int pos, int max, unsigned page);
+
+// The command (WM_COMMAND id) that asks a view to repaint; lParam 0 after a
+// row, 1 for the whole window.
+constexpr int kRefreshViewCommand = 112;

@@ -1,0 +1,534 @@
+// Logging runs end to end: the real program, connected to four simulated
+// instruments (one on the COM port, three on the LAN), runs timed, free-running
+// and high-speed runs from its measure view, driven through window messages.
+// The rows are checked by reading the results file back with a reader written
+// here from the file's layout; the conversations on the wire and an equation
+// evaluated into the rows are checked too. Its own ctest entry.
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/instrument_config.h"
+#include "kzbsim/kzbsim.h"
+#include "kzbsim/program_settings.h"
+#include "link/connect_ids.h"
+#include "link/slots.h"
+#include "logging/multilog.h"
+#include "program_driver.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Readings = std::vector<std::vector<double>>;
+
+// ---------------------------------------------------------------------------
+// The results file, from its layout: a 3008-byte header starting with the
+// magic 0x09D2E351 and the four item lists (60 pairs of 32-bit code and phase
+// each, from byte 4), then 1976-byte rows: elapsed milliseconds (64-bit) at
+// 24, the 4 x 60 doubles from 56.
+
+constexpr size_t kHeaderBytes = 3008, kRowBytes = 1976;
+
+struct FileRow {
+    uint64_t elapsedMs;
+    double values[4][60];
+};
+
+std::vector<FileRow> ReadResultsFile(const std::string& path)
+{
+    std::vector<FileRow> rows;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return rows;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    uint32_t magic = 0;
+    if (bytes.size() < kHeaderBytes) return rows;
+    std::memcpy(&magic, bytes.data(), 4);
+    EXPECT_EQ(magic, 0x09D2E351u);
+    for (size_t at = kHeaderBytes; at + kRowBytes <= bytes.size(); at += kRowBytes) {
+        FileRow row;
+        std::memcpy(&row.elapsedMs, &bytes[at + 24], 8);
+        std::memcpy(row.values, &bytes[at + 56], sizeof row.values);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A results file holding only a header with the four item lists: what an
+// earlier run leaves before its first row. Reloading it gives the program
+// these selections.
+void WriteHeaderOnly(const std::string& path, const std::vector<std::pair<int, int>> (&lists)[4])
+{
+    std::vector<unsigned char> bytes(kHeaderBytes, 0);
+    const uint32_t magic = 0x09D2E351;
+    std::memcpy(bytes.data(), &magic, 4);
+    for (int k = 0; k < 4; ++k)
+        for (size_t i = 0; i < lists[k].size(); ++i) {
+            const int32_t pair[2] = {lists[k][i].first, lists[k][i].second};
+            std::memcpy(&bytes[4 + k * 480 + i * 8], pair, 8);
+        }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// equation.dat: the header record and one equation.
+void WriteEquationStore(const std::string& path, const char* name, const char* text)
+{
+    std::vector<char> bytes(2048, 0);
+    std::strcpy(&bytes[1], "Unknown Eqn");
+    std::strcpy(&bytes[1024 + 1], name);
+    std::strcpy(&bytes[1024 + 32], text);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// The text of a list view cell of another process, through a buffer in that
+// process.
+std::string RemoteCellText(DWORD processId, HWND list, int row, int column)
+{
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process) return std::string();
+    const size_t textBytes = 256;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + textBytes, MEM_COMMIT, PAGE_READWRITE));
+    std::string text;
+    if (remote) {
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = remote + sizeof(LVITEMA);
+        item.cchTextMax = static_cast<int>(textBytes);
+        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                            SMTO_NORMAL, 10000, &ignored);
+        char buffer[256] = {};
+        ReadProcessMemory(process, remote + sizeof(LVITEMA), buffer, textBytes - 1, nullptr);
+        text = buffer;
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
+// The visible top-level windows of a process other than its main window, as
+// "class: caption" lines: what a failed step left open.
+std::string OpenWindows(DWORD processId, HWND main)
+{
+    struct Search {
+        DWORD processId;
+        HWND main;
+        std::string found;
+    } search{processId, main, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s->processId || window == s->main || !IsWindowVisible(window)) return TRUE;
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            s->found += std::string(name) + ": " + TextOf(window) + " / " + TextOf(GetDlgItem(window, 0xFFFF)) +
+                        TextOf(GetDlgItem(window, 1398)) + "\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+size_t CountOf(const Lines& lines, const std::string& line)
+{
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// The set-up conversation of a list accepted at once.
+Lines SetupLines(const Lines& listLines)
+{
+    Lines lines = {"SUSPEN,ON", "*ESR?", "multil,0", "*esr?"};
+    for (const std::string& line : listLines) {
+        lines.push_back(line);
+        lines.push_back("*esr?");
+    }
+    lines.push_back("SUSPEN,OFF");
+    lines.push_back("DAV?");
+    return lines;
+}
+
+constexpr int kVa = 3, kWatts = 2, kEquation = 10001;
+
+// Instrument 1 on the COM port logs VA and watts of phase 1 and the
+// equation "twice the watts plus one"; 2 to 4 on the LAN log one or two
+// values each.
+const std::vector<std::pair<int, int>> kLists[4] = {
+    {{kVa, PhasePh1}, {kWatts, PhasePh1}, {kEquation, 0}},
+    {{kWatts, PhasePh2}, {kVa, PhasePh3}},
+    {{kVa, PhasePh2}},
+    {{kWatts, PhasePh3}, {kVa, PhasePh1}},
+};
+const Lines kListLines[4] = {
+    {"multil,1,1,3", "multil,2,1,2"},
+    {"multil,1,2,2", "multil,2,3,3"},
+    {"multil,1,2,3"},
+    {"multil,1,3,2", "multil,2,1,3"},
+};
+// The instrument values of each list (the equation is computed).
+constexpr int kSent[4] = {2, 2, 1, 2};
+
+class LoggingProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
+        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
+        char saved[MAX_PATH] = {};
+        hadLocalAppData_ = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) > 0;
+        savedLocalAppData_ = saved;
+        std::string folder = MakeTempFolder("logging-program");
+        const std::string data = folder + "Quorvanten\\Tandrel\\";
+        CreateFolderPath(data.c_str());
+        results_ = folder + "Results\\TandrelResults.DAT";
+        CreateFolderPath((folder + "Results\\").c_str());
+        FILE* ini = std::fopen((data + "Tandrel.ini").c_str(), "w");
+        ASSERT_NE(ini, nullptr);
+        std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%sResults\\\nResultsFilename=TandrelResults.DAT\n",
+                     folder.c_str());
+        std::fclose(ini);
+        WriteEquationStore(data + "equation.dat", "Twice", "WattsPH1KZB1 * 2 + 1");
+        WriteHeaderOnly(results_, kLists);
+        folder.pop_back();
+        SetEnvironmentVariableA("LOCALAPPDATA", folder.c_str());
+
+        for (int k = 0; k < 4; ++k) {
+            sims_[k] = std::make_unique<kzbsim::Instrument>(SeriesKzb68);
+            kzbsim::Instrument& sim = *sims_[k];
+            sim.SetIdentity(kzbsim::IdentityFor(SeriesKzb68, ("30000" + std::to_string(k + 1)).c_str()));
+            ASSERT_TRUE(kzbsim::LoadProgramSettings(sim, SeriesKzb68, TestIpAddress(TestGroup::Frame, 90 + k)));
+            sim.SetInt(13, 3);  // "Fast": a window of 0.1 s
+            const double scale = k + 1;
+            sim.SetReadingSource([scale](int r) {
+                return std::vector<double>{230.5 + r + scale / 8, -12.25 * r - scale, 0.5 * r + scale};
+            });
+            if (k == 0)
+                ASSERT_TRUE(sim.OpenSerial(InstrumentComPort(TestGroup::Frame)));
+            else
+                ASSERT_TRUE(sim.ListenTcp(TestIpAddress(TestGroup::Frame, 40 + k)));
+        }
+        ASSERT_TRUE(program_.Start());
+        // The reload offer of the header left behind gives the selections.
+        EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "");
+        program_.Settle();
+        view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
+        ASSERT_NE(view_, nullptr);
+        Connect();
+    }
+
+    void TearDown() override
+    {
+        program_.Stop();
+        for (auto& sim : sims_)
+            if (sim) sim->Stop();
+        SetEnvironmentVariableA("LOCALAPPDATA", hadLocalAppData_ ? savedLocalAppData_.c_str() : nullptr);
+    }
+
+    void Connect()
+    {
+        PostMessageA(program_.main, WM_COMMAND, 32775, 0);
+        HWND dialog = program_.Dialog("Communications");
+        ASSERT_NE(dialog, nullptr);
+        SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + 3), BM_CLICK, 0, 0);
+        for (int n = 0; n < 4; ++n) {
+            HWND interfaceList = GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST + 7 * n);
+            SendMessageA(interfaceList, CB_SETCURSEL, n == 0 ? 0 : 1, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONNECT_INTERFACE_FIRST + 7 * n, CBN_SELENDOK),
+                         reinterpret_cast<LPARAM>(interfaceList));
+            if (n == 0) {
+                std::string port = ProgramComPort(TestGroup::Frame);
+                SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COM_FIRST), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(port.c_str()));
+            } else {
+                int a, b, c, d;
+                std::sscanf(TestIpAddress(TestGroup::Frame, 40 + n).c_str(), "%d.%d.%d.%d", &a, &b, &c, &d);
+                SendMessageA(GetDlgItem(dialog, IDC_CONNECT_IP_FIRST + 7 * n), IPM_SETADDRESS, 0,
+                             MAKEIPADDRESS(a, b, c, d));
+            }
+        }
+        PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_CONNECT, 0);
+        ASSERT_TRUE(WaitUntil([&] { return TextOf(program_.main).find("KZB4") != std::string::npos; }, 180000))
+            << TextOf(program_.main) << program_.AnswerBox("Pellucor", IDOK, 100);
+        program_.Settle();
+        for (auto& sim : sims_) WaitForQuiet(*sim);
+    }
+
+    static void WaitForQuiet(const kzbsim::Instrument& sim)
+    {
+        for (size_t seen = ~size_t{0}; seen != sim.Commands().size();) {
+            seen = sim.Commands().size();
+            Sleep(500);
+        }
+    }
+
+    void ViewCommand(int id) const { PostMessageA(view_, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    // A command of the view that shows no dialog, run to its end.
+    void SendViewCommand(int id) const
+    {
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(view_, WM_COMMAND, static_cast<WPARAM>(id), 0, SMTO_NORMAL, 60000, &ignored);
+    }
+    void ChooseIntervalSource(bool software) const
+    {
+        SendMessageA(Control(14039), BM_SETCHECK, software ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageA(Control(14038), BM_SETCHECK, software ? BST_UNCHECKED : BST_CHECKED, 0);
+        SendViewCommand(software ? 14039 : 14038);
+    }
+    HWND Control(int id) const { return GetDlgItem(view_, id); }
+    std::string ButtonText() const { return TextOf(Control(14034)); }
+
+    // Presses START and waits until the run shows "STOP".
+    void StartRun()
+    {
+        // A stream of the run before may still be sending over the COM
+        // port, where no hang-up ends it.
+        for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
+        for (int k = 0; k < 4; ++k) {
+            sims_[k]->ClearReceived();
+            firstReading_[k] = RunReadings(k).size();
+        }
+        ViewCommand(14034);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ButtonText() == "STOP" || !OpenWindows(program_.ProcessId(), program_.main).empty(); },
+            60000) && ButtonText() == "STOP")
+            << ButtonText() << "\n" << OpenWindows(program_.ProcessId(), program_.main);
+    }
+
+    // Presses STOP; true when the run ended within the bound.
+    bool StopRun()
+    {
+        ViewCommand(14034);
+        const bool stopped = WaitUntil([&] { return ButtonText() == "START"; }, 30000);
+        program_.Settle();
+        return stopped;
+    }
+
+    void WaitForRows(size_t rows, DWORD timeoutMs = 60000) const
+    {
+        WaitUntil([&] { return ReadResultsFile(results_).size() >= rows; }, timeoutMs);
+    }
+
+    void ClearLog() const { SendViewCommand(14035); }
+
+    // Instrument k's cells of each file row equal what its simulator sent in
+    // this run, in order (a stream may start with readings read before the
+    // first row), and instrument 1's equation cell is computed from its watts.
+    void ExpectRowsHoldReadings(const std::vector<FileRow>& rows) const
+    {
+        ASSERT_FALSE(rows.empty());
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            const Readings sent = RunReadings(k);
+            auto same = [&](size_t r, size_t j) {
+                for (int i = 0; i < kSent[k]; ++i)
+                    if (rows[r].values[k][i] != sent[j][static_cast<size_t>(i)]) return false;
+                return true;
+            };
+            size_t first = 0;
+            while (first < sent.size() && !same(0, first)) ++first;
+            ASSERT_LE(first + rows.size(), sent.size()) << "row 0 is no reading of this run";
+            for (size_t r = 0; r < rows.size(); ++r) ASSERT_TRUE(same(r, first + r)) << "row " << r;
+        }
+        for (size_t r = 0; r < rows.size(); ++r)
+            ASSERT_DOUBLE_EQ(rows[r].values[0][2], rows[r].values[0][1] * 2 + 1) << "row " << r;
+    }
+
+    // Entering and leaving high-speed mode marks every list for sending;
+    // then back to the "Software" interval.
+    void MarkListsForSending()
+    {
+        EnterHighSpeed();
+        EnterHighSpeed();
+        ASSERT_EQ(TextOf(Control(14066)), "Enter Highspeed\r\nMode");
+        ChooseIntervalSource(true);
+    }
+
+    void EnterHighSpeed()
+    {
+        ViewCommand(14066);
+        program_.AnswerBox("Pellucor", IDOK, 5000);
+        program_.Settle();
+    }
+
+    // The readings of this run, from the simulator's record of them all.
+    Readings RunReadings(int k) const
+    {
+        Readings sent = sims_[k]->SentReadings();
+        sent.erase(sent.begin(), sent.begin() + static_cast<long>(firstReading_[k]));
+        return sent;
+    }
+
+    RunningProgram program_;
+    size_t firstReading_[4] = {};
+    HWND view_ = nullptr;
+    std::unique_ptr<kzbsim::Instrument> sims_[4];
+    std::string results_;
+    std::string savedLocalAppData_;
+    bool hadLocalAppData_ = false;
+};
+
+TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstrumentsSent)
+{
+    MarkListsForSending();
+
+    {
+        SCOPED_TRACE("timed at 1 s");
+        SetWindowTextA(Control(14040), "1");
+        StartRun();
+        WaitForRows(3);
+        ASSERT_TRUE(StopRun());
+        const std::vector<FileRow> rows = ReadResultsFile(results_);
+        ASSERT_GE(rows.size(), 3u);
+        ExpectRowsHoldReadings(rows);
+        EXPECT_EQ(rows[0].elapsedMs, 0u);
+        EXPECT_NEAR(static_cast<double>(rows[2].elapsedMs), 2000.0, 900.0);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            Lines expected = SetupLines(kListLines[k]);
+            expected.insert(expected.end(), RunReadings(k).size(), "MULTI#?");
+            EXPECT_EQ(sims_[k]->Commands(), expected);
+        }
+        // The list holds a row per row of the file; the elapsed time shows.
+        DWORD_PTR items = 0;
+        SendMessageTimeoutA(Control(14023), LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &items);
+        EXPECT_EQ(items, rows.size());
+        EXPECT_EQ(TextOf(Control(14044)).size(), 8u);
+        ClearLog();
+        EXPECT_TRUE(ReadResultsFile(results_).empty());
+    }
+    {
+        SCOPED_TRACE("timed at 0.1 s with Freeze Display");
+        SetWindowTextA(Control(14040), "0.1");
+        SendMessageA(Control(14042), BM_SETCHECK, BST_CHECKED, 0);
+        StartRun();
+        WaitForRows(10);
+        ASSERT_TRUE(StopRun());
+        const std::vector<FileRow> rows = ReadResultsFile(results_);
+        ASSERT_GE(rows.size(), 10u);
+        ExpectRowsHoldReadings(rows);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            const Lines commands = sims_[k]->Commands();
+            // Each instrument gets the "fast,on" block in its own preparation
+            // and in every later one, the "fast,off" block in its own stop and
+            // every earlier one; the lists are not sent again.
+            EXPECT_EQ(CountOf(commands, "fast,on"), 8u * static_cast<size_t>(4 - k));
+            EXPECT_EQ(CountOf(commands, "fast,off"), 3u * static_cast<size_t>(k + 1));
+            EXPECT_EQ(CountOf(commands, "MULTI#?"), RunReadings(k).size());
+            EXPECT_EQ(CountOf(commands, "SUSPEN,ON"), 0u);
+        }
+        ClearLog();
+    }
+    {
+        SCOPED_TRACE("free-running");
+        SendMessageA(Control(14042), BM_SETCHECK, BST_UNCHECKED, 0);
+        ChooseIntervalSource(false);
+        StartRun();
+        WaitForRows(5);
+        ASSERT_TRUE(StopRun());
+        const std::vector<FileRow> rows = ReadResultsFile(results_);
+        ASSERT_GE(rows.size(), 5u);
+        ExpectRowsHoldReadings(rows);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            const Lines commands = sims_[k]->Commands();
+            EXPECT_GE(CountOf(commands, "multilog,50?"), 1u);
+            EXPECT_EQ(CountOf(commands, "MULTI#?"), 0u);
+        }
+        ClearLog();
+    }
+    {
+        SCOPED_TRACE("high-speed");
+        EnterHighSpeed();
+        ASSERT_EQ(TextOf(Control(14066)), "Exit Highspeed\r\nMode");
+        StartRun();
+        HWND list = Control(14023);
+        auto listed = [&] {
+            DWORD_PTR items = 0;
+            SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &items);
+            return static_cast<size_t>(items);
+        };
+        WaitUntil([&] { return listed() >= 20; }, 60000);
+        ASSERT_TRUE(StopRun());
+        const size_t rows = listed();
+        ASSERT_GE(rows, 20u);
+        const Lines commands = sims_[0]->Commands();
+        EXPECT_EQ(CountOf(commands, "primary,on"), 1u);
+        EXPECT_EQ(CountOf(commands, "resolu,binary"), 1u);
+        EXPECT_GE(CountOf(commands, "multilog,2000?"), 1u);
+        EXPECT_EQ(CountOf(commands, "primary,off"), 1u);
+        EXPECT_EQ(CountOf(commands, "resolu,normal"), 1u);
+        // Only instrument 1 streams; its rows are listed with their values
+        // (after the instrument's time counter when the reading has one).
+        EXPECT_EQ(CountOf(sims_[1]->Commands(), "multilog,2000?"), 0u);
+        // The values of each reading, after the instrument's time counter
+        // when it has one; the list starts at the first reading taken as a
+        // row.
+        Readings sent = RunReadings(0);
+        for (std::vector<double>& reading : sent)
+            if (reading.size() == 3) reading.erase(reading.begin());
+        auto text = [](double value) {
+            char cell[64];
+            std::snprintf(cell, sizeof cell, "%f", value);
+            return std::string(cell);
+        };
+        const std::string firstValue = RemoteCellText(program_.ProcessId(), list, 0, 2);
+        size_t first = 0;
+        while (first < sent.size() && text(sent[first][0]) != firstValue) ++first;
+        ASSERT_LE(first + rows, sent.size()) << firstValue;
+        for (int r : {0, 1, static_cast<int>(rows) - 1}) {
+            SCOPED_TRACE(r);
+            const std::vector<double>& reading = sent[first + static_cast<size_t>(r)];
+            ASSERT_EQ(reading.size(), 2u);
+            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 0), std::to_string(r + 1));
+            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 2), text(reading[0]));
+            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 3), text(reading[1]));
+            EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 4), text(reading[1] * 2 + 1));
+        }
+    }
+    EXPECT_TRUE(program_.Close());
+}
+
+TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLosesRows)
+{
+    MarkListsForSending();
+    SetWindowTextA(Control(14040), "1");
+    StartRun();
+    WaitForRows(2);
+    sims_[2]->SetFault(kzbsim::Fault::Silent);
+    const size_t before = ReadResultsFile(results_).size();
+    ASSERT_GE(before, 2u);
+    // The program still answers while the instrument is silent.
+    DWORD_PTR ignored;
+    EXPECT_NE(SendMessageTimeoutA(program_.main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored), 0);
+    Sleep(3000);
+    EXPECT_TRUE(StopRun());
+    const std::vector<FileRow> rows = ReadResultsFile(results_);
+    ASSERT_GE(rows.size(), before);
+    // The rows received before the silence are kept as they were sent.
+    const Readings sent = RunReadings(0);
+    for (size_t r = 0; r < before; ++r) ASSERT_DOUBLE_EQ(rows[r].values[0][0], sent[r][0]) << r;
+    // Closing ends at once, although instrument 3 still says nothing.
+    EXPECT_TRUE(program_.Close());
+}
+
+}  // namespace

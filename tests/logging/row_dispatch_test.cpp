@@ -1,0 +1,198 @@
+// Filing announced rows: the results list, the trend points of each panel,
+// the high-speed rows kept in memory and their list texts.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/strings.h"
+#include "link/slots.h"
+#include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "logging/row_dispatch.h"
+#include "logging/run_state.h"
+#include "support/test_env.h"
+
+namespace {
+
+ResultRow MakeRow(int n)
+{
+    ResultRow row;
+    std::memset(&row, 0, sizeof row);
+    row.elapsedMs = static_cast<uint64_t>(n) * 250;
+    for (int k = 0; k < kResultInstrumentCount; ++k)
+        for (int i = 0; i < 3; ++i) row.values[k][i] = 100.0 * k + i + (n % 7) - 3;
+    return row;
+}
+
+class RowDispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = MakeTempFolder("dispatch");
+        CopyBounded(ResultsFilePath, (folder_ + "Results.DAT").c_str());
+        ResultCount = -1;
+        DataMode = 1;
+        HighSpeedMode = 0;
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&classes);
+        windows_.list = CreateWindowA(WC_LISTVIEWA, "", LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(windows_.list, nullptr);
+        for (int c = 0; c < 6; ++c) {
+            LVCOLUMNA column{};
+            column.mask = LVCF_WIDTH;
+            column.cx = 40;
+            SendMessageA(windows_.list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+        }
+        windows_.elapsed = CreateWindowA("Static", "", 0, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        ResetResults();
+        FreeMemoryRows();
+        for (int k = 0; k < kResultInstrumentCount; ++k) {
+            EmptyPlotPoints(k);
+            ResultsPanelTraces[k] = PanelTraces{};
+        }
+        DestroyWindow(windows_.list);
+        DestroyWindow(windows_.elapsed);
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        HighSpeedMode = 0;
+    }
+
+    int ListRows() const { return static_cast<int>(SendMessageA(windows_.list, LVM_GETITEMCOUNT, 0, 0)); }
+    LPARAM ListData(int row) const
+    {
+        LVITEMA item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        SendMessageA(windows_.list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        return item.lParam;
+    }
+
+    std::string folder_;
+    RowDispatchWindows windows_;
+};
+
+TEST_F(RowDispatchTest, ReloadListsEveryRowAndBuildsEveryTrendPoint)
+{
+    for (int n = 0; n < 1000; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+    ResultsPanelTraces[1].item[0] = 2;  // panel 2 follows its instrument's third value
+    ResultCount = 999;
+    DispatchNewRow(windows_, 999, true);
+
+    ASSERT_EQ(ListRows(), 1000);
+    for (int row : {0, 500, 999}) EXPECT_EQ(ListData(row), row);
+    const ResultRow last = MakeRow(999);
+    EXPECT_EQ(std::memcmp(&CurrentRow, &last, sizeof CurrentRow), 0);
+    EXPECT_EQ(ResultsUnsaved, 0) << "reloaded rows are not new";
+    EXPECT_EQ(GetWindowTextLengthA(windows_.elapsed), 8);
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(ResultsPanelTraces[k].count, 1000);
+        EXPECT_EQ(ResultsPanelTraces[k].points[999].elapsedMs, 999u * 250);
+    }
+    const PanelTraces& traces = ResultsPanelTraces[1];
+    for (int n : {0, 3, 999}) EXPECT_FLOAT_EQ(traces.points[n].values[0], static_cast<float>(MakeRow(n).values[1][2]));
+    EXPECT_EQ(traces.points[5].values[1], 0.0f) << "no trace chosen";
+    EXPECT_DOUBLE_EQ(traces.minimum[0], 100.0 + 2 - 3);
+    EXPECT_DOUBLE_EQ(traces.maximum[0], 100.0 + 2 + 3);
+
+    // The next announced row adds one list row and one point each.
+    ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(1000)), 1000);
+    ResultCount = 1000;
+    DispatchNewRow(windows_, 1000, false);
+    EXPECT_EQ(ListRows(), 1001);
+    EXPECT_EQ(ResultsUnsaved, 1);
+    EXPECT_EQ(ResultsPanelTraces[3].count, 1001);
+}
+
+TEST_F(RowDispatchTest, ARowThatCannotBeReadIsDropped)
+{
+    ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(0)), 0);
+    ResultCount = 0;
+    DispatchNewRow(windows_, 0, false);
+    ResultCount = 1;
+    DispatchNewRow(windows_, 1, false);
+    EXPECT_EQ(ListRows(), 1);
+    EXPECT_EQ(ResultsPanelTraces[0].count, 1);
+    const ResultRow first = MakeRow(0);
+    EXPECT_EQ(std::memcmp(&CurrentRow, &first, sizeof CurrentRow), 0);
+}
+
+TEST_F(RowDispatchTest, OtherDataModesLeaveTheListAlone)
+{
+    ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(0)), 0);
+    for (int mode : {0, 3, 4}) {
+        DataMode = mode;
+        ResultCount = 0;
+        DispatchNewRow(windows_, 0, false);
+        EXPECT_EQ(ListRows(), 0) << mode;
+        EXPECT_EQ(ResultsPanelTraces[0].count, 0) << mode;
+    }
+}
+
+TEST_F(RowDispatchTest, HighSpeedRowsAreKeptListedWithTheirTextAndPlotted)
+{
+    HighSpeedMode = 1;
+    MultilogRecords[0].itemCount = 2;
+    ResultsPanelTraces[0].item[0] = 1;
+    for (int n = 0; n < 3; ++n) {
+        auto* row = new ResultRow(MakeRow(n));
+        ASSERT_TRUE(KeepMemoryRow(row));
+        ASSERT_EQ(ResultCount, n);
+        AddMemoryRow(windows_, n, false, *row);
+    }
+    EXPECT_EQ(ListRows(), 3);
+    EXPECT_EQ(ListData(2), 2);
+    EXPECT_EQ(ListViewCellText(windows_.list, 0, 0), "1") << "rows are numbered from 1";
+    EXPECT_EQ(ListViewCellText(windows_.list, 2, 2), StringPrintf("%f", MakeRow(2).values[0][0]));
+    EXPECT_EQ(ListViewCellText(windows_.list, 2, 3), StringPrintf("%f", MakeRow(2).values[0][1]));
+    EXPECT_EQ(ListViewCellText(windows_.list, 2, 4), "") << "only the selection's items";
+    ASSERT_EQ(ResultsPanelTraces[0].count, 3);
+    EXPECT_FLOAT_EQ(ResultsPanelTraces[0].points[2].values[0], static_cast<float>(MakeRow(2).values[0][1]));
+    EXPECT_EQ(ResultsPanelTraces[1].count, 0) << "high-speed rows belong to instrument 1";
+    EXPECT_EQ(MemoryRowCapacity, 100000);
+}
+
+TEST(MemoryRowText, TimeOfTheRowByTheInstrumentsClock)
+{
+    // The run started at 14:30:00.500 on 5 March 2016; the row came 3723.25 s
+    // later, and its own clock says 09:08:07.006 on 6 March.
+    SYSTEMTIME start{2016, 3, 0, 5, 14, 30, 0, 500};
+    SYSTEMTIME own{2016, 3, 0, 6, 9, 8, 7, 6};
+    FILETIME startTime, ownTime;
+    SystemTimeToFileTime(&start, &startTime);
+    SystemTimeToFileTime(&own, &ownTime);
+    ResultRow row;
+    std::memset(&row, 0, sizeof row);
+    row.localFileTime = (uint64_t{ownTime.dwHighDateTime} << 32) | ownTime.dwLowDateTime;
+    row.elapsedMs = 3723250;
+    row.values[0][0] = 1.5;
+    row.values[0][1] = -2.25;
+    const uint64_t startFileTime = (uint64_t{startTime.dwHighDateTime} << 32) | startTime.dwLowDateTime;
+    struct Case {
+        uint32_t series;
+        bool date;
+        const char* text;
+    } cases[] = {
+        {SeriesKzb68, false, "1\t15:32:03.750\t1.500000\t-2.250000"},
+        {SeriesKzb68, true, "1\t15:32:03.750\t2016/03/06\t1.500000\t-2.250000"},
+        {SeriesKzb62, false, "1\t09:08:07.006\t1.500000\t-2.250000"},
+        {SeriesKzb63, true, "1\t09:08:07.006\t2016/03/06\t1.500000\t-2.250000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MemoryRowText(0, row, c.series, startFileTime, c.date, 2), c.text);
+    EXPECT_EQ(MemoryRowText(41, row, SeriesKzb68, startFileTime, false, 0), "42\t15:32:03.750");
+}
+
+TEST(FollowsNewestRow, OnlyWithinOnePointTwoPagesOfTheEnd)
+{
+    EXPECT_TRUE(FollowsNewestRow(88, 100, 10));
+    EXPECT_FALSE(FollowsNewestRow(87, 100, 10));
+    EXPECT_TRUE(FollowsNewestRow(0, 5, 10)) << "a list that does not scroll";
+}
+
+}  // namespace
