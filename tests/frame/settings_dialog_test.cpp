@@ -43,7 +43,7 @@ protected:
             // The dialog is shown once its initialisation is done.
             HWND dialog = nullptr;
             for (int i = 0; i < 1000 && !dialog; ++i) {
-                dialog = FindWindowA("#32770", "Pellucor Settings");
+                dialog = FindOwnWindow("#32770", "Pellucor Settings");
                 if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
                 if (!dialog) Sleep(20);
             }

@@ -467,7 +467,7 @@ DialogSeen RunMathsLogDialog()
     std::thread driver([&] {
         HWND dialog = nullptr;
         for (int i = 0; i < 1000 && !dialog; ++i) {
-            dialog = FindWindowA("#32770", "Multilog Maths Errors");
+            dialog = FindOwnWindow("#32770", "Multilog Maths Errors");
             if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
             if (!dialog) Sleep(20);
         }

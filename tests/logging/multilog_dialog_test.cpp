@@ -63,7 +63,7 @@ HWND FindDialog(const char* caption)
 {
     HWND found = nullptr;
     WaitFor([&] {
-        found = FindWindowA("#32770", caption);
+        found = FindOwnWindow("#32770", caption);
         return found && IsWindowVisible(found);
     });
     return found && IsWindowVisible(found) ? found : nullptr;

@@ -73,3 +73,8 @@ std::string TestExecutableFolder();
 
 // The text of one cell of a list view (at most 255 characters).
 std::string ListViewCellText(HWND list, int row, int column);
+
+// A visible top-level window of this test process with the class and
+// caption, or null. Test executables run side by side on one display, and
+// another process's window of the same caption must never be taken for ours.
+HWND FindOwnWindow(const char* className, const char* caption);
