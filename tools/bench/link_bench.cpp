@@ -1,0 +1,291 @@
+// (2) Setting reads over loopback TCP against the simulated instrument,
+// beside bare Winsock round trips, and where the time of a setting read goes.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "base/seams.h"
+#include "base/strings.h"
+#include "bench/bench.h"
+#include "config/instrument_config.h"
+#include "config/param_tables.h"
+#include "config/value_translation.h"
+#include "kzbsim/kzbsim.h"
+#include "link/comms_log.h"
+#include "link/lan.h"
+#include "link/link.h"
+#include "link/settings_commands.h"
+
+namespace bench {
+
+namespace {
+
+// Loopback addresses no test and no demonstration uses: tests take
+// 127.<net>.<group 1 to 7>.n and the demonstration 127.0.0.n.
+constexpr char kInstrumentIp[] = "127.250.0.1";
+constexpr char kEchoIp[] = "127.250.0.2";
+constexpr uint16_t kPort = kInstrumentTcpPort;
+
+constexpr int kIntSetting = 1;  // "Mode": an integer setting every series has
+constexpr char kQuery[] = "config,1?\n";
+
+SOCKET Listen(const char* ip)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kPort);
+    address.sin_addr.s_addr = inet_addr(ip);
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 1) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    return s;
+}
+
+void NoDelay(SOCKET s)
+{
+    BOOL on = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+SOCKET Connect(const char* ip)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kPort);
+    address.sin_addr.s_addr = inet_addr(ip);
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    NoDelay(s);
+    return s;
+}
+
+// Echoes every byte back at once: the least a peer can do for a round trip.
+class EchoServer {
+public:
+    bool Start()
+    {
+        listener_ = Listen(kEchoIp);
+        if (listener_ == INVALID_SOCKET) return false;
+        thread_ = std::thread([this] {
+            SOCKET client = accept(listener_, nullptr, nullptr);
+            if (client == INVALID_SOCKET) return;
+            NoDelay(client);
+            char buffer[4096];
+            for (;;) {
+                int n = recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0 || send(client, buffer, n, 0) != n) break;
+            }
+            closesocket(client);
+        });
+        return true;
+    }
+    ~EchoServer()
+    {
+        if (listener_ != INVALID_SOCKET) closesocket(listener_);
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    SOCKET listener_ = INVALID_SOCKET;
+    std::thread thread_;
+};
+
+// A native client's exchange: the command and its NUL, then blocking
+// receives up to the line feed.
+bool BareExchange(SOCKET s, const char* command)
+{
+    if (send(s, command, static_cast<int>(std::strlen(command)) + 1, 0) == SOCKET_ERROR) return false;
+    char buffer[256];
+    for (;;) {
+        int n = recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        if (std::memchr(buffer, '\n', static_cast<size_t>(n))) return true;
+    }
+}
+
+// The same with a 10 ms select before each receive, the way the link's
+// reader waits for input.
+bool PolledExchange(SOCKET s, const char* command)
+{
+    if (send(s, command, static_cast<int>(std::strlen(command)) + 1, 0) == SOCKET_ERROR) return false;
+    char buffer[256];
+    for (;;) {
+        bool readable = false;
+        while (!readable) PollSocket(s, 10000, &readable, nullptr, nullptr);
+        int n = recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        if (std::memchr(buffer, '\n', static_cast<size_t>(n))) return true;
+    }
+}
+
+std::string PerSecondAndMicros(const Measurement& m, const char* unit)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%s%s/s (%.1f us each)", Rate(m.PerSecond()).c_str(), unit, m.MicrosPerUnit());
+    return text;
+}
+
+std::string Micros(double us)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f us", us);
+    return text;
+}
+
+// Every named setting of the series in the simulated instrument's store,
+// at the values of a fresh configuration object; an empty text (which the
+// instrument would answer with an empty line, a failed read) as its id.
+int LoadWholeConfiguration(kzbsim::Instrument& sim, instrument_config& config, ConfigClass configClass,
+                           const char* const* names, int phaseCount)
+{
+    int named = 0;
+    for (int id = 1; id < kParamArraySize; ++id) {
+        if (std::strcmp(names[id], kUnusedName) == 0) continue;
+        const ConfigParameter& record = *config.GetParameter(id);
+        if (record.kind == ParamInteger)
+            sim.SetInt(id, PositionToInstrumentCode(configClass, id, record.value, phaseCount, record.options.size()));
+        else
+            sim.SetText(id, record.text[0] ? std::string(record.text) : std::to_string(id));
+        ++named;
+    }
+    return named;
+}
+
+InstrumentSlot LanSlot()
+{
+    InstrumentSlot slot;
+    std::memset(&slot, 0, sizeof slot);
+    slot.interfaceType = InterfaceLan;
+    slot.seriesCode = SeriesKzb68;
+    slot.phaseCount = 3;
+    CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
+    CopyBounded(slot.ipAddress, kInstrumentIp);
+    slot.tcpSocket = kClosedSocket;
+    slot.serialPort = INVALID_HANDLE_VALUE;
+    return slot;
+}
+
+// Wall time of one whole configuration read, in seconds.
+double WholeRead(InstrumentSlot& slot)
+{
+    // A failed setting would show a message box: say it instead.
+    SetMessageBoxHook([](HWND, const char* text, const char*, UINT) {
+        std::printf("  !! %s\n", text);
+        return IDOK;
+    });
+    kzb_cfg_68xx target;
+    const double start = WallSeconds();
+    target.ReadFromInstrument(slot, false);
+    const double seconds = WallSeconds() - start;
+    SetMessageBoxHook(nullptr);
+    return seconds;
+}
+
+// Where the time of the link's setting read goes: the send, the reply, and
+// the calls the reply's reader makes.
+void Breakdown(InstrumentSlot& slot, SOCKET idle, double bareUs)
+{
+    Heading("(2b) Where a setting read's time goes");
+    const int rounds = 3000;
+    double sendSeconds = 0, receiveSeconds = 0;
+    char reply[128];
+    for (int i = 0; i < rounds; ++i) {
+        const double t0 = WallSeconds();
+        SendCommand(kQuery, slot);
+        const double t1 = WallSeconds();
+        ReceiveReply(reply, sizeof reply, slot);
+        const double t2 = WallSeconds();
+        sendSeconds += t1 - t0;
+        receiveSeconds += t2 - t1;
+    }
+    Line("SendCommand (send of the command and its NUL)", Micros(sendSeconds * 1e6 / rounds));
+    Line("ReceiveReply (wait for the reply and read the line)", Micros(receiveSeconds * 1e6 / rounds));
+    Line("  the same exchange by a native client, for comparison", Micros(bareUs));
+
+    bool readable;
+    Measurement select0 = Repeat([&] { PollSocket(idle, 0, &readable, nullptr, nullptr); }, 1, 0.2, 3);
+    Line("select with no wait on an idle socket (PumpLanReceive)", Micros(select0.MicrosPerUnit()));
+    Measurement tick = Repeat([] { GetTickCount(); }, 1, 0.1, 3);
+    Line("GetTickCount", Micros(tick.MicrosPerUnit()));
+    Measurement number = Repeat([] { NextCommsMessageNumber(); }, 1, 0.1, 3);
+    Line("NextCommsMessageNumber + IsCommsLogEnabled (log off)",
+         Micros(number.MicrosPerUnit() + Repeat([] { IsCommsLogEnabled(); }, 1, 0.1, 3).MicrosPerUnit()));
+    Measurement debug = Repeat([] { OutputDebugStringA("Read::Mode (1)\n"); }, 1, 0.2, 3);
+    Line("OutputDebugStringA of one trace line (no debugger)", Micros(debug.MicrosPerUnit()));
+    Measurement comms = Repeat([] { WriteCommsLog("Read::Mode (1)\n"); }, 1, 0.2, 3);
+    Line("WriteCommsLog with the log off (time stamp + debugger output)", Micros(comms.MicrosPerUnit()));
+}
+
+}  // namespace
+
+void LinkSection()
+{
+    Heading("(2) Setting reads over loopback TCP (simulated KZB68 at 127.250.0.1:10001)");
+    ControlWinsock(WinsockStart);
+
+    EchoServer echo;
+    kzbsim::Instrument sim(SeriesKzb68);
+    kzb_cfg_68xx defaults;
+    const int named = LoadWholeConfiguration(sim, defaults, ConfigKzb68, ParamNameBlockForSeries(SeriesKzb68), 3);
+    if (!echo.Start() || !sim.ListenTcp(kInstrumentIp)) {
+        Note("!! cannot listen on 127.250.0.x:10001; section skipped");
+        ControlWinsock(WinsockStop);
+        return;
+    }
+
+    SOCKET echoClient = Connect(kEchoIp);
+    Measurement echoTrip = Repeat([&] { BareExchange(echoClient, kQuery); }, 1, 0.5);
+    Line("baseline: bare Winsock echo round trip", PerSecondAndMicros(echoTrip, "round trips"));
+
+    SOCKET bare = Connect(kInstrumentIp);
+    Measurement bareTrip = Repeat([&] { BareExchange(bare, kQuery); }, 1, 0.5);
+    Line("native client asks the instrument \"config,1?\"", PerSecondAndMicros(bareTrip, "round trips"));
+    Measurement polledTrip = Repeat([&] { PolledExchange(bare, kQuery); }, 1, 0.5);
+    Line("  the same, waiting in 10 ms selects before each recv", PerSecondAndMicros(polledTrip, "round trips"));
+    closesocket(bare);
+
+    InstrumentSlot slot = LanSlot();
+    if (ControlLink(LinkOpen, slot) != 0) {
+        Note("!! the link cannot open; section skipped");
+        closesocket(echoClient);
+        ControlWinsock(WinsockStop);
+        return;
+    }
+    char text[64];
+    Measurement value = Repeat([&] { ReadConfigValue(kIntSetting, text, sizeof text, slot); }, 1, 0.5);
+    Line("ReadConfigValue", PerSecondAndMicros(value, "reads"));
+    Measurement integer = Repeat([&] { ReadConfigInt(kIntSetting, 0, 1000, slot); }, 1, 0.5);
+    Line("ReadConfigInt", PerSecondAndMicros(integer, "reads"));
+
+    // The whole read waits 200 ms of settling at its start by design.
+    const double whole = WholeRead(slot);
+    char figure[160];
+    std::snprintf(figure, sizeof figure, "%.0f ms for %d settings: %.3f ms per setting after the 200 ms settle",
+                  whole * 1e3, named, (whole - 0.2) * 1e3 / named);
+    Line("whole configuration read (ReadFromInstrument)", figure);
+    SetDebugOutputHook([](const char*) {});
+    const double quiet = WholeRead(slot);
+    SetDebugOutputHook(nullptr);
+    std::snprintf(figure, sizeof figure, "%.0f ms: %.3f ms per setting", quiet * 1e3, (quiet - 0.2) * 1e3 / named);
+    Line("  the same with the trace lines going nowhere", figure);
+
+    Breakdown(slot, echoClient, bareTrip.MicrosPerUnit());
+
+    ControlLink(LinkClose, slot);
+    shutdown(echoClient, SD_BOTH);
+    closesocket(echoClient);
+    sim.Stop();
+    ControlWinsock(WinsockStop);
+}
+
+}  // namespace bench

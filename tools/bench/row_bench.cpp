@@ -1,0 +1,2 @@
+#include "bench/bench.h"
+namespace bench { void RowSection() {} }
