@@ -49,7 +49,7 @@ ConnectionControlInputs GatherControlInputs(bool clear)
     ConnectionControlInputs in{};
     for (int n = 0; n < kSlotCount; ++n) in.measure.connected[n] = !clear && InstrumentSlots[n].connected;
     in.any = !clear && AnyConnected();
-    in.measure.runState = clear ? 0 : RunState;
+    in.measure.runState = clear ? 0 : RunState.load();
     in.measure.dataMode = DataMode;
     in.seriesCode = CurrentSlot().seriesCode;
     in.currentSlotConnected = !clear && CurrentSlot().connected;

@@ -26,6 +26,8 @@ bool Readable(SOCKET socket, long microseconds)
     return PollSocket(socket, microseconds, &readable, nullptr, nullptr) > 0 && readable;
 }
 
+}  // namespace
+
 // Waits up to 10 ms for input. A socket that reports itself readable but has
 // nothing to give (the peer hung up), or cannot be polled at all, would wake
 // the reader at once, every time; then the wait still lasts its 10 ms.
@@ -40,8 +42,6 @@ void WaitForLanInput(SOCKET socket)
     char peek;
     if (recv(socket, &peek, 1, MSG_PEEK) <= 0) Sleep(10);
 }
-
-}  // namespace
 
 int PollSocket(SOCKET socket, long microseconds, bool* readable, bool* writable, bool* failed)
 {

@@ -1,5 +1,6 @@
 #include "link/link.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,23 @@ int ReadChar(InstrumentSlot& slot)
     if (IsLanInterface(slot)) return ReadLanChar(slot);
     if (IsSerialInterface(slot)) return ReadSerialChar(slot.serialPort);
     return -2;
+}
+
+// One byte: waits up to the reply time-out for it, and never past limitMs
+// from start. -1 when none came.
+int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t perByteMs)
+{
+    const DWORD waitStart = GetTickCount();
+    for (;;) {
+        int byte = ReadChar(slot);
+        if (byte >= 0) return byte;
+        const DWORD now = GetTickCount();
+        if (now - waitStart >= perByteMs || now - start >= limitMs) return -1;
+        if (IsLanInterface(slot))
+            WaitForLanInput(static_cast<SOCKET>(slot.tcpSocket == kClosedSocket ? INVALID_SOCKET : slot.tcpSocket));
+        else
+            Sleep(1);
+    }
 }
 
 int OpenLink(InstrumentSlot& slot)
@@ -161,6 +179,57 @@ int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot
     if (IsCommsLogEnabled()) WriteCommsLog(FormatValueReplyLogLine(slot, number, reply.data()).c_str());
     if (text != nullptr && textLength >= 0) CopyBounded(text, static_cast<size_t>(textLength) + 1, reply.data());
     if (count > 0) return ParseValueList(reply.data(), values, capacity);
+    return count;
+}
+
+int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, char* text, int32_t textLength)
+{
+    if (text != nullptr && textLength >= 0) text[0] = '\0';
+    std::vector<char> reply(kValueReplySize + 8, 0);
+    const size_t room = kValueReplySize - 1;
+    const uint32_t perByteMs = ReplyTimeoutMs(slot);
+    const uint32_t limitMs = ReadLimitMs(perByteMs, kValueReplySize, TimingBitsPerSecond(slot));
+    const DWORD start = GetTickCount();
+    auto next = [&] { return ReadByteBefore(slot, start, limitMs, perByteMs); };
+
+    int count = -1;
+    int byte = next();
+    if (byte >= 0x80) {
+        // Binary: whole fields, whatever their bytes, until the end marker.
+        size_t stored = 0;
+        count = 0;
+        while (byte > 0) {
+            unsigned char field[5] = {static_cast<unsigned char>(byte)};
+            int got = 1;
+            while (got < 5 && (byte = next()) >= 0) field[got++] = static_cast<unsigned char>(byte);
+            if (got < 5) break;  // cut short: only whole fields count
+            if (count < capacity) values[count] = DecodePackedNumber(field, nullptr);
+            ++count;
+            if (stored + 5 <= room) {
+                std::memcpy(reply.data() + stored, field, 5);
+                stored += 5;
+            }
+            byte = next();
+        }
+        if (byte == 0) {
+            while ((byte = next()) >= 0 && byte != '\n') {
+            }
+        }
+    } else if (byte >= 0) {
+        size_t stored = 0;
+        for (; byte >= 0 && byte != '\n'; byte = next()) {
+            if (byte != '\r' && stored < room) reply[stored++] = static_cast<char>(byte);
+        }
+        if (text != nullptr && textLength >= 0) CopyBounded(text, static_cast<size_t>(textLength) + 1, reply.data());
+        count = 0;
+        if (stored > 0) {
+            std::vector<double> parsed(static_cast<size_t>(capacity > 0 ? capacity : 0) + 1);
+            count = ParseValueList(reply.data(), parsed.data(), capacity + 1);
+            std::copy(parsed.begin(), parsed.begin() + std::min(count, capacity), values);
+        }
+    }
+    uint64_t number = NextCommsMessageNumber();
+    if (IsCommsLogEnabled()) WriteCommsLog(FormatValueReplyLogLine(slot, number, reply.data()).c_str());
     return count;
 }
 

@@ -53,6 +53,17 @@ int ReceiveValues(double* values, int32_t capacity, InstrumentSlot& slot);
 int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot, char* text,
                           int32_t textLength);
 
+// Reads one value reply by its fields rather than as a line: a binary reply
+// (first byte 0x80 or more) 5 bytes at a time up to the zero byte that ends
+// its list, then its line end, so that a data byte equal to LF or CR can
+// neither cut the reply nor shift its values; a text reply up to its line
+// feed (carriage returns dropped). Stores at most capacity values and
+// returns how many the reply held (a text reply holding more counts
+// capacity + 1), 0 for an empty line, or -1 when no byte came within the
+// reply time-out. A non-null text receives a text reply (textLength
+// characters and a NUL; empty for a binary one). Bounded as ReceiveValues.
+int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, char* text, int32_t textLength);
+
 // LAN: sets the reply time-out of every LAN link. Serial: sets the open
 // port's per-byte read time-out until it is closed.
 void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot);

@@ -1,5 +1,7 @@
 #include "logging/run_state.h"
 
-volatile int32_t RunState = 0;
-volatile int32_t DataMode = 0;
-volatile uint8_t HighSpeedMode = 0;
+std::atomic<int32_t> RunState{0};
+std::atomic<int32_t> DataMode{0};
+std::atomic<uint8_t> HighSpeedMode{0};
+std::atomic<uint8_t> ScheduledTestActive{0};
+std::atomic<uint8_t> SetupDone{0};

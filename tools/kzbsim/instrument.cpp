@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -189,6 +190,17 @@ struct Instrument::Impl {
     int controlBytes = 0;
     int connections = 0;
 
+    // Logging runs.
+    Instrument::ReadingSource source;
+    int readingCount = 0;
+    std::vector<std::vector<double>> sentReadings;
+    uint32_t counterBase = 0;
+    DWORD counterSetAt = GetTickCount();
+    int noData = 0;
+    bool binary = false;
+    int streamLeft = 0;
+    DWORD streamNext = 0;
+
     // Serving.
     HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> stopping{false};
@@ -222,7 +234,106 @@ struct Instrument::Impl {
     void HandleCommand(const std::string& command, ReplyChannel& channel);
     void Chatter(const std::string& text, int everyMs, int forMs, ReplyChannel& channel);
     std::optional<std::string> BuiltInReply(const std::string& command);
+
+    // With the lock held: the next reading and its line.
+    std::vector<double> NextReading();
+    std::string ReadingLine(const std::vector<double>& values) const;
+    int PeriodMs() const;
+    // Sends the stream's next reading when it is due; how long until the
+    // one after (INFINITE when no stream runs).
+    void Stream(ReplyChannel& channel);
+    void EndStream()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        streamLeft = 0;
+    }
+    DWORD StreamWaitMs() const;
 };
+
+std::vector<double> Instrument::Impl::NextReading()
+{
+    std::vector<double> values;
+    bool timeItem = false;
+    size_t entries = 0;
+    for (const auto& [position, entry] : multilogList) {
+        if (position == 1 && entry.code == 0)
+            timeItem = true;
+        else
+            ++entries;
+    }
+    if (timeItem) values.push_back(static_cast<double>((counterBase + (GetTickCount() - counterSetAt)) & 0xFFFFFu));
+    std::vector<double> listed;
+    if (source) {
+        listed = source(readingCount);
+    } else {
+        for (size_t j = 0; j < entries; ++j) listed.push_back(1000.0 * static_cast<double>(j + 1) + readingCount);
+    }
+    if (listed.size() > entries) listed.resize(entries);
+    values.insert(values.end(), listed.begin(), listed.end());
+    ++readingCount;
+    sentReadings.push_back(values);
+    return values;
+}
+
+std::string Instrument::Impl::ReadingLine(const std::vector<double>& values) const
+{
+    return (binary ? PackedValueList(values) : AsciiValueList(values)) + kLineEnd;
+}
+
+int Instrument::Impl::PeriodMs() const
+{
+    auto setting = [&](int id) {
+        auto found = settings[group].find(id);
+        return found == settings[group].end() ? std::string() : found->second;
+    };
+    const int speed = std::atoi(setting(13).c_str());
+    const int windowValue = (series == 2 || series == 3) ? 4 : 5;
+    if (speed == windowValue) {
+        int ms = static_cast<int>(std::atof(setting(12).c_str()) * 1000.0 + 0.5);
+        return ms > 0 ? ms : 1;
+    }
+    static const int kSpeedMs[] = {15000, 3000, 1000, 100, 50};
+    return speed >= 0 && speed < 5 ? kSpeedMs[speed] : 1000;
+}
+
+void Instrument::Impl::Stream(ReplyChannel& channel)
+{
+    std::string bytes;
+    Fault currentFault;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (streamLeft <= 0 || !channel.Open()) return;
+        const DWORD now = GetTickCount();
+        if (static_cast<LONG>(now - streamNext) < 0) return;
+        --streamLeft;
+        const DWORD period = static_cast<DWORD>(PeriodMs());
+        streamNext += period;
+        if (static_cast<LONG>(now - streamNext) > static_cast<LONG>(period)) streamNext = now + period;
+        currentFault = fault;
+        if (currentFault == Fault::Silent) return;
+        if (currentFault == Fault::HangUp) {
+            streamLeft = 0;
+        } else if (currentFault == Fault::Garbage) {
+            bytes = (faultText.empty() ? std::string("#%!?@&*") : faultText) + kLineEnd;
+        } else {
+            bytes = ReadingLine(NextReading());
+            if (currentFault == Fault::CutLine) bytes.resize(bytes.size() - 2);
+        }
+    }
+    if (currentFault == Fault::HangUp) {
+        channel.HangUp();
+        return;
+    }
+    channel.Send(bytes);
+}
+
+DWORD Instrument::Impl::StreamWaitMs() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (streamLeft <= 0) return INFINITE;
+    const LONG wait = static_cast<LONG>(streamNext - GetTickCount());
+    return wait > 0 ? static_cast<DWORD>(wait) : 0;
+}
 
 void Instrument::Impl::Receive(const char* data, size_t count, std::string& partial, ReplyChannel& channel)
 {
@@ -365,6 +476,23 @@ std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& com
         return std::nullopt;
     }
     if (lower == "stop") return std::nullopt;
+    if (lower == "multi#?") {
+        if (noData > 0) {
+            --noData;
+            return line("NODATA");
+        }
+        return ReadingLine(NextReading());
+    }
+    if (lower == "resolu,binary" || lower == "resolu,normal") {
+        binary = lower == "resolu,binary";
+        return std::nullopt;
+    }
+    int readings = NumberAfter(lower, "multilog,", "?");
+    if (readings >= 0) {
+        streamLeft = readings;
+        streamNext = GetTickCount();
+        return std::nullopt;
+    }
 
     int id = NumberAfter(lower, "config,", "?");
     if (id >= 0) {
@@ -413,8 +541,11 @@ void Instrument::Impl::ServeTcp()
         FD_ZERO(&readable);
         FD_SET(listenSocket, &readable);
         if (client != INVALID_SOCKET) FD_SET(client, &readable);
-        timeval slice = {0, static_cast<long>(kSliceMs * 1000)};
+        DWORD sliceMs = kSliceMs;
+        if (client != INVALID_SOCKET) sliceMs = (std::min)(sliceMs, StreamWaitMs());
+        timeval slice = {0, static_cast<long>(sliceMs * 1000)};
         int ready = select(0, &readable, nullptr, nullptr, &slice);
+        if (client != INVALID_SOCKET) Stream(channel);
         if (ready < 0) {
             Pause(kSliceMs);
             continue;
@@ -440,6 +571,7 @@ void Instrument::Impl::ServeTcp()
                     closesocket(client);
                 }
                 client = accepted;
+                EndStream();
                 BOOL noDelay = TRUE;
                 setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
                 partial.clear();
@@ -453,6 +585,7 @@ void Instrument::Impl::ServeTcp()
             if (n <= 0) {
                 closesocket(client);
                 client = INVALID_SOCKET;
+                EndStream();
                 continue;
             }
             Receive(buffer, static_cast<size_t>(n), partial, channel);
@@ -475,6 +608,7 @@ void Instrument::Impl::ServeSerial()
             continue;
         }
         if (got > 0) Receive(buffer, got, partial, channel);
+        Stream(channel);
     }
 }
 
@@ -737,6 +871,49 @@ int Instrument::ConnectionsAccepted() const
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     return impl_->connections;
+}
+
+void Instrument::SetReadingSource(ReadingSource source)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->source = std::move(source);
+}
+
+void Instrument::SetTimeCounter(uint32_t value)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->counterBase = value;
+    impl_->counterSetAt = GetTickCount();
+}
+
+void Instrument::ScriptNoData(int count)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->noData = count;
+}
+
+std::vector<std::vector<double>> Instrument::SentReadings() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->sentReadings;
+}
+
+bool Instrument::BinaryResolution() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->binary;
+}
+
+int Instrument::StreamRemaining() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->streamLeft;
+}
+
+int Instrument::StreamPeriodMs() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->PeriodMs();
 }
 
 }  // namespace kzbsim

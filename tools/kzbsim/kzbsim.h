@@ -30,10 +30,11 @@ std::string IdentityFor(int seriesCode, const std::string& serial = "123456");
 std::string EncodePacked(double value);
 
 // Value-list replies without their line end: comma-separated ASCII numbers
-// ("%g"), or 5-byte binary numbers followed by the zero byte that ends the
-// list. The line framing cannot carry a binary number whose mantissa bytes
-// happen to be 0x0A or 0x0D, exactly as with a real instrument, so tests pick
-// values whose bytes avoid them (CanSendPacked tells).
+// ("%.15g", so that a time counter keeps every digit), or 5-byte binary
+// numbers followed by the zero byte that ends the list. About 3% of binary
+// numbers hold a byte 0x0A or 0x0D; a reader that takes the reply as a text
+// line cuts them (CanSendPacked tells which values are safe for such a
+// reader), the field reader of the poll loops does not.
 std::string AsciiValueList(const std::vector<double>& values);
 std::string PackedValueList(const std::vector<double>& values);
 bool CanSendPacked(double value);
@@ -144,6 +145,39 @@ public:
     // added) or nothing to fall back to the rules.
     void SetReply(const std::string& command, const std::string& reply);
     void SetHandler(std::function<std::optional<std::string>(const std::string& command)> handler);
+
+    // Logging runs. The list's values come from the reading source: reading
+    // r (counted from 0 over the instrument's life) gives one value per list
+    // entry other than the time item, in position order; a source that gives
+    // fewer sends a short line. The default gives 1000 x (j + 1) + r for entry
+    // j, so that every reading differs. A list that starts with the time item
+    // (code 0 at position 1) sends the running time counter first: the
+    // milliseconds since SetTimeCounter (or since the instrument was made)
+    // plus its value, modulo 2^20.
+    // "MULTI#?" answers one reading, or "NODATA" (see ScriptNoData).
+    // "multilog,N?" streams N readings, one per window period (configuration
+    // settings 13 "Speed" and 12 "Window": 15 s, 3 s, 1 s, 0.1 s, 0.05 s, or
+    // setting 12 in seconds for speed 4 on KZB62/63 and 5 on the others); a
+    // new request replaces what is left of the old one, and the stream ends
+    // with the connection. After "resolu,binary" every reading goes as 5-byte
+    // binary numbers, whatever bytes they hold, ended by a zero byte and
+    // CR LF; "resolu,normal" goes back to ASCII. Faults apply to stream lines
+    // as to replies: Silent sends nothing (the readings are skipped), Garbage
+    // sends the junk line, CutLine drops the line end, HangUp hangs up.
+    // "fast,on/off", "primary,on/off", "START", "stop", "ZERO",
+    // "HARMON,THDS/THDD", "MODE,INTEGR", "APPLIC,POWERT" and "LCR,IMPEDANCE"
+    // are taken silently.
+    using ReadingSource = std::function<std::vector<double>(int reading)>;
+    void SetReadingSource(ReadingSource source);
+    void SetTimeCounter(uint32_t value);
+    // The next `count` "MULTI#?" are answered "NODATA" (no reading is used).
+    void ScriptNoData(int count);
+    // Every reading sent, as sent (the time counter first when listed).
+    std::vector<std::vector<double>> SentReadings() const;
+    bool BinaryResolution() const;
+    int StreamRemaining() const;  // readings left of the present stream
+    // The period a stream sends at, from settings 13 and 12 (ms).
+    int StreamPeriodMs() const;
 
     // Misbehaviour.
     void SetFault(Fault fault, int faultParam = 0, const std::string& faultText = std::string(),

@@ -91,7 +91,7 @@ std::string AsciiValueList(const std::vector<double>& values)
     std::string text;
     char number[64];
     for (size_t i = 0; i < values.size(); ++i) {
-        std::snprintf(number, sizeof number, "%g", values[i]);
+        std::snprintf(number, sizeof number, "%.15g", values[i]);
         if (i) text += ',';
         text += number;
     }

@@ -1,0 +1,392 @@
+#include "logging/row_pipeline.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/strings.h"
+#include "base/timeutil.h"
+#include "config/instrument_config.h"
+#include "link/comms_log.h"
+#include "link/link.h"
+#include "link/slots.h"
+#include "logging/maths_engine.h"
+#include "logging/multilog_setup.h"
+#include "logging/results_file.h"
+#include "logging/run_state.h"
+
+uint64_t LoggingRunStartTime = 0;
+uint64_t LoggingRunStartMs = 0;
+double Accumulators[kRunInstruments][kAccumulatorPhases][kAccumulatorCodes];
+PollLoopState TimedLoopState;
+PollLoopState FreeRunningLoopState;
+PollLoopState FastLoopState;
+
+namespace {
+
+constexpr int kFrequencyCode = 1;
+constexpr int kDataReplySize = 16;  // "DAV?": up to 15 bytes
+constexpr int kReplyTextSize = 127;
+constexpr int kFreeRunningRenewal = 49;
+constexpr int kFastRenewal = 2000;
+
+// Instrument k is read in this run.
+bool Started(const LoggingRunParams& run, int k) { return run.started[k] != 0; }
+
+bool RunGoesOn()
+{
+    int32_t state = RunState.load();
+    return state == 2 || (state == 1 && ScheduledTestActive.load());
+}
+
+bool IsIntegratedCode(int code) { return (code >= 19 && code <= 22) || (code >= 24 && code <= 27); }
+bool IsAveragedCode(int code) { return code == 23 || (code >= 28 && code <= 36) || code == 39 || code == 40; }
+
+int32_t ConfigInt(int k, int id)
+{
+    instrument_config* config = SlotConfigs[k];
+    if (!config) return 0;
+    return config->GetValueInt(id, nullptr);
+}
+
+double ConfigDouble(int k, int id)
+{
+    instrument_config* config = SlotConfigs[k];
+    if (!config) return 0.0;
+    double value = 0.0;
+    config->GetValueDouble(id, &value);
+    return value;
+}
+
+// The position of each item among the values the instrument returns (the
+// time item not counted): parameters and analogue inputs take one each, in
+// record order; -1 for the others.
+void ValuePositions(const MultilogRecord& record, int (&positions)[kMaxMultilogItems])
+{
+    const int count = std::clamp(record.itemCount, 0, kMaxMultilogItems);
+    int j = 0;
+    for (int i = 0; i < kMaxMultilogItems; ++i) {
+        int32_t code = record.items[i].code;
+        positions[i] = (i < count && (IsParameterCode(code) || IsVloInputCode(code))) ? j++ : -1;
+    }
+}
+
+const VloInputDef* InputOf(const MultilogRecord& record, int32_t code)
+{
+    if (!IsVloInputCode(code)) return nullptr;
+    int32_t number = code - kVloInputCodeBase;
+    return number >= 1 && number <= kMaxVloNumber ? &record.inputs[number] : nullptr;
+}
+
+// Step A for instrument k; false when its frequency is over the limit.
+bool AssembleCells(int k, const double* v, int t)
+{
+    const MultilogRecord& record = MultilogRecords[k];
+    const int count = std::clamp(record.itemCount, 0, kMaxMultilogItems);
+    int positions[kMaxMultilogItems];
+    ValuePositions(record, positions);
+    const double limit = GetFrequencyLimit(InstrumentSlots[k].seriesCode, kFrequencyCode);
+    double* cells = AcquiredRow.values[k];
+    for (int i = 0; i < count; ++i) {
+        const int32_t code = record.items[i].code;
+        if (code == kFrequencyCode && limit >= 0.0 && positions[i] >= 0 && v[t + positions[i]] > limit) return false;
+        if (IsParameterCode(code)) {
+            cells[i] = v[t + positions[i]];
+        } else if (const VloInputDef* input = InputOf(record, code)) {
+            cells[i] = v[t + positions[i]] * input->scale;
+        } else if (IsVloInputCode(code)) {
+            cells[i] = v[t + positions[i]];
+        }
+    }
+    if (record.vloOutputDefCount == 0) return true;
+    for (int i = 0; i < count; ++i) {
+        const int32_t code = record.items[i].code;
+        if (!IsVloOutputCode(code)) continue;
+        const int32_t number = code - kVloOutputCodeBase;
+        if (number < 1 || number > kMaxVloNumber) continue;
+        const VloOutputDef& output = record.outputs[number];
+        int index = -1;
+        if (FindReplyPosition(record, output.sourceCode, output.sourcePhase, &index) < 0) continue;
+        if (index < 0 || index >= kMaxMultilogItems || positions[index] < 0) continue;
+        double scale = 1.0;
+        if (const VloInputDef* input = InputOf(record, record.items[index].code)) scale = input->scale;
+        cells[i] = (v[t + positions[index]] - output.zeroOffset) * output.scale * scale;
+    }
+    return true;
+}
+
+// Step B.6: the instrument's counter through the loop's clock.
+uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter)
+{
+    if (!clock.initialised) {
+        clock.initialised = true;
+        clock.startSeen = LoggingRunStartMs;
+    } else if (LoggingRunStartMs != clock.startSeen) {
+        clock.accumulated = 0;
+        clock.previous = 0;
+        clock.haveReading = false;
+        DebugOutput("\n###############################\nRESET\n###############################\n");
+        clock.startSeen = LoggingRunStartMs;
+    }
+    if (!clock.haveReading) {
+        clock.haveReading = true;
+        clock.accumulated = 0;
+        DebugOutput("\n###############################\nTICK ZERO\n###############################\n");
+    } else if (counter < clock.previous) {
+        clock.accumulated += counter + 1048576 - clock.previous;  // the counter wrapped at 2^20
+        DebugOutput("\n###############################\nCOUNT\n###############################\n");
+    } else {
+        clock.accumulated += counter - clock.previous;
+    }
+    clock.previous = counter;
+    return clock.accumulated;
+}
+
+bool ResultsFileExists()
+{
+    return GetFileAttributesA(ResultsFilePath) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Step C.
+void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool everyIntegrating,
+               PollLoopState& state)
+{
+    if (restart) state.lastRowMs = nowMs;
+    const double dt = static_cast<double>(nowMs - state.lastRowMs);
+    for (int k = 0; k < kRunInstruments; ++k) {
+        if (only >= 0 && k != only) continue;
+        const MultilogRecord& record = MultilogRecords[k];
+        const bool replaces = record.integratedCount > 0 && record.thdCount > 0;
+        if (!replaces && !(everyIntegrating && record.integratedCount > 0)) continue;
+        const int count = std::clamp(record.itemCount, 0, kMaxMultilogItems);
+        double* cells = AcquiredRow.values[k];
+        for (int i = 0; i < count; ++i) {
+            const MultilogItem& item = record.items[i];
+            if (item.code < 0 || item.code >= kAccumulatorCodes || item.phase < 1 || item.phase >= kAccumulatorPhases)
+                continue;
+            Accumulators[k][item.phase][item.code] += cells[i] * dt / 3600000.0;
+        }
+        if (!replaces) continue;
+        for (int i = 0; i < count; ++i) {
+            const MultilogItem& item = record.items[i];
+            if (item.phase < 1 || item.phase >= kAccumulatorPhases) continue;
+            const int source = GetIntegralSourceCode(item.code);
+            if (source < 0 || source >= kAccumulatorCodes) continue;
+            const double integral = Accumulators[k][item.phase][source];
+            if (IsIntegratedCode(item.code)) {
+                cells[i] = integral;
+            } else if (IsAveragedCode(item.code)) {
+                cells[i] = integral * 3600000.0 / static_cast<double>(wallMs == 0 ? 1 : wallMs);
+            }
+        }
+    }
+    state.lastRowMs = nowMs;
+}
+
+}  // namespace
+
+void ResetRowPipeline()
+{
+    LoggingRunStartTime = 0;
+    LoggingRunStartMs = 0;
+    std::memset(Accumulators, 0, sizeof Accumulators);
+}
+
+bool TimedLoopTimeItem()
+{
+    uint32_t series = InstrumentSlots[0].seriesCode;
+    return series != SeriesKzb62 && series != SeriesKzb63 && InstrumentTimeStamps;
+}
+
+int ExpectedValueCount(int k, int t)
+{
+    const MultilogRecord& record = MultilogRecords[k];
+    return record.itemCount - record.excludedCount - record.equationCount + t;
+}
+
+RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1], int t, int only,
+                   PollLoopState& state, RowDestination destination, LoggingRunParams& run)
+{
+    // A. Assembly.
+    std::memset(&AcquiredRow, 0, sizeof AcquiredRow);
+    for (int k = 0; k < kRunInstruments; ++k) {
+        if (only >= 0 && k != only) continue;
+        if (!AssembleCells(k, values[k], t)) return RowOutcome::FrequencyLimit;
+    }
+
+    // B. Time stamps: the local calendar time as taken, elapsed times from
+    // the monotonic clock or the instrument's own counter.
+    const uint64_t nowMs = GetTimeMs();
+    GetLocalTime(&AcquiredRow.localTime);
+    FILETIME fileTime = {};
+    SystemTimeToFileTime(&AcquiredRow.localTime, &fileTime);
+    AcquiredRow.localFileTime = (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
+    if (LoggingRunStartTime == 0) {
+        LoggingRunStartTime = AcquiredRow.localFileTime;
+        LoggingRunStartMs = nowMs;
+    }
+    const uint64_t wallMs = nowMs - LoggingRunStartMs;
+    uint64_t elapsed = wallMs;
+    if (t) elapsed = CountInstrumentTime(state.clock, static_cast<uint64_t>(values[only >= 0 ? only : 0][0]));
+    AcquiredRow.elapsedMs = elapsed & 0xFFFFFFFFull;
+    AcquiredRow.elapsedMsFull = static_cast<double>(elapsed);
+
+    // C. Integration where the instruments cannot integrate themselves.
+    const bool memory = destination == RowDestination::Memory;
+    const bool restart = memory ? ResultCount == -1 : !ResultsFileExists();
+    Integrate(only, nowMs, wallMs, restart, memory, state);
+
+    // D. Equations.
+    // High-speed rows (only instrument 1) evaluate instrument 1's equations alone.
+    if (run.equationCount > 0 && EvaluateEquations(AcquiredRow, only < 0 ? kRunInstruments : 1)) run.mathsError = 1;
+
+    // E. Hand-over.
+    if (!memory) {
+        int64_t index = AppendResultRow(ResultsFilePath, AcquiredRow);
+        PostMessageA(run.resultsWindow, WM_COMMAND, kNewRowCommand, static_cast<LPARAM>(index));
+        return RowOutcome::Formed;
+    }
+    ResultRow* copy = new (std::nothrow) ResultRow(AcquiredRow);
+    if (!copy) return RowOutcome::OutOfMemory;
+    if (!PostMessageA(run.resultsWindow, WM_COMMAND, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(copy))) delete copy;
+    return RowOutcome::Formed;
+}
+
+void PollTimedResults(LoggingRunParams& run)
+{
+    // 1. Data wait, for instruments whose window outlasts the interval.
+    for (int k = 0; k < kRunInstruments; ++k) {
+        const uint32_t series = InstrumentSlots[k].seriesCode;
+        const int32_t speed = ConfigInt(k, 13);
+        double w = 0.0;
+        if (speed == 0) w = 10.0;
+        else if (speed == 1) w = 2.5;
+        else if (speed == WindowSpeedValue(series)) w = ConfigDouble(k, 12);
+        const bool wait = w > run.interval || ConfigInt(k, 70) == 1;
+        if (!Started(run, k) || !wait) continue;
+        InstrumentSlot& slot = InstrumentSlots[k];
+        for (;;) {
+            SendCommand("DAV?\n", slot);
+            char reply[kDataReplySize];
+            ReceiveReply(reply, sizeof reply, slot);
+            if (reply[0] != '\0' && std::atoi(reply) > 2) break;
+            if (!RunGoesOn()) return;
+            SendCommand(kControlByteText, slot);
+            DrainInput(slot, 2);
+        }
+    }
+
+    // 2. Every started instrument is asked before any is read, so that their
+    // measurements overlap.
+    for (int k = 0; k < kRunInstruments; ++k) {
+        if (!Started(run, k)) continue;
+        if (RunState.load() == 3) return;
+        SendCommand("MULTI#?\n", InstrumentSlots[k]);
+    }
+
+    // 3. Read.
+    const int t = TimedLoopTimeItem() ? 1 : 0;
+    static double values[kRunInstruments][kMaxMultilogItems + 1];
+    std::memset(values, 0, sizeof values);
+    bool mismatch = false;
+    bool noData = false;
+    for (int k = 0; k < kRunInstruments; ++k) {
+        if (!Started(run, k)) continue;
+        InstrumentSlot& slot = InstrumentSlots[k];
+        const int expected = std::clamp(ExpectedValueCount(k, t), 0, kMaxMultilogItems + 1);
+        char text[kReplyTextSize + 1];
+        int n = ReceiveValueFields(values[k], expected, slot, text, kReplyTextSize);
+        noData = std::strcmp(text, "NODATA") == 0;
+        if (n == expected) {
+            if (run.resync[k]) {
+                SendCommand(kControlByteText, slot);
+                DrainInput(slot, 5);
+                run.resync[k] = 0;
+            }
+        } else {
+            run.resync[k] = 1;
+            mismatch = true;
+        }
+    }
+    // 4. and 5.
+    if (noData) {
+        std::memset(run.resync, 0, sizeof run.resync);
+        return;
+    }
+    if (mismatch) return;
+    // 6.
+    FormRow(values, t, -1, TimedLoopState, RowDestination::ResultsFile, run);
+}
+
+uint8_t PollFreeRunningResults(LoggingRunParams& run)
+{
+    const int t = TimedLoopTimeItem() ? 1 : 0;
+    static double values[kRunInstruments][kMaxMultilogItems + 1];
+    std::memset(values, 0, sizeof values);
+    uint8_t every = 0;
+    for (int k = 0; k < kRunInstruments; ++k) {
+        if (!Started(run, k)) continue;
+        every |= static_cast<uint8_t>(1u << k);
+        InstrumentSlot& slot = InstrumentSlots[k];
+        const int expected = std::clamp(ExpectedValueCount(k, t), 0, kMaxMultilogItems + 1);
+        int n = ReceiveValueFields(values[k], expected, slot, nullptr, 0);
+        if (n < 0) {
+            // Nothing came within the reply time-out: the stream may be
+            // spent or its request lost; ask again.
+            return static_cast<uint8_t>(1u << k);
+        }
+        // Every line counts towards the renewal, good or not, so that a
+        // stream with lost or short lines is renewed before it runs dry.
+        if (++RowsSinceRequest[k] >= kFreeRunningRenewal) {
+            SendCommand(run.requestLine, slot);
+            RowsSinceRequest[k] = 0;
+        }
+        if (n != expected) return 0;
+    }
+    if (every == 0) return 0;
+    if (FormRow(values, t, -1, FreeRunningLoopState, RowDestination::ResultsFile, run) ==
+        RowOutcome::FrequencyLimit)
+        return every;
+    return 0;
+}
+
+bool PollFastBinaryResults(LoggingRunParams& run, bool* outOfMemory)
+{
+    *outOfMemory = false;
+    if (!Started(run, 0)) return false;
+    const int t = UsesInstrumentTimeItem() ? 1 : 0;
+    static double values[kRunInstruments][kMaxMultilogItems + 1];
+    std::memset(values, 0, sizeof values);
+    InstrumentSlot& slot = InstrumentSlots[0];
+    const int expected = std::clamp(ExpectedValueCount(0, t), 0, kMaxMultilogItems + 1);
+    const int n = ReceiveValueFields(values[0], expected, slot, nullptr, 0);
+    if (n < 0) {
+        RowsSinceRequest[0] = 0;
+        return true;  // the stream stopped: ask again
+    }
+    ++RowsSinceRequest[0];
+    if (n != expected) {
+        run.resync[0] = 1;
+    } else {
+        run.resync[0] = 0;
+        RowOutcome outcome = FormRow(values, t, 0, FastLoopState, RowDestination::Memory, run);
+        if (outcome == RowOutcome::OutOfMemory) {
+            *outOfMemory = true;
+            return false;
+        }
+        if (outcome == RowOutcome::FrequencyLimit) {
+            WriteCommsLog("~~~~~~~~~~ Frequency Limit overload, requesting new results ~~~~~~~~~~\n");
+            RowsSinceRequest[0] = 0;
+            return true;
+        }
+    }
+    if (RowsSinceRequest[0] >= kFastRenewal) {
+        DebugOutput("High-speed request limit reached: asking for more readings\n");
+        RowsSinceRequest[0] = 0;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The three poll loops of a logging run and the row pipeline they share:
+// the replies of the instruments become one ResultRow (cells, time stamps,
+// the program's own integration and averaging, equations), which is
+// appended to the results file and announced (timed and free-running), or
+// posted as a heap copy (high-speed).
+//
+// Elapsed times and integration intervals come from the monotonic clock
+// (GetTimeMs): a change of the local clock (daylight saving) cannot shift or
+// reverse them. The rows still carry the local calendar time and its
+// FILETIME as taken at the reading.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "logging/result_row.h"
+#include "logging/run_control.h"
+
+// The row being assembled (AcquiredRow) belongs to the maths engine, whose
+// equation variables are bound to its cells and to its elapsed double.
+#include "logging/maths_engine.h"
+
+// The first row of the present results: its local FILETIME (0 when the
+// results are cleared) and the monotonic time it was taken at.
+extern uint64_t LoggingRunStartTime;
+extern uint64_t LoggingRunStartMs;
+
+// The running integral of each instrument's value (instrument, phase 1 to
+// 11, parameter code 0 to 89) in value x hours.
+constexpr int kAccumulatorPhases = 12;
+constexpr int kAccumulatorCodes = 90;
+extern double Accumulators[kRunInstruments][kAccumulatorPhases][kAccumulatorCodes];
+
+// Clears the run times and the accumulators (clearing the results).
+void ResetRowPipeline();
+
+// The time-stamp state of one poll loop, kept from poll to poll.
+struct InstrumentClock {
+    bool initialised = false;
+    uint64_t startSeen = 0;       // LoggingRunStartMs when it last looked
+    bool haveReading = false;     // the first reading has been taken
+    uint64_t previous = 0;        // the previous counter value
+    uint64_t accumulated = 0;     // milliseconds counted so far
+};
+
+// One poll loop's pipeline state.
+struct PollLoopState {
+    InstrumentClock clock;
+    uint64_t lastRowMs = 0;       // monotonic time of the previous row
+};
+
+// Where the row goes: the results file and command 111, or a heap copy and
+// command 166.
+enum class RowDestination { ResultsFile, Memory };
+
+// What became of a reading.
+enum class RowOutcome {
+    Formed,          // a row was appended / posted
+    FrequencyLimit,  // a frequency item exceeded its limit: no row
+    OutOfMemory,     // no heap copy could be made: the run must end
+};
+
+
+// Whether the lists start with the time item, by loop.
+bool TimedLoopTimeItem();
+
+// The number of values instrument k's list returns (time item included).
+int ExpectedValueCount(int k, int t);
+
+// Runs the pipeline on the reply values of each instrument (values[k][0] is
+// the time counter when t is 1; instruments not read hold zeros). only: the
+// single instrument that was read (-1: every one).
+RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1], int t, int only,
+                   PollLoopState& state, RowDestination destination, LoggingRunParams& run);
+
+// One poll of the timed loop: at most one row, appended and announced.
+void PollTimedResults(LoggingRunParams& run);
+// One pass of the free-running loop: the instruments (bit k) to drain and
+// ask again; 0 normally.
+uint8_t PollFreeRunningResults(LoggingRunParams& run);
+// One read of the high-speed loop: whether instrument 1 must be asked
+// again. *outOfMemory is set when the run must end.
+bool PollFastBinaryResults(LoggingRunParams& run, bool* outOfMemory);
+
+// The loops' own states (each loop keeps its clock and last row time for
+// the whole program run).
+extern PollLoopState TimedLoopState;
+extern PollLoopState FreeRunningLoopState;
+extern PollLoopState FastLoopState;

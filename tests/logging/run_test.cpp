@@ -1,0 +1,511 @@
+// Logging runs against simulated instruments over a COM port and the LAN:
+// the rows that reach the results file (or the measure view, in high-speed
+// mode) hold exactly what the instruments sent, the set-up, poll and stop
+// conversations are exact, and faults mid-run neither hang the run nor lose
+// the rows already received. A hidden window stands in for the measure view
+// and receives the posted row commands.
+//
+// The runs themselves take seconds each; they form the suite LoggingRunLong.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "base/strings.h"
+#include "base/timeutil.h"
+#include "config/instrument_config.h"
+#include "kzbsim/kzbsim.h"
+#include "link/lan.h"
+#include "link/link.h"
+#include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "logging/row_pipeline.h"
+#include "logging/run_control.h"
+#include "logging/run_state.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Readings = std::vector<std::vector<double>>;
+
+// ---------------------------------------------------------------------------
+// The stand-in for the measure view
+
+struct Posted {
+    int command;
+    LPARAM lParam;
+};
+
+std::vector<Posted>* g_posted = nullptr;
+std::vector<ResultRow>* g_memoryRows = nullptr;
+
+LRESULT CALLBACK ViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && g_posted) {
+        int command = LOWORD(wParam);
+        if (command == kHighSpeedRowCommand) {
+            std::unique_ptr<ResultRow> row(reinterpret_cast<ResultRow*>(lParam));
+            if (g_memoryRows && row) g_memoryRows->push_back(*row);
+        }
+        g_posted->push_back({command, lParam});
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class HiddenView {
+public:
+    HiddenView()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = ViewWndProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "PellucorRunTestView";
+        RegisterClassA(&wc);
+        window_ = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        g_posted = &posted;
+        g_memoryRows = &memoryRows;
+    }
+    ~HiddenView()
+    {
+        DestroyWindow(window_);
+        g_posted = nullptr;
+        g_memoryRows = nullptr;
+    }
+    HWND Window() const { return window_; }
+
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    // Pumps until `count` commands of that id came, or the time is up.
+    bool WaitFor(int command, size_t count, DWORD timeoutMs)
+    {
+        const uint64_t start = GetTimeMs();
+        while (Count(command) < count) {
+            if (GetTimeMs() - start > timeoutMs) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        return true;
+    }
+    size_t Count(int command) const
+    {
+        return static_cast<size_t>(
+            std::count_if(posted.begin(), posted.end(), [&](const Posted& p) { return p.command == command; }));
+    }
+    std::vector<LPARAM> Params(int command) const
+    {
+        std::vector<LPARAM> params;
+        for (const Posted& p : posted) {
+            if (p.command == command) params.push_back(p.lParam);
+        }
+        return params;
+    }
+
+    std::vector<Posted> posted;
+    std::vector<ResultRow> memoryRows;
+
+private:
+    HWND window_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The instruments
+
+enum class Via { Com, Lan };
+
+constexpr int kCodeVolts = 3;
+constexpr int kCodeAmps = 4;
+constexpr int kCodeWatts = 5;
+
+MultilogItemList ItemList(std::initializer_list<MultilogItem> items)
+{
+    MultilogItemList list = {};
+    int i = 0;
+    for (const MultilogItem& item : items) list.items[i++] = item;
+    return list;
+}
+
+class LoggingRunLong : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = MakeTempFolder("runs");
+        CopyBounded(ResultsFilePath, (folder_ + "TandrelResults.DAT").c_str());
+        ResultCount = -1;
+        ResetRowPipeline();
+        TimedLoopState = {};
+        FreeRunningLoopState = {};
+        FastLoopState = {};
+        DataMode = 1;
+    }
+
+    void TearDown() override
+    {
+        if (RunState.load() == 2) StopLoggingRun();
+        JoinMeasurementThread();
+        for (InstrumentSlot& slot : InstrumentSlots) {
+            if (slot.linkOpen) ControlLink(LinkClose, slot);
+            std::memset(&slot, 0, sizeof slot);
+        }
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        InstrumentTimeStamps = false;
+        HighSpeedMode = 0;
+        RunState = 0;
+        SetLanTimeout(5000);
+        for (auto& sim : sims_) sim->Stop();
+        ReadResultRow(-1, nullptr);
+        DiscardResultsFile();
+    }
+
+    // Instrument k (0-based) on the given transport, a KZB68 at the given
+    // speed, with a selection of the given items (its list to be sent).
+    kzbsim::Instrument* AddInstrument(int k, Via via, const MultilogItemList& items, int speed = 2,
+                                      const char* window = "1.000")
+    {
+        if (via == Via::Com && ProgramComPort(TestGroup::Logging).empty()) return nullptr;
+        auto sim = std::make_unique<kzbsim::Instrument>(SeriesKzb68);
+        sim->LoadDefaultConfiguration();
+        sim->SetInt(13, speed);
+        sim->SetText(12, window);
+        InstrumentSlot& slot = InstrumentSlots[k];
+        std::memset(&slot, 0, sizeof slot);
+        slot.seriesCode = SeriesKzb68;
+        slot.phaseCount = 3;
+        slot.connected = 1;
+        CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
+        slot.tcpSocket = kClosedSocket;
+        slot.serialPort = INVALID_HANDLE_VALUE;
+        if (via == Via::Lan) {
+            static int address = 150;
+            std::string ip = TestIpAddress(TestGroup::Logging, ++address);
+            if (!sim->ListenTcp(ip)) return nullptr;
+            slot.interfaceType = InterfaceLan;
+            CopyBounded(slot.ipAddress, ip.c_str());
+        } else {
+            if (!sim->OpenSerial(InstrumentComPort(TestGroup::Logging))) return nullptr;
+            slot.interfaceType = InterfaceSerial;
+            slot.baudRate = 19200;
+            CopyBounded(slot.comPort, ProgramComPort(TestGroup::Logging).c_str());
+        }
+        SlotConfigs[k] = &Kzb68xxConfigs[k];
+        int32_t value = speed;
+        SlotConfigs[k]->SetValueFromInt(13, &value);
+        SlotConfigs[k]->SetValueFromText(12, window);
+        value = 2;
+        SlotConfigs[k]->SetValueFromInt(70, &value);
+        RebuildMultilogRecord(k, MultilogRecords[k], items);
+        MultilogRecords[k].resend = 1;
+        sims_.push_back(std::move(sim));
+        return sims_.back().get();
+    }
+
+    bool Start(double interval, bool timed, bool fast = false)
+    {
+        RunState = 2;
+        return StartMeasurementThread(nullptr, view_.Window(), interval, timed, fast, 0);
+    }
+
+    // Stops the run as the button does and returns how long it took (ms).
+    uint64_t Stop()
+    {
+        const uint64_t start = GetTimeMs();
+        StopLoggingRun();
+        const uint64_t took = GetTimeMs() - start;
+        view_.Pump();
+        return took;
+    }
+
+    // Rows of the results file, read back through the reader.
+    std::vector<ResultRow> FileRows()
+    {
+        std::vector<ResultRow> rows;
+        ReadResultRow(-1, nullptr);
+        for (int64_t n = 0;; ++n) {
+            ResultRow row;
+            if (ReadResultRow(n, &row) != 0) break;
+            rows.push_back(row);
+        }
+        ReadResultRow(-1, nullptr);
+        return rows;
+    }
+
+    // The cells of instrument k in each row, compared with the readings the
+    // simulator sent (skipping `skip` leading values, the time counter).
+    static void ExpectRowsHoldReadings(const std::vector<ResultRow>& rows, int k, const Readings& readings,
+                                       size_t skip = 0)
+    {
+        ASSERT_LE(rows.size(), readings.size());
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<double>& sent = readings[r];
+            for (size_t i = skip; i < sent.size(); ++i)
+                ASSERT_DOUBLE_EQ(rows[r].values[k][i - skip], sent[i]) << "row " << r << " value " << i;
+        }
+    }
+
+    // The conversation of a list set-up that is accepted at once.
+    static Lines SetupLines(const Lines& listLines)
+    {
+        Lines lines = {"SUSPEN,ON", "*ESR?", "multil,0", "*esr?"};
+        for (const std::string& line : listLines) {
+            lines.push_back(line);
+            lines.push_back("*esr?");
+        }
+        lines.push_back("SUSPEN,OFF");
+        lines.push_back("DAV?");
+        return lines;
+    }
+
+    static Lines Repeated(const std::string& line, size_t n) { return Lines(n, line); }
+    static Lines Join(std::initializer_list<Lines> parts)
+    {
+        Lines all;
+        for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+    static size_t CountOf(const Lines& lines, const std::string& line)
+    {
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    std::string folder_;
+    HiddenView view_;
+    std::vector<std::unique_ptr<kzbsim::Instrument>> sims_;
+};
+
+const MultilogItemList kThreeItems = ItemList({{kCodeVolts, PhasePh1}, {kCodeAmps, PhasePh1}, {kCodeWatts, PhasePh2}});
+const Lines kThreeItemLines = {"multil,1,1,3", "multil,2,1,4", "multil,3,2,5"};
+
+TEST_F(LoggingRunLong, TimedRunAtOneSecondLogsWhatEachInstrumentSent)
+{
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems);
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, ItemList({{kCodeWatts, PhasePh3}, {kCodeVolts, PhasePh2}}));
+    ASSERT_TRUE(lan);
+    lan->SetReadingSource([](int r) { return std::vector<double>{-2.5 * r, 230.125 + r}; });
+
+    ASSERT_TRUE(Start(1.0, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 20000));
+    EXPECT_LT(Stop(), 20000u);
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), 3u);
+    // Each row is announced with its index, in order.
+    std::vector<LPARAM> announced = view_.Params(kNewRowCommand);
+    for (size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], static_cast<LPARAM>(i));
+    EXPECT_EQ(announced.size(), rows.size());
+    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
+    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
+    // Without the time item the elapsed time is the wall time from the first row.
+    EXPECT_EQ(rows[0].elapsedMs, 0u);
+    EXPECT_NEAR(static_cast<double>(rows[2].elapsedMs), 2000.0, 900.0);
+    EXPECT_EQ(rows[2].elapsedMsFull, static_cast<double>(rows[2].elapsedMs));
+
+    // Set-up, one "MULTI#?" per period, nothing at the stop of a slow run.
+    const Lines polls = Repeated("MULTI#?", com->SentReadings().size());
+    EXPECT_EQ(com->Commands(), Join({SetupLines(kThreeItemLines), polls}));
+    EXPECT_EQ(lan->Commands(), Join({SetupLines({"multil,1,3,5", "multil,2,2,3"}),
+                                     Repeated("MULTI#?", lan->SentReadings().size())}));
+    EXPECT_EQ(MultilogRecords[0].resend, 0);
+}
+
+TEST_F(LoggingRunLong, TimedRunAtATenthSendsTheFastBlocksToEveryOpenLink)
+{
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems);
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, kThreeItems);
+    ASSERT_TRUE(lan);
+
+    ASSERT_TRUE(Start(0.1, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 10, 20000));
+    EXPECT_LT(Stop(), 20000u);
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), 10u);
+    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
+    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
+
+    // Instrument 1 gets the fast block in its own preparation and again in
+    // instrument 2's; at the stop its link closes first, so it hears
+    // "fast,off" once and instrument 2 twice.
+    const Lines setup = SetupLines(kThreeItemLines);
+    EXPECT_EQ(com->Commands(), Join({setup, Repeated("fast,on", 16), Repeated("MULTI#?", com->SentReadings().size()),
+                                     Repeated("fast,off", 3)}));
+    EXPECT_EQ(lan->Commands(), Join({setup, Repeated("fast,on", 8), Repeated("MULTI#?", lan->SentReadings().size()),
+                                     Repeated("fast,off", 6)}));
+}
+
+TEST_F(LoggingRunLong, FreeRunningRunCountsTheInstrumentClockAcrossItsWrap)
+{
+    InstrumentTimeStamps = true;
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems, 4);  // 50 ms windows
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    com->SetTimeCounter(1048576 - 700);  // wraps about 0.7 s into the run
+
+    ASSERT_TRUE(Start(0.05, false, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 60, 30000));
+    EXPECT_LT(Stop(), 20000u);
+
+    const std::vector<ResultRow> rows = FileRows();
+    const Readings sent = com->SentReadings();
+    ASSERT_GE(rows.size(), 60u);
+    ExpectRowsHoldReadings(rows, 0, sent, 1);
+    // Elapsed: the instrument's counter from the first row, carried over the
+    // wrap at 2^20.
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const uint64_t expected = (static_cast<uint64_t>(sent[r][0]) + 1048576 - static_cast<uint64_t>(sent[0][0])) % 1048576;
+        ASSERT_EQ(rows[r].elapsedMs, expected) << "row " << r;
+    }
+
+    // The stream is asked for again after every 49th line.
+    const Lines commands = com->Commands();
+    const Lines setup = SetupLines({"multil,1,1,0", "multil,2,1,3", "multil,3,1,4", "multil,4,2,5"});
+    ASSERT_GE(commands.size(), setup.size());
+    EXPECT_EQ(Lines(commands.begin(), commands.begin() + static_cast<long>(setup.size())), setup);
+    EXPECT_GE(CountOf(commands, "multilog,50?"), 2u);
+    EXPECT_EQ(CountOf(commands, "fast,on"), 8u);
+    EXPECT_EQ(CountOf(commands, "fast,off"), 3u);
+    EXPECT_EQ(commands.back(), "fast,off");
+}
+
+TEST_F(LoggingRunLong, HighSpeedRunReadsBinaryValuesWhoseBytesHoldLineEnds)
+{
+    // 524298 and 525952 have a byte 0x0A / 0x0D in their binary form; the
+    // others are ordinary. All fit the 20-bit mantissa exactly.
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 5, "0.020");
+    ASSERT_TRUE(lan);
+    lan->SetReadingSource([](int r) {
+        return std::vector<double>{r % 2 ? 524298.0 : 525952.0, -0.5 * (r + 1), 3.0 + 0.125 * r};
+    });
+    ASSERT_FALSE(kzbsim::CanSendPacked(524298.0));
+    ASSERT_FALSE(kzbsim::CanSendPacked(525952.0));
+    SetHighSpeedMode(true);
+    ResultCount = -1;
+
+    ASSERT_TRUE(Start(0.02, false, true));
+    ASSERT_TRUE(view_.WaitFor(kHighSpeedRowCommand, 40, 30000));
+    EXPECT_LT(Stop(), 20000u);
+
+    const Readings sent = lan->SentReadings();
+    ASSERT_GE(view_.memoryRows.size(), 40u);
+    ExpectRowsHoldReadings(view_.memoryRows, 0, sent, 1);
+    EXPECT_FALSE(std::ifstream(ResultsFilePath).good()) << "high-speed rows stay in memory";
+
+    const Lines commands = lan->Commands();
+    const Lines head = Join({SetupLines({"multil,1,1,0", "multil,2,1,3", "multil,3,1,4", "multil,4,2,5"}),
+                             Repeated("fast,on", 8), Lines{"primary,on", "resolu,binary", "multilog,2000?"}});
+    ASSERT_GE(commands.size(), head.size());
+    EXPECT_EQ(Lines(commands.begin(), commands.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(Lines(commands.end() - 5, commands.end()),
+              (Lines{"fast,off", "fast,off", "fast,off", "primary,off", "resolu,normal"}));
+}
+
+// A fault that strikes once rows are flowing, in either kind of loop.
+struct FaultCase {
+    const char* name;
+    kzbsim::Fault fault;
+    bool timed;
+};
+
+class LoggingRunFaults : public LoggingRunLong, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(LoggingRunFaults, RunStopsInBoundedTimeAndKeepsItsRows)
+{
+    const FaultCase& c = GetParam();
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
+    ASSERT_TRUE(lan);
+    ASSERT_TRUE(Start(c.timed ? 0.1 : 0.05, c.timed, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 5, 20000));
+    lan->SetFault(c.fault, 0, "12,abc,,\x01");
+    view_.WaitFor(kNewRowCommand, 1000, 1500);  // let the fault last a while
+    const size_t before = FileRows().size();
+    EXPECT_LT(Stop(), 20000u);
+    EXPECT_EQ(RunState.load(), 3);
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_LE(rows.size(), before + 1);
+    ExpectRowsHoldReadings(rows, 0, lan->SentReadings());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LoggingRunFaults,
+    testing::Values(FaultCase{"TimedSilent", kzbsim::Fault::Silent, true},
+                    FaultCase{"TimedGarbage", kzbsim::Fault::Garbage, true},
+                    FaultCase{"TimedHangUp", kzbsim::Fault::HangUp, true},
+                    FaultCase{"StreamSilent", kzbsim::Fault::Silent, false},
+                    FaultCase{"StreamGarbage", kzbsim::Fault::Garbage, false},
+                    FaultCase{"StreamHangUp", kzbsim::Fault::HangUp, false}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoggingRunLong, StreamThatFallsSilentIsAskedAgainAndResumes)
+{
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
+    ASSERT_TRUE(lan);
+    ASSERT_TRUE(Start(0.05, false, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 5, 20000));
+    lan->SetFault(kzbsim::Fault::Silent);
+    Sleep(1200);
+    lan->SetFault(kzbsim::Fault::None);
+    const size_t resumedFrom = view_.Count(kNewRowCommand) + 5;
+    EXPECT_TRUE(view_.WaitFor(kNewRowCommand, resumedFrom, 20000)) << "the stream was not asked for again";
+    Stop();
+    ExpectRowsHoldReadings(FileRows(), 0, lan->SentReadings());
+}
+
+TEST_F(LoggingRunLong, TimedRunSkipsNoDataAndOverLimitReadings)
+{
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, ItemList({{kCodeVolts, PhasePh1}, {1, PhasePh1}}));
+    ASSERT_TRUE(lan);
+    // Reading 2 reports a frequency above the KZB68's limit, in the second
+    // value: the first value (volts) is far above it in every reading.
+    lan->SetReadingSource([](int r) { return std::vector<double>{3e6 + r, r == 2 ? 2.5e6 : 50.0 + r}; });
+    lan->ScriptNoData(2);
+    ASSERT_TRUE(Start(0.1, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 4, 20000));
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), 4u);
+    const Readings sent = lan->SentReadings();
+    EXPECT_EQ(rows[0].values[0][1], sent[0][1]);
+    EXPECT_EQ(rows[1].values[0][1], sent[1][1]);
+    EXPECT_EQ(rows[2].values[0][1], sent[3][1]) << "the reading over the limit forms no row";
+    EXPECT_EQ(CountOf(lan->Commands(), "MULTI#?"), sent.size() + 2) << "two polls were answered NODATA";
+}
+
+TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
+{
+    MessageBoxRecorder boxes;
+    kzbsim::Instrument* first = AddInstrument(0, Via::Lan, kThreeItems);
+    ASSERT_TRUE(first);
+    kzbsim::Instrument* refusing = AddInstrument(1, Via::Lan, kThreeItems);
+    ASSERT_TRUE(refusing);
+    refusing->ScriptStatus({0, 0}, 32);  // refuses its first list line
+    // Instrument 3 has no one listening.
+    AddInstrument(2, Via::Lan, kThreeItems)->Stop();
+
+    ASSERT_TRUE(Start(1.0, true));
+    ASSERT_TRUE(view_.WaitFor(kRunFailedCommand, 2, 30000));
+    EXPECT_EQ(view_.Params(kRunFailedCommand),
+              (std::vector<LPARAM>{RunFailureCode(RunFailure::ListRefused, 1),
+                                   RunFailureCode(RunFailure::LinkNotOpened, 2)}));
+    EXPECT_EQ(RunFailureText(RunFailureCode(RunFailure::LinkNotOpened, 2)),
+              "Logging could not start: the link to instrument 3 could not be opened.");
+    EXPECT_EQ(RunState.load(), 2) << "the next press completes the stop";
+    EXPECT_LT(Stop(), 20000u);
+    EXPECT_EQ(view_.Count(kNewRowCommand), 0u);
+    EXPECT_TRUE(boxes.shown.empty()) << "the thread shows no dialog";
+    EXPECT_EQ(MultilogRecords[1].resend, 1) << "the refused list is sent again next time";
+    EXPECT_EQ(CountOf(first->Commands(), "MULTI#?"), 0u);
+}
+
+}  // namespace
