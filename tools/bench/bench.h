@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -27,7 +28,9 @@ struct Measurement {
 // Runs step (which does `unitsPerStep` units of work) until at least
 // minSeconds have passed, `rounds` times, and returns the round with the
 // median rate: one slow round on a busy machine does not set the figure.
-Measurement Repeat(const std::function<void()>& step, uint64_t unitsPerStep, double minSeconds, int rounds = 5);
+// afterRound (when given) runs between the rounds, outside the clocks.
+Measurement Repeat(const std::function<void()>& step, uint64_t unitsPerStep, double minSeconds, int rounds = 5,
+                   const std::function<void()>& afterRound = {});
 
 // "12,345,678" style, and a rate with its unit prefix ("3.21 M").
 std::string Grouped(double value);
@@ -37,6 +40,15 @@ std::string Rate(double perSecond);
 void Heading(const char* text);
 void Line(const char* what, const std::string& figure);
 void Note(const char* text);
+
+// Comma-separated values in the scientific form of six significant digits
+// ("-1.23456E+02"), the way the instruments write a value reply in ASCII.
+std::string AsciiValues(const std::vector<double>& values);
+
+// A fresh folder under the temporary folder (ending in a backslash), and
+// removing it with everything in it.
+std::string MakeWorkFolder(const char* tag);
+void RemoveWorkFolder(const std::string& folder);
 
 // The four sections.
 void DecodeSection();

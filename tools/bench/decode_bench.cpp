@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <windows.h>
+
 #include "bench/bench.h"
 #include "kzbsim/kzbsim.h"
 #include "link/link.h"
@@ -36,7 +38,7 @@ std::string FullAsciiReply(int* count)
 {
     std::string text;
     for (int i = 0;; ++i) {
-        std::string next = kzbsim::AsciiValueList({SampleValue(i)});
+        std::string next = AsciiValues({SampleValue(i)});
         if (text.size() + 1 + next.size() > static_cast<size_t>(kValueReplySize - 1)) {
             *count = i;
             return text;
@@ -54,13 +56,25 @@ std::string FullBinaryReply(int* count)
     return kzbsim::PackedValueList(values);
 }
 
+// The C runtime's strtod (msvcrt.dll), the conversion that the program's
+// atof runs; the MinGW runtime links a slower strtod of its own in place of
+// std::strtod.
+using StrtodFunction = double(__cdecl*)(const char*, char**);
+StrtodFunction RuntimeStrtod()
+{
+    static const StrtodFunction function =
+        reinterpret_cast<StrtodFunction>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "strtod")));
+    return function ? function : [](const char* text, char** end) { return std::strtod(text, end); };
+}
+
 int StrtodLoop(const char* text, double* values, int capacity)
 {
+    const StrtodFunction convert = RuntimeStrtod();
     int n = 0;
     const char* p = text;
     while (n < capacity) {
         char* end;
-        values[n++] = std::strtod(p, &end);
+        values[n++] = convert(p, &end);
         if (*end != ',') break;
         p = end + 1;
     }
@@ -108,7 +122,7 @@ void DecodeSection()
     int asciiCount = 0, binaryCount = 0;
     const std::string asciiReply = FullAsciiReply(&asciiCount);
     const std::string binaryReply = FullBinaryReply(&binaryCount);
-    Compare("ASCII", asciiCount, asciiReply.size(), InBuffer(asciiReply), StrtodLoop, "baseline: bare strtod loop");
+    Compare("ASCII", asciiCount, asciiReply.size(), InBuffer(asciiReply), StrtodLoop, "baseline: bare strtod loop (the C runtime's strtod)");
     Compare("Binary", binaryCount, binaryReply.size(), InBuffer(binaryReply), MemcpyLoop,
             "baseline: bare memcpy of each 5-byte field");
 }

@@ -3,7 +3,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <atomic>
+#include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -175,7 +176,7 @@ InstrumentSlot LanSlot()
     return slot;
 }
 
-// Wall time of one whole configuration read, in seconds.
+// Wall time of one whole configuration read in seconds, the median of three.
 double WholeRead(InstrumentSlot& slot)
 {
     // A failed setting would show a message box: say it instead.
@@ -183,20 +184,34 @@ double WholeRead(InstrumentSlot& slot)
         std::printf("  !! %s\n", text);
         return IDOK;
     });
-    kzb_cfg_68xx target;
-    const double start = WallSeconds();
-    target.ReadFromInstrument(slot, false);
-    const double seconds = WallSeconds() - start;
+    double seconds[3];
+    for (double& each : seconds) {
+        kzb_cfg_68xx target;
+        const double start = WallSeconds();
+        target.ReadFromInstrument(slot, false);
+        each = WallSeconds() - start;
+    }
     SetMessageBoxHook(nullptr);
-    return seconds;
+    std::sort(std::begin(seconds), std::end(seconds));
+    return seconds[1];
+}
+
+// The whole read's figure: its time, and per setting once the 200 ms of
+// settling that every whole read begins with are taken off.
+std::string WholeReadFigure(double seconds, int settings)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%.0f ms: %.3f ms per setting", seconds * 1e3,
+                  (seconds - 0.2) * 1e3 / settings);
+    return text;
 }
 
 // Where the time of the link's setting read goes: the send, the reply, and
-// the calls the reply's reader makes.
-void Breakdown(InstrumentSlot& slot, SOCKET idle, double bareUs)
+// the calls around them.
+void Breakdown(InstrumentSlot& slot, SOCKET idle, int settings)
 {
     Heading("(2b) Where a setting read's time goes");
-    const int rounds = 3000;
+    const int rounds = 2000;
     double sendSeconds = 0, receiveSeconds = 0;
     char reply[128];
     for (int i = 0; i < rounds; ++i) {
@@ -208,35 +223,51 @@ void Breakdown(InstrumentSlot& slot, SOCKET idle, double bareUs)
         sendSeconds += t1 - t0;
         receiveSeconds += t2 - t1;
     }
-    Line("SendCommand (send of the command and its NUL)", Micros(sendSeconds * 1e6 / rounds));
-    Line("ReceiveReply (wait for the reply and read the line)", Micros(receiveSeconds * 1e6 / rounds));
-    Line("  the same exchange by a native client, for comparison", Micros(bareUs));
+    Line("SendCommand (the command and its NUL)", Micros(sendSeconds * 1e6 / rounds));
+    Line("ReceiveReply (waiting for the reply, reading the line)", Micros(receiveSeconds * 1e6 / rounds));
 
+    HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    Line("one request to the Wine server (a wait on a set event)",
+         Micros(Repeat([&] { WaitForSingleObject(event, 0); }, 1, 0.2, 3).MicrosPerUnit()));
+    CloseHandle(event);
     bool readable;
-    Measurement select0 = Repeat([&] { PollSocket(idle, 0, &readable, nullptr, nullptr); }, 1, 0.2, 3);
-    Line("select with no wait on an idle socket (PumpLanReceive)", Micros(select0.MicrosPerUnit()));
-    Measurement tick = Repeat([] { GetTickCount(); }, 1, 0.1, 3);
-    Line("GetTickCount", Micros(tick.MicrosPerUnit()));
-    Measurement number = Repeat([] { NextCommsMessageNumber(); }, 1, 0.1, 3);
-    Line("NextCommsMessageNumber + IsCommsLogEnabled (log off)",
-         Micros(number.MicrosPerUnit() + Repeat([] { IsCommsLogEnabled(); }, 1, 0.1, 3).MicrosPerUnit()));
-    Measurement debug = Repeat([] { OutputDebugStringA("Read::Mode (1)\n"); }, 1, 0.2, 3);
-    Line("OutputDebugStringA of one trace line (no debugger)", Micros(debug.MicrosPerUnit()));
-    Measurement comms = Repeat([] { WriteCommsLog("Read::Mode (1)\n"); }, 1, 0.2, 3);
-    Line("WriteCommsLog with the log off (time stamp + debugger output)", Micros(comms.MicrosPerUnit()));
+    Line("select without waiting on an idle socket",
+         Micros(Repeat([&] { PollSocket(idle, 0, &readable, nullptr, nullptr); }, 1, 0.2, 3).MicrosPerUnit()));
+    Line("GetTickCount", Micros(Repeat([] { GetTickCount(); }, 1, 0.1, 3).MicrosPerUnit()));
+    Line("comms log off: message number and the log's switch",
+         Micros(Repeat([] { NextCommsMessageNumber(), IsCommsLogEnabled(); }, 1, 0.1, 3).MicrosPerUnit()));
+    Line("one trace line to the debugger output (no debugger)",
+         Micros(Repeat([] { WriteCommsLog("Read::Mode (1)\n"); }, 1, 0.2, 3).MicrosPerUnit()));
+
+    // Each setting of a whole read writes two trace lines to the debugger
+    // output ("Read::<name> (<id>)" and the value read).
+    SetDebugOutputHook([](const char*) {});
+    Line("whole read with the trace lines going nowhere", WholeReadFigure(WholeRead(slot), settings));
+    SetDebugOutputHook(nullptr);
+
+    // With the operator's comms log on, every line sent and received is
+    // appended to the log file as well.
+    const std::string folder = MakeWorkFolder("comms");
+    const std::string previousPath = GetCommsLogPath();
+    SetCommsLogPath((folder + "PELLUCOR_COMMS.log").c_str());
+    ToggleCommsLog();
+    Line("whole read with the comms log on", WholeReadFigure(WholeRead(slot), settings));
+    ToggleCommsLog();
+    SetCommsLogPath(previousPath.c_str());
+    RemoveWorkFolder(folder);
 }
 
 }  // namespace
 
 void LinkSection()
 {
-    Heading("(2) Setting reads over loopback TCP (simulated KZB68 at 127.250.0.1:10001)");
+    Heading("(2) Setting reads over loopback TCP (a simulated KZB68 at 127.250.0.1:10001, in this process)");
     ControlWinsock(WinsockStart);
 
     EchoServer echo;
     kzbsim::Instrument sim(SeriesKzb68);
     kzb_cfg_68xx defaults;
-    const int named = LoadWholeConfiguration(sim, defaults, ConfigKzb68, ParamNameBlockForSeries(SeriesKzb68), 3);
+    const int settings = LoadWholeConfiguration(sim, defaults, ConfigKzb68, ParamNameBlockForSeries(SeriesKzb68), 3);
     if (!echo.Start() || !sim.ListenTcp(kInstrumentIp)) {
         Note("!! cannot listen on 127.250.0.x:10001; section skipped");
         ControlWinsock(WinsockStop);
@@ -245,13 +276,13 @@ void LinkSection()
 
     SOCKET echoClient = Connect(kEchoIp);
     Measurement echoTrip = Repeat([&] { BareExchange(echoClient, kQuery); }, 1, 0.5);
-    Line("baseline: bare Winsock echo round trip", PerSecondAndMicros(echoTrip, "round trips"));
+    Line("baseline: bare Winsock echo round trip (echo thread)", PerSecondAndMicros(echoTrip, "round trips"));
 
     SOCKET bare = Connect(kInstrumentIp);
     Measurement bareTrip = Repeat([&] { BareExchange(bare, kQuery); }, 1, 0.5);
-    Line("native client asks the instrument \"config,1?\"", PerSecondAndMicros(bareTrip, "round trips"));
+    Line("a bare Winsock client asks the instrument \"config,1?\"", PerSecondAndMicros(bareTrip, "round trips"));
     Measurement polledTrip = Repeat([&] { PolledExchange(bare, kQuery); }, 1, 0.5);
-    Line("  the same, waiting in 10 ms selects before each recv", PerSecondAndMicros(polledTrip, "round trips"));
+    Line("  the same, with a select of up to 10 ms before each recv", PerSecondAndMicros(polledTrip, "round trips"));
     closesocket(bare);
 
     InstrumentSlot slot = LanSlot();
@@ -266,20 +297,12 @@ void LinkSection()
     Line("ReadConfigValue", PerSecondAndMicros(value, "reads"));
     Measurement integer = Repeat([&] { ReadConfigInt(kIntSetting, 0, 1000, slot); }, 1, 0.5);
     Line("ReadConfigInt", PerSecondAndMicros(integer, "reads"));
+    char what[96];
+    std::snprintf(what, sizeof what, "whole configuration read, %d settings (ReadFromInstrument)", settings);
+    Line(what, WholeReadFigure(WholeRead(slot), settings));
+    Note("  (per setting: after the 200 ms of settling that every whole read begins with)");
 
-    // The whole read waits 200 ms of settling at its start by design.
-    const double whole = WholeRead(slot);
-    char figure[160];
-    std::snprintf(figure, sizeof figure, "%.0f ms for %d settings: %.3f ms per setting after the 200 ms settle",
-                  whole * 1e3, named, (whole - 0.2) * 1e3 / named);
-    Line("whole configuration read (ReadFromInstrument)", figure);
-    SetDebugOutputHook([](const char*) {});
-    const double quiet = WholeRead(slot);
-    SetDebugOutputHook(nullptr);
-    std::snprintf(figure, sizeof figure, "%.0f ms: %.3f ms per setting", quiet * 1e3, (quiet - 0.2) * 1e3 / named);
-    Line("  the same with the trace lines going nowhere", figure);
-
-    Breakdown(slot, echoClient, bareTrip.MicrosPerUnit());
+    Breakdown(slot, echoClient, settings);
 
     ControlLink(LinkClose, slot);
     shutdown(echoClient, SD_BOTH);

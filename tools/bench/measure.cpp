@@ -29,7 +29,8 @@ double ThreadCpuSeconds()
     return seconds(kernel) + seconds(user);
 }
 
-Measurement Repeat(const std::function<void()>& step, uint64_t unitsPerStep, double minSeconds, int rounds)
+Measurement Repeat(const std::function<void()>& step, uint64_t unitsPerStep, double minSeconds, int rounds,
+                   const std::function<void()>& afterRound)
 {
     std::vector<Measurement> all;
     for (int r = 0; r < rounds; ++r) {
@@ -43,6 +44,7 @@ Measurement Repeat(const std::function<void()>& step, uint64_t unitsPerStep, dou
         } while (m.seconds < minSeconds);
         m.cpuSeconds = ThreadCpuSeconds() - cpuStart;
         all.push_back(m);
+        if (afterRound) afterRound();
     }
     std::sort(all.begin(), all.end(),
               [](const Measurement& a, const Measurement& b) { return a.PerSecond() < b.PerSecond(); });
@@ -73,6 +75,47 @@ std::string Rate(double perSecond)
     else
         std::snprintf(text, sizeof text, "%.1f ", perSecond);
     return text;
+}
+
+std::string AsciiValues(const std::vector<double>& values)
+{
+    std::string text;
+    char number[32];
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::snprintf(number, sizeof number, "%.5E", values[i]);
+        if (i) text += ',';
+        text += number;
+    }
+    return text;
+}
+
+std::string MakeWorkFolder(const char* tag)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    for (int n = 0;; ++n) {
+        char path[MAX_PATH];
+        std::snprintf(path, sizeof path, "%spellucor_bench_%s_%lu_%d\\", temp, tag, GetCurrentProcessId(), n);
+        if (CreateDirectoryA(path, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return path;
+    }
+}
+
+void RemoveWorkFolder(const std::string& folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveWorkFolder(folder + name + "\\");
+            else
+                DeleteFileA((folder + name).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
 }
 
 void Heading(const char* text)
