@@ -101,17 +101,16 @@ void Compare(const char* kind, int count, size_t bytes, const std::vector<char>&
     std::printf("  %s reply of %s bytes: %s values (ParseValueList reads %d, the baseline %d)\n", kind,
                 Grouped(static_cast<double>(bytes)).c_str(), Grouped(count).c_str(), parsed, bare);
 
-    Measurement link = Repeat([&] { ParseValueList(buffer.data(), values.data(), static_cast<int>(values.size())); },
-                              static_cast<uint64_t>(parsed), 0.3);
-    Measurement base = Repeat([&] { baseline(buffer.data(), values.data(), static_cast<int>(values.size())); },
-                              static_cast<uint64_t>(bare), 0.3);
-    char figure[160];
-    std::snprintf(figure, sizeof figure, "%svalues/s (%.1f us per reply)", Rate(link.PerSecond()).c_str(),
-                  link.MicrosPerUnit() * parsed);
-    Line("ParseValueList", figure);
-    std::snprintf(figure, sizeof figure, "%svalues/s (%.1f us per reply)", Rate(base.PerSecond()).c_str(),
-                  base.MicrosPerUnit() * bare);
-    Line(baselineName, figure);
+    auto perReply = [](const Measurement& m, int values) {
+        char figure[160];
+        std::snprintf(figure, sizeof figure, "%svalues/s (%.1f us per reply)", Rate(m.PerSecond()).c_str(),
+                      m.MicrosPerUnit() * values);
+        return std::string(figure);
+    };
+    const int capacity = static_cast<int>(values.size());
+    Line("ParseValueList",
+         perReply(Repeat([&] { ParseValueList(buffer.data(), values.data(), capacity); }, parsed, 0.3), parsed));
+    Line(baselineName, perReply(Repeat([&] { baseline(buffer.data(), values.data(), capacity); }, bare, 0.3), bare));
 }
 
 }  // namespace
@@ -122,7 +121,8 @@ void DecodeSection()
     int asciiCount = 0, binaryCount = 0;
     const std::string asciiReply = FullAsciiReply(&asciiCount);
     const std::string binaryReply = FullBinaryReply(&binaryCount);
-    Compare("ASCII", asciiCount, asciiReply.size(), InBuffer(asciiReply), StrtodLoop, "baseline: bare strtod loop (the C runtime's strtod)");
+    Compare("ASCII", asciiCount, asciiReply.size(), InBuffer(asciiReply), StrtodLoop,
+            "baseline: bare strtod loop (the C runtime's strtod)");
     Compare("Binary", binaryCount, binaryReply.size(), InBuffer(binaryReply), MemcpyLoop,
             "baseline: bare memcpy of each 5-byte field");
 }

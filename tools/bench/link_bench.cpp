@@ -132,7 +132,8 @@ bool PolledExchange(SOCKET s, const char* command)
 std::string PerSecondAndMicros(const Measurement& m, const char* unit)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "%s%s/s (%.1f us each)", Rate(m.PerSecond()).c_str(), unit, m.MicrosPerUnit());
+    std::snprintf(text, sizeof text, "%s%s/s (%.1f us each, %.1f us CPU)", Rate(m.PerSecond()).c_str(), unit,
+                  m.MicrosPerUnit(), m.CpuMicrosPerUnit());
     return text;
 }
 

@@ -136,6 +136,8 @@ void RowSection()
     if (items.size() < kMaxMultilogItems || !PrepareSelections(items)) {
         Note("!! the selections or the equations could not be prepared; section skipped");
         std::printf("%s", ReadMathsLog().c_str());
+        SetLocalAppDataOverride(nullptr);
+        RemoveWorkFolder(folder);
         return;
     }
     const std::vector<std::string> replies = Replies(items);
@@ -176,16 +178,16 @@ void RowSection()
     Line("baseline: ParseValueList x 4 + AppendResultRow alone", CpuAndWall(bare));
 
     Measurement equations = Repeat([] { EvaluateEquations(AcquiredRow, kRunInstruments); }, 1, 0.3);
-    Line("  of which: EvaluateEquations (10 equations)", CpuAndWall(equations));
+    Line("  part alone: EvaluateEquations (10 equations)", CpuAndWall(equations));
     Measurement append = Repeat([] { AppendResultRow(ResultsFilePath, AcquiredRow); }, 1, 0.3);
-    Line("  of which: AppendResultRow (open, append, close)", CpuAndWall(append));
+    Line("  part alone: AppendResultRow (open, append, close)", CpuAndWall(append));
     Measurement parse = Repeat([&] { ParseReplies(replies, values); }, 1, 0.3);
-    Line("  of which: ParseValueList x 4", CpuAndWall(parse));
+    Line("  part alone: ParseValueList x 4", CpuAndWall(parse));
     Measurement announce =
         Repeat([] { PostMessageA(nullptr, WM_COMMAND, kNewRowCommand, 0); }, 1, 0.3, 5, DropAnnouncements);
-    Line("  of which: announcing the row (PostMessage of command 111)", CpuAndWall(announce));
+    Line("  part alone: announcing the row (PostMessage of command 111)", CpuAndWall(announce));
     Measurement exists = Repeat([] { GetFileAttributesA(ResultsFilePath); }, 1, 0.3);
-    Line("  of which: looking for the results file (GetFileAttributesA)", CpuAndWall(exists));
+    Line("  part alone: looking for the results file (GetFileAttributesA)", CpuAndWall(exists));
 
     DiscardResultsFile();
     ReleaseEquationParsers();
