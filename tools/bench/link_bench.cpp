@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/seams.h"
 #include "base/strings.h"
@@ -197,13 +198,30 @@ double WholeRead(InstrumentSlot& slot)
     return seconds[1];
 }
 
-// The whole read's figure: its time, and per setting once the 200 ms of
-// settling that every whole read begins with are taken off.
+// What every whole read begins with, by design: the control byte, 100 ms of
+// draining and a 100 ms pause. Measured here, so that the figure per setting
+// holds only the settings' own time.
+double SettleSeconds = 0.2;
+
+void MeasureSettle(InstrumentSlot& slot)
+{
+    double seconds[3];
+    for (double& each : seconds) {
+        const double start = WallSeconds();
+        SendCommand(kControlByteText, slot);
+        DrainInput(slot, 100);
+        Sleep(100);
+        each = WallSeconds() - start;
+    }
+    std::sort(std::begin(seconds), std::end(seconds));
+    SettleSeconds = seconds[1];
+}
+
 std::string WholeReadFigure(double seconds, int settings)
 {
     char text[128];
     std::snprintf(text, sizeof text, "%.0f ms: %.3f ms per setting", seconds * 1e3,
-                  (seconds - 0.2) * 1e3 / settings);
+                  (seconds - SettleSeconds) * 1e3 / settings);
     return text;
 }
 
@@ -241,10 +259,25 @@ void Breakdown(InstrumentSlot& slot, SOCKET idle, int settings)
          Micros(Repeat([] { WriteCommsLog("Read::Mode (1)\n"); }, 1, 0.2, 3).MicrosPerUnit()));
 
     // Each setting of a whole read writes two trace lines to the debugger
-    // output ("Read::<name> (<id>)" and the value read).
-    SetDebugOutputHook([](const char*) {});
+    // output: "Read::<name> (<id>)" before it is asked, and the value read.
+    // Taken here instead, they also tell when each setting began.
+    std::vector<double> begun;
+    SetDebugOutputHook([&](const char* text) {
+        if (std::strstr(text, "Read::")) begun.push_back(WallSeconds());
+    });
     Line("whole read with the trace lines going nowhere", WholeReadFigure(WholeRead(slot), settings));
     SetDebugOutputHook(nullptr);
+    std::vector<double> steps;
+    for (size_t i = 1; i < begun.size(); ++i) {
+        if (i % settings != 0) steps.push_back((begun[i] - begun[i - 1]) * 1e6);  // not across two reads
+    }
+    if (!steps.empty()) {
+        std::sort(steps.begin(), steps.end());
+        char figure[128];
+        std::snprintf(figure, sizeof figure, "median %.0f us, 90th percentile %.0f us, slowest %.0f us",
+                      steps[steps.size() / 2], steps[steps.size() * 9 / 10], steps.back());
+        Line("  one setting of it, from its trace line to the next", figure);
+    }
 
     // With the operator's comms log on, every line sent and received is
     // appended to the log file as well.
@@ -298,10 +331,13 @@ void LinkSection()
     Line("ReadConfigValue", PerSecondAndMicros(value, "reads"));
     Measurement integer = Repeat([&] { ReadConfigInt(kIntSetting, 0, 1000, slot); }, 1, 0.5);
     Line("ReadConfigInt", PerSecondAndMicros(integer, "reads"));
+    MeasureSettle(slot);
     char what[96];
     std::snprintf(what, sizeof what, "whole configuration read, %d settings (ReadFromInstrument)", settings);
     Line(what, WholeReadFigure(WholeRead(slot), settings));
-    Note("  (per setting: after the 200 ms of settling that every whole read begins with)");
+    std::snprintf(what, sizeof what, "  (per setting: after the %.0f ms of settling every whole read begins with)",
+                  SettleSeconds * 1e3);
+    Note(what);
 
     Breakdown(slot, echoClient, settings);
 
