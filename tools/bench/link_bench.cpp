@@ -4,9 +4,9 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,13 +36,19 @@ constexpr uint16_t kPort = kInstrumentTcpPort;
 constexpr int kIntSetting = 1;  // "Mode": an integer setting every series has
 constexpr char kQuery[] = "config,1?\n";
 
-SOCKET Listen(const char* ip)
+sockaddr_in LoopbackAddress(const char* ip)
 {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(kPort);
     address.sin_addr.s_addr = inet_addr(ip);
+    return address;
+}
+
+SOCKET Listen(const char* ip)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = LoopbackAddress(ip);
     if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 1) != 0) {
         closesocket(s);
         return INVALID_SOCKET;
@@ -59,10 +65,7 @@ void NoDelay(SOCKET s)
 SOCKET Connect(const char* ip)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(kPort);
-    address.sin_addr.s_addr = inet_addr(ip);
+    sockaddr_in address = LoopbackAddress(ip);
     if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         closesocket(s);
         return INVALID_SOCKET;
@@ -102,7 +105,7 @@ private:
     std::thread thread_;
 };
 
-// A native client's exchange: the command and its NUL, then blocking
+// A bare client's exchange: the command and its NUL, then blocking
 // receives up to the line feed.
 bool BareExchange(SOCKET s, const char* command)
 {
