@@ -26,21 +26,52 @@ bool Readable(SOCKET socket, long microseconds)
     return PollSocket(socket, microseconds, &readable, nullptr, nullptr) > 0 && readable;
 }
 
+// Moves one chunk of what the socket holds into the ring, never more than
+// the ring has room for; recv's result (0 when the peer has hung up).
+int ReceiveIntoRing(LanReceiveRing& ring, SOCKET socket)
+{
+    const int room = kLanRingSize - ring.count;
+    char chunk[255];
+    int got = recv(socket, chunk, room < static_cast<int>(sizeof chunk) ? room : static_cast<int>(sizeof chunk), 0);
+    for (int i = 0; i < got; ++i) {
+        ring.bytes[ring.writeIndex] = static_cast<uint8_t>(chunk[i]);
+        ring.writeIndex = (ring.writeIndex + 1) % kLanRingSize;
+        ++ring.count;
+    }
+    return got;
+}
+
+// The next byte already in the ring, -2 when it is empty; no look at the
+// socket.
+int TakeLanChar(InstrumentSlot& slot)
+{
+    LanReceiveRing& ring = slot.ring;
+    if (ring.count <= 0) return -2;
+    int byte = ring.bytes[ring.readIndex];
+    ring.readIndex = (ring.readIndex + 1) % kLanRingSize;
+    --ring.count;
+    return byte;
+}
+
 }  // namespace
 
-// Waits up to 10 ms for input. A socket that reports itself readable but has
-// nothing to give (the peer hung up), or cannot be polled at all, would wake
-// the reader at once, every time; then the wait still lasts its 10 ms.
-void WaitForLanInput(SOCKET socket)
+void WaitForLanInput(InstrumentSlot& slot)
 {
+    LanReceiveRing& ring = slot.ring;
+    if (ring.count >= kLanRingSize) return;  // nothing could be taken in
+    SOCKET s = AsSocket(slot.tcpSocket);
     bool readable = false;
-    if (socket == INVALID_SOCKET || PollSocket(socket, 10000, &readable, nullptr, nullptr) == SOCKET_ERROR) {
+    if (s == INVALID_SOCKET || PollSocket(s, 10000, &readable, nullptr, nullptr) == SOCKET_ERROR) {
         Sleep(10);
         return;
     }
     if (!readable) return;  // the 10 ms have passed
-    char peek;
-    if (recv(socket, &peek, 1, MSG_PEEK) <= 0) Sleep(10);
+    // What woke the wait is taken at once: under Wine every further look at
+    // the socket (a peek, another select) costs a round trip to the server.
+    // A socket that reports itself readable but has nothing to give (the
+    // peer hung up) would wake the reader at once, every time; then the wait
+    // still lasts its 10 ms.
+    if (ReceiveIntoRing(ring, s) <= 0) Sleep(10);
 }
 
 int PollSocket(SOCKET socket, long microseconds, bool* readable, bool* writable, bool* failed)
@@ -137,31 +168,17 @@ void SetLanTimeout(uint32_t milliseconds)
 
 void PumpLanReceive(InstrumentSlot& slot)
 {
-    LanReceiveRing& ring = slot.ring;
-    int room = kLanRingSize - ring.count;
     SOCKET s = AsSocket(slot.tcpSocket);
-    if (room <= 0 || s == INVALID_SOCKET || !Readable(s, 0)) return;
-
-    char chunk[255];
-    int got = recv(s, chunk, room < static_cast<int>(sizeof chunk) ? room : static_cast<int>(sizeof chunk), 0);
-    for (int i = 0; i < got; ++i) {
-        ring.bytes[ring.writeIndex] = static_cast<uint8_t>(chunk[i]);
-        ring.writeIndex = (ring.writeIndex + 1) % kLanRingSize;
-        ++ring.count;
-    }
+    if (slot.ring.count >= kLanRingSize || s == INVALID_SOCKET || !Readable(s, 0)) return;
+    ReceiveIntoRing(slot.ring, s);
 }
 
 int ReadLanChar(InstrumentSlot& slot)
 {
     // Bytes already in the ring need no look at the socket: a select per
     // byte would cost more than the byte itself.
-    LanReceiveRing& ring = slot.ring;
-    if (ring.count <= 0) PumpLanReceive(slot);
-    if (ring.count <= 0) return -2;
-    int byte = ring.bytes[ring.readIndex];
-    ring.readIndex = (ring.readIndex + 1) % kLanRingSize;
-    --ring.count;
-    return byte;
+    if (slot.ring.count <= 0) PumpLanReceive(slot);
+    return TakeLanChar(slot);
 }
 
 int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limitMs)
@@ -172,7 +189,10 @@ int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limit
     DWORD waitStart = 0;
     const DWORD start = GetTickCount();
     for (;;) {
-        int byte = ReadLanChar(slot);
+        // An empty ring is filled by the wait below, which returns as soon as
+        // bytes come: a look at the socket before it would only cost another
+        // round trip to the Wine server.
+        int byte = TakeLanChar(slot);
         if (byte < 0) {
             // The reply time-out bounds the wait for each byte...
             if (!waiting) {
@@ -189,6 +209,6 @@ int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limit
         // ...and the limit the whole line, which a peer that never sends its
         // line feed would otherwise hold open for as long as it keeps sending.
         if (GetTickCount() - start >= limitMs) return -1;
-        if (byte < 0) WaitForLanInput(AsSocket(slot.tcpSocket));
+        if (byte < 0) WaitForLanInput(slot);
     }
 }

@@ -61,9 +61,11 @@ int PollSocket(SOCKET socket, long microseconds, bool* readable, bool* writable,
 // never more than the ring has room for; the rest waits in the socket.
 void PumpLanReceive(InstrumentSlot& slot);
 
-// Waits up to 10 ms for input on the socket (the whole 10 ms when the peer
-// has hung up or the socket cannot be polled).
-void WaitForLanInput(SOCKET socket);
+// Waits up to 10 ms for input on the slot's socket and moves what came into
+// its ring, as PumpLanReceive does (the whole 10 ms pass when the peer has
+// hung up or the socket cannot be polled). Returns at once when the ring is
+// full.
+void WaitForLanInput(InstrumentSlot& slot);
 
 // The next received byte (0 to 255), -2 when none is waiting.
 int ReadLanChar(InstrumentSlot& slot);

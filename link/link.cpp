@@ -71,7 +71,7 @@ int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t
         const DWORD now = GetTickCount();
         if (now - waitStart >= perByteMs || now - start >= limitMs) return -1;
         if (IsLanInterface(slot))
-            WaitForLanInput(static_cast<SOCKET>(slot.tcpSocket == kClosedSocket ? INVALID_SOCKET : slot.tcpSocket));
+            WaitForLanInput(slot);
         else
             Sleep(1);
     }
