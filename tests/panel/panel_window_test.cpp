@@ -1,0 +1,297 @@
+// The panel window under a stand-in main window: page dispatch, the
+// Acquisition page's grid, the command wiring and the Mode write to a
+// simulated instrument.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/instrument_config.h"
+#include "frame/controls.h"
+#include "frame/layout.h"
+#include "frame/main_window.h"
+#include "kzbsim/kzbsim.h"
+#include "link/connection.h"
+#include "link/link.h"
+#include "link/slots.h"
+#include "panel/config_panel.h"
+#include "panel/group_panels.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::string TextOf(HWND window)
+{
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+class PanelWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstanceHandle = GetModuleHandleA(nullptr);
+        WNDCLASSA cls{};
+        cls.lpfnWndProc = ConfigWndProc;
+        cls.hInstance = InstanceHandle;
+        cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        cls.lpszClassName = "QvTandrelConfigWClass";
+        RegisterClassA(&cls);  // already registered by an earlier test: fine
+
+        PrepareControlTables();
+        main_ = CreateWindowExA(0, "Static", "panel", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1024, 200,
+                                nullptr, nullptr, InstanceHandle, nullptr);
+        ASSERT_NE(main_, nullptr);
+        MainControls[MainConfigPanel].parent = main_;
+        ASSERT_NE(CreateControlWindow(MainControls[MainConfigPanel]), nullptr);
+        panel_ = GetConfigWindow();
+        ShowWindow(panel_, SW_SHOW);
+        CreateControlTable(panel_, ConfigPanelControls, kConfigPanelControlCount);
+        CreateUiFonts();
+        ShowControlTable(ConfigPanelControls, kConfigPanelControlCount);
+
+        savedSlot_ = InstrumentSlots[0];
+        std::memset(&InstrumentSlots[0], 0, sizeof(InstrumentSlot));
+        InstrumentSlots[0].seriesCode = SeriesKzb68;
+        InstrumentSlots[0].phaseCount = 3;
+        InstrumentSlots[0].tcpSocket = static_cast<uint32_t>(-1);
+        InstrumentSlots[0].serialPort = INVALID_HANDLE_VALUE;
+        CurrentSlotIndex = 0;
+        Kzb68xxConfigs[0] = kzb_cfg_68xx();
+        SlotConfigs[0] = &Kzb68xxConfigs[0];
+        for (int32_t& cache : LastModeSeen) cache = -1;
+        ConfigPageIndex = 0;
+        RangeSubpage = 0;
+        InvalidateConfigPages(nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (main_) DestroyWindow(main_);
+        for (const ControlTable& table : AllControlTables)
+            for (int i = 0; i < table.count; ++i) table.records[i].window = table.records[i].parent = nullptr;
+        for (int page = 0; page < kConfigPageCount; ++page) DestroyPageWindows(page);
+        ClearConfigGrid();
+        InstrumentSlots[0] = savedSlot_;
+        Pump();
+    }
+
+    // A simulated KZB68 on loopback, the slot connected to it.
+    void Connect()
+    {
+        sim_ = std::make_unique<kzbsim::Instrument>(5);
+        const std::string ip = TestIpAddress(TestGroup::Panel, 1);
+        ASSERT_TRUE(sim_->ListenTcp(ip));
+        InstrumentSlots[0].interfaceType = InterfaceLan;
+        std::strcpy(InstrumentSlots[0].ipAddress, ip.c_str());
+        std::strcpy(InstrumentSlots[0].identity, kzbsim::IdentityFor(5).c_str());
+        InstrumentSlots[0].connected = 1;
+    }
+
+    std::vector<std::string> ModeWrites() const
+    {
+        std::vector<std::string> writes;
+        for (const std::string& line : sim_->Commands())
+            if (line.rfind("config,1,", 0) == 0) writes.push_back(line);
+        return writes;
+    }
+
+    void SetMode(int mode)
+    {
+        int32_t value = mode;
+        SlotConfigs[0]->SetValueFromInt(1, &value);
+    }
+
+    void Command(int id, int code, HWND control = nullptr)
+    {
+        SendMessageA(panel_, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+    }
+
+    // The windows placed in the grid, with their rectangles in the panel.
+    struct Placed {
+        HWND window;
+        RECT rect;
+        bool label;
+    };
+    std::vector<Placed> PlacedWindows() const
+    {
+        std::vector<Placed> placed;
+        for (int cell = 0; cell < kGridCellCount; ++cell) {
+            HWND window = ConfigGridCells[cell].window;
+            if (!window || !IsWindowVisible(window)) continue;
+            RECT r{};
+            GetWindowRect(window, &r);
+            MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&r), 2);
+            placed.push_back({window, r, cell < kGridRowCount});
+        }
+        return placed;
+    }
+
+    // Every visible label and control of the panel's pages lies on a grid
+    // cell and overlaps no other.
+    void ExpectOnGridWithoutOverlap()
+    {
+        std::vector<Placed> placed = PlacedWindows();
+        for (const Placed& p : placed) {
+            bool onCell = false;
+            for (int point = 0; point < kGridCellCount; ++point) {
+                const GridPoint o = ConfigGridOrigins[point];
+                // A combo box keeps the height of its selection field.
+                if (p.rect.left == o.x && p.rect.top == o.y && p.rect.right - p.rect.left == ConfigCellSize.x &&
+                    p.rect.bottom - p.rect.top <= 25 && (point < kGridRowCount) == p.label)
+                    onCell = true;
+            }
+            EXPECT_TRUE(onCell) << TextOf(p.window) << " at " << p.rect.left << "," << p.rect.top;
+        }
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                RECT overlap;
+                EXPECT_FALSE(IntersectRect(&overlap, &placed[i].rect, &placed[j].rect))
+                    << TextOf(placed[i].window) << " / " << TextOf(placed[j].window);
+            }
+        // No page window outside the grid is showing.
+        for (HWND child = GetWindow(panel_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const int id = GetDlgCtrlID(child);
+            if (!IsWindowVisible(child) || (id >= 13009 && id <= 13023)) continue;
+            const bool inGrid = std::any_of(placed.begin(), placed.end(), [&](const Placed& p) { return p.window == child; });
+            EXPECT_TRUE(inGrid) << "visible outside the grid: id " << id << " " << TextOf(child);
+        }
+    }
+
+    std::vector<std::string> PlacedLabels() const
+    {
+        std::vector<std::string> labels;
+        for (int row = 0; row < kGridRowCount; ++row)
+            if (HWND label = ConfigGridCells[row].window) labels.push_back(TextOf(label));
+        return labels;
+    }
+
+    HWND main_ = nullptr;
+    HWND panel_ = nullptr;
+    InstrumentSlot savedSlot_{};
+    std::unique_ptr<kzbsim::Instrument> sim_;
+};
+
+TEST_F(PanelWindow, AcquisitionPageIsBuiltOnceOnTheGrid)
+{
+    int32_t wiring = 6;  // "3 Phase 2 Wattmeter + Phase 3"
+    SlotConfigs[0]->SetValueFromInt(82, &wiring);
+    ConfigPageIndex = 0;
+    ShowConfigPage(panel_);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Acquisition Control");
+    EXPECT_EQ(TextOf(FindControl(13023)), "Advanced Options >");
+    EXPECT_TRUE(IsWindowVisible(FindControl(13023)));
+    EXPECT_EQ(ConfigPageIndex, 0);
+    const std::vector<std::string> expected = {"Wiring", "Speed", "Smoothing", "Smoothing Response",
+                                               "Frequency Reference", "Frequency Reference",
+                                               "Phase Angle reference", "Phase 3 Reference", "Frequency Filter",
+                                               "Low Frequency"};
+    EXPECT_EQ(PlacedLabels(), expected);
+    // The phase list leaves out the wiring's separate third phase.
+    HWND phase = PageControl(PageAcqu, 8);
+    EXPECT_EQ(SendMessageA(phase, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 0), CB_GETCURSEL, 0, 0), 6);
+    ExpectOnGridWithoutOverlap();
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_acquisition.bmp"));
+
+    // A second show reuses the windows; invalidating makes new ones and the
+    // old ones go.
+    HWND wiringBox = PageControl(PageAcqu, 0);
+    ShowConfigPage(panel_);
+    EXPECT_EQ(PageControl(PageAcqu, 0), wiringBox);
+    InvalidateConfigPages(panel_);
+    EXPECT_NE(PageControl(PageAcqu, 0), wiringBox);
+    EXPECT_FALSE(IsWindow(wiringBox));
+    EXPECT_EQ(GetDlgCtrlID(PageControl(PageAcqu, 0)), 25000);
+    ExpectOnGridWithoutOverlap();
+
+    // An index outside 0 to 9 shows nothing.
+    SetWindowTextA(FindControl(13010), "unchanged");
+    ConfigPageIndex = 10;
+    ShowConfigPage(panel_);
+    EXPECT_EQ(TextOf(FindControl(13010)), "unchanged");
+}
+
+TEST_F(PanelWindow, SelectionsAndEditsReachTheConfiguration)
+{
+    ShowConfigPage(panel_);
+    HWND speed = PageControl(PageAcqu, 1);
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(PlacedLabels().size(), 8u);
+    SendMessageA(speed, CB_SETCURSEL, 5, 0);  // "Window"
+    Command(25001, CBN_SELENDOK, speed);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(13).value, 5);
+    // Re-laid out: the Window field is now the third row.
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 2].window, PageControl(PageAcqu, 2));
+    ExpectOnGridWithoutOverlap();
+
+    // Typing into the field stores its text.
+    SetWindowTextA(PageControl(PageAcqu, 2), "250");
+    EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(12).text), "250");
+
+    // The page buttons build their pages; a button of no page goes to the
+    // default procedure; a disabled id of no page is ignored.
+    Command(13016, BN_CLICKED);
+    EXPECT_EQ(ConfigPageIndex, 0);
+    Command(25015, CBN_SELENDOK);
+
+    // From another thread the page is built by the panel's own thread.
+    InvalidateConfigPages(nullptr);
+    HWND before = PageControl(PageAcqu, 0);
+    std::thread other([this] { InvalidateConfigPages(panel_); });
+    other.join();
+    EXPECT_EQ(PageControl(PageAcqu, 0), before);
+    Pump();
+    ASSERT_NE(PageControl(PageAcqu, 0), before);
+    EXPECT_EQ(GetWindowThreadProcessId(PageControl(PageAcqu, 0), nullptr), GetCurrentThreadId());
+}
+
+TEST_F(PanelWindow, ModePageWritesAChangedModeOnce)
+{
+    Connect();
+    SetMode(2);
+    Command(13021, BN_CLICKED);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
+
+    // The instrument knows the higher modes one number up.
+    SetMode(6);
+    ConfigPageIndex = 8;
+    ShowConfigPage(panel_);
+    SetMode(8);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2", "config,1,7", "config,1,9"}));
+
+    // Index 9 in the KZB68 group is the more-options page, not a Mode write.
+    ConfigPageIndex = 9;
+    SetMode(0);
+    ShowConfigPage(panel_);
+    EXPECT_EQ(ModeWrites().size(), 3u);
+}
+
+TEST_F(PanelWindow, ModeIsNotWrittenWithoutAConnection)
+{
+    Connect();
+    InstrumentSlots[0].connected = 0;
+    SetMode(5);
+    Command(13021, BN_CLICKED);
+    EXPECT_TRUE(ModeWrites().empty());
+    EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
+    // Connected, the same Mode goes out at the next show.
+    InstrumentSlots[0].connected = 1;
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
+}
+
+}  // namespace
