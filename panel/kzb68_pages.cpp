@@ -93,6 +93,112 @@ const PageSpec kAcquSpec = {PageAcqu, "Acquisition Control", "Advanced Options >
 void BuildAcquPageKzb68(HWND panel) { BuildConfigPage(panel, kAcquSpec); }
 
 // ---------------------------------------------------------------------------
+// Advanced Acquisition
+
+constexpr int kAdvancedParams[7] = {49, 10, 7, 48, 197, 143, 136};
+constexpr int kAdvancedKinds[7] = {0, 0, 0, 2, 0, 0, 0};
+constexpr int kAdvancedLoads[] = {0, 1, 2, 4, 5, 6, -1};
+
+// "Dynamic" lock keeps its frequency in Minimum Frequency.
+void AdvancedSpecialLoads(instrument_config& config)
+{
+    LoadSlotValue(config, PageAdvancedAcqu, 3, config.GetParameterInfo(7).value == 2 ? 69 : 48, KindEdit);
+}
+
+void LayoutAdvancedAcquPageKzb68()
+{
+    ConfigPageIndex = 1;
+    ClearConfigGrid();
+    int row = 0;
+    for (int slot = 0; slot < 7; ++slot)
+        if (slot != 3 || Value(7) != 0) PlaceSlot(row++, PageAdvancedAcqu, slot);
+}
+
+const PageSpec kAdvancedSpec = {PageAdvancedAcqu, "Advanced Acquisition Control", "< Return", true, 13011, 7,
+                                kAdvancedParams, kAdvancedKinds, kAdvancedLoads, nullptr, AdvancedSpecialLoads,
+                                LayoutAdvancedAcquPageKzb68, false, false};
+
+void BuildAdvancedAcquPageKzb68(HWND panel) { BuildConfigPage(panel, kAdvancedSpec); }
+
+// ---------------------------------------------------------------------------
+// Coupling
+
+constexpr int kCouplingParams[12] = {30, 31, 36, 37, 182, 183, 188, 189, 206, 207, 212, 213};
+constexpr int kCouplingKinds[12] = {0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2};
+constexpr int kCouplingLoads[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1};
+
+// The phase's Bandwidth list follows its coupling and the current shunt.
+void CouplingOptionLists(instrument_config& config)
+{
+    const uint32_t shunt = InstrumentSlots[CurrentSlotIndex].currentOption;
+    const bool lowCurrent = shunt == 1 || shunt == 2;
+    for (int phase = 0; phase < 3; ++phase) {
+        const int coupling = kCouplingParams[4 * phase];
+        const int bandwidth = kCouplingParams[4 * phase + 1];
+        const bool ac = config.GetParameterInfo(coupling).value == 1;
+        OptionList list;
+        if (ac) list = {"Wide (5Hz-2MHz)", lowCurrent ? "Low (5Hz-200kHZ)" : "Low (5Hz-30kHz)", "dc (dc-5Hz)"};
+        else list = {"Wide (dc-2MHz)", lowCurrent ? "Low (dc-200kHZ)" : "Low (dc-30kHz)", "dc (dc-5Hz)"};
+        ReplaceOptionsAndFill(config, bandwidth, list, PageCoupling, 4 * phase + 1);
+    }
+}
+
+void LayoutCouplingPageKzb68()
+{
+    ConfigPageIndex = 2;
+    ClearConfigGrid();
+    const int n = PhaseCount();
+    const int w = Value(82);
+    const bool independent = Value(22) != 0;
+    const bool phase2 = (n == 2 && w == 4) || (n == 3 && w == 7) ||
+                        (independent && ((n >= 2 && (w == 1 || w == 2)) || (n >= 3 && (w == 3 || w == 6))));
+    const bool phase3 = (n == 3 && w == 7) || (n >= 3 && w == 6) || (independent && n >= 3 && w == 3);
+    // A phase's block starts at the top of a grid column.
+    auto block = [](int firstRow, int phase) {
+        const int base = 4 * phase;
+        for (int k = 0; k < 3; ++k) PlaceSlot(firstRow + k, PageCoupling, base + k);
+        if (Value(kCouplingParams[base + 2]) != 0) PlaceSlot(firstRow + 3, PageCoupling, base + 3);
+    };
+    block(0, 0);
+    if (phase2) block(5, 1);
+    if (phase3) block(phase2 ? 10 : 5, 2);
+}
+
+const PageSpec kCouplingSpec = {PageCoupling, "Coupling", "Advanced Options >", false, 13012, 12, kCouplingParams,
+                                kCouplingKinds, kCouplingLoads, CouplingOptionLists, nullptr,
+                                LayoutCouplingPageKzb68, false, false};
+
+void BuildCouplingPageKzb68(HWND panel) { BuildConfigPage(panel, kCouplingSpec); }
+
+// ---------------------------------------------------------------------------
+// Data Log
+
+constexpr int kDataLogParams[11] = {58, 59, 59, 60, 54, 55, 56, 57, 58, 58, 23};
+constexpr int kDataLogKinds[11] = {0, 2, 2, 0, 0, 0, 0, 0, 2, 0, 0};
+constexpr int kDataLogLoads[] = {0, 1, 3, 4, 5, 6, 7, 10, -1};
+
+void LayoutDataLogPageKzb68()
+{
+    ConfigPageIndex = 4;
+    ClearConfigGrid();
+    int row = 0;
+    PlaceSlot(row++, PageDataLog, 0);
+    if (Value(58) == 0) return;
+    PlaceSlot(row++, PageDataLog, 1);
+    const int n = PhaseCount();
+    const int w = Value(82);
+    if ((n == 2 && w == 4) || (n == 3 && w == 7)) PlaceSlot(row++, PageDataLog, 10);
+    PlaceSlot(row++, PageDataLog, 3);
+    if (Value(60) == 1) return;
+    for (int slot = 4; slot <= 7; ++slot) PlaceSlot(row++, PageDataLog, slot);
+}
+
+const PageSpec kDataLogSpec = {PageDataLog, "Data Log", "Advanced Options >", false, 13014, 11, kDataLogParams,
+                               kDataLogKinds, kDataLogLoads, nullptr, nullptr, LayoutDataLogPageKzb68, false, false};
+
+void BuildDataLogPageKzb68(HWND panel) { BuildConfigPage(panel, kDataLogSpec); }
+
+// ---------------------------------------------------------------------------
 // Command tables of the set-up pages
 
 int LowFrequencyRule(const PanelContext& c) { return c.config->GetParameterInfo(70).value == 1 ? 73 : 11; }
@@ -167,6 +273,12 @@ GroupPanel MakeKzb68Panel()
     GroupPanel group{};
     group.builders[PageAcqu] = BuildAcquPageKzb68;
     group.layouts[PageAcqu] = LayoutAcquPageKzb68;
+    group.builders[PageAdvancedAcqu] = BuildAdvancedAcquPageKzb68;
+    group.layouts[PageAdvancedAcqu] = LayoutAdvancedAcquPageKzb68;
+    group.builders[PageCoupling] = BuildCouplingPageKzb68;
+    group.layouts[PageCoupling] = LayoutCouplingPageKzb68;
+    group.builders[PageDataLog] = BuildDataLogPageKzb68;
+    group.layouts[PageDataLog] = LayoutDataLogPageKzb68;
     group.hasMoreOptions = true;
     group.highestMode = 8;
     group.tables = kTables;

@@ -294,4 +294,81 @@ TEST_F(PanelWindow, ModeIsNotWrittenWithoutAConnection)
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
 }
 
+TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
+{
+    struct PageCase {
+        const char* shot;
+        int button;
+        std::vector<std::pair<int, int>> presets;  // (parameter, value)
+        const char* title;
+        std::vector<std::string> labels;
+    };
+    const PageCase pages[] = {
+        {"panel_coupling", 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}}, "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
+          "Bandwidth", "Noise Filter", "Bandwidth"}},
+        {"panel_datalog", 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+    };
+    for (const PageCase& page : pages) {
+        SCOPED_TRACE(page.shot);
+        for (auto [param, value] : page.presets) {
+            int32_t v = value;
+            SlotConfigs[0]->SetValueFromInt(param, &v);
+        }
+        Command(page.button, BN_CLICKED);
+        EXPECT_EQ(TextOf(FindControl(13010)), page.title);
+        EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+        EXPECT_EQ(PlacedLabels(), page.labels);
+        ExpectOnGridWithoutOverlap();
+        EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + page.shot + ".bmp"));
+    }
+    // Coupling in three columns: phase 2 starts the second, phase 3 the third.
+    Command(13012, BN_CLICKED);
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 5].window, PageControl(PageCoupling, 4));
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 10].window, PageControl(PageCoupling, 8));
+    // Noise Filter off on phase 1 closes its filter row; a Coupling change
+    // rebuilds the phase's Bandwidth list.
+    HWND filter = PageControl(PageCoupling, 2);
+    SendMessageA(filter, CB_SETCURSEL, 0, 0);
+    Command(25202, CBN_SELENDOK, filter);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(36).value, 0);
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 3].window, nullptr);
+    HWND coupling = PageControl(PageCoupling, 0);
+    SendMessageA(coupling, CB_SETCURSEL, 1, 0);  // "AC"
+    Command(25200, CBN_SELENDOK, coupling);
+    char first[64] = "";
+    SendMessageA(PageControl(PageCoupling, 1), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "Wide (5Hz-2MHz)");
+    ExpectOnGridWithoutOverlap();
+}
+
+TEST_F(PanelWindow, AdvancedOptionsLeadsToTheAdvancedPageAndBack)
+{
+    ShowConfigPage(panel_);
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(ConfigPageIndex, 1);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Advanced Acquisition Control");
+    EXPECT_EQ(TextOf(FindControl(13023)), "< Return");
+    const std::vector<std::string> locked = {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Highspeed",
+                                             "Probe Compensation", "Watts"};
+    int32_t normal = 0;
+    SlotConfigs[0]->SetValueFromInt(7, &normal);
+    Command(13023, BN_CLICKED);
+    Pump();  // the posted ACQU command
+    EXPECT_EQ(ConfigPageIndex, 0);
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(PlacedLabels(), locked);
+    // Dynamic lock: the Frequency row shows Minimum Frequency's text.
+    SlotConfigs[0]->SetValueFromText(69, "42");
+    HWND lock = PageControl(PageAdvancedAcqu, 2);
+    SendMessageA(lock, CB_SETCURSEL, 2, 0);
+    Command(25102, CBN_SELENDOK, lock);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(7).value, 2);
+    EXPECT_EQ(TextOf(PageControl(PageAdvancedAcqu, 3)), "42");
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 3].window, PageControl(PageAdvancedAcqu, 3));
+    ExpectOnGridWithoutOverlap();
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_advanced_acquisition.bmp"));
+}
+
 }  // namespace
