@@ -199,6 +199,98 @@ const PageSpec kDataLogSpec = {PageDataLog, "Data Log", "Advanced Options >", fa
 void BuildDataLogPageKzb68(HWND panel) { BuildConfigPage(panel, kDataLogSpec); }
 
 // ---------------------------------------------------------------------------
+// Range
+
+constexpr int kRangeParams[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, 39, 0, 0, 0, 0};
+constexpr int kRangeKinds[15] = {0, 0, 0, 2, 2, 0, 0, 0, 2, 2, 2, 0, 0, 0, 0};
+
+// The sub-page's twin of a phase-1 parameter.
+int RangeTwin(int phase1) { return phase1 + (RangeSubpage == 0 ? 0 : RangeSubpage == 1 ? 152 : 176); }
+
+struct RangeTexts {
+    char title[32];
+    char button[32];
+    bool buttonShown;
+};
+
+RangeTexts DecideRangeTexts()
+{
+    const InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
+    const int w = Value(82);
+    const int n = slot.phaseCount;
+    const bool split = n >= 3 && w == 6;
+    const bool independent = Value(22) != 0 || (n == 2 && w == 4) || (n == 3 && w == 7);
+    RangeTexts texts{};
+    texts.buttonShown = (split || independent) && !(w == 0 || (n == 2 && w == 3) || (n > 2 && w == 4) ||
+                                                     (n >= 3 && w == 5));
+    int first = 0, last = 0;
+    GetPhaseRange(slot, w, 0, 0, &first, &last);
+    if (split && !independent) {
+        if (RangeSubpage == 0 || RangeSubpage == 1) {
+            std::snprintf(texts.title, sizeof texts.title, "Phase 1 + 2 Ranging");
+            std::snprintf(texts.button, sizeof texts.button, "Phase %d Ranging >", last);
+        } else {
+            std::snprintf(texts.title, sizeof texts.title, "Phase %d Ranging", last);
+            std::snprintf(texts.button, sizeof texts.button, "Phase 1 + 2 Ranging >");
+        }
+    } else {
+        const int k = first + RangeSubpage;
+        std::snprintf(texts.title, sizeof texts.title, "Phase %d Ranging", k);
+        std::snprintf(texts.button, sizeof texts.button, "Phase %d Ranging >", k == last ? first : k + 1);
+    }
+    return texts;
+}
+
+void RangeOptionLists(instrument_config& config)
+{
+    static const char* const kInternal[] = {"300mV", "1V", "3V", "10V", "30V", "100V", "300V", "1kV", "3kV"};
+    static const char* const kExternal[] = {"[300uV]", "[1mV]", "[3mV]", "[10mV]", "[30mV]",
+                                            "[100mV]", "[300mV]", "[1V]",  "[3V]"};
+    static const char* const kLowCurrent[] = {"3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A"};
+    static const char* const kHighCurrent[] = {"100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A", "1kA"};
+    static const char* const kStandard[] = {"30mA", "100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A"};
+    auto list = [](const char* const (&texts)[9]) { return OptionList(std::begin(texts), std::end(texts)); };
+
+    const OptionList voltage = list(config.GetParameterInfo(24).value != 0 ? kExternal : kInternal);
+    for (int param : {26, 178, 202}) config.SetOptions(param, voltage);
+    config.FillOptionCombo(PageControl(PageRange, 2), 26);
+
+    const uint32_t shunt = InstrumentSlots[CurrentSlotIndex].currentOption;
+    OptionList current;
+    if (config.GetParameterInfo(25).value != 0) current = list(kExternal);
+    else if (shunt == 1 || shunt == 2) current = list(kLowCurrent);
+    else if (shunt == 3 || shunt == 4) current = list(kHighCurrent);
+    else current = list(kStandard);
+    for (int param : {27, 179, 203}) config.SetOptions(param, current);
+    config.FillOptionCombo(PageControl(PageRange, 7), 27);
+}
+
+void RangeLoads(instrument_config& config)
+{
+    for (int slot = 0; slot <= 10; ++slot) LoadSlotValue(config, PageRange, slot, RangeTwin(kRangeParams[slot]), kRangeKinds[slot]);
+}
+
+void LayoutRangePageKzb68()
+{
+    ConfigPageIndex = 3;
+    ClearConfigGrid();
+    // Fixed rows: a row whose condition fails stays empty.
+    for (int slot : {0, 1, 2, 3}) PlaceSlot(slot, PageRange, slot);
+    if (Value(RangeTwin(24)) == 1) PlaceSlot(4, PageRange, 4);
+    for (int slot : {5, 6, 7, 8}) PlaceSlot(slot, PageRange, slot);
+    if (Value(RangeTwin(25)) == 1) PlaceSlot(9, PageRange, 9);
+    PlaceSlot(10, PageRange, 10);
+}
+
+void BuildRangePageKzb68(HWND panel)
+{
+    const RangeTexts texts = DecideRangeTexts();
+    const PageSpec spec = {PageRange, texts.title, texts.button, texts.buttonShown, 13013, 15, kRangeParams,
+                           kRangeKinds, nullptr, RangeOptionLists, RangeLoads, LayoutRangePageKzb68, false, false};
+    BuildConfigPage(panel, spec);
+}
+
+// ---------------------------------------------------------------------------
 // Command tables of the set-up pages
 
 int LowFrequencyRule(const PanelContext& c) { return c.config->GetParameterInfo(70).value == 1 ? 73 : 11; }
@@ -253,11 +345,80 @@ const ReadBackRow kDataLogRows[] = {
 };
 const EditEntry kDataLogEdits[] = {{1, {59}}};
 
+// Mode pages. The Mode box (slot 0) is the engine's own.
+constexpr int kRmsSelection[] = {1, 2, 5};
+const ReadBackRow kRmsRows[] = {{1, {144}, PageAction::None}, {2, {140}, PageAction::None}, {5, {218}, PageAction::None}};
+
+constexpr int kPhaseMeterSelection[] = {1, 2, 3, 4};
+const ReadBackRow kPhaseMeterRows[] = {{4, {150}, PageAction::None},
+                                       {1, {13}, PageAction::None},
+                                       {2, {14}, PageAction::Relayout},
+                                       {3, {15}, PageAction::None}};
+
+constexpr int kPowerSelection[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+const ReadBackRow kPowerRows[] = {
+    {1, {92}, PageAction::None},  {2, {91}, PageAction::None}, {4, {89}, PageAction::None},
+    {5, {135}, PageAction::None}, {6, {134}, PageAction::None}, {7, {93}, PageAction::None},
+    {8, {90}, PageAction::None},  {9, {131}, PageAction::None},
+};
+const EditEntry kPowerEdits[] = {{3, {100}, EditKind::RangeChecked, "Harmonic"}};
+
+// Slot 6 holds the third scale factor for the pulsed torque settings.
+int ScaleFactorRule(const PanelContext& c)
+{
+    const int torque = c.config->GetParameterInfo(84).value;
+    return torque == 2 || torque == 4 ? 87 : 86;
+}
+constexpr int kMoreSelection[] = {0, 2};
+const ReadBackRow kMoreRows[] = {{0, {38}, PageAction::Relayout}, {2, {84}, PageAction::Rebuild}};
+const EditEntry kMoreEdits[] = {{1, {130}}, {3, {95}}, {4, {85}}, {5, {96}}, {6, {86, ScaleFactorRule}}};
+
+constexpr int kImpedanceSelection[] = {1, 2};
+const ReadBackRow kImpedanceRows[] = {{1, {137}, PageAction::Relayout}, {2, {138}, PageAction::None}};
+const EditEntry kImpedanceEdits[] = {{3, {139}}};
+
+constexpr int kIntegratorSelection[] = {1, 2, 4};
+const ReadBackRow kIntegratorRows[] = {{1, {83}, PageAction::None}, {2, {88}, PageAction::None}, {4, {23}, PageAction::None}};
+const EditEntry kIntegratorEdits[] = {{3, {132}, EditKind::Time, nullptr, 133}};
+
+constexpr int kHarmonicSelection[] = {1, 2, 3, 4, 12};
+const ReadBackRow kHarmonicRows[] = {{1, {99}, PageAction::None},  {2, {105}, PageAction::None},
+                                     {3, {146}, PageAction::None}, {4, {145}, PageAction::None},
+                                     {12, {98}, PageAction::None}};
+const EditEntry kHarmonicEdits[] = {{5, {103}},  {6, {102}}, {7, {104}}, {8, {147}},
+                                    {9, {100}, EditKind::RangeChecked, "Harmonic"},
+                                    {10, {101}, EditKind::RangeChecked, "Harmonic series up to"},
+                                    {11, {68}},  {13, {97}}};
+
+constexpr int kScopeSelection[] = {2, 3, 5, 6, 7, 8, 9, 10};
+const ReadBackRow kScopeRows[] = {{2, {111}, PageAction::None}, {3, {112}, PageAction::None},
+                                  {5, {110}, PageAction::None}, {6, {109}, PageAction::None},
+                                  {7, {114}, PageAction::None}, {8, {108}, PageAction::None},
+                                  {9, {113}, PageAction::None}, {10, {115}, PageAction::None}};
+const EditEntry kScopeEdits[] = {{1, {106}}, {4, {107}}};
+
+constexpr int kFluctuatingSelection[] = {1};
+const ReadBackRow kFluctuatingRows[] = {{1, {98}, PageAction::None}};
+const EditEntry kFluctuatingEdits[] = {{2, {100}, EditKind::RangeChecked, "Harmonic"}, {3, {104}}};
+
+constexpr int kFlickerSelection[] = {1, 5};
+const ReadBackRow kFlickerRows[] = {{5, {124}, PageAction::None}, {1, {125}, PageAction::None}};
+const EditEntry kFlickerEdits[] = {{2, {126}, EditKind::RangeChecked, "T Short"},
+                                   {3, {127}, EditKind::RangeChecked, "T Long"},
+                                   {4, {141}}};
+
 template <size_t S, size_t R, size_t E>
 constexpr PageCommandTable Table(int pageId, const int (&selection)[S], const ReadBackRow (&rows)[R],
-                                 const EditEntry (&edits)[E])
+                                 const EditEntry (&edits)[E], bool everyNotification = false,
+                                 bool alwaysRelayout = false)
 {
-    return {pageId, selection, static_cast<int>(S), rows, static_cast<int>(R), edits, static_cast<int>(E)};
+    return {pageId, selection, static_cast<int>(S), rows, static_cast<int>(R), edits, static_cast<int>(E),
+            everyNotification, alwaysRelayout};
+}
+template <size_t S, size_t R>
+constexpr PageCommandTable Table(int pageId, const int (&selection)[S], const ReadBackRow (&rows)[R])
+{
+    return {pageId, selection, static_cast<int>(S), rows, static_cast<int>(R), nullptr, 0};
 }
 
 const PageCommandTable kTables[] = {
@@ -266,6 +427,16 @@ const PageCommandTable kTables[] = {
     Table(PageCoupling, kCouplingSelection, kCouplingRows, kCouplingEdits),
     Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits),
     Table(PageDataLog, kDataLogSelection, kDataLogRows, kDataLogEdits),
+    Table(PageRmsVoltmeter, kRmsSelection, kRmsRows),
+    Table(PagePhaseMeter, kPhaseMeterSelection, kPhaseMeterRows),
+    Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits),
+    Table(PagePowerAnalyzerMore, kMoreSelection, kMoreRows, kMoreEdits, true),
+    Table(PageImpedanceAnalyzer, kImpedanceSelection, kImpedanceRows, kImpedanceEdits),
+    Table(PagePowerIntegrator, kIntegratorSelection, kIntegratorRows, kIntegratorEdits),
+    Table(PageHarmonicAnalyzer, kHarmonicSelection, kHarmonicRows, kHarmonicEdits, false, true),
+    Table(PageOscilloscope, kScopeSelection, kScopeRows, kScopeEdits),
+    Table(PageFluctuatingHarmonics, kFluctuatingSelection, kFluctuatingRows, kFluctuatingEdits, false, true),
+    Table(PageFlickermeter, kFlickerSelection, kFlickerRows, kFlickerEdits, false, true),
 };
 
 GroupPanel MakeKzb68Panel()
@@ -278,6 +449,8 @@ GroupPanel MakeKzb68Panel()
     group.builders[PageCoupling] = BuildCouplingPageKzb68;
     group.layouts[PageCoupling] = LayoutCouplingPageKzb68;
     group.builders[PageDataLog] = BuildDataLogPageKzb68;
+    group.builders[PageRange] = BuildRangePageKzb68;
+    group.layouts[PageRange] = LayoutRangePageKzb68;
     group.layouts[PageDataLog] = LayoutDataLogPageKzb68;
     group.hasMoreOptions = true;
     group.highestMode = 8;

@@ -143,7 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"RangePhase3Twin", PageRange, 2, {{201, 0}}, {{5, 1}}, 11, kSel, {{201, 1}},
                       PageAction::Rebuild},
         SelectionCase{"DatalogRelaysOut", PageDataLog, 0, {{58, 0}}, {{0, 1}}, 0, kSel, {{58, 1}},
-                      PageAction::Relayout}),
+                      PageAction::Relayout},
+        SelectionCase{"PhaseMeterSmoothingRelaysOut", PagePhaseMeter, 0, {{14, 0}}, {{2, 2}}, 4, kSel, {{14, 2}},
+                      PageAction::Relayout},
+        // The more-options boxes act on every notification, a tab into one too.
+        SelectionCase{"MoreOptionsTorqueRebuildsOnAnyCode", PagePowerAnalyzerMore, 0, {{84, 0}}, {{2, 2}}, 0,
+                      7 /* CBN_SETFOCUS */, {{84, 2}}, PageAction::Rebuild},
+        SelectionCase{"MoreOptionsUnchangedDoesNothing", PagePowerAnalyzerMore, 0, {}, {}, 2, 7, {},
+                      PageAction::None},
+        // These pages re-lay out after every pass, changed or not.
+        SelectionCase{"HarmonicPassAlwaysRelaysOut", PageHarmonicAnalyzer, 0, {}, {}, 12, kSel, {},
+                      PageAction::Relayout},
+        SelectionCase{"FlickermeterStoresDTesting", PageFlickermeter, 0, {{124, 0}}, {{5, 1}}, 1, kSel,
+                      {{124, 1}}, PageAction::Relayout},
+        SelectionCase{"IntegratorTimeReferenceStores", PagePowerIntegrator, 0, {{23, 0}}, {{4, 1}}, 4, kSel,
+                      {{23, 1}}, PageAction::None}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
 TEST(Kzb68Commands, UnknownPageIdsAreNotHandled)
@@ -312,6 +326,59 @@ TEST(PanelGrid, ControlIdsMapToPagesAndBack)
         EXPECT_EQ(PageOfControlId(ConfigControlIdBase(page) + 7), page);
     EXPECT_EQ(PageOfControlId(24999), -1);
     EXPECT_EQ(PageOfControlId(26800), -1);
+}
+
+TEST(Kzb68Commands, ConversionRefreshesTheViewsOnlyWhenChanged)
+{
+    kzb_cfg_68xx config;
+    FakeControls controls;
+    MirrorPage(controls, config, Kzb68Table(PagePowerAnalyzer), 0);
+    auto pass = [&] {
+        return HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds,
+                                 PanelContext{&config, 0}, controls, 26006, kSel);
+    };
+    EXPECT_FALSE(pass().viewsChanged);
+    const int other = config.GetParameterInfo(kConversionParam).value == 0 ? 1 : 0;
+    controls.selections[{PagePowerAnalyzer, 6}] = other;
+    CommandResult changed = pass();
+    EXPECT_TRUE(changed.viewsChanged);
+    EXPECT_EQ(changed.action, PageAction::None);
+    EXPECT_EQ(config.GetParameterInfo(kConversionParam).value, other);
+    EXPECT_FALSE(pass().viewsChanged);
+}
+
+TEST(Kzb68Commands, ModePageEditsFollowTheirRules)
+{
+    kzb_cfg_68xx config;
+    FakeControls controls;
+    auto edit = [&](int pageId, int slot, const std::string& text) {
+        controls.texts[{pageId, slot}] = text;
+        HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds, PanelContext{&config, 0},
+                          controls, ConfigControlIdBase(pageId) + slot, kNotifyEditUpdate);
+    };
+    auto set = [&](int param, int value) {
+        int32_t v = value;
+        config.SetValueFromInt(param, &v);
+    };
+    set(84, 2);
+    edit(PagePowerAnalyzerMore, 6, "1.5");
+    EXPECT_EQ(config.GetValueString(87), "1.5");
+    set(84, 1);
+    edit(PagePowerAnalyzerMore, 6, "2.5");
+    EXPECT_EQ(config.GetValueString(86), "2.5");
+
+    edit(PagePowerIntegrator, 3, "2:15");
+    EXPECT_EQ(config.GetValueString(132), "2");
+    EXPECT_EQ(config.GetValueString(133), "15");
+
+    edit(PageHarmonicAnalyzer, 10, "8000");
+    edit(PageFlickermeter, 3, "2000");
+    edit(PageFlickermeter, 2, "300");
+    ASSERT_EQ(controls.messages.size(), 3u);
+    EXPECT_EQ(controls.messages[0], "Harmonic series up to must be set between 2 and 7500");
+    EXPECT_EQ(controls.messages[1], "T Long must be set between 0 and 1008");
+    EXPECT_EQ(controls.messages[2], "T Short must be set between 0 and 255");
+    EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 10}]), "7500");
 }
 
 }  // namespace

@@ -371,4 +371,54 @@ TEST_F(PanelWindow, AdvancedOptionsLeadsToTheAdvancedPageAndBack)
     EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_advanced_acquisition.bmp"));
 }
 
+TEST_F(PanelWindow, RangePageStepsThroughThePhasesOfTheWiring)
+{
+    auto set = [](int param, int value) {
+        int32_t v = value;
+        SlotConfigs[0]->SetValueFromInt(param, &v);
+    };
+    set(82, 6);  // "3 Phase 2 Wattmeter + Phase 3"
+    set(22, 0);
+    set(200, 1);  // phase 3 through an external attenuator
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 1 + 2 Ranging");
+    EXPECT_EQ(TextOf(FindControl(13023)), "Phase 3 Ranging >");
+    EXPECT_TRUE(IsWindowVisible(FindControl(13023)));
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, nullptr);  // fixed rows: row 4 stays empty
+    ExpectOnGridWithoutOverlap();
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_range.bmp"));
+
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(RangeSubpage, 2);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 3 Ranging");
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, PageControl(PageRange, 4));
+    // The fields edit the shown phase's twins.
+    SetWindowTextA(PageControl(PageRange, 3), "2.5");
+    EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(208).text), "2.5");
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(RangeSubpage, 0);
+
+    // Ranging each phase on its own: 1, 2, 3, then 1 again.
+    set(22, 1);
+    std::vector<std::string> titles;
+    Command(13013, BN_CLICKED);
+    for (int press = 0; press < 4; ++press) {
+        titles.push_back(TextOf(FindControl(13010)));
+        Command(13023, BN_CLICKED);
+    }
+    EXPECT_EQ(titles, std::vector<std::string>({"Configuration: Phase 1 Ranging", "Configuration: Phase 2 Ranging",
+                                                "Configuration: Phase 3 Ranging", "Configuration: Phase 1 Ranging"}));
+
+    // A selection on the page rebuilds it with the new range list.
+    Command(13013, BN_CLICKED);
+    HWND input = PageControl(PageRange, 0);
+    SendMessageA(input, CB_SETCURSEL, 1, 0);
+    Command(25300, CBN_SELENDOK, input);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(24).value, 1);
+    char first[32] = "";
+    SendMessageA(PageControl(PageRange, 2), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "[300uV]");
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, PageControl(PageRange, 4));
+}
+
 }  // namespace
