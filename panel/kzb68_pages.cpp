@@ -1,6 +1,8 @@
 // The KZB68 group: the instrument-less default group and the series without
 // a group of their own. Page descriptions, layouts and command tables.
 #include <cstdio>
+#include <initializer_list>
+#include <iterator>
 
 #include "config/instrument_config.h"
 #include "frame/controls.h"
@@ -291,6 +293,73 @@ void BuildRangePageKzb68(HWND panel)
 }
 
 // ---------------------------------------------------------------------------
+// Meter mode pages
+
+// Clears the grid for a mode page and places the slots in consecutive rows.
+void LayoutModeRows(int pageId, std::initializer_list<int> slots)
+{
+    ConfigPageIndex = 8;
+    ClearConfigGrid();
+    int row = 0;
+    for (int slot : slots) PlaceSlot(row++, pageId, slot);
+}
+
+constexpr int kRmsParams[6] = {1, 144, 140, -1, -1, 218};
+constexpr int kRmsKinds[6] = {0, 0, 0, 0, 0, 0};
+constexpr int kRmsLoads[] = {0, 1, 2, 5, -1};
+void LayoutRmsVoltmeterPageKzb68() { LayoutModeRows(PageRmsVoltmeter, {0, 1, 2, 5}); }
+const PageSpec kRmsSpec = {PageRmsVoltmeter, "RMS Voltmeter", "Advanced Options >", false, 13021, 6, kRmsParams,
+                           kRmsKinds, kRmsLoads, nullptr, nullptr, LayoutRmsVoltmeterPageKzb68, false, false};
+void BuildRmsVoltmeterPageKzb68(HWND panel) { BuildConfigPage(panel, kRmsSpec); }
+
+constexpr int kPhaseMeterParams[6] = {1, 13, 14, 15, 150, -1};
+constexpr int kPhaseMeterKinds[6] = {0, 0, 0, 0, 0, 0};
+constexpr int kPhaseMeterLoads[] = {0, 1, 2, 3, 4, -1};
+void LayoutPhaseMeterPageKzb68()
+{
+    if (Value(14) == 2) LayoutModeRows(PagePhaseMeter, {0, 1, 2, 4});
+    else LayoutModeRows(PagePhaseMeter, {0, 1, 2, 3, 4});
+}
+const PageSpec kPhaseMeterSpec = {PagePhaseMeter, "Phase Meter", "Advanced Options >", false, 13021, 6,
+                                  kPhaseMeterParams, kPhaseMeterKinds, kPhaseMeterLoads, nullptr, nullptr,
+                                  LayoutPhaseMeterPageKzb68, false, false};
+void BuildPhaseMeterPageKzb68(HWND panel) { BuildConfigPage(panel, kPhaseMeterSpec); }
+
+constexpr int kImpedanceParams[4] = {1, 137, 138, 139};
+constexpr int kImpedanceKinds[4] = {0, 0, 0, 2};
+constexpr int kImpedanceLoads[] = {0, 1, 2, 3, -1};
+void LayoutImpedanceAnalyzerPageKzb68() { LayoutModeRows(PageImpedanceAnalyzer, {0, 1, 2, 3}); }
+const PageSpec kImpedanceSpec = {PageImpedanceAnalyzer, "Impedance Analyzer", "Advanced Options >", false, 13021, 4,
+                                 kImpedanceParams, kImpedanceKinds, kImpedanceLoads, nullptr, nullptr,
+                                 LayoutImpedanceAnalyzerPageKzb68, false, false};
+void BuildImpedanceAnalyzerPageKzb68(HWND panel) { BuildConfigPage(panel, kImpedanceSpec); }
+
+constexpr int kIntegratorParams[5] = {1, 83, 88, 132, 23};
+constexpr int kIntegratorKinds[5] = {0, 0, 0, 2, 0};
+constexpr int kIntegratorLoads[] = {0, 1, 2, 4, -1};
+// The run time shows as hours:minutes of two parameters.
+void IntegratorLoads(instrument_config& config)
+{
+    int32_t hours = 0, minutes = 0;
+    config.GetValueInt(132, &hours);
+    config.GetValueInt(133, &minutes);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d", hours, minutes);
+    SendMessageA(PageControl(PagePowerIntegrator, 3), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+void LayoutPowerIntegratorPageKzb68()
+{
+    const int n = PhaseCount();
+    const int w = Value(82);
+    if ((n == 2 && w == 4) || (n == 3 && w == 7)) LayoutModeRows(PagePowerIntegrator, {0, 1, 2, 3, 4});
+    else LayoutModeRows(PagePowerIntegrator, {0, 1, 2, 3});
+}
+const PageSpec kIntegratorSpec = {PagePowerIntegrator, "Power Integrator", "Advanced Options >", false, 13021, 5,
+                                  kIntegratorParams, kIntegratorKinds, kIntegratorLoads, nullptr, IntegratorLoads,
+                                  LayoutPowerIntegratorPageKzb68, false, false};
+void BuildPowerIntegratorPageKzb68(HWND panel) { BuildConfigPage(panel, kIntegratorSpec); }
+
+// ---------------------------------------------------------------------------
 // Command tables of the set-up pages
 
 int LowFrequencyRule(const PanelContext& c) { return c.config->GetParameterInfo(70).value == 1 ? 73 : 11; }
@@ -450,6 +519,14 @@ GroupPanel MakeKzb68Panel()
     group.layouts[PageCoupling] = LayoutCouplingPageKzb68;
     group.builders[PageDataLog] = BuildDataLogPageKzb68;
     group.builders[PageRange] = BuildRangePageKzb68;
+    group.builders[PageRmsVoltmeter] = BuildRmsVoltmeterPageKzb68;
+    group.layouts[PageRmsVoltmeter] = LayoutRmsVoltmeterPageKzb68;
+    group.builders[PagePhaseMeter] = BuildPhaseMeterPageKzb68;
+    group.layouts[PagePhaseMeter] = LayoutPhaseMeterPageKzb68;
+    group.builders[PageImpedanceAnalyzer] = BuildImpedanceAnalyzerPageKzb68;
+    group.layouts[PageImpedanceAnalyzer] = LayoutImpedanceAnalyzerPageKzb68;
+    group.builders[PagePowerIntegrator] = BuildPowerIntegratorPageKzb68;
+    group.layouts[PagePowerIntegrator] = LayoutPowerIntegratorPageKzb68;
     group.layouts[PageRange] = LayoutRangePageKzb68;
     group.layouts[PageDataLog] = LayoutDataLogPageKzb68;
     group.hasMoreOptions = true;

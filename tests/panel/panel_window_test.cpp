@@ -421,4 +421,38 @@ TEST_F(PanelWindow, RangePageStepsThroughThePhasesOfTheWiring)
     EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, PageControl(PageRange, 4));
 }
 
+TEST_F(PanelWindow, ModeBoxWritesTheNewModeAndShowsItsPage)
+{
+    Connect();
+    SetMode(1);  // Phase Meter
+    int32_t none = 2;
+    SlotConfigs[0]->SetValueFromInt(14, &none);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase Meter");
+    EXPECT_EQ(ConfigPageIndex, 8);
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Speed", "Smoothing", "Computation"}));
+    ExpectOnGridWithoutOverlap();
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_phase_meter.bmp"));
+
+    // The same Mode again: nothing written, the page stays.
+    HWND mode = PageControl(PagePhaseMeter, 0);
+    Command(25900, CBN_SELENDOK, mode);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,1"}));
+
+    SendMessageA(mode, CB_SETCURSEL, 4, 0);  // Power Integrator
+    Command(25900, CBN_SELENDOK, mode);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,1", "config,1,4"}));
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Integrator");
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Integration", "Display", "Run Time"}));
+    ExpectOnGridWithoutOverlap();
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_power_integrator.bmp"));
+    // The run time field stores hours and minutes as it is typed.
+    SetWindowTextA(PageControl(PagePowerIntegrator, 3), "2:15");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(132), "2");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(133), "15");
+    ShowConfigPage(panel_);
+    EXPECT_EQ(TextOf(PageControl(PagePowerIntegrator, 3)), "02:15");
+    EXPECT_EQ(ModeWrites().size(), 2u);
+}
+
 }  // namespace
