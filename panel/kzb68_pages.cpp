@@ -360,6 +360,88 @@ const PageSpec kIntegratorSpec = {PagePowerIntegrator, "Power Integrator", "Adva
 void BuildPowerIntegratorPageKzb68(HWND panel) { BuildConfigPage(panel, kIntegratorSpec); }
 
 // ---------------------------------------------------------------------------
+// Power Analyzer
+
+constexpr int kPowerParams[17] = {1, 92, 91, 100, 89, 135, 134, 93, 90, 131, 0, 0, 0, 0, 0, 0, 0};
+constexpr int kPowerKinds[17] = {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr int kPowerLoads[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 3, -1};
+
+// The efficiency ratios that the instrument's phases allow.
+void PowerOptionLists(instrument_config& config)
+{
+    const int n = PhaseCount();
+    OptionList list = {"Disabled"};
+    if (n >= 2)
+        list.insert(list.end(), {"Phase / Next Phase", "Next Phase / Phase", "Slave / Master", "Master / Slave",
+                                 "Mechanical / Sum", "Sum / Mechanical"});
+    if (n >= 3) list.insert(list.end(), {"Phase 3 / Sum", "Sum / Phase 3"});
+    ReplaceOptionsAndFill(config, 93, list, PagePowerAnalyzer, 7);
+}
+
+void LayoutPowerAnalyzerPageKzb68()
+{
+    ConfigPageIndex = 8;
+    ClearConfigGrid();
+    const int n = PhaseCount();
+    const int w = Value(82);
+    int row = 0;
+    auto place = [&](int slot, bool when) {
+        if (when) PlaceSlot(row++, PagePowerAnalyzer, slot);
+    };
+    place(0, true);
+    place(1, true);
+    place(2, true);
+    PlaceSlotSpin(row++, PagePowerAnalyzer, 3, 2, 417);
+    place(4, (n >= 2 && w == 2) || (n >= 3 && (w == 3 || w == 6)));
+    place(9, (n >= 2 && w == 2) || (n >= 3 && w == 6));
+    place(5, true);
+    place(6, n >= 3 && w == 3);
+    place(7, (n >= 2 && (w == 1 || w == 2)) || (n >= 3 && (w == 3 || w == 6)) || (n == 2 && w == 4) ||
+                 (n == 3 && w == 7));
+    place(8, true);
+}
+
+const PageSpec kPowerSpec = {PagePowerAnalyzer, "Power Analyzer", "More Options >", true, 13021, 17, kPowerParams,
+                             kPowerKinds, kPowerLoads, PowerOptionLists, nullptr, LayoutPowerAnalyzerPageKzb68,
+                             false, false};
+void BuildPowerAnalyzerPageKzb68(HWND panel) { BuildConfigPage(panel, kPowerSpec); }
+
+// ---------------------------------------------------------------------------
+// Power Analyzer more options
+
+constexpr int kMoreParams[7] = {38, 130, 84, 95, 85, 96, 86};
+constexpr int kMoreKinds[7] = {0, 2, 0, 2, 2, 2, 2};
+constexpr int kMoreLoads[] = {0, 2, 1, 3, 4, 5, -1};
+
+// Position 6 is the third scale factor for the pulsed settings.
+int ScaleFactorParam() { return Value(84) == 2 || Value(84) == 4 ? 87 : 86; }
+void MoreSpecialLoads(instrument_config& config) { LoadSlotValue(config, PagePowerAnalyzerMore, 6, ScaleFactorParam(), KindEdit); }
+
+void LayoutPowerAnalyzerMorePageKzb68()
+{
+    ConfigPageIndex = 9;
+    ClearConfigGrid();
+    int row = 0;
+    auto place = [&](int slot, bool when) {
+        if (when) PlaceSlot(row++, PagePowerAnalyzerMore, slot);
+    };
+    const int torque = Value(84);
+    place(0, true);
+    place(1, Value(38) == 2);
+    place(2, true);
+    if (torque <= 0) return;
+    place(4, true);
+    place(3, torque == 1 || torque == 2);
+    place(6, true);
+    place(5, torque == 1 || torque == 3);
+}
+
+const PageSpec kMoreSpec = {PagePowerAnalyzerMore, "Power Analyzer", "< Return", true, 13021, 7, kMoreParams,
+                            kMoreKinds, kMoreLoads, nullptr, MoreSpecialLoads, LayoutPowerAnalyzerMorePageKzb68,
+                            false, false};
+void BuildPowerAnalyzerMorePageKzb68(HWND panel) { BuildConfigPage(panel, kMoreSpec); }
+
+// ---------------------------------------------------------------------------
 // Command tables of the set-up pages
 
 int LowFrequencyRule(const PanelContext& c) { return c.config->GetParameterInfo(70).value == 1 ? 73 : 11; }
@@ -519,6 +601,10 @@ GroupPanel MakeKzb68Panel()
     group.layouts[PageCoupling] = LayoutCouplingPageKzb68;
     group.builders[PageDataLog] = BuildDataLogPageKzb68;
     group.builders[PageRange] = BuildRangePageKzb68;
+    group.builders[PagePowerAnalyzer] = BuildPowerAnalyzerPageKzb68;
+    group.builders[PagePowerAnalyzerMore] = BuildPowerAnalyzerMorePageKzb68;
+    group.layouts[PagePowerAnalyzerMore] = LayoutPowerAnalyzerMorePageKzb68;
+    group.layouts[PagePowerAnalyzer] = LayoutPowerAnalyzerPageKzb68;
     group.builders[PageRmsVoltmeter] = BuildRmsVoltmeterPageKzb68;
     group.layouts[PageRmsVoltmeter] = LayoutRmsVoltmeterPageKzb68;
     group.builders[PagePhaseMeter] = BuildPhaseMeterPageKzb68;

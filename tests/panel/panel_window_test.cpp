@@ -132,6 +132,12 @@ protected:
             if (!window || !IsWindowVisible(window)) continue;
             RECT r{};
             GetWindowRect(window, &r);
+            // An up-down takes the right end of its control's cell.
+            if (HWND buddy = ConfigGridCells[cell].buddy) {
+                RECT b{};
+                GetWindowRect(buddy, &b);
+                UnionRect(&r, &r, &b);
+            }
             MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&r), 2);
             placed.push_back({window, r, cell < kGridRowCount});
         }
@@ -147,12 +153,15 @@ protected:
             bool onCell = false;
             for (int point = 0; point < kGridCellCount; ++point) {
                 const GridPoint o = ConfigGridOrigins[point];
-                // A combo box keeps the height of its selection field.
-                if (p.rect.left == o.x && p.rect.top == o.y && p.rect.right - p.rect.left == ConfigCellSize.x &&
-                    p.rect.bottom - p.rect.top <= 25 && (point < kGridRowCount) == p.label)
+                // A combo box keeps the height of its selection field; an
+                // up-down may end a border short of the cell.
+                const int width = p.rect.right - p.rect.left;
+                if (p.rect.left == o.x && p.rect.top == o.y && width <= ConfigCellSize.x &&
+                    width >= ConfigCellSize.x - 4 && p.rect.bottom - p.rect.top <= 25 &&
+                    (point < kGridRowCount) == p.label)
                     onCell = true;
             }
-            EXPECT_TRUE(onCell) << TextOf(p.window) << " at " << p.rect.left << "," << p.rect.top;
+            EXPECT_TRUE(onCell) << TextOf(p.window) << " at " << p.rect.left << "," << p.rect.top << " to " << p.rect.right << "," << p.rect.bottom;
         }
         for (size_t i = 0; i < placed.size(); ++i)
             for (size_t j = i + 1; j < placed.size(); ++j) {
@@ -164,7 +173,10 @@ protected:
         for (HWND child = GetWindow(panel_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             const int id = GetDlgCtrlID(child);
             if (!IsWindowVisible(child) || (id >= 13009 && id <= 13023)) continue;
-            const bool inGrid = std::any_of(placed.begin(), placed.end(), [&](const Placed& p) { return p.window == child; });
+            const bool inGrid =
+                std::any_of(placed.begin(), placed.end(), [&](const Placed& p) { return p.window == child; }) ||
+                std::any_of(std::begin(ConfigGridCells), std::end(ConfigGridCells),
+                            [&](const ConfigGridCell& c) { return c.buddy == child; });
             EXPECT_TRUE(inGrid) << "visible outside the grid: id " << id << " " << TextOf(child);
         }
     }
@@ -453,6 +465,52 @@ TEST_F(PanelWindow, ModeBoxWritesTheNewModeAndShowsItsPage)
     ShowConfigPage(panel_);
     EXPECT_EQ(TextOf(PageControl(PagePowerIntegrator, 3)), "02:15");
     EXPECT_EQ(ModeWrites().size(), 2u);
+}
+
+TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
+{
+    auto set = [](int param, int value) {
+        int32_t v = value;
+        SlotConfigs[0]->SetValueFromInt(param, &v);
+    };
+    set(82, 6);
+    SetMode(2);
+    SlotConfigs[0]->SetValueFromText(100, "9000");  // above the maximum, as read from an instrument
+    {
+        MessageBoxRecorder boxes;
+        Command(13021, BN_CLICKED);
+        // Loading the field checks it: the maximum replaces the value.
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Harmonic must be set between 2 and 7500");
+        EXPECT_EQ(boxes.shown[0].caption, "Incorrect Value");
+    }
+    EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(100).text), "7500");
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+    EXPECT_EQ(TextOf(FindControl(13023)), "More Options >");
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "VAr Sign", "PF Sign", "Harmonic", "Sum Current",
+                                                        "2Watt Sum Computation", "Difference THD", "Efficiency",
+                                                        "Input Compensation"}));
+    EXPECT_NE(ConfigGridCells[kGridRowCount + 3].buddy, nullptr);  // the Harmonic up-down
+    EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 9);
+    ExpectOnGridWithoutOverlap();
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_power_analyzer.bmp"));
+
+    set(84, 2);  // "Pulsed Speed"
+    SlotConfigs[0]->SetValueFromText(87, "3.5");
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(ConfigPageIndex, 9);
+    EXPECT_EQ(TextOf(FindControl(13023)), "< Return");
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Frequency Reference", "Torque Speed", "Scale Factor 1",
+                                                        "Offset 1", "Scale Factor 2"}));
+    EXPECT_EQ(TextOf(PageControl(PagePowerAnalyzerMore, 6)), "3.5");
+    ExpectOnGridWithoutOverlap();
+    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_power_analyzer_more.bmp"));
+    // The page shown again from outside stays the more-options page.
+    ShowConfigPage(panel_);
+    EXPECT_EQ(ConfigPageIndex, 9);
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(ConfigPageIndex, 8);
+    EXPECT_EQ(TextOf(FindControl(13023)), "More Options >");
 }
 
 }  // namespace
