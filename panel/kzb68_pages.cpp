@@ -442,6 +442,89 @@ const PageSpec kMoreSpec = {PagePowerAnalyzerMore, "Power Analyzer", "< Return",
 void BuildPowerAnalyzerMorePageKzb68(HWND panel) { BuildConfigPage(panel, kMoreSpec); }
 
 // ---------------------------------------------------------------------------
+// Harmonic Analyzer, Fluctuating Harmonics, Flickermeter
+
+constexpr int kHarmonicParams[14] = {1, 99, 105, 146, 145, 103, 102, 104, 147, 100, 101, 68, 98, 97};
+constexpr int kHarmonicKinds[14] = {0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 2, 0, 2};
+constexpr int kHarmonicLoads[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1};
+
+void LayoutHarmonicAnalyzerPageKzb68()
+{
+    ConfigPageIndex = 8;
+    ClearConfigGrid();
+    const int c = Value(99);
+    int row = 0;
+    auto place = [&](int slot, bool when) {
+        if (when) PlaceSlot(row++, PageHarmonicAnalyzer, slot);
+    };
+    auto spin = [&](int slot) { PlaceSlotSpin(row++, PageHarmonicAnalyzer, slot, 2, 7500); };
+    place(0, true);
+    place(1, true);
+    if (c == 0) {
+        spin(9);
+        place(12, true);
+        return;
+    }
+    place(2, c != 7);
+    place(11, c == 7);
+    place(13, c == 9);
+    place(5, c == 4 || c == 9);
+    spin(9);
+    spin(10);
+    if (c != 7) {
+        for (int slot : {6, 7, 3, 8}) place(slot, true);
+        const int n = PhaseCount();
+        const int w = Value(82);
+        place(4, (n >= 2 && w == 1) || (n >= 3 && w == 3));
+    }
+    place(12, true);
+}
+
+const PageSpec kHarmonicSpec = {PageHarmonicAnalyzer, "Harmonic Analyzer", "Advanced Options >", false, 13021, 14,
+                                kHarmonicParams, kHarmonicKinds, kHarmonicLoads, nullptr, nullptr,
+                                LayoutHarmonicAnalyzerPageKzb68, false, false};
+void BuildHarmonicAnalyzerPageKzb68(HWND panel) { BuildConfigPage(panel, kHarmonicSpec); }
+
+constexpr int kFluctuatingParams[4] = {1, 98, 100, 104};
+constexpr int kFluctuatingKinds[4] = {0, 0, 3, 2};
+constexpr int kFluctuatingLoads[] = {0, 1, 2, 3, -1};
+void LayoutFluctuatingHarmonicsPageKzb68()
+{
+    ConfigPageIndex = 8;
+    ClearConfigGrid();
+    PlaceSlot(0, PageFluctuatingHarmonics, 0);
+    PlaceSlot(1, PageFluctuatingHarmonics, 1);
+    PlaceSlotSpin(2, PageFluctuatingHarmonics, 2, 2, 7500);
+    PlaceSlot(3, PageFluctuatingHarmonics, 3);
+}
+const PageSpec kFluctuatingSpec = {PageFluctuatingHarmonics, "Fluctuating Harmonics", "Advanced Options >", false,
+                                   13021, 4, kFluctuatingParams, kFluctuatingKinds, kFluctuatingLoads, nullptr,
+                                   nullptr, LayoutFluctuatingHarmonicsPageKzb68, false, false};
+void BuildFluctuatingHarmonicsPageKzb68(HWND panel) { BuildConfigPage(panel, kFluctuatingSpec); }
+
+constexpr int kFlickerParams[6] = {1, 125, 126, 127, 141, 124};
+constexpr int kFlickerKinds[6] = {0, 0, 3, 3, 2, 0};
+constexpr int kFlickerLoads[] = {0, 1, 2, 3, 4, 5, -1};
+void LayoutFlickermeterPageKzb68()
+{
+    ConfigPageIndex = 8;
+    ClearConfigGrid();
+    int row = 0;
+    for (int slot : {0, 1, 4}) PlaceSlot(row++, PageFlickermeter, slot);
+    // The up-downs span the parameters' own limits.
+    for (int slot : {2, 3}) {
+        const ParameterInfo info = CurrentPanelConfig()->GetParameterInfo(kFlickerParams[slot]);
+        PlaceSlotSpin(row++, PageFlickermeter, slot, static_cast<int16_t>(info.minimum),
+                      static_cast<int16_t>(info.maximum));
+    }
+    if (Value(125) == 0) PlaceSlot(row++, PageFlickermeter, 5);
+}
+const PageSpec kFlickerSpec = {PageFlickermeter, "Flickermeter", "Advanced Options >", false, 13021, 6,
+                               kFlickerParams, kFlickerKinds, kFlickerLoads, nullptr, nullptr,
+                               LayoutFlickermeterPageKzb68, false, false};
+void BuildFlickermeterPageKzb68(HWND panel) { BuildConfigPage(panel, kFlickerSpec); }
+
+// ---------------------------------------------------------------------------
 // Command tables of the set-up pages
 
 int LowFrequencyRule(const PanelContext& c) { return c.config->GetParameterInfo(70).value == 1 ? 73 : 11; }
@@ -602,6 +685,12 @@ GroupPanel MakeKzb68Panel()
     group.builders[PageDataLog] = BuildDataLogPageKzb68;
     group.builders[PageRange] = BuildRangePageKzb68;
     group.builders[PagePowerAnalyzer] = BuildPowerAnalyzerPageKzb68;
+    group.builders[PageHarmonicAnalyzer] = BuildHarmonicAnalyzerPageKzb68;
+    group.layouts[PageHarmonicAnalyzer] = LayoutHarmonicAnalyzerPageKzb68;
+    group.builders[PageFluctuatingHarmonics] = BuildFluctuatingHarmonicsPageKzb68;
+    group.layouts[PageFluctuatingHarmonics] = LayoutFluctuatingHarmonicsPageKzb68;
+    group.builders[PageFlickermeter] = BuildFlickermeterPageKzb68;
+    group.layouts[PageFlickermeter] = LayoutFlickermeterPageKzb68;
     group.builders[PagePowerAnalyzerMore] = BuildPowerAnalyzerMorePageKzb68;
     group.layouts[PagePowerAnalyzerMore] = LayoutPowerAnalyzerMorePageKzb68;
     group.layouts[PagePowerAnalyzer] = LayoutPowerAnalyzerPageKzb68;

@@ -513,4 +513,48 @@ TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
     EXPECT_EQ(TextOf(FindControl(13023)), "More Options >");
 }
 
+TEST_F(PanelWindow, HarmonicModePagesShowTheirRows)
+{
+    struct ModeCase {
+        const char* shot;
+        int mode;
+        std::vector<std::pair<int, int>> presets;
+        const char* title;
+        std::vector<std::string> labels;
+    };
+    const ModeCase cases[] = {
+        {"panel_harmonic_analyzer", 5, {{99, 1}, {82, 3}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Frequency Mode", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
+          "Current Bargraph Scale", "Marker", "Marker", "Conversion", "HARM key function"}},
+        {"panel_harmonic_sweep", 5, {{99, 7}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Frequency Step", "Harmonic", "Harmonic series up to", "HARM key function"}},
+        {"panel_fluctuating_harmonics", 7, {}, "Configuration: Fluctuating Harmonics",
+         {"Mode", "HARM key function", "Harmonic", "Current Bargraph Scale"}},
+        {"panel_flickermeter", 8, {{125, 0}}, "Configuration: Flickermeter",
+         {"Mode", "Measurement", "Impedance Scaling", "T Short", "T Long", "D(t) Testing"}},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.shot);
+        for (auto [param, value] : c.presets) {
+            int32_t v = value;
+            SlotConfigs[0]->SetValueFromInt(param, &v);
+        }
+        SetMode(c.mode);
+        MessageBoxRecorder boxes;  // a value above its maximum would be reported here
+        Command(13021, BN_CLICKED);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(TextOf(FindControl(13010)), c.title);
+        EXPECT_EQ(PlacedLabels(), c.labels);
+        ExpectOnGridWithoutOverlap();
+        EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + c.shot + ".bmp"));
+    }
+    // Typing above the maximum of T Long: the message, then the maximum.
+    MessageBoxRecorder boxes;
+    SetWindowTextA(PageControl(PageFlickermeter, 3), "2000");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "T Long must be set between 0 and 1008");
+    EXPECT_EQ(TextOf(PageControl(PageFlickermeter, 3)), "1008");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(127), "1008");
+}
+
 }  // namespace
