@@ -525,6 +525,61 @@ const PageSpec kFlickerSpec = {PageFlickermeter, "Flickermeter", "Advanced Optio
 void BuildFlickermeterPageKzb68(HWND panel) { BuildConfigPage(panel, kFlickerSpec); }
 
 // ---------------------------------------------------------------------------
+// Oscilloscope
+
+constexpr int kScopeParams[11] = {1, 106, 111, 112, 107, 110, 109, 114, 108, 113, 115};
+constexpr int kScopeKinds[11] = {0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0};
+constexpr int kScopeLoads[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1};
+void LayoutOscilloscopePageKzb68() { LayoutModeRows(PageOscilloscope, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}); }
+const PageSpec kScopeSpec = {PageOscilloscope, "Oscilloscope", "Advanced Options >", false, 13021, 11, kScopeParams,
+                             kScopeKinds, kScopeLoads, nullptr, nullptr, LayoutOscilloscopePageKzb68, false, false};
+void BuildOscilloscopePageKzb68(HWND panel) { BuildConfigPage(panel, kScopeSpec); }
+
+// ---------------------------------------------------------------------------
+// Auxiliary and System
+
+constexpr int kAuxParams[8] = {3, 122, 128, 129, 81, 123, 219, 0};
+constexpr int kAuxKinds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+constexpr int kAuxLoads[] = {0, 1, 2, 3, 4, 5, 6, -1};
+void LayoutAuxPageKzb68()
+{
+    ConfigPageIndex = 6;
+    ClearConfigGrid();
+    PlaceSlot(0, PageAux, 0);
+    const int masterSlave = Value(3);
+    if (masterSlave == 0) {
+        PlaceSlot(1, PageAux, 1);
+        const int device = Value(122);
+        if (device == 1) {
+            PlaceSlot(2, PageAux, 2);
+            PlaceSlot(3, PageAux, 3);
+        } else if (device >= 2) {
+            PlaceSlot(2, PageAux, 5);
+            PlaceSlot(3, PageAux, 6);
+        }
+    } else if (masterSlave == 1) {
+        PlaceSlot(1, PageAux, 4);
+    }
+}
+const PageSpec kAuxSpec = {PageAux, "Auxiliary Control", "Advanced Options >", false, 13019, 8, kAuxParams,
+                           kAuxKinds, kAuxLoads, nullptr, nullptr, LayoutAuxPageKzb68, false, false};
+void BuildAuxPageKzb68(HWND panel) { BuildConfigPage(panel, kAuxSpec); }
+
+constexpr int kSystemParams[9] = {6, 5, 9, 4, 50, 119, 22, 117, 0};
+constexpr int kSystemKinds[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr int kSystemLoads[] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
+void LayoutSystemPageKzb68()
+{
+    ConfigPageIndex = 7;
+    ClearConfigGrid();
+    int row = 0;
+    for (int slot : {0, 1, 2, 3, 7, 4, 5, 6}) PlaceSlot(row++, PageSystem, slot);
+}
+const PageSpec kSystemSpec = {PageSystem, "System Options", "Advanced Options >", false, 13020, 9, kSystemParams,
+                              kSystemKinds, kSystemLoads, nullptr, nullptr, LayoutSystemPageKzb68, false, false};
+void BuildSystemPageKzb68(HWND panel) { BuildConfigPage(panel, kSystemSpec); }
+
+// ---------------------------------------------------------------------------
 // Command tables of the set-up pages
 
 int LowFrequencyRule(const PanelContext& c) { return c.config->GetParameterInfo(70).value == 1 ? 73 : 11; }
@@ -578,6 +633,18 @@ const ReadBackRow kDataLogRows[] = {
     {10, {23}, PageAction::None},
 };
 const EditEntry kDataLogEdits[] = {{1, {59}}};
+
+constexpr int kAuxSelection[] = {0, 1, 2, 3, 4, 5, 6, 7};
+const ReadBackRow kAuxRows[] = {{0, {3}, PageAction::Relayout},  {1, {122}, PageAction::Relayout},
+                                {2, {128}, PageAction::None},    {3, {129}, PageAction::None},
+                                {4, {81}, PageAction::None},     {5, {123}, PageAction::None},
+                                {6, {219}, PageAction::None}};
+
+constexpr int kSystemSelection[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+const ReadBackRow kSystemRows[] = {{0, {6}, PageAction::None},   {1, {5}, PageAction::None},
+                                   {2, {9}, PageAction::None},   {3, {4}, PageAction::None},
+                                   {4, {50}, PageAction::None},  {5, {119}, PageAction::None},
+                                   {6, {22}, PageAction::None},  {7, {117}, PageAction::None}};
 
 // Mode pages. The Mode box (slot 0) is the engine's own.
 constexpr int kRmsSelection[] = {1, 2, 5};
@@ -661,6 +728,8 @@ const PageCommandTable kTables[] = {
     Table(PageCoupling, kCouplingSelection, kCouplingRows, kCouplingEdits),
     Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits),
     Table(PageDataLog, kDataLogSelection, kDataLogRows, kDataLogEdits),
+    Table(PageAux, kAuxSelection, kAuxRows),
+    Table(PageSystem, kSystemSelection, kSystemRows),
     Table(PageRmsVoltmeter, kRmsSelection, kRmsRows),
     Table(PagePhaseMeter, kPhaseMeterSelection, kPhaseMeterRows),
     Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits),
@@ -683,8 +752,14 @@ GroupPanel MakeKzb68Panel()
     group.builders[PageCoupling] = BuildCouplingPageKzb68;
     group.layouts[PageCoupling] = LayoutCouplingPageKzb68;
     group.builders[PageDataLog] = BuildDataLogPageKzb68;
+    group.builders[PageAux] = BuildAuxPageKzb68;
+    group.layouts[PageAux] = LayoutAuxPageKzb68;
+    group.builders[PageSystem] = BuildSystemPageKzb68;
+    group.layouts[PageSystem] = LayoutSystemPageKzb68;
     group.builders[PageRange] = BuildRangePageKzb68;
     group.builders[PagePowerAnalyzer] = BuildPowerAnalyzerPageKzb68;
+    group.builders[PageOscilloscope] = BuildOscilloscopePageKzb68;
+    group.layouts[PageOscilloscope] = LayoutOscilloscopePageKzb68;
     group.builders[PageHarmonicAnalyzer] = BuildHarmonicAnalyzerPageKzb68;
     group.layouts[PageHarmonicAnalyzer] = LayoutHarmonicAnalyzerPageKzb68;
     group.builders[PageFluctuatingHarmonics] = BuildFluctuatingHarmonicsPageKzb68;

@@ -156,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PageAction::Relayout},
         SelectionCase{"FlickermeterStoresDTesting", PageFlickermeter, 0, {{124, 0}}, {{5, 1}}, 1, kSel,
                       {{124, 1}}, PageAction::Relayout},
+        SelectionCase{"AuxDeviceRelaysOut", PageAux, 0, {{122, 0}}, {{1, 1}}, 7, kSel, {{122, 1}},
+                      PageAction::Relayout},
+        SelectionCase{"SystemOnlyStores", PageSystem, 0, {{117, 0}}, {{7, 1}}, 8, kSel, {{117, 1}},
+                      PageAction::None},
         SelectionCase{"IntegratorTimeReferenceStores", PagePowerIntegrator, 0, {{23, 0}}, {{4, 1}}, 4, kSel,
                       {{23, 1}}, PageAction::None}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });

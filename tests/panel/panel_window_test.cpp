@@ -321,6 +321,11 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
           "Bandwidth", "Noise Filter", "Bandwidth"}},
         {"panel_datalog", 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
          {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+        {"panel_aux", 13019, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
+         {"Master/Slave", "Device", "Thermocouple", "VLO Adjust"}},
+        {"panel_system", 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
+          "Prog 1-6 Direct Download", "Zoom 2 High Res", "Independent Input"}},
     };
     for (const PageCase& page : pages) {
         SCOPED_TRACE(page.shot);
@@ -528,6 +533,9 @@ TEST_F(PanelWindow, HarmonicModePagesShowTheirRows)
           "Current Bargraph Scale", "Marker", "Marker", "Conversion", "HARM key function"}},
         {"panel_harmonic_sweep", 5, {{99, 7}}, "Configuration: Harmonic Analyzer",
          {"Mode", "Computation", "Frequency Step", "Harmonic", "Harmonic series up to", "HARM key function"}},
+        {"panel_oscilloscope", 6, {}, "Configuration: Oscilloscope",
+         {"Mode", "Timebase", "Trigger Reference", "Trigger Level", "Trigger Type", "Trigger Polarity",
+          "Trigger HF Reject", "Pretrigger", "Cursors", "Trace"}},
         {"panel_fluctuating_harmonics", 7, {}, "Configuration: Fluctuating Harmonics",
          {"Mode", "HARM key function", "Harmonic", "Current Bargraph Scale"}},
         {"panel_flickermeter", 8, {{125, 0}}, "Configuration: Flickermeter",
