@@ -78,17 +78,24 @@ void ReadBack(const PageCommandTable& table, const PanelContext& context, PageCo
               CommandResult& result)
 {
     instrument_config& config = *context.config;
+    bool presetsApplied = false;
     for (int i = 0; i < table.rowCount; ++i) {
         const ReadBackRow& row = table.rows[i];
+        if (row.skipAfterPresets && presetsApplied) continue;
         const int selection = controls.Selection(table.pageId, row.slot);
         // A box that shows no selection has nothing to store.
         if (selection < 0) continue;
         const int param = row.param.Resolve(context);
         if (config.GetParameterInfo(param).value == selection) continue;
         int32_t value = selection;
+        PageAction action = row.onChange;
+        if (row.presets && row.presets(config, value)) {
+            presetsApplied = true;
+            action = PageAction::Rebuild;
+        }
         config.SetValueFromInt(param, &value);
         if (param == kConversionParam) result.viewsChanged = true;
-        result.action = Stronger(result.action, row.onChange);
+        result.action = Stronger(result.action, action);
     }
     if (table.alwaysRelayout) result.action = Stronger(result.action, PageAction::Relayout);
 }

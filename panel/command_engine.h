@@ -42,6 +42,12 @@ struct ReadBackRow {
     int slot;
     ParamRule param;
     PageAction onChange;
+    // Coupled settings stored before the row's own new value; true when it
+    // stored any, which rebuilds the page.
+    bool (*presets)(instrument_config& config, int32_t newValue) = nullptr;
+    // The box still shows the value from before the presets: not read in a
+    // pass that applied them.
+    bool skipAfterPresets = false;
 };
 
 enum class EditKind { Plain, RangeChecked, Time };

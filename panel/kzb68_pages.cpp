@@ -203,6 +203,9 @@ void BuildDataLogPageKzb68(HWND panel) { BuildConfigPage(panel, kDataLogSpec); }
 // ---------------------------------------------------------------------------
 // Range
 
+const char* const kExternalRanges[9] = {"[300uV]", "[1mV]", "[3mV]", "[10mV]", "[30mV]",
+                                        "[100mV]", "[300mV]", "[1V]",  "[3V]"};
+
 constexpr int kRangeParams[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, 39, 0, 0, 0, 0};
 constexpr int kRangeKinds[15] = {0, 0, 0, 2, 2, 0, 0, 0, 2, 2, 2, 0, 0, 0, 0};
 
@@ -243,29 +246,41 @@ RangeTexts DecideRangeTexts()
     return texts;
 }
 
-void RangeOptionLists(instrument_config& config)
+// The minimum-range lists of the three phases, by input and current shunt.
+OptionList VoltageRangeList(instrument_config& config)
 {
     static const char* const kInternal[] = {"300mV", "1V", "3V", "10V", "30V", "100V", "300V", "1kV", "3kV"};
-    static const char* const kExternal[] = {"[300uV]", "[1mV]", "[3mV]", "[10mV]", "[30mV]",
-                                            "[100mV]", "[300mV]", "[1V]",  "[3V]"};
+    if (config.GetParameterInfo(24).value == 0)
+        return OptionList(std::begin(kInternal), std::end(kInternal));
+    return OptionList(std::begin(kExternalRanges), std::end(kExternalRanges));
+}
+
+OptionList CurrentRangeList(instrument_config& config)
+{
     static const char* const kLowCurrent[] = {"3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A"};
     static const char* const kHighCurrent[] = {"100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A", "1kA"};
     static const char* const kStandard[] = {"30mA", "100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A"};
-    auto list = [](const char* const (&texts)[9]) { return OptionList(std::begin(texts), std::end(texts)); };
-
-    const OptionList voltage = list(config.GetParameterInfo(24).value != 0 ? kExternal : kInternal);
-    for (int param : {26, 178, 202}) config.SetOptions(param, voltage);
-    config.FillOptionCombo(PageControl(PageRange, 2), 26);
-
     const uint32_t shunt = InstrumentSlots[CurrentSlotIndex].currentOption;
-    OptionList current;
-    if (config.GetParameterInfo(25).value != 0) current = list(kExternal);
-    else if (shunt == 1 || shunt == 2) current = list(kLowCurrent);
-    else if (shunt == 3 || shunt == 4) current = list(kHighCurrent);
-    else current = list(kStandard);
-    for (int param : {27, 179, 203}) config.SetOptions(param, current);
-    config.FillOptionCombo(PageControl(PageRange, 7), 27);
+    const char* const(*list)[9] = &kStandard;
+    if (config.GetParameterInfo(25).value != 0) list = &kExternalRanges;
+    else if (shunt == 1 || shunt == 2) list = &kLowCurrent;
+    else if (shunt == 3 || shunt == 4) list = &kHighCurrent;
+    return OptionList(std::begin(*list), std::end(*list));
 }
+
+// Sets the two lists on the three phases' parameters and refills the boxes
+// of a page that shows phase 1's.
+void SetRangeLists(instrument_config& config, int pageId, int voltageSlot, int currentSlot)
+{
+    const OptionList voltage = VoltageRangeList(config);
+    for (int param : {26, 178, 202}) config.SetOptions(param, voltage);
+    config.FillOptionCombo(PageControl(pageId, voltageSlot), 26);
+    const OptionList current = CurrentRangeList(config);
+    for (int param : {27, 179, 203}) config.SetOptions(param, current);
+    config.FillOptionCombo(PageControl(pageId, currentSlot), 27);
+}
+
+void RangeOptionLists(instrument_config& config) { SetRangeLists(config, PageRange, 2, 7); }
 
 void RangeLoads(instrument_config& config)
 {
@@ -367,7 +382,7 @@ constexpr int kPowerKinds[17] = {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 constexpr int kPowerLoads[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 3, -1};
 
 // The efficiency ratios that the instrument's phases allow.
-void PowerOptionLists(instrument_config& config)
+void SetEfficiencyList(instrument_config& config, int pageId, int slot)
 {
     const int n = PhaseCount();
     OptionList list = {"Disabled"};
@@ -375,8 +390,10 @@ void PowerOptionLists(instrument_config& config)
         list.insert(list.end(), {"Phase / Next Phase", "Next Phase / Phase", "Slave / Master", "Master / Slave",
                                  "Mechanical / Sum", "Sum / Mechanical"});
     if (n >= 3) list.insert(list.end(), {"Phase 3 / Sum", "Sum / Phase 3"});
-    ReplaceOptionsAndFill(config, 93, list, PagePowerAnalyzer, 7);
+    ReplaceOptionsAndFill(config, 93, list, pageId, slot);
 }
+
+void PowerOptionLists(instrument_config& config) { SetEfficiencyList(config, PagePowerAnalyzer, 7); }
 
 void LayoutPowerAnalyzerPageKzb68()
 {
@@ -580,6 +597,100 @@ const PageSpec kSystemSpec = {PageSystem, "System Options", "Advanced Options >"
 void BuildSystemPageKzb68(HWND panel) { BuildConfigPage(panel, kSystemSpec); }
 
 // ---------------------------------------------------------------------------
+// Application Options
+
+constexpr int kAppParams[40] = {70,  80,  144, 72,  71,  38,  73,  84,  85,  95,  86,  96,  93,  69,
+                                52,  172, 173, 142, 174, 175, 166, 103, 149, 141, 68,  122, 128, 129,
+                                130, 126, 127, 124, 100, 101, 28,  26,  29,  27,  -1,  -1};
+constexpr int kAppKinds[40] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 0, 2, 0, 0, 0, 0, 0, 2,
+                               2, 2, 0, 2, 2, 0, 0, 0, 2, 2, 2, 0, 3, 3, 0, 0, 0, 0, 0, 0};
+constexpr int kAppLoads[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17, 18, 19,
+                             20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37, -1};
+
+void AppOptionLists(instrument_config& config)
+{
+    SetRangeLists(config, PageAppOptions, 35, 37);
+    SetEfficiencyList(config, PageAppOptions, 12);
+}
+
+// T Short and T Long show as numbers; slot 10 follows the torque setting.
+void AppSpecialLoads(instrument_config& config)
+{
+    LoadSlotValue(config, PageAppOptions, 29, 126, KindEditNumber);
+    LoadSlotValue(config, PageAppOptions, 30, 127, KindEditNumber);
+    LoadSlotValue(config, PageAppOptions, 10, ScaleFactorParam(), KindEdit);
+}
+
+void LayoutAppOptionsPageKzb68()
+{
+    ConfigPageIndex = 5;
+    ClearConfigGrid();
+    const int mode = Value(70);
+    int row = 0;
+    auto place = [&](int slot, bool when) {
+        if (when) PlaceSlot(row++, PageAppOptions, slot);
+    };
+    auto spin = [&](int slot, int16_t low, int16_t high) { PlaceSlotSpin(row++, PageAppOptions, slot, low, high); };
+    const bool torque = Value(84) != 0;
+    place(0, true);
+    place(4, mode == 1);
+    place(5, mode == 1);
+    place(28, mode == 1 && Value(38) == 2);
+    place(6, mode == 1 || mode == 5);
+    place(13, mode == 1 && (Value(11) != 0 || Value(73) != 0));
+    place(7, mode == 1);
+    place(3, mode == 2);
+    place(37, mode == 3);
+    place(25, mode == 3);
+    place(26, mode == 3 && Value(122) == 1);
+    place(27, mode == 3 && Value(122) == 1);
+    place(2, mode == 4);
+    place(1, mode == 4);
+    const bool scales = (mode == 4 && Value(80) != 0) || (mode == 1 && torque);
+    place(8, scales);
+    place(9, scales);
+    place(10, mode == 1 && torque);
+    place(11, mode == 1 && torque);
+    place(12, mode == 1 || mode == 2);
+    place(14, mode == 6);
+    if (mode == 7) {
+        for (int slot : {15, 37, 36}) place(slot, true);
+        if (Value(172) != 0) {
+            place(23, true);
+            spin(29, 0, 255);
+            spin(30, 0, 1008);
+            place(22, true);
+            place(31, true);
+        } else {
+            place(17, true);
+            place(16, true);
+            const int klass = Value(173);
+            if (klass >= 2 && klass <= 5) {
+                place(18, true);
+                if (Value(174) == 1) {
+                    place(19, true);
+                    if (klass == 2) {
+                        place(20, true);
+                        place(21, true);
+                    }
+                }
+            }
+        }
+    }
+    if (mode == 8) {
+        place(24, true);
+        spin(32, 2, 7500);
+        spin(33, 2, 7500);
+        for (int slot : {34, 35, 36, 37}) place(slot, true);
+    }
+}
+
+const PageSpec kAppSpec = {PageAppOptions, "Application Options", "Advanced Options >", false, 13015, 40, kAppParams,
+                           kAppKinds, kAppLoads, AppOptionLists, AppSpecialLoads, LayoutAppOptionsPageKzb68, false,
+                           false};
+void BuildAppOptionsPageKzb68(HWND panel) { BuildConfigPage(panel, kAppSpec); }
+
+// ---------------------------------------------------------------------------
 // Command tables of the set-up pages
 
 int LowFrequencyRule(const PanelContext& c) { return c.config->GetParameterInfo(70).value == 1 ? 73 : 11; }
@@ -674,6 +785,43 @@ constexpr int kMoreSelection[] = {0, 2};
 const ReadBackRow kMoreRows[] = {{0, {38}, PageAction::Relayout}, {2, {84}, PageAction::Rebuild}};
 const EditEntry kMoreEdits[] = {{1, {130}}, {3, {95}}, {4, {85}}, {5, {96}}, {6, {86, ScaleFactorRule}}};
 
+// Leaving for or returning from "PWM Motor Drive" sets the acquisition up
+// for it, or back.
+bool ApplicationPresets(instrument_config& config, int32_t newValue)
+{
+    const bool toPwm = newValue == 1;
+    if (!toPwm && !(newValue == 0 && config.GetParameterInfo(70).value == 1)) return false;
+    const int32_t on = toPwm ? 1 : 0;
+    const int32_t lock = toPwm ? 2 : 0;
+    config.SetValueFromInt(15, &on);
+    config.SetValueFromInt(73, &on);
+    config.SetValueFromText(69, toPwm ? "0.500" : "1.00");
+    config.SetValueFromInt(7, &lock);
+    config.SetValueFromInt(31, &on);
+    return true;
+}
+
+constexpr int kAppSelection[] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 14, 15, 16, 17, 18, 22, 25, 26, 27, 31, 34, 35, 36, 37};
+const ReadBackRow kAppRows[] = {
+    {0, {70}, PageAction::Relayout, ApplicationPresets},
+    {1, {80}, PageAction::Relayout},   {2, {144}, PageAction::Relayout}, {3, {72}, PageAction::None},
+    {22, {149}, PageAction::None},     {25, {122}, PageAction::Relayout}, {26, {128}, PageAction::None},
+    {27, {129}, PageAction::None},     {4, {71}, PageAction::None},       {5, {38}, PageAction::Relayout},
+    {6, {73}, PageAction::Relayout, nullptr, true},
+    {7, {84}, PageAction::Rebuild},    {12, {93}, PageAction::None},      {14, {52}, PageAction::None},
+    {17, {142}, PageAction::None},     {31, {124}, PageAction::None},     {34, {28}, PageAction::None},
+    {35, {26}, PageAction::None},      {36, {29}, PageAction::None},      {37, {27}, PageAction::None},
+    {15, {172}, PageAction::Relayout}, {16, {173}, PageAction::Relayout}, {18, {174}, PageAction::Relayout},
+};
+const EditEntry kAppEdits[] = {
+    {8, {85}},   {9, {95}},   {10, {86, ScaleFactorRule}}, {11, {96}},  {13, {69}},  {19, {175}},
+    {20, {166}}, {21, {103}}, {23, {141}},                 {24, {68}},  {28, {130}},
+    {29, {126}, EditKind::RangeChecked, "T Short"},
+    {30, {127}, EditKind::RangeChecked, "T Long"},
+    {32, {100}, EditKind::RangeChecked, "Harmonic"},
+    {33, {101}, EditKind::RangeChecked, "Harmonic series up to"},
+};
+
 constexpr int kImpedanceSelection[] = {1, 2};
 const ReadBackRow kImpedanceRows[] = {{1, {137}, PageAction::Relayout}, {2, {138}, PageAction::None}};
 const EditEntry kImpedanceEdits[] = {{3, {139}}};
@@ -728,6 +876,7 @@ const PageCommandTable kTables[] = {
     Table(PageCoupling, kCouplingSelection, kCouplingRows, kCouplingEdits),
     Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits),
     Table(PageDataLog, kDataLogSelection, kDataLogRows, kDataLogEdits),
+    Table(PageAppOptions, kAppSelection, kAppRows, kAppEdits),
     Table(PageAux, kAuxSelection, kAuxRows),
     Table(PageSystem, kSystemSelection, kSystemRows),
     Table(PageRmsVoltmeter, kRmsSelection, kRmsRows),
@@ -752,6 +901,8 @@ GroupPanel MakeKzb68Panel()
     group.builders[PageCoupling] = BuildCouplingPageKzb68;
     group.layouts[PageCoupling] = LayoutCouplingPageKzb68;
     group.builders[PageDataLog] = BuildDataLogPageKzb68;
+    group.builders[PageAppOptions] = BuildAppOptionsPageKzb68;
+    group.layouts[PageAppOptions] = LayoutAppOptionsPageKzb68;
     group.builders[PageAux] = BuildAuxPageKzb68;
     group.layouts[PageAux] = LayoutAuxPageKzb68;
     group.builders[PageSystem] = BuildSystemPageKzb68;

@@ -103,7 +103,9 @@ TEST_P(Kzb68SelectionPasses, StoreExactlyTheChangedRowsAndAct)
     std::vector<int> expectedIds;
     for (const Preset& s : c.stored) {
         expectedIds.push_back(s.param);
-        EXPECT_EQ(config.GetParameterInfo(s.param).value, s.value) << "parameter " << s.param;
+        int32_t value = -1;
+        config.GetValueInt(s.param, &value);  // a text parameter by its leading number
+        EXPECT_EQ(value, s.value) << "parameter " << s.param;
     }
     std::sort(expectedIds.begin(), expectedIds.end());
     EXPECT_EQ(ModifiedIds(config), expectedIds);
@@ -156,6 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PageAction::Relayout},
         SelectionCase{"FlickermeterStoresDTesting", PageFlickermeter, 0, {{124, 0}}, {{5, 1}}, 1, kSel,
                       {{124, 1}}, PageAction::Relayout},
+        // Entering "PWM Motor Drive" presets the acquisition; the Low
+        // Frequency box still shows the old value and is not read.
+        SelectionCase{"PwmPresets", PageAppOptions, 0, {{70, 0}, {15, 0}, {73, 0}, {7, 0}, {31, 0}},
+                      {{0, 1}, {6, 0}}, 0, kSel, {{70, 1}, {15, 1}, {73, 1}, {69, 0}, {7, 2}, {31, 1}},
+                      PageAction::Rebuild},
+        SelectionCase{"LeavingPwmPresetsBack", PageAppOptions, 0, {{70, 1}, {15, 1}, {73, 1}, {7, 2}, {31, 1}},
+                      {{0, 0}, {6, 1}}, 0, kSel, {{70, 0}, {15, 0}, {73, 0}, {69, 1}, {7, 0}, {31, 0}},
+                      PageAction::Rebuild},
+        SelectionCase{"OtherApplicationRelaysOut", PageAppOptions, 0, {{70, 0}}, {{0, 2}}, 0, kSel, {{70, 2}},
+                      PageAction::Relayout},
         SelectionCase{"AuxDeviceRelaysOut", PageAux, 0, {{122, 0}}, {{1, 1}}, 7, kSel, {{122, 1}},
                       PageAction::Relayout},
         SelectionCase{"SystemOnlyStores", PageSystem, 0, {{117, 0}}, {{7, 1}}, 8, kSel, {{117, 1}},
