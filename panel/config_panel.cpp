@@ -62,21 +62,27 @@ int ModePageOf(const GroupPanel& group, SeriesGroup which, int mode, uint32_t se
     return kModePageIds[value];
 }
 
+namespace {
+// Another thread's request goes to the panel's own thread; lParam 1 keeps a
+// refresh without the panel window one.
+bool PostedToPanelThread(HWND panel, WPARAM invalidate)
+{
+    HWND target = panel ? panel : GetConfigWindow();
+    if (!OnOtherThread(target)) return false;
+    PostMessageA(target, kShowPageMessage, invalidate, panel ? 0 : 1);
+    return true;
+}
+}  // namespace
+
 void ShowConfigPage(HWND panel)
 {
-    if (OnOtherThread(panel)) {
-        PostMessageA(panel, kShowPageMessage, 0, 0);
-        return;
-    }
+    if (PostedToPanelThread(panel, 0)) return;
     ShowPageNow(panel);
 }
 
 void InvalidateConfigPages(HWND panel)
 {
-    if (OnOtherThread(panel)) {
-        PostMessageA(panel, kShowPageMessage, 1, 0);
-        return;
-    }
+    if (PostedToPanelThread(panel, 1)) return;
     for (uint8_t& flag : ConfigPageRecreateFlags) flag = 1;
     ShowPageNow(panel);
 }
@@ -247,10 +253,12 @@ LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_COMMAND:
             HandleConfigCommand(window, message, wParam, lParam);
             return 0;
-        case kShowPageMessage:
-            if (wParam) InvalidateConfigPages(window);
-            else ShowConfigPage(window);
+        case kShowPageMessage: {
+            HWND panel = lParam ? nullptr : window;
+            if (wParam) InvalidateConfigPages(panel);
+            else ShowConfigPage(panel);
             return 0;
+        }
         default:
             break;
         }

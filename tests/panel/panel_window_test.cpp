@@ -571,4 +571,16 @@ TEST_F(PanelWindow, HarmonicModePagesShowTheirRows)
     EXPECT_EQ(SlotConfigs[0]->GetValueString(127), "1008");
 }
 
+TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
+{
+    Connect();
+    sim_.reset();  // the instrument is gone: the write fails inside the link
+    SetMode(3);
+    const DWORD start = GetTickCount();
+    Command(13021, BN_CLICKED);
+    EXPECT_LT(GetTickCount() - start, 20000u);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
+    EXPECT_EQ(ConfigPageIndex, 8);
+}
+
 }  // namespace
