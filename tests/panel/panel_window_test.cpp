@@ -524,7 +524,7 @@ TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
     EXPECT_EQ(TextOf(FindControl(13023)), "More Options >");
 }
 
-TEST_F(PanelWindow, HarmonicModePagesShowTheirRows)
+TEST_F(PanelWindow, ModePagesShowTheirRows)
 {
     struct ModeCase {
         const char* shot;
@@ -539,6 +539,10 @@ TEST_F(PanelWindow, HarmonicModePagesShowTheirRows)
           "Current Bargraph Scale", "Marker", "Marker", "Conversion", "HARM key function"}},
         {"panel_harmonic_sweep", 5, {{99, 7}}, "Configuration: Harmonic Analyzer",
          {"Mode", "Computation", "Frequency Step", "Harmonic", "Harmonic series up to", "HARM key function"}},
+        {"panel_rms_voltmeter", 0, {}, "Configuration: RMS Voltmeter",
+         {"Mode", "Rectified Mean", "Peak", "Crest Factor"}},
+        {"panel_impedance_analyzer", 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
         {"panel_oscilloscope", 6, {}, "Configuration: Oscilloscope",
          {"Mode", "Timebase", "Trigger Reference", "Trigger Level", "Trigger Type", "Trigger Polarity",
           "Trigger HF Reject", "Pretrigger", "Cursors", "Trace"}},
