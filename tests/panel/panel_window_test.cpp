@@ -181,6 +181,14 @@ protected:
         }
     }
 
+    // The panel as it shows now, painted first, saved beside the tests.
+    void Shoot(const std::string& name)
+    {
+        RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + name + ".bmp"));
+    }
+
     std::vector<std::string> PlacedLabels() const
     {
         std::vector<std::string> labels;
@@ -215,7 +223,7 @@ TEST_F(PanelWindow, AcquisitionPageIsBuiltOnceOnTheGrid)
     EXPECT_EQ(SendMessageA(phase, CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 0), CB_GETCURSEL, 0, 0), 6);
     ExpectOnGridWithoutOverlap();
-    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_acquisition.bmp"));
+    Shoot("panel_acquisition");
 
     // A second show reuses the windows; invalidating makes new ones and the
     // old ones go.
@@ -344,7 +352,7 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
         EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
         EXPECT_EQ(PlacedLabels(), page.labels);
         ExpectOnGridWithoutOverlap();
-        EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + page.shot + ".bmp"));
+        Shoot(page.shot);
     }
     // Coupling in three columns: phase 2 starts the second, phase 3 the third.
     Command(13012, BN_CLICKED);
@@ -391,7 +399,7 @@ TEST_F(PanelWindow, AdvancedOptionsLeadsToTheAdvancedPageAndBack)
     EXPECT_EQ(TextOf(PageControl(PageAdvancedAcqu, 3)), "42");
     EXPECT_EQ(ConfigGridCells[kGridRowCount + 3].window, PageControl(PageAdvancedAcqu, 3));
     ExpectOnGridWithoutOverlap();
-    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_advanced_acquisition.bmp"));
+    Shoot("panel_advanced_acquisition");
 }
 
 TEST_F(PanelWindow, RangePageStepsThroughThePhasesOfTheWiring)
@@ -409,7 +417,7 @@ TEST_F(PanelWindow, RangePageStepsThroughThePhasesOfTheWiring)
     EXPECT_TRUE(IsWindowVisible(FindControl(13023)));
     EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, nullptr);  // fixed rows: row 4 stays empty
     ExpectOnGridWithoutOverlap();
-    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_range.bmp"));
+    Shoot("panel_range");
 
     Command(13023, BN_CLICKED);
     EXPECT_EQ(RangeSubpage, 2);
@@ -455,7 +463,7 @@ TEST_F(PanelWindow, ModeBoxWritesTheNewModeAndShowsItsPage)
     EXPECT_EQ(ConfigPageIndex, 8);
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Speed", "Smoothing", "Computation"}));
     ExpectOnGridWithoutOverlap();
-    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_phase_meter.bmp"));
+    Shoot("panel_phase_meter");
 
     // The same Mode again: nothing written, the page stays.
     HWND mode = PageControl(PagePhaseMeter, 0);
@@ -468,7 +476,7 @@ TEST_F(PanelWindow, ModeBoxWritesTheNewModeAndShowsItsPage)
     EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Integrator");
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Integration", "Display", "Run Time"}));
     ExpectOnGridWithoutOverlap();
-    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_power_integrator.bmp"));
+    Shoot("panel_power_integrator");
     // The run time field stores hours and minutes as it is typed.
     SetWindowTextA(PageControl(PagePowerIntegrator, 3), "2:15");
     EXPECT_EQ(SlotConfigs[0]->GetValueString(132), "2");
@@ -504,7 +512,7 @@ TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
     EXPECT_NE(ConfigGridCells[kGridRowCount + 3].buddy, nullptr);  // the Harmonic up-down
     EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 9);
     ExpectOnGridWithoutOverlap();
-    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_power_analyzer.bmp"));
+    Shoot("panel_power_analyzer");
 
     set(84, 2);  // "Pulsed Speed"
     SlotConfigs[0]->SetValueFromText(87, "3.5");
@@ -515,7 +523,7 @@ TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
                                                         "Offset 1", "Scale Factor 2"}));
     EXPECT_EQ(TextOf(PageControl(PagePowerAnalyzerMore, 6)), "3.5");
     ExpectOnGridWithoutOverlap();
-    EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "panel_power_analyzer_more.bmp"));
+    Shoot("panel_power_analyzer_more");
     // The page shown again from outside stays the more-options page.
     ShowConfigPage(panel_);
     EXPECT_EQ(ConfigPageIndex, 9);
@@ -564,7 +572,7 @@ TEST_F(PanelWindow, ModePagesShowTheirRows)
         EXPECT_EQ(TextOf(FindControl(13010)), c.title);
         EXPECT_EQ(PlacedLabels(), c.labels);
         ExpectOnGridWithoutOverlap();
-        EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + c.shot + ".bmp"));
+        Shoot(c.shot);
     }
     // Typing above the maximum of T Long: the message, then the maximum.
     MessageBoxRecorder boxes;
