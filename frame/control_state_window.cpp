@@ -5,6 +5,7 @@
 
 #include "frame/control_state.h"
 #include "frame/controls.h"
+#include "panel/config_panel.h"
 #include "frame/layout.h"
 
 namespace {
@@ -82,6 +83,7 @@ ConnectionControlDecisions UpdateConnectionControls(HWND window, const Connectio
     EnableControlTable(ConfigPanelControls, kConfigPanelControlCount, out.configPanelEnabled);
     ShowIf(FindControl(12010), out.groupButtonsShown);
     ShowIf(FindControl(12011), out.groupButtonsShown);
+    SyncConfigGridEnabled();
     ApplyEnabled(out.enabled);
 
     if (HMENU menu = GetMenu(window)) {

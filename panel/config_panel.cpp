@@ -1,49 +1,287 @@
-// What the main window needs of the configuration panel: its window class
-// and the header. The pages and their grid of label/control cells are built
-// by the page builders; until a page exists there is nothing to show, to
-// collect or to enable.
+// The panel window: page dispatch, the Mode page with its write, and the
+// window side of the command engine.
 #include "panel/config_panel.h"
 
 #include <cstdio>
+#include <string>
 
+#include "base/seams.h"
+#include "base/winutil.h"
+#include "config/instrument_config.h"
 #include "frame/controls.h"
+#include "frame/main_window.h"
 #include "frame/ui_labels.h"
+#include "link/connection.h"
+#include "link/slots.h"
+#include "panel/group_panels.h"
+#include "panel/phase_range.h"
+
+int32_t LastModeSeen[kSeriesGroupCount] = {-1, -1, -1, -1, -1};
 
 namespace {
-constexpr int kGridCellCount = 30;  // 15 label cells, then 15 control cells
-HWND g_gridCells[kGridCellCount] = {};
+
+// Posted to the panel by a thread that may not touch its windows.
+constexpr UINT kShowPageMessage = WM_APP + 0x61;  // wParam 1: invalidate first
+
+bool OnOtherThread(HWND panel) { return panel && GetWindowThreadProcessId(panel, nullptr) != GetCurrentThreadId(); }
+
+void BuildPage(HWND panel, int pageId)
+{
+    const GroupPanel& group = GroupPanelOf(CurrentSeriesGroup());
+    if (pageId >= 0 && pageId < kConfigPageCount && group.builders[pageId]) group.builders[pageId](panel);
+}
+
+void LayoutPage(int pageId)
+{
+    const GroupPanel& group = GroupPanelOf(CurrentSeriesGroup());
+    if (pageId >= 0 && pageId < kConfigPageCount && group.layouts[pageId]) group.layouts[pageId]();
+}
+
+void ShowPageNow(HWND panel)
+{
+    const GroupPanel& group = GroupPanelOf(CurrentSeriesGroup());
+    if (ConfigPageIndex >= 0 && ConfigPageIndex <= 7) BuildPage(panel, ConfigPageIndex);
+    else if (ConfigPageIndex == 8) ShowModePage(panel);
+    else if (ConfigPageIndex == 9) {
+        if (group.hasMoreOptions) BuildPage(panel, PagePowerAnalyzerMore);
+        else ShowModePage(panel);
+    }
+}
+
 }  // namespace
+
+const int kModePageIds[9] = {PageRmsVoltmeter,  PagePhaseMeter,    PagePowerAnalyzer,
+                             PageImpedanceAnalyzer, PagePowerIntegrator, PageHarmonicAnalyzer,
+                             PageOscilloscope,  PageFluctuatingHarmonics, PageFlickermeter};
+
+int ModePageOf(const GroupPanel& group, SeriesGroup which, int mode, uint32_t seriesCode)
+{
+    const auto value = static_cast<uint32_t>(mode);
+    if (value > static_cast<uint32_t>(group.highestMode)) return PagePowerAnalyzer;
+    if (which == SeriesGroup::Kzb61 && value == 6 && seriesCode != SeriesKzb61) return PagePowerAnalyzer;
+    return kModePageIds[value];
+}
+
+namespace {
+// Another thread's request goes to the panel's own thread; lParam 1 keeps a
+// refresh without the panel window one.
+bool PostedToPanelThread(HWND panel, WPARAM invalidate)
+{
+    HWND target = panel ? panel : GetConfigWindow();
+    if (!OnOtherThread(target)) return false;
+    PostMessageA(target, kShowPageMessage, invalidate, panel ? 0 : 1);
+    return true;
+}
+}  // namespace
+
+void ShowConfigPage(HWND panel)
+{
+    if (PostedToPanelThread(panel, 0)) return;
+    ShowPageNow(panel);
+}
+
+void InvalidateConfigPages(HWND panel)
+{
+    if (PostedToPanelThread(panel, 1)) return;
+    for (uint8_t& flag : ConfigPageRecreateFlags) flag = 1;
+    ShowPageNow(panel);
+}
+
+void ShowModePage(HWND panel)
+{
+    instrument_config* config = CurrentPanelConfig();
+    if (!config) return;
+    const SeriesGroup which = CurrentSeriesGroup();
+    InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
+    int32_t& cache = LastModeSeen[static_cast<int>(which)];
+    const int32_t mode = config->GetParameterInfo(kModeParam).value;
+    // A slot without an instrument has nothing to write to; its Mode is
+    // written when the mode page is shown with the instrument connected.
+    if (mode != cache && slot.connected) {
+        cache = mode;
+        try {
+            config->WriteParameter(kModeParam, slot, false);
+        } catch (...) {
+            // A lost link: the page is built all the same.
+        }
+    }
+    const GroupPanel& group = GroupPanelOf(which);
+    BuildPage(panel, ModePageOf(group, which, config->GetParameterInfo(kModeParam).value, slot.seriesCode));
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+namespace {
+
+class WindowPageControls : public PageControls {
+public:
+    explicit WindowPageControls(HWND panel) : panel_(panel) {}
+    int Selection(int pageId, int slot) override
+    {
+        HWND box = PageControl(pageId, slot);
+        return box ? static_cast<int>(SendMessageA(box, CB_GETCURSEL, 0, 0)) : -1;
+    }
+    std::string EditText(int pageId, int slot) override
+    {
+        char text[128];
+        GetEditLine(PageControl(pageId, slot), text, sizeof text);
+        return text;
+    }
+    void SetEditText(int pageId, int slot, const std::string& text) override
+    {
+        SetWindowTextA(PageControl(pageId, slot), text.c_str());
+    }
+    void ShowRangeMessage(const std::string& text) override
+    {
+        ShowMessageBox(panel_, text.c_str(), "Incorrect Value", MB_OK);
+    }
+
+private:
+    HWND panel_;
+};
+
+// The trace lists and value tables follow a changed conversion.
+void RefreshResultViews()
+{
+    if (MainWindowHandle) PostMessageA(MainWindowHandle, WM_COMMAND, 110, 0);
+    for (int panel = 0; panel < kResultsPanelCount; ++panel)
+        if (HWND window = GetResultsPanelWindow(panel)) PostMessageA(window, WM_COMMAND, 112, 1);
+}
+
+// The Range page's next phase, by the wiring and the instrument.
+void StepRangeSubpage(HWND panel, instrument_config& config)
+{
+    const InstrumentSlot slot = InstrumentSlots[CurrentSlotIndex];
+    const int w = config.GetParameterInfo(82).value;
+    const int n = slot.phaseCount;
+    const bool skipPhase2 = n >= 3 && w == 6;
+    const bool allPhases = config.GetParameterInfo(22).value != 0 || (n == 2 && w == 4) || (n == 3 && w == 7);
+    int first = 0, last = 0;
+    GetPhaseRange(slot, w, 0, 0, &first, &last);
+    if (first == -1 || last == -1) {
+        PostMessageA(panel, WM_COMMAND, 13013, 0);
+    } else if (first == last || RangeSubpage == last - first) {
+        RangeSubpage = 0;
+    } else if (skipPhase2 && !allPhases && (RangeSubpage == 0 || RangeSubpage == 1)) {
+        RangeSubpage = 2;
+    } else {
+        RangeSubpage = RangeSubpage == 0 ? 1 : 2;
+    }
+    BuildPage(panel, PageRange);
+}
+
+bool HandleAdvancedOptions(HWND panel, const GroupPanel& group, instrument_config& config)
+{
+    switch (ConfigPageIndex) {
+    case 0: BuildPage(panel, PageAdvancedAcqu); break;
+    case 1: PostMessageA(panel, WM_COMMAND, 13011, 0); break;
+    case 3: StepRangeSubpage(panel, config); break;
+    case 8:
+        if (group.hasMoreOptions) BuildPage(panel, PagePowerAnalyzerMore);
+        break;
+    case 9:
+        if (group.hasMoreOptions) BuildPage(panel, PagePowerAnalyzer);
+        break;
+    default: break;
+    }
+    return true;
+}
+
+// A page button; false for the ones that lead nowhere.
+bool HandleButton(HWND panel, int id, const GroupPanel& group, instrument_config& config)
+{
+    switch (id) {
+    case 13011: BuildPage(panel, PageAcqu); return true;
+    case 13012: BuildPage(panel, PageCoupling); return true;
+    case 13013:
+        RangeSubpage = 0;
+        BuildPage(panel, PageRange);
+        return true;
+    case 13014: BuildPage(panel, PageDataLog); return true;
+    case 13015: BuildPage(panel, PageAppOptions); return true;
+    case 13019: BuildPage(panel, PageAux); return true;
+    case 13020: BuildPage(panel, PageSystem); return true;
+    case 13021: ShowModePage(panel); return true;
+    case 13022: PostMessageA(GetParent(panel), WM_COMMAND, 32842, CurrentSlotIndex); return true;
+    case 13023: return HandleAdvancedOptions(panel, group, config);
+    default: return false;
+    }
+}
+
+}  // namespace
+
+LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    instrument_config* config = CurrentPanelConfig();
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (!config) return DefWindowProcA(panel, message, wParam, lParam);
+    const GroupPanel& group = GroupPanelOf(CurrentSeriesGroup());
+
+    if (id >= 13011 && id <= 13023) {
+        return HandleButton(panel, id, group, *config) ? 0 : DefWindowProcA(panel, message, wParam, lParam);
+    }
+
+    WindowPageControls controls(panel);
+    const int pageId = PageOfControlId(id);
+    const CommandResult result = HandlePageCommand(group.tables, group.tableCount, group.highestMode + 1,
+                                                   kModePageIds, PanelContext{config, RangeSubpage}, controls, id,
+                                                   code);
+    if (!result.known) return DefWindowProcA(panel, message, wParam, lParam);
+    if (result.viewsChanged) RefreshResultViews();
+    if (result.modeChanged) {
+        ShowModePage(panel);
+    } else if (result.action == PageAction::Rebuild) {
+        BuildPage(panel, pageId);
+        SetFocus(reinterpret_cast<HWND>(lParam));
+    } else if (result.action == PageAction::Relayout) {
+        LayoutPage(pageId);
+        SetFocus(reinterpret_cast<HWND>(lParam));
+    }
+    return 0;
+}
 
 LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Nothing thrown below may cross the system's frames.
+    try {
+        switch (message) {
+        case WM_CREATE:
+            ScaleGridPoints(ConfigGridOrigins, kGridPointCount, &ConfigCellSize);
+            return 0;
+        case WM_COMMAND:
+            HandleConfigCommand(window, message, wParam, lParam);
+            return 0;
+        case kShowPageMessage: {
+            HWND panel = lParam ? nullptr : window;
+            if (wParam) InvalidateConfigPages(panel);
+            else ShowConfigPage(panel);
+            return 0;
+        }
+        default:
+            break;
+        }
+    } catch (...) {
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
-
-void ShowConfigPage(HWND) {}
-
-void InvalidateConfigPages(HWND panel) { ShowConfigPage(panel); }
 
 void SetConfigPanelHeader(int slot)
 {
     if (slot < 0 || slot > 3) return;
-    char header[64];
+    char header[128];
     std::snprintf(header, sizeof header, "%s %s", UiLabelTexts[LabelControl], UiLabelTexts[LabelInstrument1 + slot]);
     SetWindowTextA(FindControl(13009), header);
 }
 
 void CollectGridControls(HWND* windows, int* count, int max)
 {
-    for (HWND cell : g_gridCells) {
+    for (int cell = kGridRowCount; cell < kGridCellCount; ++cell) {
         if (*count >= max) return;
-        if (cell) windows[(*count)++] = cell;
+        if (ConfigGridCells[cell].window) windows[(*count)++] = ConfigGridCells[cell].window;
     }
 }
 
-void SyncConfigGridEnabled()
-{
-    if (!g_gridCells[0]) return;
-    BOOL enabled = IsWindowEnabled(GetParent(g_gridCells[0]));
-    for (HWND cell : g_gridCells) {
-        if (cell) EnableWindow(cell, enabled);
-    }
-}
+void SyncConfigGridEnabled() { SyncGridEnabled(ConfigGridCells, kGridCellCount); }

@@ -3,18 +3,32 @@
 // which the current instrument's configuration is edited page by page.
 #include <windows.h>
 
+#include "panel/config_grid.h"
+
 LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Builds the current page for the current instrument inside the panel, or
-// refreshes the values of the page already built.
+// Builds the page of ConfigPageIndex for the current instrument's group
+// inside the panel (null: reload values and lay out without creating
+// windows). From another thread it asks the panel's thread by a posted
+// message.
 void ShowConfigPage(HWND panel);
 // Marks every page for re-creation, then shows the current page.
 void InvalidateConfigPages(HWND panel);
+// The page of the instrument's current Mode, after writing a Mode that
+// differs from the last one written for the group (connected slots only).
+void ShowModePage(HWND panel);
+// The Mode last written for each series group (-1 until a first write).
+extern int32_t LastModeSeen[kSeriesGroupCount];
+
+// The command handler of the current group (what the window procedure calls
+// for WM_COMMAND).
+LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Sets the panel header 13009 to "CONTROL:", a blank and the slot's
 // instrument button label.
 void SetConfigPanelHeader(int slot);
-// Appends the windows of the grid cells that exist, row by row, to windows
-// and advances count, never beyond max.
+// Appends the windows of the grid's control cells that exist, row by row, to
+// windows and advances count, never beyond max.
 void CollectGridControls(HWND* windows, int* count, int max);
 // Gives the grid cell windows the enabled state of their parent.
 void SyncConfigGridEnabled();

@@ -1,0 +1,178 @@
+// The panel's command engine: one algorithm over the groups' page tables.
+#include "panel/command_engine.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "config/instrument_config.h"
+#include "panel/config_grid.h"
+
+int32_t LeadingNumber(const char* text)
+{
+    if (!text) return 0;
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    int64_t value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes)
+{
+    *hours = 0;
+    *minutes = 0;
+    if (!text || !*text) return;
+    // "%d:%d" by hand, so that an overlong number cannot overflow: a number,
+    // a colon, a number; what is not matched stays 0.
+    auto number = [](const char*& at, int32_t* out) {
+        const char* start = at;
+        while (std::isspace(static_cast<unsigned char>(*at))) ++at;
+        const char* sign = at;
+        if (*at == '+' || *at == '-') ++at;
+        if (!std::isdigit(static_cast<unsigned char>(*at))) {
+            at = start;
+            return false;
+        }
+        *out = LeadingNumber(sign);
+        while (std::isdigit(static_cast<unsigned char>(*at))) ++at;
+        return true;
+    };
+    const char* at = text;
+    if (number(at, hours) && *at == ':') {
+        ++at;
+        number(at, minutes);
+    }
+    if (*hours < 0 || *hours > 255) *hours = 0;
+    if (*minutes < 0 || *minutes > 255) *minutes = 0;
+}
+
+bool IsModeBox(int pageId, int slot) { return slot == 0 && pageId >= PageRmsVoltmeter && pageId != PagePowerAnalyzerMore; }
+
+namespace {
+
+// A text for a parameter: a text parameter takes at most its 19 characters,
+// an integer parameter the leading number, clamped.
+void StoreText(instrument_config& config, int param, const std::string& text)
+{
+    if (config.GetParameterInfo(param).numeric) {
+        int32_t value = LeadingNumber(text.c_str());
+        config.SetValueFromInt(param, &value);
+        return;
+    }
+    char bounded[kParamTextSize] = {};
+    std::strncpy(bounded, text.c_str(), kParamTextSize - 1);
+    config.SetValueFromText(param, bounded);
+}
+
+PageAction Stronger(PageAction a, PageAction b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
+
+void ReadBack(const PageCommandTable& table, const PanelContext& context, PageControls& controls,
+              CommandResult& result)
+{
+    instrument_config& config = *context.config;
+    bool presetsApplied = false;
+    for (int i = 0; i < table.rowCount; ++i) {
+        const ReadBackRow& row = table.rows[i];
+        if (row.skipAfterPresets && presetsApplied) continue;
+        const int selection = controls.Selection(table.pageId, row.slot);
+        // A box that shows no selection has nothing to store.
+        if (selection < 0) continue;
+        const int param = row.param.Resolve(context);
+        if (config.GetParameterInfo(param).value == selection) continue;
+        int32_t value = selection;
+        PageAction action = row.onChange;
+        if (row.presets && row.presets(config, value)) {
+            presetsApplied = true;
+            action = PageAction::Rebuild;
+        }
+        config.SetValueFromInt(param, &value);
+        if (param == kConversionParam) result.viewsChanged = true;
+        result.action = Stronger(result.action, action);
+    }
+    if (table.alwaysRelayout) result.action = Stronger(result.action, PageAction::Relayout);
+}
+
+void HandleEdit(const EditEntry& entry, int pageId, const PanelContext& context, PageControls& controls)
+{
+    instrument_config& config = *context.config;
+    const std::string text = controls.EditText(pageId, entry.slot);
+    const int param = entry.param.Resolve(context);
+    switch (entry.kind) {
+    case EditKind::Plain:
+        StoreText(config, param, text);
+        return;
+    case EditKind::Time: {
+        int32_t hours, minutes;
+        ParseRunTime(text.c_str(), &hours, &minutes);
+        config.SetValueFromInt(param, &hours);
+        config.SetValueFromInt(entry.secondParam, &minutes);
+        return;
+    }
+    case EditKind::RangeChecked: {
+        const int32_t value = LeadingNumber(text.c_str());
+        const ParameterInfo info = config.GetParameterInfo(param);
+        if (value < info.minimum) return;  // typed digit by digit: not yet a value
+        if (value <= info.maximum) {
+            StoreText(config, param, text);
+            return;
+        }
+        char message[160];
+        std::snprintf(message, sizeof message, "%s must be set between %d and %d",
+                      entry.messageName ? entry.messageName : "", info.minimum, info.maximum);
+        controls.ShowRangeMessage(message);
+        // The field's new text comes back as an edit and stores the maximum.
+        controls.SetEditText(pageId, entry.slot, std::to_string(info.maximum));
+        return;
+    }
+    }
+}
+
+}  // namespace
+
+CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, int modePageCount,
+                                const int* modePages, const PanelContext& context, PageControls& controls,
+                                int controlId, int notification)
+{
+    CommandResult result;
+    const int pageId = PageOfControlId(controlId);
+    if (pageId < 0 || !context.config) return result;
+    const int slot = controlId - ConfigControlIdBase(pageId);
+
+    for (int m = 0; m < modePageCount; ++m) {
+        if (modePages[m] != pageId || !IsModeBox(pageId, slot)) continue;
+        result.known = true;
+        if (notification != kNotifySelEndOk) return result;
+        const int selection = controls.Selection(pageId, slot);
+        if (selection < 0 || selection == context.config->GetParameterInfo(kModeParam).value) return result;
+        int32_t value = selection;
+        context.config->SetValueFromInt(kModeParam, &value);
+        result.modeChanged = true;
+        return result;
+    }
+
+    for (int t = 0; t < tableCount; ++t) {
+        const PageCommandTable& table = tables[t];
+        if (table.pageId != pageId) continue;
+        for (int e = 0; e < table.editCount; ++e) {
+            if (table.edits[e].slot != slot) continue;
+            result.known = true;
+            if (notification == kNotifyEditUpdate) HandleEdit(table.edits[e], pageId, context, controls);
+            return result;
+        }
+        for (int s = 0; s < table.selectionCount; ++s) {
+            if (table.selectionSet[s] != slot) continue;
+            result.known = true;
+            if (notification == kNotifySelEndOk || table.everyNotification) ReadBack(table, context, controls, result);
+            return result;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The panel's command handling as one engine over per-page tables: a
+// completed selection reads back every box of the page in the table's order
+// and stores what differs; an edit field stores its text (plain, range-checked
+// or as an hours:minutes pair); the Mode box of a mode page changes the Mode.
+// The engine touches no window: it asks a PageControls for selections and
+// texts and returns what the page must do next, which the window side does.
+#include <cstdint>
+#include <string>
+
+class instrument_config;
+
+enum class PageAction { None, Relayout, Rebuild };
+
+// What the engine needs of a page's controls, by page and slot.
+class PageControls {
+public:
+    virtual ~PageControls() = default;
+    // The box's selected index, -1 when it shows none or is missing.
+    virtual int Selection(int pageId, int slot) = 0;
+    // The field's first line (at most 127 characters).
+    virtual std::string EditText(int pageId, int slot) = 0;
+    virtual void SetEditText(int pageId, int slot, const std::string& text) = 0;
+    // "%s must be set between %d and %d" under "Incorrect Value".
+    virtual void ShowRangeMessage(const std::string& text) = 0;
+};
+
+// What a row's parameter may depend on.
+struct PanelContext {
+    instrument_config* config;
+    int rangeSubpage;
+};
+
+// A parameter chosen by a rule: the fixed number unless choose is set.
+struct ParamRule {
+    int param;
+    int (*choose)(const PanelContext&) = nullptr;
+    int Resolve(const PanelContext& context) const { return choose ? choose(context) : param; }
+};
+
+struct ReadBackRow {
+    int slot;
+    ParamRule param;
+    PageAction onChange;
+    // Coupled settings stored before the row's own new value; true when it
+    // stored any, which rebuilds the page.
+    bool (*presets)(instrument_config& config, int32_t newValue) = nullptr;
+    // The box still shows the value from before the presets: not read in a
+    // pass that applied them.
+    bool skipAfterPresets = false;
+};
+
+enum class EditKind { Plain, RangeChecked, Time };
+
+struct EditEntry {
+    int slot;
+    ParamRule param;
+    EditKind kind = EditKind::Plain;
+    const char* messageName = nullptr;  // range-checked entries
+    int secondParam = -1;               // time entries: the minutes
+};
+
+// One page of one group: its selection set (slots that start a pass), its
+// read-back table, its edit list.
+struct PageCommandTable {
+    int pageId;
+    const int* selectionSet;
+    int selectionCount;
+    const ReadBackRow* rows;
+    int rowCount;
+    const EditEntry* edits;
+    int editCount;
+    // The page acts on every notification of its boxes, not only on a
+    // completed selection.
+    bool everyNotification = false;
+    // The whole pass re-lays out even when nothing changed.
+    bool alwaysRelayout = false;
+};
+
+struct CommandResult {
+    bool known = false;          // the id belongs to a table of the group
+    PageAction action = PageAction::None;
+    bool modeChanged = false;    // the Mode box stored a new Mode
+    bool viewsChanged = false;   // parameter 134 changed: the results views refresh
+};
+
+constexpr int kNotifySelEndOk = 9;      // CBN_SELENDOK
+constexpr int kNotifyEditUpdate = 0x400;  // EN_UPDATE
+constexpr int kModeParam = 1;
+constexpr int kConversionParam = 134;
+
+// The mode pages' Mode box: slot 0 of these pages.
+bool IsModeBox(int pageId, int slot);
+
+// Handles a page control's command for the group whose tables are given.
+CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, int modePageCount,
+                                const int* modePages, const PanelContext& context, PageControls& controls,
+                                int controlId, int notification);
+
+// The leading decimal number of a text as atoi reads it, clamped to the
+// 32-bit range instead of overflowing.
+int32_t LeadingNumber(const char* text);
+// The hours and minutes of "%d:%d" (each 0 unless within 0 to 255).
+void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes);

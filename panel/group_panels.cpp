@@ -1,0 +1,15 @@
+// The series groups' panels by group.
+#include "panel/group_panels.h"
+
+const GroupPanel& GroupPanelOf(SeriesGroup group)
+{
+    // The other groups' pages come as their tables are written; until then
+    // they show nothing but still write a changed Mode.
+    static const GroupPanel kKzb65 = [] { GroupPanel g{}; g.hasMoreOptions = true; g.highestMode = 6; return g; }();
+    static const GroupPanel kOther = [] { GroupPanel g{}; g.highestMode = 6; return g; }();
+    switch (group) {
+    case SeriesGroup::Kzb68: return Kzb68Panel;
+    case SeriesGroup::Kzb65: return kKzb65;
+    default: return kOther;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The one builder every panel page follows: title, Advanced Options button,
+// bold page button, windows created once per recreate cycle, run-time option
+// lists, values loaded, then the page's layout. A page is a PageSpec of data
+// with a few hooks.
+#include <windows.h>
+
+#include "config/instrument_config.h"
+#include "panel/config_grid.h"
+
+struct PageSpec {
+    int pageId;                 // ConfigPageId
+    const char* title;          // text for "Configuration: %s"
+    const char* advancedText;   // the Advanced Options button's text
+    bool advancedShown;
+    UINT pageButton;            // 13011-13022, drawn bold
+    int slotCount;
+    const int* params;          // per slot; -1 none
+    const int* kinds;           // per slot, ParamControlKind
+    const int* loadOrder;       // slots loaded by kind, in order (-1 ends); null: none
+    // Hooks, each may be null: run-time option lists (after creation), loads
+    // that depart from the kind rule (after the ordinary loads), the layout.
+    void (*optionLists)(instrument_config& config);
+    void (*specialLoads)(instrument_config& config);
+    void (*layout)();
+    bool gridSync;              // SyncGridEnabled after the layout
+    bool wiringDropWidth;       // slot 0's list dropped 4/3 of a cell wide
+};
+
+// Builds the page for the current configuration object under panel (null:
+// refresh values and layout without creating windows).
+void BuildConfigPage(HWND panel, const PageSpec& spec);
+
+// Loads one slot's value by kind: combo selection, text, or "%d".
+void LoadSlotValue(instrument_config& config, int pageId, int slot, int param, int kind);
+// Replaces parameter param's options with texts and refills the slot's combo.
+void ReplaceOptionsAndFill(instrument_config& config, int param, const OptionList& texts, int pageId, int slot);

@@ -1,0 +1,10 @@
+#pragma once
+// The first and last phase (channel) that a wiring covers on an instrument.
+#include <cstdint>
+
+struct InstrumentSlot;
+
+// Sets first and last to the phases (1-6) that wiring covers, or both to -1
+// when it covers none (only the dual-screen series). screenGroup and grouping
+// matter only for the dual-screen series.
+void GetPhaseRange(const InstrumentSlot& slot, int wiring, int screenGroup, int grouping, int* first, int* last);

@@ -1,0 +1,400 @@
+// The panel's command engine driven without windows: page tables, a
+// configuration object and controls that answer from a map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/instrument_config.h"
+#include "panel/command_engine.h"
+#include "panel/config_grid.h"
+#include "panel/group_panels.h"
+
+namespace {
+
+class FakeControls : public PageControls {
+public:
+    std::map<std::pair<int, int>, int> selections;
+    std::map<std::pair<int, int>, std::string> texts;
+    std::vector<std::string> messages;
+
+    int Selection(int pageId, int slot) override
+    {
+        auto found = selections.find({pageId, slot});
+        return found == selections.end() ? -1 : found->second;
+    }
+    std::string EditText(int pageId, int slot) override { return texts[{pageId, slot}]; }
+    void SetEditText(int pageId, int slot, const std::string& text) override { texts[{pageId, slot}] = text; }
+    void ShowRangeMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+// Every box of the page shows its parameter's value, as a build leaves it.
+void MirrorPage(FakeControls& controls, instrument_config& config, const PageCommandTable& table, int subpage)
+{
+    PanelContext context{&config, subpage};
+    for (int i = 0; i < table.rowCount; ++i)
+        controls.selections[{table.pageId, table.rows[i].slot}] =
+            config.GetParameterInfo(table.rows[i].param.Resolve(context)).value;
+}
+
+const PageCommandTable& Kzb68Table(int pageId)
+{
+    for (int t = 0; t < Kzb68Panel.tableCount; ++t)
+        if (Kzb68Panel.tables[t].pageId == pageId) return Kzb68Panel.tables[t];
+    ADD_FAILURE() << "no table for page " << pageId;
+    return Kzb68Panel.tables[0];
+}
+
+void ClearModified(instrument_config& config)
+{
+    for (int id = 0; id < 256; ++id) config.GetParameter(id)->modified = 0;
+}
+
+std::vector<int> ModifiedIds(instrument_config& config)
+{
+    std::vector<int> ids;
+    for (int id = 0; id < 256; ++id)
+        if (config.IsModified(id)) ids.push_back(id);
+    return ids;
+}
+
+struct Preset {
+    int param;
+    int value;
+};
+
+struct SelectionCase {
+    const char* name;
+    int pageId;
+    int subpage;
+    std::vector<Preset> presets;                // values in the object before the pass
+    std::vector<std::pair<int, int>> choices;   // (slot, selection) shown by the boxes
+    int commandSlot;
+    int notification;
+    std::vector<Preset> stored;                 // exactly the parameters stored, with their values
+    PageAction action;
+};
+
+class Kzb68SelectionPasses : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(Kzb68SelectionPasses, StoreExactlyTheChangedRowsAndAct)
+{
+    const SelectionCase& c = GetParam();
+    kzb_cfg_68xx config;
+    for (const Preset& p : c.presets) {
+        int32_t v = p.value;
+        config.SetValueFromInt(p.param, &v);
+    }
+    ClearModified(config);
+    const PageCommandTable& table = Kzb68Table(c.pageId);
+    FakeControls controls;
+    MirrorPage(controls, config, table, c.subpage);
+    for (auto [slot, selection] : c.choices) controls.selections[{c.pageId, slot}] = selection;
+
+    CommandResult result = HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds,
+                                             PanelContext{&config, c.subpage}, controls,
+                                             ConfigControlIdBase(c.pageId) + c.commandSlot, c.notification);
+    EXPECT_TRUE(result.known);
+    EXPECT_EQ(result.action, c.action);
+    std::vector<int> expectedIds;
+    for (const Preset& s : c.stored) {
+        expectedIds.push_back(s.param);
+        int32_t value = -1;
+        config.GetValueInt(s.param, &value);  // a text parameter by its leading number
+        EXPECT_EQ(value, s.value) << "parameter " << s.param;
+    }
+    std::sort(expectedIds.begin(), expectedIds.end());
+    EXPECT_EQ(ModifiedIds(config), expectedIds);
+}
+
+constexpr int kSel = kNotifySelEndOk;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kzb68SelectionPasses,
+    ::testing::Values(
+        SelectionCase{"WiringRebuilds", PageAcqu, 0, {}, {{0, 3}}, 0, kSel, {{82, 3}}, PageAction::Rebuild},
+        SelectionCase{"SpeedRelaysOut", PageAcqu, 0, {}, {{1, 5}}, 1, kSel, {{13, 5}}, PageAction::Relayout},
+        SelectionCase{"SmoothingResponseOnlyStores", PageAcqu, 0, {{15, 0}}, {{4, 1}}, 4, kSel, {{15, 1}},
+                      PageAction::None},
+        SelectionCase{"UnchangedStoresNothing", PageAcqu, 0, {}, {}, 1, kSel, {}, PageAction::None},
+        SelectionCase{"OtherNotificationChangesNothing", PageAcqu, 0, {}, {{1, 5}}, 1, 1 /* CBN_SELCHANGE */, {},
+                      PageAction::None},
+        // Any box of the page completes a pass that stores every box that differs.
+        SelectionCase{"OnePassStoresSeveral", PageAcqu, 0, {{15, 0}}, {{4, 1}, {3, 2}}, 14, kSel,
+                      {{15, 1}, {14, 2}}, PageAction::Relayout},
+        SelectionCase{"RebuildWinsOverRelayout", PageAcqu, 0, {}, {{1, 5}, {0, 2}}, 1, kSel, {{82, 2}, {13, 5}},
+                      PageAction::Rebuild},
+        SelectionCase{"NoSelectionStoresNothing", PageAcqu, 0, {}, {{1, -1}}, 1, kSel, {}, PageAction::None},
+        SelectionCase{"LowFrequencyOfPwmModeIs73", PageAcqu, 0, {{70, 1}, {73, 0}, {11, 0}}, {{11, 1}}, 11, kSel,
+                      {{73, 1}}, PageAction::Relayout},
+        SelectionCase{"LowFrequencyOtherwiseIs11", PageAcqu, 0, {{70, 0}, {73, 0}, {11, 0}}, {{11, 1}}, 11, kSel,
+                      {{11, 1}}, PageAction::Relayout},
+        // Slot 10 starts a pass but is not read back: 71 and 52 stay.
+        SelectionCase{"SecondFilterBoxIsNotRead", PageAcqu, 0, {}, {{10, 1}}, 10, kSel, {}, PageAction::None},
+        SelectionCase{"FrequencyLockRebuilds", PageAdvancedAcqu, 0, {{7, 0}}, {{2, 2}}, 2, kSel, {{7, 2}},
+                      PageAction::Rebuild},
+        SelectionCase{"NoiseFilterPhase2RelaysOut", PageCoupling, 0, {{188, 0}}, {{6, 1}}, 6, kSel, {{188, 1}},
+                      PageAction::Relayout},
+        SelectionCase{"RangePhase1", PageRange, 0, {{24, 0}}, {{0, 1}}, 0, kSel, {{24, 1}}, PageAction::Rebuild},
+        SelectionCase{"RangePhase2Twin", PageRange, 1, {{176, 0}}, {{0, 1}}, 1, kSel, {{176, 1}},
+                      PageAction::Rebuild},
+        SelectionCase{"RangePhase3Twin", PageRange, 2, {{201, 0}}, {{5, 1}}, 11, kSel, {{201, 1}},
+                      PageAction::Rebuild},
+        SelectionCase{"DatalogRelaysOut", PageDataLog, 0, {{58, 0}}, {{0, 1}}, 0, kSel, {{58, 1}},
+                      PageAction::Relayout},
+        SelectionCase{"PhaseMeterSmoothingRelaysOut", PagePhaseMeter, 0, {{14, 0}}, {{2, 2}}, 4, kSel, {{14, 2}},
+                      PageAction::Relayout},
+        // The more-options boxes act on every notification, a tab into one too.
+        SelectionCase{"MoreOptionsTorqueRebuildsOnAnyCode", PagePowerAnalyzerMore, 0, {{84, 0}}, {{2, 2}}, 0,
+                      7 /* CBN_SETFOCUS */, {{84, 2}}, PageAction::Rebuild},
+        SelectionCase{"MoreOptionsUnchangedDoesNothing", PagePowerAnalyzerMore, 0, {}, {}, 2, 7, {},
+                      PageAction::None},
+        // These pages re-lay out after every pass, changed or not.
+        SelectionCase{"HarmonicPassAlwaysRelaysOut", PageHarmonicAnalyzer, 0, {}, {}, 12, kSel, {},
+                      PageAction::Relayout},
+        SelectionCase{"FlickermeterStoresDTesting", PageFlickermeter, 0, {{124, 0}}, {{5, 1}}, 1, kSel,
+                      {{124, 1}}, PageAction::Relayout},
+        // Entering "PWM Motor Drive" presets the acquisition; the Low
+        // Frequency box still shows the old value and is not read.
+        SelectionCase{"PwmPresets", PageAppOptions, 0, {{70, 0}, {15, 0}, {73, 0}, {7, 0}, {31, 0}},
+                      {{0, 1}, {6, 0}}, 0, kSel, {{70, 1}, {15, 1}, {73, 1}, {69, 0}, {7, 2}, {31, 1}},
+                      PageAction::Rebuild},
+        SelectionCase{"LeavingPwmPresetsBack", PageAppOptions, 0, {{70, 1}, {15, 1}, {73, 1}, {7, 2}, {31, 1}},
+                      {{0, 0}, {6, 1}}, 0, kSel, {{70, 0}, {15, 0}, {73, 0}, {69, 1}, {7, 0}, {31, 0}},
+                      PageAction::Rebuild},
+        SelectionCase{"OtherApplicationRelaysOut", PageAppOptions, 0, {{70, 0}}, {{0, 2}}, 0, kSel, {{70, 2}},
+                      PageAction::Relayout},
+        SelectionCase{"AuxDeviceRelaysOut", PageAux, 0, {{122, 0}}, {{1, 1}}, 7, kSel, {{122, 1}},
+                      PageAction::Relayout},
+        SelectionCase{"SystemOnlyStores", PageSystem, 0, {{117, 0}}, {{7, 1}}, 8, kSel, {{117, 1}},
+                      PageAction::None},
+        SelectionCase{"IntegratorTimeReferenceStores", PagePowerIntegrator, 0, {{23, 0}}, {{4, 1}}, 4, kSel,
+                      {{23, 1}}, PageAction::None}),
+    [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
+
+TEST(Kzb68Commands, UnknownPageIdsAreNotHandled)
+{
+    kzb_cfg_68xx config;
+    FakeControls controls;
+    for (int id : {25015, 25099, 24999, 26800, 13009}) {
+        CommandResult result = HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds,
+                                                 PanelContext{&config, 0}, controls, id, kSel);
+        EXPECT_FALSE(result.known) << id;
+    }
+}
+
+TEST(Kzb68Commands, PlainEditsStoreBoundedTexts)
+{
+    kzb_cfg_68xx config;
+    FakeControls controls;
+    auto edit = [&](int pageId, int slot, const std::string& text, int notification = kNotifyEditUpdate) {
+        controls.texts[{pageId, slot}] = text;
+        return HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds,
+                                 PanelContext{&config, 0}, controls, ConfigControlIdBase(pageId) + slot,
+                                 notification);
+    };
+    // Gear Ratio (130) is a text of at most 19 characters.
+    ASSERT_FALSE(config.GetParameterInfo(130).numeric);
+    EXPECT_TRUE(edit(PageAcqu, 13, std::string(127, '7')).known);
+    EXPECT_EQ(std::string(config.GetParameterInfo(130).text), std::string(19, '7'));
+
+    // The Advanced Acquisition field follows Frequency Lock.
+    int32_t dynamic = 2;
+    config.SetValueFromInt(7, &dynamic);
+    edit(PageAdvancedAcqu, 3, "12");
+    EXPECT_EQ(std::string(config.GetParameterInfo(69).text), "12");
+    int32_t normal = 0;
+    config.SetValueFromInt(7, &normal);
+    edit(PageAdvancedAcqu, 3, "50");
+    EXPECT_EQ(std::string(config.GetParameterInfo(48).text), "50");
+
+    // A field acts on EN_UPDATE only.
+    ClearModified(config);
+    EXPECT_TRUE(edit(PageAcqu, 2, "3", 0x300 /* EN_CHANGE */).known);
+    EXPECT_TRUE(ModifiedIds(config).empty());
+}
+
+TEST(Kzb68Commands, ModeBoxStoresANewModeOnly)
+{
+    kzb_cfg_68xx config;
+    int32_t mode = 2;
+    config.SetValueFromInt(kModeParam, &mode);
+    FakeControls controls;
+    auto choose = [&](int pageId, int selection) {
+        controls.selections[{pageId, 0}] = selection;
+        return HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds,
+                                 PanelContext{&config, 0}, controls, ConfigControlIdBase(pageId), kSel);
+    };
+    EXPECT_FALSE(choose(PagePowerAnalyzer, 2).modeChanged);
+    CommandResult changed = choose(PagePowerAnalyzer, 8);
+    EXPECT_TRUE(changed.known);
+    EXPECT_TRUE(changed.modeChanged);
+    EXPECT_EQ(config.GetParameterInfo(kModeParam).value, 8);
+    // The Flickermeter's box is a Mode box of the KZB68 group only.
+    EXPECT_TRUE(choose(PageFlickermeter, 0).modeChanged);
+    CommandResult other = HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 7, kModePageIds,
+                                            PanelContext{&config, 0}, controls,
+                                            ConfigControlIdBase(PageFlickermeter), kSel);
+    EXPECT_FALSE(other.known);
+}
+
+// Range-checked and time entries, on a page table of their own.
+const EditEntry kCheckedEdits[] = {
+    {9, {100}, EditKind::RangeChecked, "Harmonic"},
+    {3, {132}, EditKind::Time, nullptr, 133},
+};
+const PageCommandTable kCheckedTable = {PageHarmonicAnalyzer, nullptr, 0, nullptr, 0, kCheckedEdits, 2};
+
+TEST(EditEntries, RangeCheckedNumbersAreStoredWarnedOrIgnored)
+{
+    kzb_cfg_68xx config;
+    ASSERT_EQ(config.GetParameterInfo(100).minimum, 2);
+    ASSERT_EQ(config.GetParameterInfo(100).maximum, 7500);
+    FakeControls controls;
+    auto type = [&](const std::string& text) {
+        controls.texts[{PageHarmonicAnalyzer, 9}] = text;
+        HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, PanelContext{&config, 0}, controls,
+                          ConfigControlIdBase(PageHarmonicAnalyzer) + 9, kNotifyEditUpdate);
+    };
+    type("40");
+    type("1");  // below the minimum while typing: ignored silently
+    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "40");
+    type("");
+    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "40");
+    type("15");
+    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "15");
+    EXPECT_TRUE(controls.messages.empty());
+
+    type("9000");
+    ASSERT_EQ(controls.messages.size(), 1u);
+    EXPECT_EQ(controls.messages[0], "Harmonic must be set between 2 and 7500");
+    EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 9}]), "7500");
+    // The field's new text arrives as one more edit.
+    type(std::string(controls.texts[{PageHarmonicAnalyzer, 9}]));
+    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "7500");
+
+    type("99999999999999999999");  // no overflow into the range
+    EXPECT_EQ(controls.messages.size(), 2u);
+}
+
+TEST(EditEntries, RunTimeIsHoursAndMinutes)
+{
+    struct Case {
+        const char* text;
+        int hours;
+        int minutes;
+    };
+    const Case cases[] = {{"5:30", 5, 30}, {"5", 5, 0},   {"300:10", 0, 10}, {"-1:-1", 0, 0},
+                          {"", 0, 0},      {"ab", 0, 0},  {"7:", 7, 0},      {"99999999999:3", 0, 3}};
+    for (const Case& c : cases) {
+        kzb_cfg_68xx config;
+        FakeControls controls;
+        controls.texts[{PageHarmonicAnalyzer, 3}] = c.text;
+        HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, PanelContext{&config, 0}, controls,
+                          ConfigControlIdBase(PageHarmonicAnalyzer) + 3, kNotifyEditUpdate);
+        int32_t hours = -1, minutes = -1;
+        config.GetValueInt(132, &hours);
+        config.GetValueInt(133, &minutes);
+        EXPECT_EQ(hours, c.hours) << c.text;
+        EXPECT_EQ(minutes, c.minutes) << c.text;
+        EXPECT_TRUE(config.IsModified(132) && config.IsModified(133)) << c.text;
+    }
+}
+
+TEST(PanelGroups, SeriesCodesChooseTheGroupInOrder)
+{
+    EXPECT_EQ(SeriesGroupOf(4), SeriesGroup::Kzb65);
+    EXPECT_EQ(SeriesGroupOf(2), SeriesGroup::Kzb62);
+    EXPECT_EQ(SeriesGroupOf(3), SeriesGroup::Kzb62);
+    EXPECT_EQ(SeriesGroupOf(1), SeriesGroup::Kzb61);
+    EXPECT_EQ(SeriesGroupOf(6), SeriesGroup::Kzb61);
+    EXPECT_EQ(SeriesGroupOf(16), SeriesGroup::Kzb64);
+    for (uint32_t other : {0u, 5u, 7u, 15u, 17u, 0xFFFFFFFFu}) EXPECT_EQ(SeriesGroupOf(other), SeriesGroup::Kzb68);
+}
+
+TEST(PanelGroups, ModeValuesChooseTheirPages)
+{
+    const GroupPanel& kzb68 = GroupPanelOf(SeriesGroup::Kzb68);
+    const GroupPanel& kzb65 = GroupPanelOf(SeriesGroup::Kzb65);
+    const GroupPanel& kzb61 = GroupPanelOf(SeriesGroup::Kzb61);
+    EXPECT_EQ(ModePageOf(kzb68, SeriesGroup::Kzb68, 7, 5), PageFluctuatingHarmonics);
+    EXPECT_EQ(ModePageOf(kzb68, SeriesGroup::Kzb68, 8, 5), PageFlickermeter);
+    EXPECT_EQ(ModePageOf(kzb68, SeriesGroup::Kzb68, 9, 5), PagePowerAnalyzer);
+    EXPECT_EQ(ModePageOf(kzb68, SeriesGroup::Kzb68, -1, 5), PagePowerAnalyzer);
+    EXPECT_EQ(ModePageOf(kzb65, SeriesGroup::Kzb65, 7, 4), PagePowerAnalyzer);
+    EXPECT_EQ(ModePageOf(kzb65, SeriesGroup::Kzb65, 5, 4), PageHarmonicAnalyzer);
+    EXPECT_EQ(ModePageOf(kzb61, SeriesGroup::Kzb61, 6, 1), PageOscilloscope);
+    EXPECT_EQ(ModePageOf(kzb61, SeriesGroup::Kzb61, 6, 6), PagePowerAnalyzer);
+}
+
+TEST(PanelGrid, ControlIdsMapToPagesAndBack)
+{
+    EXPECT_EQ(ConfigControlIdBase(PageAcqu), 25000);
+    EXPECT_EQ(ConfigControlIdBase(PagePowerAnalyzer), 26000);
+    EXPECT_EQ(ConfigControlIdBase(PagePowerAnalyzerMore), 26700);
+    EXPECT_EQ(ConfigControlIdBase(PageImpedanceAnalyzer), 26100);
+    EXPECT_EQ(ConfigControlIdBase(PageFlickermeter), 26600);
+    for (int page = 0; page < kConfigPageCount; ++page)
+        EXPECT_EQ(PageOfControlId(ConfigControlIdBase(page) + 7), page);
+    EXPECT_EQ(PageOfControlId(24999), -1);
+    EXPECT_EQ(PageOfControlId(26800), -1);
+}
+
+TEST(Kzb68Commands, ConversionRefreshesTheViewsOnlyWhenChanged)
+{
+    kzb_cfg_68xx config;
+    FakeControls controls;
+    MirrorPage(controls, config, Kzb68Table(PagePowerAnalyzer), 0);
+    auto pass = [&] {
+        return HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds,
+                                 PanelContext{&config, 0}, controls, 26006, kSel);
+    };
+    EXPECT_FALSE(pass().viewsChanged);
+    const int other = config.GetParameterInfo(kConversionParam).value == 0 ? 1 : 0;
+    controls.selections[{PagePowerAnalyzer, 6}] = other;
+    CommandResult changed = pass();
+    EXPECT_TRUE(changed.viewsChanged);
+    EXPECT_EQ(changed.action, PageAction::None);
+    EXPECT_EQ(config.GetParameterInfo(kConversionParam).value, other);
+    EXPECT_FALSE(pass().viewsChanged);
+}
+
+TEST(Kzb68Commands, ModePageEditsFollowTheirRules)
+{
+    kzb_cfg_68xx config;
+    FakeControls controls;
+    auto edit = [&](int pageId, int slot, const std::string& text) {
+        controls.texts[{pageId, slot}] = text;
+        HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds, PanelContext{&config, 0},
+                          controls, ConfigControlIdBase(pageId) + slot, kNotifyEditUpdate);
+    };
+    auto set = [&](int param, int value) {
+        int32_t v = value;
+        config.SetValueFromInt(param, &v);
+    };
+    set(84, 2);
+    edit(PagePowerAnalyzerMore, 6, "1.5");
+    EXPECT_EQ(config.GetValueString(87), "1.5");
+    set(84, 1);
+    edit(PagePowerAnalyzerMore, 6, "2.5");
+    EXPECT_EQ(config.GetValueString(86), "2.5");
+
+    edit(PagePowerIntegrator, 3, "2:15");
+    EXPECT_EQ(config.GetValueString(132), "2");
+    EXPECT_EQ(config.GetValueString(133), "15");
+
+    edit(PageHarmonicAnalyzer, 10, "8000");
+    edit(PageFlickermeter, 3, "2000");
+    edit(PageFlickermeter, 2, "300");
+    ASSERT_EQ(controls.messages.size(), 3u);
+    EXPECT_EQ(controls.messages[0], "Harmonic series up to must be set between 2 and 7500");
+    EXPECT_EQ(controls.messages[1], "T Long must be set between 0 and 1008");
+    EXPECT_EQ(controls.messages[2], "T Short must be set between 0 and 255");
+    EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 10}]), "7500");
+}
+
+}  // namespace

@@ -1,0 +1,598 @@
+// The panel window under a stand-in main window: page dispatch, the
+// Acquisition page's grid, the command wiring and the Mode write to a
+// simulated instrument.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/instrument_config.h"
+#include "frame/controls.h"
+#include "frame/layout.h"
+#include "frame/main_window.h"
+#include "kzbsim/kzbsim.h"
+#include "link/connection.h"
+#include "link/link.h"
+#include "link/slots.h"
+#include "panel/config_panel.h"
+#include "panel/group_panels.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::string TextOf(HWND window)
+{
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+class PanelWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstanceHandle = GetModuleHandleA(nullptr);
+        WNDCLASSA cls{};
+        cls.lpfnWndProc = ConfigWndProc;
+        cls.hInstance = InstanceHandle;
+        cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        cls.lpszClassName = "QvTandrelConfigWClass";
+        RegisterClassA(&cls);  // already registered by an earlier test: fine
+
+        PrepareControlTables();
+        main_ = CreateWindowExA(0, "Static", "panel", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1024, 200,
+                                nullptr, nullptr, InstanceHandle, nullptr);
+        ASSERT_NE(main_, nullptr);
+        MainControls[MainConfigPanel].parent = main_;
+        ASSERT_NE(CreateControlWindow(MainControls[MainConfigPanel]), nullptr);
+        panel_ = GetConfigWindow();
+        ShowWindow(panel_, SW_SHOW);
+        CreateControlTable(panel_, ConfigPanelControls, kConfigPanelControlCount);
+        CreateUiFonts();
+        ShowControlTable(ConfigPanelControls, kConfigPanelControlCount);
+
+        savedSlot_ = InstrumentSlots[0];
+        std::memset(&InstrumentSlots[0], 0, sizeof(InstrumentSlot));
+        InstrumentSlots[0].seriesCode = SeriesKzb68;
+        InstrumentSlots[0].phaseCount = 3;
+        InstrumentSlots[0].tcpSocket = static_cast<uint32_t>(-1);
+        InstrumentSlots[0].serialPort = INVALID_HANDLE_VALUE;
+        CurrentSlotIndex = 0;
+        Kzb68xxConfigs[0] = kzb_cfg_68xx();
+        SlotConfigs[0] = &Kzb68xxConfigs[0];
+        for (int32_t& cache : LastModeSeen) cache = -1;
+        ConfigPageIndex = 0;
+        RangeSubpage = 0;
+        InvalidateConfigPages(nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (main_) DestroyWindow(main_);
+        for (const ControlTable& table : AllControlTables)
+            for (int i = 0; i < table.count; ++i) table.records[i].window = table.records[i].parent = nullptr;
+        for (int page = 0; page < kConfigPageCount; ++page) DestroyPageWindows(page);
+        ClearConfigGrid();
+        InstrumentSlots[0] = savedSlot_;
+        Pump();
+    }
+
+    // A simulated KZB68 on loopback, the slot connected to it.
+    void Connect()
+    {
+        sim_ = std::make_unique<kzbsim::Instrument>(5);
+        const std::string ip = TestIpAddress(TestGroup::Panel, 1);
+        ASSERT_TRUE(sim_->ListenTcp(ip));
+        InstrumentSlots[0].interfaceType = InterfaceLan;
+        std::strcpy(InstrumentSlots[0].ipAddress, ip.c_str());
+        std::strcpy(InstrumentSlots[0].identity, kzbsim::IdentityFor(5).c_str());
+        InstrumentSlots[0].connected = 1;
+    }
+
+    std::vector<std::string> ModeWrites() const
+    {
+        std::vector<std::string> writes;
+        for (const std::string& line : sim_->Commands())
+            if (line.rfind("config,1,", 0) == 0) writes.push_back(line);
+        return writes;
+    }
+
+    void SetMode(int mode)
+    {
+        int32_t value = mode;
+        SlotConfigs[0]->SetValueFromInt(1, &value);
+    }
+
+    void Command(int id, int code, HWND control = nullptr)
+    {
+        SendMessageA(panel_, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+    }
+
+    // The windows placed in the grid, with their rectangles in the panel.
+    struct Placed {
+        HWND window;
+        RECT rect;
+        bool label;
+    };
+    std::vector<Placed> PlacedWindows() const
+    {
+        std::vector<Placed> placed;
+        for (int cell = 0; cell < kGridCellCount; ++cell) {
+            HWND window = ConfigGridCells[cell].window;
+            if (!window || !IsWindowVisible(window)) continue;
+            RECT r{};
+            GetWindowRect(window, &r);
+            // An up-down takes the right end of its control's cell.
+            if (HWND buddy = ConfigGridCells[cell].buddy) {
+                RECT b{};
+                GetWindowRect(buddy, &b);
+                UnionRect(&r, &r, &b);
+            }
+            MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&r), 2);
+            placed.push_back({window, r, cell < kGridRowCount});
+        }
+        return placed;
+    }
+
+    // Every visible label and control of the panel's pages lies on a grid
+    // cell and overlaps no other.
+    void ExpectOnGridWithoutOverlap()
+    {
+        std::vector<Placed> placed = PlacedWindows();
+        for (const Placed& p : placed) {
+            bool onCell = false;
+            for (int point = 0; point < kGridCellCount; ++point) {
+                const GridPoint o = ConfigGridOrigins[point];
+                // A combo box keeps the height of its selection field; an
+                // up-down may end a border short of the cell.
+                const int width = p.rect.right - p.rect.left;
+                if (p.rect.left == o.x && p.rect.top == o.y && width <= ConfigCellSize.x &&
+                    width >= ConfigCellSize.x - 4 && p.rect.bottom - p.rect.top <= 25 &&
+                    (point < kGridRowCount) == p.label)
+                    onCell = true;
+            }
+            EXPECT_TRUE(onCell) << TextOf(p.window) << " at " << p.rect.left << "," << p.rect.top << " to " << p.rect.right << "," << p.rect.bottom;
+        }
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                RECT overlap;
+                EXPECT_FALSE(IntersectRect(&overlap, &placed[i].rect, &placed[j].rect))
+                    << TextOf(placed[i].window) << " / " << TextOf(placed[j].window);
+            }
+        // No page window outside the grid is showing.
+        for (HWND child = GetWindow(panel_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const int id = GetDlgCtrlID(child);
+            if (!IsWindowVisible(child) || (id >= 13009 && id <= 13023)) continue;
+            const bool inGrid =
+                std::any_of(placed.begin(), placed.end(), [&](const Placed& p) { return p.window == child; }) ||
+                std::any_of(std::begin(ConfigGridCells), std::end(ConfigGridCells),
+                            [&](const ConfigGridCell& c) { return c.buddy == child; });
+            EXPECT_TRUE(inGrid) << "visible outside the grid: id " << id << " " << TextOf(child);
+        }
+    }
+
+    // The panel as it shows now, painted first, saved beside the tests.
+    void Shoot(const std::string& name)
+    {
+        RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + name + ".bmp"));
+    }
+
+    std::vector<std::string> PlacedLabels() const
+    {
+        std::vector<std::string> labels;
+        for (int row = 0; row < kGridRowCount; ++row)
+            if (HWND label = ConfigGridCells[row].window) labels.push_back(TextOf(label));
+        return labels;
+    }
+
+    HWND main_ = nullptr;
+    HWND panel_ = nullptr;
+    InstrumentSlot savedSlot_{};
+    std::unique_ptr<kzbsim::Instrument> sim_;
+};
+
+TEST_F(PanelWindow, AcquisitionPageIsBuiltOnceOnTheGrid)
+{
+    int32_t wiring = 6;  // "3 Phase 2 Wattmeter + Phase 3"
+    SlotConfigs[0]->SetValueFromInt(82, &wiring);
+    ConfigPageIndex = 0;
+    ShowConfigPage(panel_);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Acquisition Control");
+    EXPECT_EQ(TextOf(FindControl(13023)), "Advanced Options >");
+    EXPECT_TRUE(IsWindowVisible(FindControl(13023)));
+    EXPECT_EQ(ConfigPageIndex, 0);
+    const std::vector<std::string> expected = {"Wiring", "Speed", "Smoothing", "Smoothing Response",
+                                               "Frequency Reference", "Frequency Reference",
+                                               "Phase Angle reference", "Phase 3 Reference", "Frequency Filter",
+                                               "Low Frequency"};
+    EXPECT_EQ(PlacedLabels(), expected);
+    // The phase list leaves out the wiring's separate third phase.
+    HWND phase = PageControl(PageAcqu, 8);
+    EXPECT_EQ(SendMessageA(phase, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 0), CB_GETCURSEL, 0, 0), 6);
+    ExpectOnGridWithoutOverlap();
+    Shoot("panel_acquisition");
+
+    // A second show reuses the windows; invalidating makes new ones and the
+    // old ones go.
+    HWND wiringBox = PageControl(PageAcqu, 0);
+    ShowConfigPage(panel_);
+    EXPECT_EQ(PageControl(PageAcqu, 0), wiringBox);
+    InvalidateConfigPages(panel_);
+    EXPECT_NE(PageControl(PageAcqu, 0), wiringBox);
+    EXPECT_FALSE(IsWindow(wiringBox));
+    EXPECT_EQ(GetDlgCtrlID(PageControl(PageAcqu, 0)), 25000);
+    ExpectOnGridWithoutOverlap();
+
+    // An index outside 0 to 9 shows nothing.
+    SetWindowTextA(FindControl(13010), "unchanged");
+    ConfigPageIndex = 10;
+    ShowConfigPage(panel_);
+    EXPECT_EQ(TextOf(FindControl(13010)), "unchanged");
+}
+
+TEST_F(PanelWindow, SelectionsAndEditsReachTheConfiguration)
+{
+    ShowConfigPage(panel_);
+    HWND speed = PageControl(PageAcqu, 1);
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(PlacedLabels().size(), 8u);
+    SendMessageA(speed, CB_SETCURSEL, 5, 0);  // "Window"
+    Command(25001, CBN_SELENDOK, speed);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(13).value, 5);
+    // Re-laid out: the Window field is now the third row.
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 2].window, PageControl(PageAcqu, 2));
+    ExpectOnGridWithoutOverlap();
+
+    // Typing into the field stores its text.
+    SetWindowTextA(PageControl(PageAcqu, 2), "250");
+    EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(12).text), "250");
+
+    // The page buttons build their pages; a button of no page goes to the
+    // default procedure; a disabled id of no page is ignored.
+    Command(13016, BN_CLICKED);
+    EXPECT_EQ(ConfigPageIndex, 0);
+    Command(25015, CBN_SELENDOK);
+
+    // From another thread the page is built by the panel's own thread.
+    InvalidateConfigPages(nullptr);
+    HWND before = PageControl(PageAcqu, 0);
+    std::thread other([this] { InvalidateConfigPages(panel_); });
+    other.join();
+    EXPECT_EQ(PageControl(PageAcqu, 0), before);
+    Pump();
+    ASSERT_NE(PageControl(PageAcqu, 0), before);
+    EXPECT_EQ(GetWindowThreadProcessId(PageControl(PageAcqu, 0), nullptr), GetCurrentThreadId());
+}
+
+TEST_F(PanelWindow, ModePageWritesAChangedModeOnce)
+{
+    Connect();
+    SetMode(2);
+    Command(13021, BN_CLICKED);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
+
+    // The instrument knows the higher modes one number up.
+    SetMode(6);
+    ConfigPageIndex = 8;
+    ShowConfigPage(panel_);
+    SetMode(8);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2", "config,1,7", "config,1,9"}));
+
+    // Index 9 in the KZB68 group is the more-options page, not a Mode write.
+    ConfigPageIndex = 9;
+    SetMode(0);
+    ShowConfigPage(panel_);
+    EXPECT_EQ(ModeWrites().size(), 3u);
+}
+
+TEST_F(PanelWindow, ModeIsNotWrittenWithoutAConnection)
+{
+    Connect();
+    InstrumentSlots[0].connected = 0;
+    SetMode(5);
+    Command(13021, BN_CLICKED);
+    EXPECT_TRUE(ModeWrites().empty());
+    EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
+    // Connected, the same Mode goes out at the next show.
+    InstrumentSlots[0].connected = 1;
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
+}
+
+TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
+{
+    struct PageCase {
+        const char* shot;
+        int button;
+        std::vector<std::pair<int, int>> presets;  // (parameter, value)
+        const char* title;
+        std::vector<std::string> labels;
+    };
+    const PageCase pages[] = {
+        {"panel_coupling", 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}}, "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
+          "Bandwidth", "Noise Filter", "Bandwidth"}},
+        {"panel_datalog", 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+        {"panel_app_options", 13015, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}}, "Configuration: Application Options",
+         {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Minimum Frequency",
+          "Torque Speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
+        {"panel_app_flicker", 13015, {{70, 7}, {172, 1}}, "Configuration: Application Options",
+         {"Mode", "Mode", "Current Minimum Range", "Current Autoranging", "Impedance Scaling", "T Short", "T Long",
+          "PLT Testing", "D(t) Testing"}},
+        {"panel_aux", 13019, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
+         {"Master/Slave", "Device", "Thermocouple", "VLO Adjust"}},
+        {"panel_system", 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
+          "Prog 1-6 Direct Download", "Zoom 2 High Res", "Independent Input"}},
+    };
+    for (const PageCase& page : pages) {
+        SCOPED_TRACE(page.shot);
+        for (auto [param, value] : page.presets) {
+            int32_t v = value;
+            SlotConfigs[0]->SetValueFromInt(param, &v);
+        }
+        Command(page.button, BN_CLICKED);
+        EXPECT_EQ(TextOf(FindControl(13010)), page.title);
+        EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+        EXPECT_EQ(PlacedLabels(), page.labels);
+        ExpectOnGridWithoutOverlap();
+        Shoot(page.shot);
+    }
+    // Coupling in three columns: phase 2 starts the second, phase 3 the third.
+    Command(13012, BN_CLICKED);
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 5].window, PageControl(PageCoupling, 4));
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 10].window, PageControl(PageCoupling, 8));
+    // Noise Filter off on phase 1 closes its filter row; a Coupling change
+    // rebuilds the phase's Bandwidth list.
+    HWND filter = PageControl(PageCoupling, 2);
+    SendMessageA(filter, CB_SETCURSEL, 0, 0);
+    Command(25202, CBN_SELENDOK, filter);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(36).value, 0);
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 3].window, nullptr);
+    HWND coupling = PageControl(PageCoupling, 0);
+    SendMessageA(coupling, CB_SETCURSEL, 1, 0);  // "AC"
+    Command(25200, CBN_SELENDOK, coupling);
+    char first[64] = "";
+    SendMessageA(PageControl(PageCoupling, 1), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "Wide (5Hz-2MHz)");
+    ExpectOnGridWithoutOverlap();
+}
+
+TEST_F(PanelWindow, AdvancedOptionsLeadsToTheAdvancedPageAndBack)
+{
+    ShowConfigPage(panel_);
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(ConfigPageIndex, 1);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Advanced Acquisition Control");
+    EXPECT_EQ(TextOf(FindControl(13023)), "< Return");
+    const std::vector<std::string> locked = {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Highspeed",
+                                             "Probe Compensation", "Watts"};
+    int32_t normal = 0;
+    SlotConfigs[0]->SetValueFromInt(7, &normal);
+    Command(13023, BN_CLICKED);
+    Pump();  // the posted ACQU command
+    EXPECT_EQ(ConfigPageIndex, 0);
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(PlacedLabels(), locked);
+    // Dynamic lock: the Frequency row shows Minimum Frequency's text.
+    SlotConfigs[0]->SetValueFromText(69, "42");
+    HWND lock = PageControl(PageAdvancedAcqu, 2);
+    SendMessageA(lock, CB_SETCURSEL, 2, 0);
+    Command(25102, CBN_SELENDOK, lock);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(7).value, 2);
+    EXPECT_EQ(TextOf(PageControl(PageAdvancedAcqu, 3)), "42");
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 3].window, PageControl(PageAdvancedAcqu, 3));
+    ExpectOnGridWithoutOverlap();
+    Shoot("panel_advanced_acquisition");
+}
+
+TEST_F(PanelWindow, RangePageStepsThroughThePhasesOfTheWiring)
+{
+    auto set = [](int param, int value) {
+        int32_t v = value;
+        SlotConfigs[0]->SetValueFromInt(param, &v);
+    };
+    set(82, 6);  // "3 Phase 2 Wattmeter + Phase 3"
+    set(22, 0);
+    set(200, 1);  // phase 3 through an external attenuator
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 1 + 2 Ranging");
+    EXPECT_EQ(TextOf(FindControl(13023)), "Phase 3 Ranging >");
+    EXPECT_TRUE(IsWindowVisible(FindControl(13023)));
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, nullptr);  // fixed rows: row 4 stays empty
+    ExpectOnGridWithoutOverlap();
+    Shoot("panel_range");
+
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(RangeSubpage, 2);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 3 Ranging");
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, PageControl(PageRange, 4));
+    // The fields edit the shown phase's twins.
+    SetWindowTextA(PageControl(PageRange, 3), "2.5");
+    EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(208).text), "2.5");
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(RangeSubpage, 0);
+
+    // Ranging each phase on its own: 1, 2, 3, then 1 again.
+    set(22, 1);
+    std::vector<std::string> titles;
+    Command(13013, BN_CLICKED);
+    for (int press = 0; press < 4; ++press) {
+        titles.push_back(TextOf(FindControl(13010)));
+        Command(13023, BN_CLICKED);
+    }
+    EXPECT_EQ(titles, std::vector<std::string>({"Configuration: Phase 1 Ranging", "Configuration: Phase 2 Ranging",
+                                                "Configuration: Phase 3 Ranging", "Configuration: Phase 1 Ranging"}));
+
+    // A selection on the page rebuilds it with the new range list.
+    Command(13013, BN_CLICKED);
+    HWND input = PageControl(PageRange, 0);
+    SendMessageA(input, CB_SETCURSEL, 1, 0);
+    Command(25300, CBN_SELENDOK, input);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(24).value, 1);
+    char first[32] = "";
+    SendMessageA(PageControl(PageRange, 2), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "[300uV]");
+    EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, PageControl(PageRange, 4));
+}
+
+TEST_F(PanelWindow, ModeBoxWritesTheNewModeAndShowsItsPage)
+{
+    Connect();
+    SetMode(1);  // Phase Meter
+    int32_t none = 2;
+    SlotConfigs[0]->SetValueFromInt(14, &none);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase Meter");
+    EXPECT_EQ(ConfigPageIndex, 8);
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Speed", "Smoothing", "Computation"}));
+    ExpectOnGridWithoutOverlap();
+    Shoot("panel_phase_meter");
+
+    // The same Mode again: nothing written, the page stays.
+    HWND mode = PageControl(PagePhaseMeter, 0);
+    Command(25900, CBN_SELENDOK, mode);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,1"}));
+
+    SendMessageA(mode, CB_SETCURSEL, 4, 0);  // Power Integrator
+    Command(25900, CBN_SELENDOK, mode);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,1", "config,1,4"}));
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Integrator");
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Integration", "Display", "Run Time"}));
+    ExpectOnGridWithoutOverlap();
+    Shoot("panel_power_integrator");
+    // The run time field stores hours and minutes as it is typed.
+    SetWindowTextA(PageControl(PagePowerIntegrator, 3), "2:15");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(132), "2");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(133), "15");
+    ShowConfigPage(panel_);
+    EXPECT_EQ(TextOf(PageControl(PagePowerIntegrator, 3)), "02:15");
+    EXPECT_EQ(ModeWrites().size(), 2u);
+}
+
+TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
+{
+    auto set = [](int param, int value) {
+        int32_t v = value;
+        SlotConfigs[0]->SetValueFromInt(param, &v);
+    };
+    set(82, 6);
+    SetMode(2);
+    SlotConfigs[0]->SetValueFromText(100, "9000");  // above the maximum, as read from an instrument
+    {
+        MessageBoxRecorder boxes;
+        Command(13021, BN_CLICKED);
+        // Loading the field checks it: the maximum replaces the value.
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Harmonic must be set between 2 and 7500");
+        EXPECT_EQ(boxes.shown[0].caption, "Incorrect Value");
+    }
+    EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(100).text), "7500");
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+    EXPECT_EQ(TextOf(FindControl(13023)), "More Options >");
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "VAr Sign", "PF Sign", "Harmonic", "Sum Current",
+                                                        "2Watt Sum Computation", "Difference THD", "Efficiency",
+                                                        "Input Compensation"}));
+    EXPECT_NE(ConfigGridCells[kGridRowCount + 3].buddy, nullptr);  // the Harmonic up-down
+    EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 9);
+    ExpectOnGridWithoutOverlap();
+    Shoot("panel_power_analyzer");
+
+    set(84, 2);  // "Pulsed Speed"
+    SlotConfigs[0]->SetValueFromText(87, "3.5");
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(ConfigPageIndex, 9);
+    EXPECT_EQ(TextOf(FindControl(13023)), "< Return");
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Frequency Reference", "Torque Speed", "Scale Factor 1",
+                                                        "Offset 1", "Scale Factor 2"}));
+    EXPECT_EQ(TextOf(PageControl(PagePowerAnalyzerMore, 6)), "3.5");
+    ExpectOnGridWithoutOverlap();
+    Shoot("panel_power_analyzer_more");
+    // The page shown again from outside stays the more-options page.
+    ShowConfigPage(panel_);
+    EXPECT_EQ(ConfigPageIndex, 9);
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(ConfigPageIndex, 8);
+    EXPECT_EQ(TextOf(FindControl(13023)), "More Options >");
+}
+
+TEST_F(PanelWindow, ModePagesShowTheirRows)
+{
+    struct ModeCase {
+        const char* shot;
+        int mode;
+        std::vector<std::pair<int, int>> presets;
+        const char* title;
+        std::vector<std::string> labels;
+    };
+    const ModeCase cases[] = {
+        {"panel_harmonic_analyzer", 5, {{99, 1}, {82, 3}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Frequency Mode", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
+          "Current Bargraph Scale", "Marker", "Marker", "Conversion", "HARM key function"}},
+        {"panel_harmonic_sweep", 5, {{99, 7}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Frequency Step", "Harmonic", "Harmonic series up to", "HARM key function"}},
+        {"panel_rms_voltmeter", 0, {}, "Configuration: RMS Voltmeter",
+         {"Mode", "Rectified Mean", "Peak", "Crest Factor"}},
+        {"panel_impedance_analyzer", 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+        {"panel_oscilloscope", 6, {}, "Configuration: Oscilloscope",
+         {"Mode", "Timebase", "Trigger Reference", "Trigger Level", "Trigger Type", "Trigger Polarity",
+          "Trigger HF Reject", "Pretrigger", "Cursors", "Trace"}},
+        {"panel_fluctuating_harmonics", 7, {}, "Configuration: Fluctuating Harmonics",
+         {"Mode", "HARM key function", "Harmonic", "Current Bargraph Scale"}},
+        {"panel_flickermeter", 8, {{125, 0}}, "Configuration: Flickermeter",
+         {"Mode", "Measurement", "Impedance Scaling", "T Short", "T Long", "D(t) Testing"}},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.shot);
+        for (auto [param, value] : c.presets) {
+            int32_t v = value;
+            SlotConfigs[0]->SetValueFromInt(param, &v);
+        }
+        SetMode(c.mode);
+        MessageBoxRecorder boxes;  // a value above its maximum would be reported here
+        Command(13021, BN_CLICKED);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(TextOf(FindControl(13010)), c.title);
+        EXPECT_EQ(PlacedLabels(), c.labels);
+        ExpectOnGridWithoutOverlap();
+        Shoot(c.shot);
+    }
+    // Typing above the maximum of T Long: the message, then the maximum.
+    MessageBoxRecorder boxes;
+    SetWindowTextA(PageControl(PageFlickermeter, 3), "2000");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "T Long must be set between 0 and 1008");
+    EXPECT_EQ(TextOf(PageControl(PageFlickermeter, 3)), "1008");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(127), "1008");
+}
+
+TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
+{
+    Connect();
+    sim_.reset();  // the instrument is gone: the write fails inside the link
+    SetMode(3);
+    const DWORD start = GetTickCount();
+    Command(13021, BN_CLICKED);
+    EXPECT_LT(GetTickCount() - start, 20000u);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
+    EXPECT_EQ(ConfigPageIndex, 8);
+}
+
+}  // namespace
