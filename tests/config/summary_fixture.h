@@ -1,5 +1,5 @@
 #pragma once
-// What each class's summary lists, typed out apart from the program's own
+// What each class's summary lists, written out apart from the program's own
 // layout tables: one line per section in printing order, its title, a colon,
 // then the parameter ids of its lines.
 namespace summary_fixture {
