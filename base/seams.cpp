@@ -8,6 +8,7 @@ namespace {
 // only keeps a hook change from tearing a call made on another thread.
 std::mutex g_hookLock;
 MessageBoxHook g_messageBoxHook;
+FileDialogHook g_fileDialogHook;
 ShellOpenHook g_shellOpenHook;
 DebugOutputHook g_debugOutputHook;
 
@@ -32,6 +33,12 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     return MessageBoxA(owner, text, caption, type);
 }
 
+bool ShowFileDialog(OPENFILENAMEA& ofn, bool save)
+{
+    if (auto hook = CopyHook(g_fileDialogHook)) return hook(ofn, save);
+    return (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) != FALSE;
+}
+
 HWND ActiveWindowOfCallingThread() { return GetActiveWindow(); }
 
 bool ShellOpen(HWND owner, const char* target)
@@ -51,5 +58,6 @@ void DebugOutput(const char* text)
 }
 
 void SetMessageBoxHook(MessageBoxHook hook) { StoreHook(g_messageBoxHook, std::move(hook)); }
+void SetFileDialogHook(FileDialogHook hook) { StoreHook(g_fileDialogHook, std::move(hook)); }
 void SetShellOpenHook(ShellOpenHook hook) { StoreHook(g_shellOpenHook, std::move(hook)); }
 void SetDebugOutputHook(DebugOutputHook hook) { StoreHook(g_debugOutputHook, std::move(hook)); }

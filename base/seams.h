@@ -1,9 +1,11 @@
 #pragma once
 // The outside effects that tests must see or steer go through these calls:
-// message boxes, the shell's "open" verb and the debugger output. In the
+// message boxes, the file dialogs, the shell's "open" verb and the debugger
+// output. In the
 // program they go straight to Win32; a test installs a hook that records the
 // call and gives a scripted answer.
 #include <windows.h>
+#include <commdlg.h>
 #include <functional>
 
 // Shows a modal message box (MessageBoxA) and returns the button pressed.
@@ -15,6 +17,11 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 // a thread without windows, whose boxes stay without owner.
 HWND ActiveWindowOfCallingThread();
 
+// Shows the open-file (save false) or save-file (save true) dialog that the
+// structure describes (GetOpenFileNameA / GetSaveFileNameA). Returns true
+// when the operator chose a file; its path is then in ofn.lpstrFile.
+bool ShowFileDialog(OPENFILENAMEA& ofn, bool save);
+
 // Hands an address or file to the shell's "open" verb (ShellExecuteA).
 // Returns true when the shell accepted it.
 bool ShellOpen(HWND owner, const char* target);
@@ -23,10 +30,14 @@ bool ShellOpen(HWND owner, const char* target);
 void DebugOutput(const char* text);
 
 using MessageBoxHook = std::function<int(HWND owner, const char* text, const char* caption, UINT type)>;
+// A file dialog hook sees the caller's structure and answers for the
+// operator: it fills lpstrFile and returns true, or returns false (cancel).
+using FileDialogHook = std::function<bool(OPENFILENAMEA& ofn, bool save)>;
 using ShellOpenHook = std::function<bool(HWND owner, const char* target)>;
 using DebugOutputHook = std::function<void(const char* text)>;
 
 // Installs a hook (an empty function restores the real call). Tests only.
 void SetMessageBoxHook(MessageBoxHook hook);
+void SetFileDialogHook(FileDialogHook hook);
 void SetShellOpenHook(ShellOpenHook hook);
 void SetDebugOutputHook(DebugOutputHook hook);
