@@ -1,4 +1,5 @@
 // The main window's commands: menus, accelerators and toolbar buttons.
+#include "config/config_summary.h"
 #include "frame/commands.h"
 #include "frame/controls.h"
 #include "frame/main_window.h"
@@ -39,6 +40,9 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     case IDM_FOCUS_PREVIOUS:
         CycleFocus(false);
+        return 0;
+    case IDM_EXPORT_CONFIG_TEXT:
+        ExportConfigSummary(window);
         return 0;
     case kOfferReloadCommand:
         OfferReload(window);

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/seams.h"
 #include "connect_fixture.h"
 #include "frame/commands.h"
 #include "frame/main_window.h"
 #include "frame/run_state.h"
 #include "link/connection.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -43,6 +45,19 @@ TEST(ViewCommands, ModeAndViewFollowEachOther)
     EXPECT_EQ(ModeForViewCommand(32785, 2), 6);
     EXPECT_EQ(ModeForViewCommand(32786, 2), 5);
     EXPECT_EQ(ModeForViewCommand(32787, 4), 4);
+}
+
+TEST(MainCommands, SummaryExportAsksForATextFileToSave)
+{
+    std::vector<bool> dialogs;
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool save) {
+        dialogs.push_back(save);
+        EXPECT_STREQ(ofn.lpstrDefExt, "txt");
+        return false;
+    });
+    EXPECT_EQ(HandleMainCommand(IDM_EXPORT_CONFIG_TEXT, nullptr, 0), 0);
+    SetFileDialogHook({});
+    EXPECT_EQ(dialogs, std::vector<bool>{true});
 }
 
 TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
