@@ -363,7 +363,11 @@ void MigrateLegacyConfigFile(HWND owner, const char* path)
     LegacyLayout layout = LegacyStoreLayout(size);
     if (layout == LegacyLayout::None) return;
     std::string fingerprint = StoreFingerprint(path, size, RecordSize(layout));
-    if (StoreAlreadyUpgraded(path, fingerprint)) return;
+    if (StoreAlreadyUpgraded(path, fingerprint)) {
+        // Its records are in the slots already; remove it once it can be.
+        if (DeleteFileA(path)) WriteSettingText(kUpgradedStoresSection, FileNameOf(path), nullptr);
+        return;
+    }
 
     LegacyConfigRecord records[kLegacyStoreRecords];
     for (int k = 0; k < kLegacyStoreRecords; ++k) ReadLegacyConfigRecord(path, layout, k, records[k]);

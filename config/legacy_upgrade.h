@@ -119,7 +119,8 @@ void MigrateLegacyConfigs(HWND owner, bool rebuild);
 // was stored. A store that cannot be removed is remembered (in the settings
 // file, by its size and content) and the operator is told once; while it
 // stays unchanged it is not migrated again, so the slots it filled are not
-// overwritten. A store whose size fits no layout is left alone.
+// overwritten, and it is removed quietly once it can be. A store whose size
+// fits no layout is left alone.
 void MigrateLegacyConfigFile(HWND owner, const char* path);
 
 // The dialog's request and answer.

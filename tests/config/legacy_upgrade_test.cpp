@@ -5,7 +5,6 @@
 // the offsets the old formats use, independently of the program's tables.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -545,12 +544,20 @@ TEST_F(LegacyMigration, ReadOnlyStoreIsUpgradedOnceAndToldOnce)
     EXPECT_EQ(stored.size(), 1u);
     EXPECT_EQ(boxes.shown.size(), 1u);
 
-    // Another store put in its place is a new one.
+    // Once it can be removed, it goes without asking.
     SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL);
+    MigrateLegacyConfigs(nullptr, true);
+    EXPECT_FALSE(FileExists(store.c_str()));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(stored.size(), 1u);
+
+    // Another read-only store with other records is a new one: upgraded and told.
     WriteFile(store, TenRecords(3092, {{5, "Replaced"}}));
+    ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
     MigrateLegacyConfigs(nullptr, true);
     EXPECT_EQ(asked.back(), "Replaced");
-    EXPECT_FALSE(FileExists(store.c_str()));
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 TEST_F(LegacyMigration, UpgradesIntoOneClassShareItsObject)
