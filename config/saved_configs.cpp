@@ -7,6 +7,7 @@
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "config/legacy_upgrade.h"
 
 char ConfigSlotBasePath[260];
 
@@ -159,20 +160,51 @@ std::string ImportedConfigName(const char* path)
     return BoundedName(name.c_str());
 }
 
-ImportResult ImportConfigFile(const char* path, const std::function<int()>& chooseSlot)
+// An upgraded legacy record as the content of a slot file.
+void ContentFromUpgrade(const UpgradedConfig& upgraded, ConfigFileContent& content)
 {
+    content.first = std::make_unique<ConfigStreamImage>();
+    content.second.reset();
+    ImageFromConfig(*upgraded.configuration, StreamCodes{upgraded.modelCode, upgraded.shuntCode}, *content.first);
+}
+
+ImportResult ImportConfigFile(HWND owner, const char* path, const std::function<int()>& chooseSlot)
+{
+    const std::string name = ImportedConfigName(path);
     ConfigFileContent content;
-    const SlotFileResult read = ReadExportFile(path, content);
-    if (read.state != SlotFileState::Readable) {
-        StreamResult detail = read.detail;
-        if (read.state == SlotFileState::Free) detail.status = StreamStatus::NotAStream;
-        return {ImportOutcome::Unreadable, detail, -1};
+    // A legacy record is told by its content (text with NULs of one record's
+    // length), never by the size alone: an export of the same length is text.
+    auto record = std::make_unique<LegacyConfigRecord>();
+    if (ReadLegacyImportFile(path, *record)) {
+        UpgradedConfig upgraded;
+        if (!UpgradeLegacyConfig(owner, name.c_str(), *record, true, upgraded) || !upgraded.configuration)
+            return {ImportOutcome::Cancelled, {}, -1};
+        ContentFromUpgrade(upgraded, content);
+    } else {
+        const SlotFileResult read = ReadExportFile(path, content);
+        if (read.state != SlotFileState::Readable) {
+            StreamResult detail = read.detail;
+            if (read.state == SlotFileState::Free) detail.status = StreamStatus::NotAStream;
+            return {ImportOutcome::Unreadable, detail, -1};
+        }
     }
     int slot = 0;
     while (slot < kConfigSlotCount && !ConfigSlotName(slot).empty()) ++slot;
     if (slot == kConfigSlotCount) slot = chooseSlot ? chooseSlot() : -1;
     if (!ValidSlot(slot)) return {ImportOutcome::Cancelled, {}, -1};
-    const std::string name = ImportedConfigName(path);
     if (!WriteConfigFile(ConfigSlotPath(slot), name.c_str(), content)) return {ImportOutcome::SlotUnwritable, {}, slot};
     return {ImportOutcome::Stored, {}, slot};
+}
+
+void MigrateLegacyIntoSlots(HWND owner, bool rebuild)
+{
+    SetConfigSlotBasePath();
+    if (!DataFolder[0]) return;
+    SetLegacySlotWriter([](int slot, const char* name, const UpgradedConfig& upgraded) {
+        if (!ValidSlot(slot) || !upgraded.configuration) return false;
+        ConfigFileContent content;
+        ContentFromUpgrade(upgraded, content);
+        return WriteConfigFile(ConfigSlotPath(slot), name, content);
+    });
+    MigrateLegacyConfigs(owner, rebuild);
 }

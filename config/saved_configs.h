@@ -96,17 +96,24 @@ bool DeleteConfigSlot(int n, HWND owner);
 enum class ExportOutcome { Written, SlotUnreadable, FileUnwritable };
 ExportOutcome ExportConfigSlot(int n, const std::string& path, SlotFileResult* slotResult = nullptr);
 
-// Imports an exported file: stored whole, with the codes it was exported
-// with, under its file name without folder and extension, into the first
-// free slot, or into the slot that chooseSlot returns when none is free
-// (nothing stored when it returns a number outside 0 to 9).
+// Imports a file: an exported one is stored whole, with the codes it was
+// exported with; a legacy record (told by its content) is shown in the
+// upgrade dialog, owned by owner, and stored as upgraded, or not at all when
+// cancelled. Stored under the file name without folder and extension, into
+// the first free slot, or into the slot that chooseSlot returns when none is
+// free (nothing stored when it returns a number outside 0 to 9).
 enum class ImportOutcome { Stored, Unreadable, Cancelled, SlotUnwritable };
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Unreadable;
     StreamResult detail;
     int slot = -1;
 };
-ImportResult ImportConfigFile(const char* path, const std::function<int()>& chooseSlot);
+ImportResult ImportConfigFile(HWND owner, const char* path, const std::function<int()>& chooseSlot);
+
+// Sets the slot base path and migrates the legacy stores of the data folder
+// into the slots ("config.dat" only with rebuild); nothing without a data
+// folder.
+void MigrateLegacyIntoSlots(HWND owner, bool rebuild);
 
 // The name an imported file is stored under (the whole file name when it
 // is nothing but an extension).

@@ -90,7 +90,7 @@ void Import(HWND window)
         return;
     }
     fclose(test);
-    const ImportResult result = ImportConfigFile(path, [window] {
+    const ImportResult result = ImportConfigFile(window, path, [window] {
         return static_cast<int>(
             DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_IMPORT_CONFIG), window, ImportConfigDlgProc, 0));
     });
@@ -122,7 +122,7 @@ std::string SavedConfigItemText(const char* verb, const std::string& name)
 
 void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable)
 {
-    SetConfigSlotBasePath();
+    MigrateLegacyIntoSlots(window, rebuild);
     HMENU bar = GetMenu(window);
     HMENU configure = bar ? GetSubMenu(bar, 0) : nullptr;
     HMENU saved = configure ? GetSubMenu(configure, 1) : nullptr;

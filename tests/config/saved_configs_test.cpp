@@ -12,6 +12,7 @@
 
 #include "base/strings.h"
 #include "config/config_stream.h"
+#include "config/legacy_upgrade.h"
 #include "config/saved_configs.h"
 #include "support/test_env.h"
 
@@ -125,7 +126,7 @@ protected:
         const std::string path = folder_ + fileName;
         EXPECT_EQ(ExportConfigSlot(n, path), ExportOutcome::Written);
         for (int slot = 0; slot < kConfigSlotCount; ++slot) DeleteFileA(ConfigSlotPath(slot).c_str());
-        return ImportConfigFile(path.c_str(), [] { return -1; });
+        return ImportConfigFile(nullptr, path.c_str(), [] { return -1; });
     }
 
     std::string folder_;
@@ -317,6 +318,7 @@ TEST_F(SavedConfigs, HostileFilesAreRefusedWithAReasonAndChangeNothing)
          StreamStatus::BadNumber},
         {"line of 100 kB", head + std::string(100 * 1024, '7') + "\r\n", StreamStatus::LineTooLong},
         {"binary garbage", garbage, StreamStatus::NotAStream},
+        {"legacy record of a wrong size", "old name" + std::string(3000, '\0'), StreamStatus::NotAStream},
         {"NUL in a text", "1\r\n5\r\n0\r\n0\r\n1\r\n2\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n12\r\na" +
                               std::string(1, '\0') + "b\r\n",
          StreamStatus::BadCharacters},
@@ -326,7 +328,7 @@ TEST_F(SavedConfigs, HostileFilesAreRefusedWithAReasonAndChangeNothing)
         SCOPED_TRACE(c.name);
         const std::string path = folder_ + "hostile.cfg";
         WriteFile(path, c.content);
-        const ImportResult result = ImportConfigFile(path.c_str(), [] { return 0; });
+        const ImportResult result = ImportConfigFile(nullptr, path.c_str(), [] { return 0; });
         EXPECT_EQ(result.outcome, ImportOutcome::Unreadable);
         EXPECT_EQ(result.detail.status, c.status);
         EXPECT_FALSE(DescribeStreamResult(result.detail).empty());
@@ -345,6 +347,48 @@ TEST_F(SavedConfigs, HostileFilesAreRefusedWithAReasonAndChangeNothing)
     }
 }
 
+// A legacy record goes through the upgrade dialog; an export that happens to
+// be as long as a legacy record still imports as an export.
+TEST_F(SavedConfigs, LegacyRecordsAreToldByContentNotBySize)
+{
+    int asked = 0;
+    int answer = 2;
+    SetConfigUpgradeDialogHook([&](HWND, ConfigUpgradeRequest& request) {
+        ++asked;
+        request.modelCode = SeriesKzb65;
+        request.shuntCode = 4;
+        return answer;
+    });
+    std::string record(3092, '\0');
+    record.replace(0, 6, "Legacy");
+    record.replace(1776, 1, "\x03");  // "Mode" 3
+    const std::string old = folder_ + "old bench.cfg";
+    WriteFile(old, record);
+    EXPECT_EQ(ImportConfigFile(nullptr, old.c_str(), [] { return -1; }).outcome, ImportOutcome::Cancelled);
+    EXPECT_FALSE(SlotExists(0));
+    answer = 1;
+    ASSERT_EQ(ImportConfigFile(nullptr, old.c_str(), [] { return -1; }).outcome, ImportOutcome::Stored);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ConfigSlotName(0), "old bench");
+    EXPECT_EQ(ReadFile(ConfigSlotPath(0)).substr(0, 20), "old bench\r\n1\r\n4\r\n4\r\n");
+    kzb_cfg_65xx loaded;
+    ASSERT_EQ(Load(0, &loaded, SeriesKzb65, 4).outcome, SlotLoad::Loaded);
+    EXPECT_EQ(loaded.GetParameter(1)->value, 3);
+
+    for (size_t size : {size_t{2058}, size_t{3092}, size_t{3812}}) {
+        std::string stream = "1\r\n-1\r\n-1\r\n0\r\n1\r\n2\r\n";
+        for (int k = 2; k < kStreamEntries; ++k) stream += "0\r\n";
+        stream.append(size - stream.size(), '\n');
+        const std::string path = folder_ + "sized.cfg";
+        WriteFile(path, stream);
+        const ImportResult result = ImportConfigFile(nullptr, path.c_str(), [] { return -1; });
+        EXPECT_EQ(result.outcome, ImportOutcome::Stored) << size;
+        EXPECT_EQ(ConfigSlotName(result.slot), "sized") << size;
+    }
+    EXPECT_EQ(asked, 2);
+    SetConfigUpgradeDialogHook({});
+}
+
 // The longest name a slot file reads back is the longest that is stored.
 TEST_F(SavedConfigs, NamesAreBoundedToWhatTheSlotFileReadsBack)
 {
@@ -359,7 +403,7 @@ TEST_F(SavedConfigs, NamesAreBoundedToWhatTheSlotFileReadsBack)
     const std::string path = folder_ + std::string(150, 'f') + ".cfg";
     ASSERT_EQ(ExportConfigSlot(0, path), ExportOutcome::Written);
     DeleteFileA(ConfigSlotPath(0).c_str());
-    ASSERT_EQ(ImportConfigFile(path.c_str(), [] { return -1; }).slot, 0);
+    ASSERT_EQ(ImportConfigFile(nullptr, path.c_str(), [] { return -1; }).slot, 0);
     EXPECT_EQ(ConfigSlotName(0), std::string(kConfigNameMaxLength, 'f'));
 
     // A name line longer than that reads as a free slot.
@@ -376,10 +420,10 @@ TEST_F(SavedConfigs, ImportIntoFullSlotsAsksAndDeleteAsksByName)
     ASSERT_EQ(ExportConfigSlot(9, path), ExportOutcome::Written);
 
     int asked = 0;
-    EXPECT_EQ(ImportConfigFile(path.c_str(), [&] { ++asked; return -1; }).outcome, ImportOutcome::Cancelled);
+    EXPECT_EQ(ImportConfigFile(nullptr, path.c_str(), [&] { ++asked; return -1; }).outcome, ImportOutcome::Cancelled);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(ConfigSlotName(3), "slot 3");
-    EXPECT_EQ(ImportConfigFile(path.c_str(), [] { return 3; }).outcome, ImportOutcome::Stored);
+    EXPECT_EQ(ImportConfigFile(nullptr, path.c_str(), [] { return 3; }).outcome, ImportOutcome::Stored);
     EXPECT_EQ(ConfigSlotName(3), "incoming");
 
     MessageBoxRecorder boxes;
