@@ -14,28 +14,6 @@ constexpr int32_t kStreamVersion = 1;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A line that must be a whole integer: blanks around it allowed, nothing else.
-bool ParseWholeInt(const std::string& line, int32_t& out)
-{
-    size_t begin = 0, end = line.size();
-    while (begin < end && IsBlank(line[begin])) ++begin;
-    while (end > begin && IsBlank(line[end - 1])) --end;
-    if (begin == end) return false;
-    bool negative = false;
-    if (line[begin] == '-' || line[begin] == '+') negative = line[begin++] == '-';
-    if (begin == end) return false;
-    int64_t value = 0;
-    for (size_t n = begin; n < end; ++n) {
-        if (!isdigit(static_cast<unsigned char>(line[n]))) return false;
-        value = value * 10 + (line[n] - '0');
-        if (value > static_cast<int64_t>(INT32_MAX) + 1) return false;
-    }
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return false;
-    out = static_cast<int32_t>(value);
-    return true;
-}
-
 // The number a value line begins with, as atoi reads it (0 when it begins
 // with none); false when its digits go beyond 32 bits.
 bool ParseLeadingInt(const std::string& line, int32_t& out)
@@ -53,6 +31,19 @@ bool ParseLeadingInt(const std::string& line, int32_t& out)
     if (value < INT32_MIN || value > INT32_MAX) return false;
     out = static_cast<int32_t>(value);
     return true;
+}
+
+// A line that must be a whole integer: blanks around it allowed, nothing else.
+bool ParseWholeInt(const std::string& line, int32_t& out)
+{
+    size_t begin = 0, end = line.size();
+    while (begin < end && IsBlank(line[begin])) ++begin;
+    while (end > begin && IsBlank(line[end - 1])) --end;
+    size_t digits = begin < end && (line[begin] == '-' || line[begin] == '+') ? begin + 1 : begin;
+    if (digits == end) return false;
+    for (size_t n = digits; n < end; ++n)
+        if (!isdigit(static_cast<unsigned char>(line[n]))) return false;
+    return ParseLeadingInt(line.substr(begin, end - begin), out);
 }
 
 bool HasControlCharacters(const std::string& line)

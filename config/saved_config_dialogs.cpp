@@ -45,15 +45,8 @@ bool FollowSelection(HWND dialog, WPARAM wParam, int listId, int buttonId)
 bool AskExportPath(HWND dialog, const std::string& name, char (&path)[MAX_PATH])
 {
     CopyBounded(path, 256, name.c_str());
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = dialog;
-    ofn.lpstrFilter = kConfigFileFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
+    OPENFILENAMEA ofn = ConfigFileDialog(dialog, path, MAX_PATH);
     ofn.lpstrTitle = "Config Export Filename";
-    ofn.lpstrDefExt = "cfg";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     return ShowFileDialog(ofn, true) && path[0];
 }
@@ -82,6 +75,19 @@ void Export(HWND dialog)
 }
 
 }  // namespace
+
+OPENFILENAMEA ConfigFileDialog(HWND owner, char* path, DWORD size)
+{
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = "Config Files *.cfg\0*.cfg\0All Files *.*\0*.*\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = size;
+    ofn.lpstrDefExt = "cfg";
+    return ofn;
+}
 
 INT_PTR CALLBACK ImportConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {

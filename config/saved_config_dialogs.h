@@ -3,11 +3,13 @@
 // named slot an import overwrites when no slot is free, "Export Config"
 // (template 144) exports a named slot to a file the operator picks.
 #include <windows.h>
+#include <commdlg.h>
 
 // Ends with the chosen slot (0 to 9), or -1.
 INT_PTR CALLBACK ImportConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ExportConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 
-// The file dialogs' filter of configuration files.
-inline constexpr char kConfigFileFilter[] = "Config Files *.cfg\0*.cfg\0All Files *.*\0*.*\0";
+// A file dialog for configuration files (filters "Config Files *.cfg" and
+// "All Files *.*", default extension "cfg") into the caller's path buffer.
+OPENFILENAMEA ConfigFileDialog(HWND owner, char* path, DWORD size);

@@ -74,14 +74,7 @@ void SaveSlot(HWND window, int n)
 void Import(HWND window)
 {
     char path[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = window;
-    ofn.lpstrFilter = kConfigFileFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrDefExt = "cfg";
+    OPENFILENAMEA ofn = ConfigFileDialog(window, path, sizeof path);
     ofn.Flags = OFN_HIDEREADONLY;
     if (!ShowFileDialog(ofn, false) || !path[0]) return;
     FILE* test = fopen(path, "rb");
