@@ -98,6 +98,12 @@ void Import(HWND window)
     ShowConfigPage(GetConfigWindow());
 }
 
+// The text of a slot's menu item: "<verb> (<name>)", "empty" for a free slot.
+std::string SavedConfigItemText(const char* verb, const std::string& name)
+{
+    return std::string(verb) + " (" + (name.empty() ? std::string("empty") : name) + ")";
+}
+
 HMENU NewSlotMenu(const char* verb, int firstId, const std::string (&names)[kConfigSlotCount])
 {
     HMENU menu = CreatePopupMenu();
@@ -107,11 +113,6 @@ HMENU NewSlotMenu(const char* verb, int firstId, const std::string (&names)[kCon
 }
 
 }  // namespace
-
-std::string SavedConfigItemText(const char* verb, const std::string& name)
-{
-    return std::string(verb) + " (" + (name.empty() ? std::string("empty") : name) + ")";
-}
 
 void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable)
 {

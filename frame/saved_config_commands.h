@@ -4,14 +4,10 @@
 // (120) and "Import..." (121).
 #include <windows.h>
 
-#include <string>
-
 // Runs the command when it is one of these; false for any other id.
 bool HandleSavedConfigCommand(WPARAM wParam, HWND window);
 
-// Builds the "Saved Config" menu (item 1 of the first menu) anew with the
-// slots' names when rebuild is set, then enables or greys it.
+// Migrates the legacy stores into the slots first ("config.dat" only with
+// rebuild), then builds the "Saved Config" menu (item 1 of the first menu)
+// anew with the slots' names when rebuild is set, and enables or greys it.
 void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable);
-
-// The text of a slot's menu item: "<verb> (<name>)", "empty" for a free slot.
-std::string SavedConfigItemText(const char* verb, const std::string& name);
