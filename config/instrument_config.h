@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,13 @@ public:
     virtual void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target);
     virtual void WriteToInstrument(InstrumentSlot& slot, bool openAndClose);
     virtual bool ReadFromInstrument(InstrumentSlot& slot, bool openAndClose);
+    // The configuration stream (config/config_stream.h), with the model and
+    // shunt codes it is written for (-1 any). LoadFromStream refuses a
+    // damaged stream whole; unless silent it asks before loading a stream
+    // made for another instrument. True when the stream was loaded.
+    virtual void SaveToStream(std::ostream& stream, const int32_t* model, const int32_t* shunt);
+    virtual bool LoadFromStream(std::istream& stream, HWND owner, const int32_t* model, const int32_t* shunt,
+                                bool silent);
     virtual ParameterInfo GetParameterInfo(int id);
 
     bool IsModified(int id) const;

@@ -7,6 +7,7 @@
 #include "frame/controls.h"
 #include "panel/config_panel.h"
 #include "frame/layout.h"
+#include "frame/saved_config_commands.h"
 
 namespace {
 constexpr int kMeasureCommand = 32784, kScopeCommand = 32785, kHarmonicsCommand = 32786, kCaptureCommand = 32787;
@@ -92,6 +93,7 @@ ConnectionControlDecisions UpdateConnectionControls(HWND window, const Connectio
         EnableMenuItem(menu, kScopeCommand, MF_BYCOMMAND | (out.scopeMenuEnabled ? MF_ENABLED : MF_GRAYED));
         DrawMenuBar(window);
     }
+    BuildSavedConfigMenu(window, false, out.savedConfigMenuEnabled);
     if (HWND logo = FindControl(12007)) {
         EnableWindow(logo, TRUE);
         ShowWindow(logo, SW_SHOW);

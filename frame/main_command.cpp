@@ -3,6 +3,7 @@
 #include "frame/commands.h"
 #include "frame/controls.h"
 #include "frame/main_window.h"
+#include "frame/saved_config_commands.h"
 #include "frame/settings.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
@@ -52,6 +53,7 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     default:
         if (HandleInstrumentCommand(wParam, window, lParam)) return 0;
+        if (HandleSavedConfigCommand(wParam, window)) return 0;
         return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
     }
 }

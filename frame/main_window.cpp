@@ -10,6 +10,7 @@
 #include "frame/commands.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
+#include "frame/saved_config_commands.h"
 #include "frame/settings.h"
 #include "frame/shutdown.h"
 #include "frame/timers.h"
@@ -156,6 +157,7 @@ LRESULT OnCreate(HWND window)
 
     LoadIconImageList();
     BuildResultsFilePath();
+    BuildSavedConfigMenu(window, true, false);
 
     PostMessageA(window, WM_COMMAND, kOfferReloadCommand, 0);
 

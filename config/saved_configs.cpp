@@ -1,0 +1,210 @@
+#include "config/saved_configs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/strings.h"
+#include "config/legacy_upgrade.h"
+
+char ConfigSlotBasePath[260];
+
+namespace {
+
+bool ValidSlot(int n) { return n >= 0 && n < kConfigSlotCount; }
+
+std::string BoundedName(const char* name)
+{
+    std::string text(name ? name : "", name ? strnlen(name, kConfigNameMaxLength) : 0);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return text;
+}
+
+// The streams after the name line (if any): the first, and a second when
+// anything but white space follows the first.
+SlotFileResult ReadStreams(StreamLineReader& reader, ConfigFileContent& content)
+{
+    content.first = std::make_unique<ConfigStreamImage>();
+    content.second.reset();
+    StreamResult result = ReadConfigStream(reader, *content.first);
+    if (!result.Ok()) return {SlotFileState::Damaged, result};
+    if (reader.AtEnd()) return {SlotFileState::Readable, {}};
+    content.second = std::make_unique<ConfigStreamImage>();
+    result = ReadConfigStream(reader, *content.second);
+    if (!result.Ok()) return {SlotFileState::Damaged, result};
+    return {SlotFileState::Readable, {}};
+}
+
+}  // namespace
+
+void SetConfigSlotBasePath()
+{
+    snprintf(ConfigSlotBasePath, sizeof ConfigSlotBasePath, "%s\\config3", DataFolder);
+}
+
+std::string ConfigSlotPath(int n) { return StringPrintf("%s_%d.cfg", ConfigSlotBasePath, n); }
+
+SlotFileResult ReadSlotFile(int n, ConfigFileContent& content)
+{
+    if (!ValidSlot(n)) return {};
+    std::ifstream file(ConfigSlotPath(n), std::ios::binary);
+    if (!file) return {};
+    StreamLineReader reader(file);
+    std::string name;
+    StreamResult result = reader.Next(name);
+    if (!result.Ok() || name.empty() || name.size() > kConfigNameMaxLength) return {};
+    SlotFileResult read = ReadStreams(reader, content);
+    // A slot whose stream is of another version counts as free.
+    if (read.state == SlotFileState::Damaged && read.detail.status == StreamStatus::NotAStream) return {};
+    if (read.state == SlotFileState::Readable) content.name = name;
+    return read;
+}
+
+SlotFileResult ReadExportFile(const char* path, ConfigFileContent& content)
+{
+    std::ifstream file(path ? path : "", std::ios::binary);
+    if (!file) return {};
+    StreamLineReader reader(file);
+    return ReadStreams(reader, content);
+}
+
+std::string ConfigSlotName(int n)
+{
+    ConfigFileContent content;
+    return ReadSlotFile(n, content).state == SlotFileState::Readable ? content.name : std::string();
+}
+
+SlotLoadResult ReadConfigSlot(SavedConfig& saved, int n, bool checkTarget, HWND owner)
+{
+    ConfigFileContent content;
+    const SlotFileResult read = ReadSlotFile(n, content);
+    if (read.state == SlotFileState::Free) return {SlotLoad::Free, {}};
+    if (read.state == SlotFileState::Damaged) return {SlotLoad::Damaged, read.detail};
+    const bool withSecond = saved.model == SeriesKzb64 && saved.second && content.second;
+    if (checkTarget && !ConfirmTarget(owner, content.first->codes, StreamCodes{saved.model, saved.shunt}))
+        return {SlotLoad::Cancelled, {}};
+    ApplyConfigImage(*content.first, *saved.configuration);
+    if (withSecond) ApplyConfigImage(*content.second, *saved.second);
+    CopyBounded(saved.name, content.name.c_str());
+    return {SlotLoad::Loaded, {}};
+}
+
+bool WriteConfigFile(const std::string& path, const char* name, const ConfigFileContent& content)
+{
+    if (!content.first) return false;
+    // Written beside the old file and moved over it once complete, so a
+    // failed write leaves the old file as it was.
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) return false;
+        if (name) file << BoundedName(name) << "\r\n";
+        WriteConfigStream(file, *content.first);
+        if (content.second) WriteConfigStream(file, *content.second);
+        file.close();
+        if (!file) {
+            DeleteFileA(temporary.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteConfigSlot(const SavedConfig& saved, int n)
+{
+    if (!ValidSlot(n) || !saved.configuration) return false;
+    ConfigFileContent content;
+    const StreamCodes codes{saved.model, saved.shunt};
+    content.first = std::make_unique<ConfigStreamImage>();
+    ImageFromConfig(*saved.configuration, codes, *content.first);
+    if (saved.model == SeriesKzb64 && saved.second) {
+        content.second = std::make_unique<ConfigStreamImage>();
+        ImageFromConfig(*saved.second, codes, *content.second);
+    }
+    return WriteConfigFile(ConfigSlotPath(n), saved.name, content);
+}
+
+bool DeleteConfigSlot(int n, HWND owner)
+{
+    const std::string name = ConfigSlotName(n);
+    if (name.empty()) return false;
+    const std::string question = StringPrintf("Are you sure you want to delete the config: %s ?", name.c_str());
+    if (ShowMessageBox(owner, question.c_str(), "Delete Config?", MB_YESNO) != IDYES) return false;
+    return DeleteFileA(ConfigSlotPath(n).c_str()) != FALSE;
+}
+
+ExportOutcome ExportConfigSlot(int n, const std::string& path, SlotFileResult* slotResult)
+{
+    ConfigFileContent content;
+    const SlotFileResult read = ReadSlotFile(n, content);
+    if (slotResult) *slotResult = read;
+    if (read.state != SlotFileState::Readable) return ExportOutcome::SlotUnreadable;
+    return WriteConfigFile(path, nullptr, content) ? ExportOutcome::Written : ExportOutcome::FileUnwritable;
+}
+
+std::string ImportedConfigName(const char* path)
+{
+    std::string name = path ? path : "";
+    const size_t folder = name.find_last_of("\\/");
+    if (folder != std::string::npos) name.erase(0, folder + 1);
+    const size_t dot = name.find_last_of('.');
+    // A name must not be empty, or the slot would read as free.
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return BoundedName(name.c_str());
+}
+
+// An upgraded legacy record as the content of a slot file.
+void ContentFromUpgrade(const UpgradedConfig& upgraded, ConfigFileContent& content)
+{
+    content.first = std::make_unique<ConfigStreamImage>();
+    content.second.reset();
+    ImageFromConfig(*upgraded.configuration, StreamCodes{upgraded.modelCode, upgraded.shuntCode}, *content.first);
+}
+
+ImportResult ImportConfigFile(HWND owner, const char* path, const std::function<int()>& chooseSlot)
+{
+    const std::string name = ImportedConfigName(path);
+    ConfigFileContent content;
+    // A legacy record is told by its content (text with NULs of one record's
+    // length), never by the size alone: an export of the same length is text.
+    auto record = std::make_unique<LegacyConfigRecord>();
+    if (ReadLegacyImportFile(path, *record)) {
+        UpgradedConfig upgraded;
+        if (!UpgradeLegacyConfig(owner, name.c_str(), *record, true, upgraded) || !upgraded.configuration)
+            return {ImportOutcome::Cancelled, {}, -1};
+        ContentFromUpgrade(upgraded, content);
+    } else {
+        const SlotFileResult read = ReadExportFile(path, content);
+        if (read.state != SlotFileState::Readable) {
+            StreamResult detail = read.detail;
+            if (read.state == SlotFileState::Free) detail.status = StreamStatus::NotAStream;
+            return {ImportOutcome::Unreadable, detail, -1};
+        }
+    }
+    int slot = 0;
+    while (slot < kConfigSlotCount && !ConfigSlotName(slot).empty()) ++slot;
+    if (slot == kConfigSlotCount) slot = chooseSlot ? chooseSlot() : -1;
+    if (!ValidSlot(slot)) return {ImportOutcome::Cancelled, {}, -1};
+    if (!WriteConfigFile(ConfigSlotPath(slot), name.c_str(), content)) return {ImportOutcome::SlotUnwritable, {}, slot};
+    return {ImportOutcome::Stored, {}, slot};
+}
+
+void MigrateLegacyIntoSlots(HWND owner, bool rebuild)
+{
+    SetConfigSlotBasePath();
+    if (!DataFolder[0]) return;
+    SetLegacySlotWriter([](int slot, const char* name, const UpgradedConfig& upgraded) {
+        if (!ValidSlot(slot) || !upgraded.configuration) return false;
+        ConfigFileContent content;
+        ContentFromUpgrade(upgraded, content);
+        return WriteConfigFile(ConfigSlotPath(slot), name, content);
+    });
+    MigrateLegacyConfigs(owner, rebuild);
+}

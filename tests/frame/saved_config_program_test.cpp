@@ -1,0 +1,186 @@
+// The real program, started as its own process: Load, Save, Export, Import
+// and Delete run through the menu's commands and the real dialogs, driven by
+// window messages. (Another process cannot read the program's menu texts
+// under Wine; the menu's items are checked in process, SavedConfigMenu.)
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "base/strings.h"
+#include "config/instrument_config.h"
+#include "config/saved_config_ids.h"
+#include "config/saved_configs.h"
+#include "logging/multilog_ids.h"
+#include "program_driver.h"
+#include "resources/resource_ids.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The file's text after its first line (a slot's streams without its name).
+std::string AfterFirstLine(const std::string& text) { return text.substr(text.find("\r\n") + 2); }
+
+// The first edit control inside a window (the file dialogs keep theirs in a
+// combo box).
+HWND FindEdit(HWND parent)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            char name[32] = {};
+            GetClassNameA(child, name, sizeof name);
+            if (std::string(name) != "Edit" || !IsWindowVisible(child)) return TRUE;
+            *reinterpret_cast<HWND*>(data) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+class SavedConfigProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
+        appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("saved-config-program"));
+        folder_ = appData_->DataFolder();
+        CreateFolderPath(folder_.c_str());
+        CopyBounded(ConfigSlotBasePath, (folder_ + "config3").c_str());
+    }
+    void TearDown() override
+    {
+        program_.Stop();
+        appData_.reset();
+    }
+
+    // Answers a file dialog with a path.
+    void AnswerFileDialog(const char* caption, const std::string& path) const
+    {
+        HWND dialog = program_.Dialog(caption);
+        ASSERT_NE(dialog, nullptr) << caption;
+        HWND edit = FindEdit(dialog);
+        ASSERT_NE(edit, nullptr);
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000)) << caption;
+    }
+
+    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::string folder_;
+    RunningProgram program_;
+};
+
+TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialogs)
+{
+    // Two slots saved before the start: a KZB68 configuration for the
+    // standard shunt in slot 0 and one in slot 2.
+    kzb_cfg_68xx bench;
+    bench.SetValueFromText(12, "two words");
+    bench.SetValueFromText(48, "");
+    int32_t mode = 3;
+    bench.SetValueFromInt(1, &mode);
+    SavedConfig saved;
+    saved.model = SeriesKzb68;
+    saved.shunt = 0;
+    saved.configuration = &bench;
+    CopyBounded(saved.name, "Bench A");
+    ASSERT_TRUE(WriteConfigSlot(saved, 0));
+    CopyBounded(saved.name, "Bench C");
+    ASSERT_TRUE(WriteConfigSlot(saved, 2));
+
+    ASSERT_TRUE(program_.Start());
+
+    // Load slot 0 into instrument 1 (no instrument: series 0), which asks
+    // first; then save the loaded object into slot 5 under a new name.
+    PostMessageA(program_.main, WM_COMMAND, IDM_LOAD_CONFIG_FIRST, 0);
+    EXPECT_EQ(program_.AnswerBox("Target Mismatch", IDOK),
+              "The selected configuration file is for a KZB68 Standard Current, and you are importing to a Unknown "
+              "Standard Current.\n\nLoading a config from the wrong instrument may cause some settings to be "
+              "wrong\nContinue anyway?");
+    program_.Settle();
+    PostMessageA(program_.main, WM_COMMAND, IDM_SAVE_CONFIG_FIRST + 5, 0);
+    HWND prompt = program_.Dialog("Save");
+    ASSERT_NE(prompt, nullptr);
+    SetDlgItemTextA(prompt, IDC_NAME_EDIT, "Copied");
+    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([prompt] { return !IsWindow(prompt); }, 30000));
+    program_.Settle();
+    EXPECT_EQ(ConfigSlotName(5), "Copied");
+    // The loaded values went out again unchanged; only the codes are the
+    // instrument's (series 0, standard shunt).
+    const std::string slot0 = AfterFirstLine(ReadFile(ConfigSlotPath(0)));
+    const std::string slot5 = AfterFirstLine(ReadFile(ConfigSlotPath(5)));
+    EXPECT_EQ(slot5.substr(0, 9), "1\r\n0\r\n0\r\n");
+    EXPECT_EQ(slot5.substr(9), slot0.substr(9));
+
+    // Export slot 2 through the Export Config dialog and the save dialog.
+    PostMessageA(program_.main, WM_COMMAND, IDM_EXPORT_CONFIG, 0);
+    HWND exportDialog = program_.Dialog("Export Config");
+    ASSERT_NE(exportDialog, nullptr);
+    HWND list = GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_LIST);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+    const LRESULT entry = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("Bench C"));
+    ASSERT_GE(entry, 0);
+    SendMessageA(list, LB_SETCURSEL, entry, 0);
+    SendMessageA(exportDialog, WM_COMMAND, MAKEWPARAM(IDC_EXPORT_CONFIG_LIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_EXPORT)));
+    PostMessageA(exportDialog, WM_COMMAND, IDC_EXPORT_CONFIG_EXPORT, 0);
+    const std::string exported = folder_ + "exported bench.cfg";
+    AnswerFileDialog("Config Export Filename", exported);
+    ASSERT_TRUE(WaitUntil([exportDialog] { return !IsWindow(exportDialog); }, 30000));
+    EXPECT_EQ(ReadFile(exported), AfterFirstLine(ReadFile(ConfigSlotPath(2))));
+
+    // Delete slot 0, which asks by name; the menu shows it free.
+    PostMessageA(program_.main, WM_COMMAND, IDM_DELETE_CONFIG_FIRST, 0);
+    EXPECT_EQ(program_.AnswerBox("Delete Config?", IDYES), "Are you sure you want to delete the config: Bench A ?");
+    program_.Settle();
+    EXPECT_FALSE(FileExists(ConfigSlotPath(0).c_str()));
+
+    // Import the exported file: it lands in the first free slot, slot 0,
+    // under its file name.
+    PostMessageA(program_.main, WM_COMMAND, IDM_IMPORT_CONFIG, 0);
+    AnswerFileDialog("Open", exported);
+    program_.Settle();
+    EXPECT_EQ(ConfigSlotName(0), "exported bench");
+    EXPECT_EQ(AfterFirstLine(ReadFile(ConfigSlotPath(0))), ReadFile(exported));
+
+    // With every slot in use, the import asks which one to overwrite.
+    CopyBounded(saved.name, "Filler");
+    for (int n = 0; n < kConfigSlotCount; ++n)
+        if (ConfigSlotName(n).empty()) ASSERT_TRUE(WriteConfigSlot(saved, n));
+    PostMessageA(program_.main, WM_COMMAND, IDM_IMPORT_CONFIG, 0);
+    AnswerFileDialog("Open", exported);
+    HWND importDialog = program_.Dialog("Import Config");
+    ASSERT_NE(importDialog, nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(importDialog, IDC_IMPORT_CONFIG_TEXT)),
+              "Either select a slot to overwrite and press Save, or press Cancel to skip saving");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(importDialog, IDC_IMPORT_CONFIG_SAVE)));
+    list = GetDlgItem(importDialog, IDC_IMPORT_CONFIG_LIST);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), kConfigSlotCount);
+    SendMessageA(list, LB_SETCURSEL, SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("Bench C")),
+                 0);
+    SendMessageA(importDialog, WM_COMMAND, MAKEWPARAM(IDC_IMPORT_CONFIG_LIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    PostMessageA(importDialog, WM_COMMAND, IDC_IMPORT_CONFIG_SAVE, 0);
+    ASSERT_TRUE(WaitUntil([importDialog] { return !IsWindow(importDialog); }, 30000));
+    program_.Settle();
+    EXPECT_EQ(ConfigSlotName(2), "exported bench");
+    EXPECT_TRUE(program_.Close());
+}
+
+}  // namespace
