@@ -14,7 +14,7 @@
 #include "link/link.h"
 #include "support/test_env.h"
 
-// A fresh loopback address for each instrument (and each scratch instrument),
+// A fresh loopback address for each instrument,
 // so that no test meets a connection left over from another.
 inline std::string NextFrameAddress()
 {
