@@ -10,12 +10,11 @@
 #include "config/instrument_config.h"
 #include "base/seams.h"
 #include "kzbsim/kzbsim.h"
-#include "kzbsim/program_settings.h"
 #include "link/lan.h"
 #include "link/link.h"
 #include "support/test_env.h"
 
-// A fresh loopback address for each instrument (and each scratch instrument),
+// A fresh loopback address for each instrument,
 // so that no test meets a connection left over from another.
 inline std::string NextFrameAddress()
 {
@@ -98,7 +97,7 @@ protected:
     }
 
     // A simulated instrument of the series on a fresh address with the
-    // program's default configuration of the series, slot k pointed at it.
+    // complete configuration of its series, slot k pointed at it.
     kzbsim::Instrument& AddInstrument(int k, int series, bool loadSettings = true)
     {
         sims_.push_back(std::make_unique<kzbsim::Instrument>(series));
@@ -107,7 +106,7 @@ protected:
         ips_.push_back(ip);
         EXPECT_TRUE(sim.ListenTcp(ip)) << ip;
         if (loadSettings) {
-            EXPECT_TRUE(kzbsim::LoadProgramSettings(sim, series, NextFrameAddress()));
+            sim.LoadCompleteConfiguration();
         }
         if (k >= 0) PointSlotAtLan(InstrumentSlots[k], ip);
         return sim;

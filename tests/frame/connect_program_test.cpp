@@ -64,11 +64,11 @@ bool IsPageFieldWrite(const std::string& command)
 
 // The command lines that the program's whole read sends to an instrument of
 // the series holding a complete configuration.
-Texts ReferenceRead(int series, const std::string& ip, const std::string& scratchIp)
+Texts ReferenceRead(int series, const std::string& ip)
 {
     kzbsim::Instrument sim(series);
     EXPECT_TRUE(sim.ListenTcp(ip));
-    EXPECT_TRUE(kzbsim::LoadProgramSettings(sim, series, scratchIp));
+    sim.LoadCompleteConfiguration();
     auto slot = std::make_unique<InstrumentSlot>();
     PointSlotAtLan(*slot, ip);
     slot->seriesCode = static_cast<uint32_t>(series);
@@ -96,12 +96,10 @@ protected:
             sim.SetIdentity(kzbsim::IdentityFor(b.series, b.serial));
             // Values other than the program's defaults, so that only a real
             // read brings them into the program.
-            std::unique_ptr<instrument_config> group1 = kzbsim::NewProgramConfig(b.series);
-            std::unique_ptr<instrument_config> group2 = kzbsim::NewProgramConfig(b.series);
-            group1->SetValueFromText(12, ("1." + std::to_string(k + 1)).c_str());
-            group2->SetValueFromText(12, ("2." + std::to_string(k + 1)).c_str());
-            ASSERT_TRUE(kzbsim::LoadProgramSettings(sim, b.series, TestIpAddress(TestGroup::Frame, 60 + k),
-                                                    group1.get(), group2.get()));
+            sim.LoadCompleteConfiguration();
+            sim.SetGroupSetting(1, 12, "1." + std::to_string(k + 1));
+            sim.SetGroupSetting(2, 12, "2." + std::to_string(k + 1));
+            sim.KeepAsDefaultConfiguration();
             if (b.lan)
                 ASSERT_TRUE(sim.ListenTcp(TestIpAddress(TestGroup::Frame, b.address)));
             else
@@ -219,8 +217,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     const Texts identify = {"*IDN?", "version?", "STOP"};
     for (int k = 0; k < kSlotCount; ++k) {
         SCOPED_TRACE(k + 1);
-        const Texts read = ReferenceRead(kBench[k].series, TestIpAddress(TestGroup::Frame, 70 + k),
-                                         TestIpAddress(TestGroup::Frame, 80 + k));
+        const Texts read = ReferenceRead(kBench[k].series, TestIpAddress(TestGroup::Frame, 70 + k));
         Texts expected = identify;
         if (kBench[k].series == SeriesKzb64) {
             expected.push_back("GROUP,1");

@@ -156,10 +156,10 @@ TEST_F(ConnectTest, EachSeriesGetsItsObjectFilledFromTheInstrument)
         SCOPED_TRACE(c.series);
         kzbsim::Instrument& sim = AddInstrument(c.slot, c.series, false);
         // The instrument holds something other than the object's defaults.
-        std::unique_ptr<instrument_config> source = kzbsim::NewProgramConfig(c.series);
         const std::string window = c.object->GetValueString(12) == "2.5" ? "1.5" : "2.5";
-        source->SetValueFromText(12, window.c_str());
-        ASSERT_TRUE(kzbsim::LoadProgramSettings(sim, c.series, NextFrameAddress(), source.get()));
+        sim.LoadCompleteConfiguration();
+        sim.SetGroupSetting(1, 12, window);
+        sim.KeepAsDefaultConfiguration();
 
         ScriptedBoxes boxes;
         EXPECT_TRUE(ConnectInstrument(nullptr, c.slot, false, InstrumentSlots[c.slot]));
@@ -177,11 +177,10 @@ TEST_F(ConnectTest, EachSeriesGetsItsObjectFilledFromTheInstrument)
 TEST_F(ConnectTest, DualScreenInstrumentFillsOneObjectPerScreenGroup)
 {
     kzbsim::Instrument& sim = AddInstrument(2, SeriesKzb64, false);
-    auto group1 = std::make_unique<kzb_cfg_64xx>();
-    auto group2 = std::make_unique<kzb_cfg_64xx>();
-    group1->SetValueFromText(12, "1.5");
-    group2->SetValueFromText(12, "3.5");
-    ASSERT_TRUE(kzbsim::LoadProgramSettings(sim, SeriesKzb64, NextFrameAddress(), group1.get(), group2.get()));
+    sim.LoadCompleteConfiguration();
+    sim.SetGroupSetting(1, 12, "1.5");
+    sim.SetGroupSetting(2, 12, "3.5");
+    sim.KeepAsDefaultConfiguration();
     CurrentSlotIndex = 0;
 
     ScriptedBoxes boxes;

@@ -17,7 +17,6 @@
 
 #include "config/instrument_config.h"
 #include "kzbsim/kzbsim.h"
-#include "kzbsim/program_settings.h"
 #include "link/connect_ids.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
@@ -215,7 +214,7 @@ protected:
             sims_[k] = std::make_unique<kzbsim::Instrument>(SeriesKzb68);
             kzbsim::Instrument& sim = *sims_[k];
             sim.SetIdentity(kzbsim::IdentityFor(SeriesKzb68, ("30000" + std::to_string(k + 1)).c_str()));
-            ASSERT_TRUE(kzbsim::LoadProgramSettings(sim, SeriesKzb68, TestIpAddress(TestGroup::Frame, 90 + k)));
+            sim.LoadCompleteConfiguration();
             sim.SetInt(13, 3);  // "Fast": a window of 0.1 s
             const double scale = k + 1;
             sim.SetReadingSource([scale](int r) {

@@ -738,6 +738,17 @@ void Instrument::KeepAsDefaultConfiguration()
     impl_->defaultsKept = true;
 }
 
+void Instrument::LoadCompleteConfiguration()
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    for (int g = 0; g < impl_->GroupCount(); ++g) {
+        impl_->settings[g].clear();
+        for (const auto& [id, value] : CompleteSettingsFor(impl_->series, g + 1)) impl_->settings[g][id] = value;
+        impl_->keptDefaults[g] = impl_->settings[g];
+    }
+    impl_->defaultsKept = true;
+}
+
 void Instrument::SetGroupSetting(int group, int id, const std::string& text)
 {
     std::lock_guard<std::mutex> guard(impl_->lock);

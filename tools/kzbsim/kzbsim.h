@@ -42,6 +42,13 @@ bool CanSendPacked(double value);
 // A small default configuration of each series (setting number, reply text).
 std::vector<std::pair<int, std::string>> DefaultSettingsFor(int seriesCode);
 
+// The complete configuration of an instrument of the series (setting number,
+// reply text) in screen group 1 or 2 (2 only for the dual-screen series):
+// every setting that the program reads from it, as a freshly set-up
+// instrument answers. Fixture data of the simulator's own, so that a fault in
+// the program's parameter tables shows against it. Empty for no series.
+std::vector<std::pair<int, std::string>> CompleteSettingsFor(int seriesCode, int group = 1);
+
 // The LAN search answer of an instrument: "A", its identity and address,
 // then "/10001", at least 26 bytes.
 std::string SearchAnswerFor(const std::string& ip, const std::string& identity);
@@ -97,6 +104,9 @@ public:
     // The present settings of every group become the default configuration
     // (what LoadDefaultConfiguration and "progra,recall,0" bring back).
     void KeepAsDefaultConfiguration();
+    // Replaces every group's settings with CompleteSettingsFor(series, group)
+    // and keeps them as the default configuration.
+    void LoadCompleteConfiguration();
     // Screen groups 1 and 2 of the dual-screen series (others have group 1).
     void SetGroupSetting(int group, int id, const std::string& text);
     std::string GroupSetting(int group, int id) const;

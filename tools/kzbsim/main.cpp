@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "kzbsim/kzbsim.h"
-#include "kzbsim/program_settings.h"
 
 namespace {
 
@@ -27,10 +26,6 @@ const Served kDemo[] = {
     {"127.0.0.1", "", 5, "100001"},  {"127.0.0.2", "", 4, "100002"},  {"127.0.0.3", "", 2, "100003"},
     {"127.0.0.4", "", 16, "100004"}, {"", "COM15", 1, "100005"},
 };
-
-// Where the configurations are prepared before the instruments start
-// serving: 127.0.0.<kScratchHost + instrument number>.
-constexpr int kScratchHost = 240;
 
 HANDLE g_quit = nullptr;
 
@@ -92,11 +87,12 @@ int main(int argc, char** argv)
         auto instrument = std::make_unique<kzbsim::Instrument>(s.series);
         instrument->SetIdentity(kzbsim::IdentityFor(s.series, s.serial));
         // A complete configuration of the series, so that the program reads
-        // it without errors (the scratch address is used only for this).
-        const std::string scratch = "127.0.0." + std::to_string(kScratchHost + instruments.size());
-        if (!kzbsim::LoadProgramSettings(*instrument, s.series, scratch)) {
-            std::printf("(%s: only a small default configuration)\n", scratch.c_str());
+        // it without errors.
+        if (kzbsim::CompleteSettingsFor(s.series).empty()) {
+            std::printf("(series %d: only a small default configuration)\n", s.series);
             instrument->LoadDefaultConfiguration();
+        } else {
+            instrument->LoadCompleteConfiguration();
         }
         std::string identity = instrument->Identity();
         if (!s.ip.empty()) {
