@@ -304,7 +304,8 @@ protected:
         for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
         for (int k = 0; k < 4; ++k) {
             sims_[k]->ClearReceived();
-            firstReading_[k] = RunReadings(k).size();
+            // Counted over the instrument's life: this run's readings begin here.
+            firstReading_[k] = sims_[k]->SentReadings().size();
         }
         ViewCommand(14034);
         ASSERT_TRUE(WaitUntil(
@@ -330,23 +331,18 @@ protected:
     void ClearLog() const { SendViewCommand(14035); }
 
     // Instrument k's cells of each file row equal what its simulator sent in
-    // this run, in order (a stream may start with readings read before the
-    // first row), and instrument 1's equation cell is computed from its watts.
+    // this run, in order from the run's first reading: not one reading is
+    // lost. Instrument 1's equation cell is computed from its watts.
     void ExpectRowsHoldReadings(const std::vector<FileRow>& rows) const
     {
         ASSERT_FALSE(rows.empty());
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k + 1);
             const Readings sent = RunReadings(k);
-            auto same = [&](size_t r, size_t j) {
+            ASSERT_LE(rows.size(), sent.size());
+            for (size_t r = 0; r < rows.size(); ++r)
                 for (int i = 0; i < kSent[k]; ++i)
-                    if (rows[r].values[k][i] != sent[j][static_cast<size_t>(i)]) return false;
-                return true;
-            };
-            size_t first = 0;
-            while (first < sent.size() && !same(0, first)) ++first;
-            ASSERT_LE(first + rows.size(), sent.size()) << "row 0 is no reading of this run";
-            for (size_t r = 0; r < rows.size(); ++r) ASSERT_TRUE(same(r, first + r)) << "row " << r;
+                    ASSERT_EQ(rows[r].values[k][i], sent[r][static_cast<size_t>(i)]) << "row " << r << " value " << i;
         }
         for (size_t r = 0; r < rows.size(); ++r)
             ASSERT_DOUBLE_EQ(rows[r].values[0][2], rows[r].values[0][1] * 2 + 1) << "row " << r;
@@ -481,8 +477,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
         // (after the instrument's time counter when the reading has one).
         EXPECT_EQ(CountOf(sims_[1]->Commands(), "multilog,2000?"), 0u);
         // The values of each reading, after the instrument's time counter
-        // when it has one; the list starts at the first reading taken as a
-        // row.
+        // when it has one; the list starts at the run's first reading.
         Readings sent = RunReadings(0);
         for (std::vector<double>& reading : sent)
             if (reading.size() == 3) reading.erase(reading.begin());
@@ -491,13 +486,10 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
             std::snprintf(cell, sizeof cell, "%f", value);
             return std::string(cell);
         };
-        const std::string firstValue = RemoteCellText(program_.ProcessId(), list, 0, 2);
-        size_t first = 0;
-        while (first < sent.size() && text(sent[first][0]) != firstValue) ++first;
-        ASSERT_LE(first + rows, sent.size()) << firstValue;
+        ASSERT_LE(rows, sent.size());
         for (int r : {0, 1, static_cast<int>(rows) - 1}) {
             SCOPED_TRACE(r);
-            const std::vector<double>& reading = sent[first + static_cast<size_t>(r)];
+            const std::vector<double>& reading = sent[static_cast<size_t>(r)];
             ASSERT_EQ(reading.size(), 2u);
             EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 0), std::to_string(r + 1));
             EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 2), text(reading[0]));
