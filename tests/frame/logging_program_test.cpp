@@ -206,7 +206,8 @@ protected:
         std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%sResults\\\nResultsFilename=TandrelResults.DAT\n",
                      folder.c_str());
         std::fclose(ini);
-        WriteEquationStore(data + "equation.dat", "Twice", "WattsPH1KZB1 * 2 + 1");
+        equationStore_ = data + "equation.dat";
+        WriteEquationStore(equationStore_, "Twice", "WattsPH1KZB1 * 2 + 1");
         WriteHeaderOnly(results_, kLists);
         folder.pop_back();
         SetEnvironmentVariableA("LOCALAPPDATA", folder.c_str());
@@ -378,6 +379,7 @@ protected:
     HWND view_ = nullptr;
     std::unique_ptr<kzbsim::Instrument> sims_[4];
     std::string results_;
+    std::string equationStore_;
     std::string savedLocalAppData_;
     bool hadLocalAppData_ = false;
 };
@@ -520,6 +522,43 @@ TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLos
     const Readings sent = RunReadings(0);
     for (size_t r = 0; r < before; ++r) ASSERT_DOUBLE_EQ(rows[r].values[0][0], sent[r][0]) << r;
     // Closing ends at once, although instrument 3 still says nothing.
+    EXPECT_TRUE(program_.Close());
+}
+
+TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
+{
+    // The equation now names instrument 1's watts on phase 2, which its list
+    // does not hold; choosing the selections (here: cancelled) prepares the
+    // equations again.
+    WriteEquationStore(equationStore_, "Twice", "WattsPH2KZB1 * 2 + 1");
+    PostMessageA(view_, WM_COMMAND, MAKEWPARAM(14025, BN_CLICKED), reinterpret_cast<LPARAM>(Control(14025)));
+    HWND selection = program_.Dialog("KZB1 Multi Log Selection");
+    ASSERT_NE(selection, nullptr);
+    PostMessageA(selection, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(selection); }, 30000));
+    program_.Settle();
+
+    const std::string message = "The variable <WattsPH2KZB1> is not in your multilog selection";
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    FILE* log = std::fopen((std::string(temp) + "maths.log").c_str(), "rb");
+    ASSERT_NE(log, nullptr);
+    char text[1024] = {};
+    std::fread(text, 1, sizeof text - 1, log);
+    std::fclose(log);
+    EXPECT_EQ(std::string(text), message + "\r\n");
+
+    // START shows the operator the log instead of starting a run.
+    SetWindowTextA(Control(14040), "1");
+    ViewCommand(14034);
+    HWND errors = program_.Dialog("Multilog Maths Errors");
+    ASSERT_NE(errors, nullptr) << ButtonText() << "\n" << OpenWindows(program_.ProcessId(), program_.main);
+    EXPECT_NE(TextOf(GetDlgItem(errors, 1398)).find(message), std::string::npos) << TextOf(GetDlgItem(errors, 1398));
+    PostMessageA(errors, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(errors); }, 30000));
+    program_.Settle();
+    EXPECT_EQ(ButtonText(), "START");
+    for (auto& sim : sims_) EXPECT_EQ(CountOf(sim->Commands(), "MULTI#?"), 0u);
     EXPECT_TRUE(program_.Close());
 }
 
