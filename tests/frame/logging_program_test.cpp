@@ -562,4 +562,37 @@ TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
     EXPECT_TRUE(program_.Close());
 }
 
+TEST_F(LoggingProgramTest, ARunKilledMidWayLeavesEveryCompleteRowForTheNextStart)
+{
+    MarkListsForSending();
+    SetWindowTextA(Control(14040), "1");
+    StartRun();
+    WaitForRows(3);
+    program_.Stop();  // ends the process at once, mid-run
+    const std::vector<FileRow> rows = ReadResultsFile(results_);
+    ASSERT_GE(rows.size(), 3u);
+    ExpectRowsHoldReadings(rows);
+
+    ASSERT_TRUE(program_.Start());
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES),
+              "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
+    program_.Settle();
+    view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
+    ASSERT_NE(view_, nullptr);
+    // The list holds every row of the killed run, and the file keeps them
+    // as they were.
+    HWND list = Control(14023);
+    DWORD_PTR items = 0;
+    WaitUntil(
+        [&] {
+            SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &items);
+            return items >= rows.size();
+        },
+        30000);
+    EXPECT_EQ(items, rows.size());
+    const std::vector<FileRow> kept = ReadResultsFile(results_);
+    ASSERT_EQ(kept.size(), rows.size());
+    EXPECT_EQ(std::memcmp(kept.data(), rows.data(), rows.size() * sizeof(FileRow)), 0);
+}
+
 }  // namespace
