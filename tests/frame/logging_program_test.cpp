@@ -205,7 +205,8 @@ protected:
         std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%sResults\\\nResultsFilename=TandrelResults.DAT\n",
                      folder.c_str());
         std::fclose(ini);
-        WriteEquationStore(data + "equation.dat", "Twice", "WattsPH1KZB1 * 2 + 1");
+        equationStore_ = data + "equation.dat";
+        WriteEquationStore(equationStore_, "Twice", "WattsPH1KZB1 * 2 + 1");
         WriteHeaderOnly(results_, kLists);
         folder.pop_back();
         SetEnvironmentVariableA("LOCALAPPDATA", folder.c_str());
@@ -303,7 +304,8 @@ protected:
         for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
         for (int k = 0; k < 4; ++k) {
             sims_[k]->ClearReceived();
-            firstReading_[k] = RunReadings(k).size();
+            // Counted over the instrument's life: this run's readings begin here.
+            firstReading_[k] = sims_[k]->SentReadings().size();
         }
         ViewCommand(14034);
         ASSERT_TRUE(WaitUntil(
@@ -329,23 +331,18 @@ protected:
     void ClearLog() const { SendViewCommand(14035); }
 
     // Instrument k's cells of each file row equal what its simulator sent in
-    // this run, in order (a stream may start with readings read before the
-    // first row), and instrument 1's equation cell is computed from its watts.
+    // this run, in order from the run's first reading: not one reading is
+    // lost. Instrument 1's equation cell is computed from its watts.
     void ExpectRowsHoldReadings(const std::vector<FileRow>& rows) const
     {
         ASSERT_FALSE(rows.empty());
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k + 1);
             const Readings sent = RunReadings(k);
-            auto same = [&](size_t r, size_t j) {
+            ASSERT_LE(rows.size(), sent.size());
+            for (size_t r = 0; r < rows.size(); ++r)
                 for (int i = 0; i < kSent[k]; ++i)
-                    if (rows[r].values[k][i] != sent[j][static_cast<size_t>(i)]) return false;
-                return true;
-            };
-            size_t first = 0;
-            while (first < sent.size() && !same(0, first)) ++first;
-            ASSERT_LE(first + rows.size(), sent.size()) << "row 0 is no reading of this run";
-            for (size_t r = 0; r < rows.size(); ++r) ASSERT_TRUE(same(r, first + r)) << "row " << r;
+                    ASSERT_EQ(rows[r].values[k][i], sent[r][static_cast<size_t>(i)]) << "row " << r << " value " << i;
         }
         for (size_t r = 0; r < rows.size(); ++r)
             ASSERT_DOUBLE_EQ(rows[r].values[0][2], rows[r].values[0][1] * 2 + 1) << "row " << r;
@@ -381,6 +378,7 @@ protected:
     HWND view_ = nullptr;
     std::unique_ptr<kzbsim::Instrument> sims_[4];
     std::string results_;
+    std::string equationStore_;
     std::string savedLocalAppData_;
     bool hadLocalAppData_ = false;
 };
@@ -480,8 +478,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
         // (after the instrument's time counter when the reading has one).
         EXPECT_EQ(CountOf(sims_[1]->Commands(), "multilog,2000?"), 0u);
         // The values of each reading, after the instrument's time counter
-        // when it has one; the list starts at the first reading taken as a
-        // row.
+        // when it has one; the list starts at the run's first reading.
         Readings sent = RunReadings(0);
         for (std::vector<double>& reading : sent)
             if (reading.size() == 3) reading.erase(reading.begin());
@@ -490,13 +487,10 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
             std::snprintf(cell, sizeof cell, "%f", value);
             return std::string(cell);
         };
-        const std::string firstValue = RemoteCellText(program_.ProcessId(), list, 0, 2);
-        size_t first = 0;
-        while (first < sent.size() && text(sent[first][0]) != firstValue) ++first;
-        ASSERT_LE(first + rows, sent.size()) << firstValue;
+        ASSERT_LE(rows, sent.size());
         for (int r : {0, 1, static_cast<int>(rows) - 1}) {
             SCOPED_TRACE(r);
-            const std::vector<double>& reading = sent[first + static_cast<size_t>(r)];
+            const std::vector<double>& reading = sent[static_cast<size_t>(r)];
             ASSERT_EQ(reading.size(), 2u);
             EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 0), std::to_string(r + 1));
             EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 2), text(reading[0]));
@@ -528,6 +522,76 @@ TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLos
     for (size_t r = 0; r < before; ++r) ASSERT_DOUBLE_EQ(rows[r].values[0][0], sent[r][0]) << r;
     // Closing ends at once, although instrument 3 still says nothing.
     EXPECT_TRUE(program_.Close());
+}
+
+TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
+{
+    // The equation now names instrument 1's watts on phase 2, which its list
+    // does not hold; choosing the selections (here: cancelled) prepares the
+    // equations again.
+    WriteEquationStore(equationStore_, "Twice", "WattsPH2KZB1 * 2 + 1");
+    PostMessageA(view_, WM_COMMAND, MAKEWPARAM(14025, BN_CLICKED), reinterpret_cast<LPARAM>(Control(14025)));
+    HWND selection = program_.Dialog("KZB1 Multi Log Selection");
+    ASSERT_NE(selection, nullptr);
+    PostMessageA(selection, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(selection); }, 30000));
+    program_.Settle();
+
+    const std::string message = "The variable <WattsPH2KZB1> is not in your multilog selection";
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    FILE* log = std::fopen((std::string(temp) + "maths.log").c_str(), "rb");
+    ASSERT_NE(log, nullptr);
+    char text[1024] = {};
+    std::fread(text, 1, sizeof text - 1, log);
+    std::fclose(log);
+    EXPECT_EQ(std::string(text), message + "\r\n");
+
+    // START shows the operator the log instead of starting a run.
+    SetWindowTextA(Control(14040), "1");
+    ViewCommand(14034);
+    HWND errors = program_.Dialog("Multilog Maths Errors");
+    ASSERT_NE(errors, nullptr) << ButtonText() << "\n" << OpenWindows(program_.ProcessId(), program_.main);
+    EXPECT_NE(TextOf(GetDlgItem(errors, 1398)).find(message), std::string::npos) << TextOf(GetDlgItem(errors, 1398));
+    PostMessageA(errors, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(errors); }, 30000));
+    program_.Settle();
+    EXPECT_EQ(ButtonText(), "START");
+    for (auto& sim : sims_) EXPECT_EQ(CountOf(sim->Commands(), "MULTI#?"), 0u);
+    EXPECT_TRUE(program_.Close());
+}
+
+TEST_F(LoggingProgramTest, ARunKilledMidWayLeavesEveryCompleteRowForTheNextStart)
+{
+    MarkListsForSending();
+    SetWindowTextA(Control(14040), "1");
+    StartRun();
+    WaitForRows(3);
+    program_.Stop();  // ends the process at once, mid-run
+    const std::vector<FileRow> rows = ReadResultsFile(results_);
+    ASSERT_GE(rows.size(), 3u);
+    ExpectRowsHoldReadings(rows);
+
+    ASSERT_TRUE(program_.Start());
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES),
+              "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
+    program_.Settle();
+    view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
+    ASSERT_NE(view_, nullptr);
+    // The list holds every row of the killed run, and the file keeps them
+    // as they were.
+    HWND list = Control(14023);
+    DWORD_PTR items = 0;
+    WaitUntil(
+        [&] {
+            SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &items);
+            return items >= rows.size();
+        },
+        30000);
+    EXPECT_EQ(items, rows.size());
+    const std::vector<FileRow> kept = ReadResultsFile(results_);
+    ASSERT_EQ(kept.size(), rows.size());
+    EXPECT_EQ(std::memcmp(kept.data(), rows.data(), rows.size() * sizeof(FileRow)), 0);
 }
 
 }  // namespace
