@@ -348,6 +348,33 @@ protected:
             ASSERT_DOUBLE_EQ(rows[r].values[0][2], rows[r].values[0][1] * 2 + 1) << "row " << r;
     }
 
+    // A free-running round in which one instrument's line comes too late
+    // forms no row by design, and the others' lines of that round go with
+    // it; on a loaded machine that can happen. So each instrument's rows are
+    // its readings in order with at most such whole rounds left out: every
+    // row is a reading of this run, later than the row before.
+    void ExpectRowsFollowReadings(const std::vector<FileRow>& rows) const
+    {
+        ASSERT_FALSE(rows.empty());
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            const Readings sent = RunReadings(k);
+            size_t next = 0;
+            for (size_t r = 0; r < rows.size(); ++r) {
+                auto same = [&](const std::vector<double>& reading) {
+                    for (int i = 0; i < kSent[k]; ++i)
+                        if (rows[r].values[k][i] != reading[static_cast<size_t>(i)]) return false;
+                    return true;
+                };
+                while (next < sent.size() && !same(sent[next])) ++next;
+                ASSERT_LT(next, sent.size()) << "row " << r << " is no later reading of this run";
+                ++next;
+            }
+        }
+        for (size_t r = 0; r < rows.size(); ++r)
+            ASSERT_DOUBLE_EQ(rows[r].values[0][2], rows[r].values[0][1] * 2 + 1) << "row " << r;
+    }
+
     // Entering and leaving high-speed mode marks every list for sending;
     // then back to the "Software" interval.
     void MarkListsForSending()
@@ -444,7 +471,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
         ASSERT_TRUE(StopRun());
         const std::vector<FileRow> rows = ReadResultsFile(results_);
         ASSERT_GE(rows.size(), 5u);
-        ExpectRowsHoldReadings(rows);
+        ExpectRowsFollowReadings(rows);
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k + 1);
             const Lines commands = sims_[k]->Commands();
