@@ -87,18 +87,6 @@ void SendFastBlock(const char* line, int times)
     }
 }
 
-bool HasGroup(const MultilogRecord& record, int group)
-{
-    const int count = std::clamp(record.itemCount, 0, kMaxMultilogItems);
-    for (int i = 0; i < count; ++i) {
-        int function = 0, found = 0;
-        if (IsParameterCode(record.items[i].code) &&
-            GetFunctionAndGroup(record.items[i].code, record.items[i].phase, &function, &found) >= 0 && found == group)
-            return true;
-    }
-    return false;
-}
-
 bool IntegratesItself(const MultilogRecord& record) { return record.integratedCount > 0 && record.thdCount == 0; }
 
 // A thermocouple among the analogue inputs in use.
