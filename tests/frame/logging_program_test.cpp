@@ -153,19 +153,6 @@ size_t CountOf(const Lines& lines, const std::string& line)
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-// The set-up conversation of a list accepted at once.
-Lines SetupLines(const Lines& listLines)
-{
-    Lines lines = {"SUSPEN,ON", "*ESR?", "multil,0", "*esr?"};
-    for (const std::string& line : listLines) {
-        lines.push_back(line);
-        lines.push_back("*esr?");
-    }
-    lines.push_back("SUSPEN,OFF");
-    lines.push_back("DAV?");
-    return lines;
-}
-
 constexpr int kVa = 3, kWatts = 2, kEquation = 10001;
 
 // Instrument 1 on the COM port logs VA and watts of phase 1 and the
@@ -427,7 +414,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
         EXPECT_NEAR(static_cast<double>(rows[2].elapsedMs), 2000.0, 900.0);
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k + 1);
-            Lines expected = SetupLines(kListLines[k]);
+            Lines expected = AcceptedSetupLines(kListLines[k]);
             expected.insert(expected.end(), RunReadings(k).size(), "MULTI#?");
             EXPECT_EQ(sims_[k]->Commands(), expected);
         }

@@ -19,6 +19,7 @@
 #include "logging/multilog.h"
 #include "logging/multilog_setup.h"
 #include "logging/run_state.h"
+#include "logging_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -75,15 +76,7 @@ class MultilogSetupTest : public testing::TestWithParam<Transport> {
 protected:
     void TearDown() override
     {
-        for (InstrumentSlot& slot : InstrumentSlots) {
-            if (slot.linkOpen) ControlLink(LinkClose, slot);
-            std::memset(&slot, 0, sizeof slot);
-        }
-        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
-        InstrumentTimeStamps = false;
-        HighSpeedMode = 0;
-        RunState = 0;
-        SetLanTimeout(5000);
+        ResetLinksSelectionsAndRunFlags();
         sim_.Stop();
     }
 

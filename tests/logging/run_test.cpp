@@ -27,6 +27,7 @@
 #include "logging/row_pipeline.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
+#include "logging_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -152,15 +153,7 @@ protected:
     {
         if (RunState.load() == 2) StopLoggingRun();
         JoinMeasurementThread();
-        for (InstrumentSlot& slot : InstrumentSlots) {
-            if (slot.linkOpen) ControlLink(LinkClose, slot);
-            std::memset(&slot, 0, sizeof slot);
-        }
-        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
-        InstrumentTimeStamps = false;
-        HighSpeedMode = 0;
-        RunState = 0;
-        SetLanTimeout(5000);
+        ResetLinksSelectionsAndRunFlags();
         for (auto& sim : sims_) sim->Stop();
         ReadResultRow(-1, nullptr);
         DiscardResultsFile();
@@ -251,19 +244,6 @@ protected:
         }
     }
 
-    // The conversation of a list set-up that is accepted at once.
-    static Lines SetupLines(const Lines& listLines)
-    {
-        Lines lines = {"SUSPEN,ON", "*ESR?", "multil,0", "*esr?"};
-        for (const std::string& line : listLines) {
-            lines.push_back(line);
-            lines.push_back("*esr?");
-        }
-        lines.push_back("SUSPEN,OFF");
-        lines.push_back("DAV?");
-        return lines;
-    }
-
     static Lines Repeated(const std::string& line, size_t n) { return Lines(n, line); }
     static Lines Join(std::initializer_list<Lines> parts)
     {
@@ -311,8 +291,8 @@ TEST_F(LoggingRunLong, TimedRunAtOneSecondLogsWhatEachInstrumentSent)
 
     // Set-up, one "MULTI#?" per period, nothing at the stop of a slow run.
     const Lines polls = Repeated("MULTI#?", com->SentReadings().size());
-    EXPECT_EQ(com->Commands(), Join({SetupLines(kThreeItemLines), polls}));
-    EXPECT_EQ(lan->Commands(), Join({SetupLines({"multil,1,3,5", "multil,2,2,3"}),
+    EXPECT_EQ(com->Commands(), Join({AcceptedSetupLines(kThreeItemLines), polls}));
+    EXPECT_EQ(lan->Commands(), Join({AcceptedSetupLines({"multil,1,3,5", "multil,2,2,3"}),
                                      Repeated("MULTI#?", lan->SentReadings().size())}));
     EXPECT_EQ(MultilogRecords[0].resend, 0);
 }
@@ -336,7 +316,7 @@ TEST_F(LoggingRunLong, TimedRunAtATenthSendsTheFastBlocksToEveryOpenLink)
     // Instrument 1 gets the fast block in its own preparation and again in
     // instrument 2's; at the stop its link closes first, so it hears
     // "fast,off" once and instrument 2 twice.
-    const Lines setup = SetupLines(kThreeItemLines);
+    const Lines setup = AcceptedSetupLines(kThreeItemLines);
     EXPECT_EQ(com->Commands(), Join({setup, Repeated("fast,on", 16), Repeated("MULTI#?", com->SentReadings().size()),
                                      Repeated("fast,off", 3)}));
     EXPECT_EQ(lan->Commands(), Join({setup, Repeated("fast,on", 8), Repeated("MULTI#?", lan->SentReadings().size()),
@@ -367,7 +347,7 @@ TEST_F(LoggingRunLong, FreeRunningRunCountsTheInstrumentClockAcrossItsWrap)
 
     // The stream is asked for again after every 49th line.
     const Lines commands = com->Commands();
-    const Lines setup = SetupLines({"multil,1,1,0", "multil,2,1,3", "multil,3,1,4", "multil,4,2,5"});
+    const Lines setup = AcceptedSetupLines({"multil,1,1,0", "multil,2,1,3", "multil,3,1,4", "multil,4,2,5"});
     ASSERT_GE(commands.size(), setup.size());
     EXPECT_EQ(Lines(commands.begin(), commands.begin() + static_cast<long>(setup.size())), setup);
     EXPECT_GE(CountOf(commands, "multilog,50?"), 2u);
@@ -400,7 +380,7 @@ TEST_F(LoggingRunLong, HighSpeedRunReadsBinaryValuesWhoseBytesHoldLineEnds)
     EXPECT_FALSE(std::ifstream(ResultsFilePath).good()) << "high-speed rows stay in memory";
 
     const Lines commands = lan->Commands();
-    const Lines head = Join({SetupLines({"multil,1,1,0", "multil,2,1,3", "multil,3,1,4", "multil,4,2,5"}),
+    const Lines head = Join({AcceptedSetupLines({"multil,1,1,0", "multil,2,1,3", "multil,3,1,4", "multil,4,2,5"}),
                              Repeated("fast,on", 8), Lines{"primary,on", "resolu,binary", "multilog,2000?"}});
     ASSERT_GE(commands.size(), head.size());
     EXPECT_EQ(Lines(commands.begin(), commands.begin() + static_cast<long>(head.size())), head);

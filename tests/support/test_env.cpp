@@ -193,3 +193,15 @@ HWND FindOwnWindow(const char* className, const char* caption)
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+std::vector<std::string> AcceptedSetupLines(const std::vector<std::string>& listLines)
+{
+    std::vector<std::string> lines = {"SUSPEN,ON", "*ESR?", "multil,0", "*esr?"};
+    for (const std::string& line : listLines) {
+        lines.push_back(line);
+        lines.push_back("*esr?");
+    }
+    lines.push_back("SUSPEN,OFF");
+    lines.push_back("DAV?");
+    return lines;
+}

@@ -78,3 +78,8 @@ std::string ListViewCellText(HWND list, int row, int column);
 // caption, or null. Test executables run side by side on one display, and
 // another process's window of the same caption must never be taken for ours.
 HWND FindOwnWindow(const char* className, const char* caption);
+
+// What a simulated instrument receives for a multilog list set-up that it
+// accepts at once: the suspension, the clearing of the list, each list line
+// with its status query, the release and the first data query.
+std::vector<std::string> AcceptedSetupLines(const std::vector<std::string>& listLines);
