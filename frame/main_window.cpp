@@ -24,6 +24,9 @@
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
 #include "views/measure_view.h"
+#include "views/results_panels.h"
+#include "views/trend_graph.h"
+#include "views/value_table.h"
 
 HINSTANCE InstanceHandle = nullptr;
 HWND MainWindowHandle = nullptr;
@@ -81,7 +84,7 @@ const WindowClass kWindowClasses[] = {
     {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelHarmonicsWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelHarmonicResultsWClass", DefWindowProcA, 0, 0, 0, 0},
-    {"QvTandrelMeasureResultsWClass", DefWindowProcA, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
+    {kResultsPanelClass, ResultsPanelWndProc, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
 };
 
 void RegisterOne(HINSTANCE instance, const WindowClass& c)
@@ -138,10 +141,17 @@ LRESULT OnCreate(HWND window)
     services.stopAutoAppend = StopAutoAppendTimer;
     services.refreshConfigPanel = RefreshConfigPanel;
     SetMeasureViewServices(services);
+    ResultsPanelServices panels;
+    panels.mainWindow = window;
+    panels.panelWindow = GetResultsPanelWindow;
+    panels.layoutMode = &PanelLayoutMode;
+    panels.fitPanelSelectors = FitPanelSelectors;
+    SetResultsPanelServices(panels);
     SetScreenGroupListener(ShowScreenGroupSwitch);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
+    InitTraceSettings();
     if (RememberCsvFileName) {
         if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
         if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(14712), RememberedHarmonicsCsvFileName);
@@ -199,6 +209,7 @@ LRESULT OnDestroy()
         IconImageList = nullptr;
     }
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    ReleaseValueTableFonts();
     FreeMemoryRows();
     ReleaseEquationParsers();
     PostQuitMessage(0);
