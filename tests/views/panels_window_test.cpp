@@ -37,7 +37,8 @@
 namespace {
 
 constexpr int kStageWidth = 1000, kStageHeight = 640;
-constexpr int kCodeVolts = 3, kCodeAmps = 4, kCodeWatts = 5, kCodePf = 8;
+// Parameter codes of the catalogue: RMS Voltage, RMS Current, Watts, Power Factor.
+constexpr int kCodeVolts = 50, kCodeAmps = 51, kCodeWatts = 2, kCodePf = 5;
 
 // ---------------------------------------------------------------------------
 // The stand-in: a top-level window holding the four panels.
@@ -142,6 +143,12 @@ public:
             MoveWindow(panels[shown[i]], r.left, r.top, r.right, r.bottom, TRUE);
             ShowWindow(panels[shown[i]], SW_SHOW);
         }
+        // The panels' own controls keep to their edges by the frame's layout.
+        for (auto& table : ResultsPanelControls)
+            for (ControlRecord& record : table)
+                if (ComputeAnchoredRect(record))
+                    MoveWindow(record.window, record.current.x, record.current.y, record.current.w, record.current.h,
+                               TRUE);
         FitSelectors(MeasureViewMode);
     }
 
@@ -227,6 +234,13 @@ PanelPicture Picture(HWND panel, int k)
 }
 
 const COLORREF kYellow = RGB(255, 255, 0);
+
+// A scroll bar's thumb is at its end: the position is as far as the page
+// lets it go (the system keeps it within max - page + 1).
+bool ThumbAtEnd(const SCROLLINFO& bar)
+{
+    return bar.nPos == std::max(bar.nMin, bar.nMax - static_cast<int>(bar.nPage) + 1);
+}
 
 MultilogItemList ItemList(std::initializer_list<MultilogItem> items)
 {
@@ -399,6 +413,7 @@ TEST_F(ResultsPanelWindows, GraphScrollsAwayFromTheNewestRowAndFollowsItAgain)
 {
     RebuildMultilogRecord(0, MultilogRecords[0], kFourItems);
     MeasureViewMode = kViewGraph;
+    PanelLayoutMode = 4;  // instruments 1 and 2 side by side
     AppendRows(0, 599);
     Refresh(true);
     RunState = 2;
@@ -411,11 +426,11 @@ TEST_F(ResultsPanelWindows, GraphScrollsAwayFromTheNewestRowAndFollowsItAgain)
     EXPECT_EQ(ResultsPanelTraces[0].count, 600);
     const int h = GraphVisibleRows / 2;
     ASSERT_GT(h, 20);
-    ASSERT_LT(h, 300);
+    ASSERT_LE(h, 200);
     SCROLLINFO bar = stage_->Scroll(0);
     EXPECT_EQ(bar.nMax, 599);
-    EXPECT_EQ(bar.nPos, 599);
     EXPECT_EQ(static_cast<int>(bar.nPage), h);
+    EXPECT_TRUE(ThumbAtEnd(bar)) << bar.nPos;
     // The scroll bar sits under the plot.
     RECT barRect, area;
     GetWindowRect(stage_->ScrollBar(0), &barRect);
@@ -427,19 +442,20 @@ TEST_F(ResultsPanelWindows, GraphScrollsAwayFromTheNewestRowAndFollowsItAgain)
 
     // Two pages back: no longer following; a new row leaves the window alone.
     HWND scroll = stage_->ScrollBar(0);
+    const int end = stage_->Scroll(0).nPos;
     for (int i = 0; i < 2; ++i) {
         SendMessageA(panel, WM_HSCROLL, SB_PAGELEFT, reinterpret_cast<LPARAM>(scroll));
         Stage::Pump();
         UpdateWindow(panel);
     }
     EXPECT_EQ(GraphFollowLatest[0], 0);
-    EXPECT_EQ(stage_->Scroll(0).nPos, 599 - 2 * h);
+    EXPECT_EQ(stage_->Scroll(0).nPos, end - 2 * h);
     AppendRows(600, 600);
     PostMessageA(stage_->window, WM_COMMAND, kNewRowCommand, 600);
     Stage::Pump();
     UpdateWindow(panel);
     EXPECT_EQ(ResultsPanelTraces[0].count, 601);
-    EXPECT_EQ(stage_->Scroll(0).nPos, 599 - 2 * h);
+    EXPECT_EQ(stage_->Scroll(0).nPos, end - 2 * h);
     EXPECT_EQ(stage_->Scroll(0).nMax, 600);
 
     // Back to the end: following again, the next row moves the window.
@@ -449,7 +465,9 @@ TEST_F(ResultsPanelWindows, GraphScrollsAwayFromTheNewestRowAndFollowsItAgain)
     PostMessageA(stage_->window, WM_COMMAND, kNewRowCommand, 601);
     Stage::Pump();
     UpdateWindow(panel);
-    EXPECT_EQ(stage_->Scroll(0).nPos, 601);
+    bar = stage_->Scroll(0);
+    EXPECT_EQ(bar.nMax, 601);
+    EXPECT_TRUE(ThumbAtEnd(bar)) << bar.nPos;
 
     // The four traces are drawn in their colours.
     const PanelPicture picture = Picture(panel, 0);
@@ -464,7 +482,9 @@ TEST_F(ResultsPanelWindows, GraphWithoutRowsWithOneRowOrAFlatTraceDraws)
     Refresh(true);
     HWND panel = stage_->panels[0];
     const PanelPicture empty = Picture(panel, 0);  // no rows, no points
-    const RECT plot = TrendPlotRect(RECT{0, 0, empty.width, empty.height}).rect;
+    // The lower half of the plot, clear of the legends.
+    RECT plot = TrendPlotRect(RECT{0, 0, empty.width, empty.height}).rect;
+    plot.top = (plot.top + plot.bottom) / 2;
     EXPECT_EQ(empty.Count(plot, TraceColours[1]), 0);
     AppendRows(0, 0);
     PostMessageA(stage_->window, WM_COMMAND, kRowsReloadedCommand, 0);
@@ -535,6 +555,14 @@ protected:
         sim->LoadDefaultConfiguration();
         sim->SetInt(13, 2);  // a reading a second
         sim->SetText(12, "1.000");
+        // Each value its own wave, so that the traces differ; three decimals
+        // travel exactly as text.
+        sim->SetReadingSource([k](int reading) {
+            std::vector<double> values;
+            for (int j = 0; j < 6; ++j)
+                values.push_back(std::round(1000 * (100.0 * (k + j + 1) + 40.0 * std::sin(reading * (j + 1) * 0.9 + k))) / 1000);
+            return values;
+        });
         const std::string ip = TestIpAddress(TestGroup::Views, k + 1);
         if (!sim->ListenTcp(ip)) return false;
         InstrumentSlot& slot = InstrumentSlots[k];
@@ -610,7 +638,7 @@ TEST_F(ResultsPanelsLive, TimedRunFillsTheFourPanelsAsTablesAndGraphs)
         for (int j = 0; j < 4; ++j) EXPECT_EQ(ResultsPanelTraces[k].item[j], j) << "instrument " << k + 1;
         const SCROLLINFO bar = stage_->Scroll(k);
         EXPECT_EQ(bar.nMax, ResultCount) << "instrument " << k + 1;
-        EXPECT_EQ(bar.nPos, ResultCount) << "instrument " << k + 1;
+        EXPECT_TRUE(ThumbAtEnd(bar)) << "instrument " << k + 1;
     }
     EXPECT_TRUE(SaveWindowScreenshot(stage_->window, TestExecutableFolder() + "results_panels_graph.bmp"));
 
