@@ -5,11 +5,10 @@ const GroupPanel& GroupPanelOf(SeriesGroup group)
 {
     // The other groups' pages come as their tables are written; until then
     // they show nothing but still write a changed Mode.
-    static const GroupPanel kKzb65 = [] { GroupPanel g{}; g.hasMoreOptions = true; g.highestMode = 6; return g; }();
     static const GroupPanel kOther = [] { GroupPanel g{}; g.highestMode = 6; return g; }();
     switch (group) {
     case SeriesGroup::Kzb68: return Kzb68Panel;
-    case SeriesGroup::Kzb65: return kKzb65;
+    case SeriesGroup::Kzb65: return Kzb65Panel;
     default: return kOther;
     }
 }

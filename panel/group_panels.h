@@ -28,8 +28,9 @@ const GroupPanel& GroupPanelOf(SeriesGroup group);
 // the series code decides).
 int ModePageOf(const GroupPanel& group, SeriesGroup which, int mode, uint32_t seriesCode);
 
-// The group tables, each in its own file.
+// The groups' panels.
 extern const GroupPanel Kzb68Panel;
+extern const GroupPanel Kzb65Panel;
 
 // The mode pages every group has, in Mode order; the KZB68 group adds
 // Fluctuating Harmonics and Flickermeter.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,12 +42,35 @@ void MirrorPage(FakeControls& controls, instrument_config& config, const PageCom
             config.GetParameterInfo(table.rows[i].param.Resolve(context)).value;
 }
 
-const PageCommandTable& Kzb68Table(int pageId)
+const PageCommandTable& GroupTable(SeriesGroup group, int pageId)
 {
-    for (int t = 0; t < Kzb68Panel.tableCount; ++t)
-        if (Kzb68Panel.tables[t].pageId == pageId) return Kzb68Panel.tables[t];
+    const GroupPanel& panel = GroupPanelOf(group);
+    for (int t = 0; t < panel.tableCount; ++t)
+        if (panel.tables[t].pageId == pageId) return panel.tables[t];
     ADD_FAILURE() << "no table for page " << pageId;
-    return Kzb68Panel.tables[0];
+    return panel.tables[0];
+}
+const PageCommandTable& Kzb68Table(int pageId) { return GroupTable(SeriesGroup::Kzb68, pageId); }
+
+// A fresh configuration object of the group's class.
+std::unique_ptr<instrument_config> ConfigOfGroup(SeriesGroup group)
+{
+    switch (group) {
+    case SeriesGroup::Kzb65: return std::make_unique<kzb_cfg_65xx>();
+    case SeriesGroup::Kzb62: return std::make_unique<kzb_cfg_62xx>();
+    case SeriesGroup::Kzb61: return std::make_unique<kzb_cfg_61xx>();
+    case SeriesGroup::Kzb64: return std::make_unique<kzb_cfg_64xx>();
+    default: return std::make_unique<kzb_cfg_68xx>();
+    }
+}
+
+// A command to the group's tables, with the group's Mode pages.
+CommandResult GroupCommand(SeriesGroup group, instrument_config& config, PageControls& controls, int subpage,
+                           int controlId, int notification)
+{
+    const GroupPanel& panel = GroupPanelOf(group);
+    return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds,
+                             PanelContext{&config, subpage}, controls, controlId, notification);
 }
 
 void ClearModified(instrument_config& config)
@@ -77,27 +101,28 @@ struct SelectionCase {
     int notification;
     std::vector<Preset> stored;                 // exactly the parameters stored, with their values
     PageAction action;
+    SeriesGroup group = SeriesGroup::Kzb68;
 };
 
-class Kzb68SelectionPasses : public ::testing::TestWithParam<SelectionCase> {};
+class SelectionPasses : public ::testing::TestWithParam<SelectionCase> {};
 
-TEST_P(Kzb68SelectionPasses, StoreExactlyTheChangedRowsAndAct)
+TEST_P(SelectionPasses, StoreExactlyTheChangedRowsAndAct)
 {
     const SelectionCase& c = GetParam();
-    kzb_cfg_68xx config;
+    std::unique_ptr<instrument_config> object = ConfigOfGroup(c.group);
+    instrument_config& config = *object;
     for (const Preset& p : c.presets) {
         int32_t v = p.value;
         config.SetValueFromInt(p.param, &v);
     }
     ClearModified(config);
-    const PageCommandTable& table = Kzb68Table(c.pageId);
+    const PageCommandTable& table = GroupTable(c.group, c.pageId);
     FakeControls controls;
     MirrorPage(controls, config, table, c.subpage);
     for (auto [slot, selection] : c.choices) controls.selections[{c.pageId, slot}] = selection;
 
-    CommandResult result = HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds,
-                                             PanelContext{&config, c.subpage}, controls,
-                                             ConfigControlIdBase(c.pageId) + c.commandSlot, c.notification);
+    CommandResult result = GroupCommand(c.group, config, controls, c.subpage,
+                                        ConfigControlIdBase(c.pageId) + c.commandSlot, c.notification);
     EXPECT_TRUE(result.known);
     EXPECT_EQ(result.action, c.action);
     std::vector<int> expectedIds;
@@ -113,8 +138,28 @@ TEST_P(Kzb68SelectionPasses, StoreExactlyTheChangedRowsAndAct)
 
 constexpr int kSel = kNotifySelEndOk;
 
+// Typing into a group's fields, on a fresh object of its class.
+struct GroupEdits {
+    explicit GroupEdits(SeriesGroup g) : group(g), config(ConfigOfGroup(g)) {}
+    CommandResult Edit(int pageId, int slot, const std::string& text)
+    {
+        controls.texts[{pageId, slot}] = text;
+        return GroupCommand(group, *config, controls, 0, ConfigControlIdBase(pageId) + slot, kNotifyEditUpdate);
+    }
+    void Set(int param, int value)
+    {
+        int32_t v = value;
+        config->SetValueFromInt(param, &v);
+    }
+    SeriesGroup group;
+    std::unique_ptr<instrument_config> config;
+    FakeControls controls;
+};
+
+constexpr SeriesGroup k65 = SeriesGroup::Kzb65;
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, Kzb68SelectionPasses,
+    Table, SelectionPasses,
     ::testing::Values(
         SelectionCase{"WiringRebuilds", PageAcqu, 0, {}, {{0, 3}}, 0, kSel, {{82, 3}}, PageAction::Rebuild},
         SelectionCase{"SpeedRelaysOut", PageAcqu, 0, {}, {{1, 5}}, 1, kSel, {{13, 5}}, PageAction::Relayout},
@@ -173,7 +218,28 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"SystemOnlyStores", PageSystem, 0, {{117, 0}}, {{7, 1}}, 8, kSel, {{117, 1}},
                       PageAction::None},
         SelectionCase{"IntegratorTimeReferenceStores", PagePowerIntegrator, 0, {{23, 0}}, {{4, 1}}, 4, kSel,
-                      {{23, 1}}, PageAction::None}),
+                      {{23, 1}}, PageAction::None},
+        // KZB65 group: the same presets; no compliance-test rows to read; a
+        // Harmonic Analyzer without Frequency Mode and HARM key function.
+        SelectionCase{"Kzb65PwmPresets", PageAppOptions, 0, {{70, 0}, {15, 0}, {73, 0}, {7, 0}, {31, 0}},
+                      {{0, 1}, {6, 0}}, 0, kSel, {{70, 1}, {15, 1}, {73, 1}, {69, 0}, {7, 2}, {31, 1}},
+                      PageAction::Rebuild, k65},
+        SelectionCase{"Kzb65PwmToBallastKeepsPresets", PageAppOptions, 0, {{70, 1}}, {{0, 2}}, 0, kSel,
+                      {{70, 2}}, PageAction::Relayout, k65},
+        SelectionCase{"Kzb65BallastToNormalNoPresets", PageAppOptions, 0, {{70, 2}}, {{0, 0}}, 0, kSel,
+                      {{70, 0}}, PageAction::Relayout, k65},
+        SelectionCase{"Kzb65FrequencyFilteringStores", PageAppOptions, 0, {{52, 0}}, {{14, 1}}, 14, kSel,
+                      {{52, 1}}, PageAction::None, k65},
+        SelectionCase{"Kzb65ComplianceBoxesAreNotRead", PageAppOptions, 0, {}, {{15, 1}, {16, 2}, {31, 1}}, 15,
+                      kSel, {}, PageAction::None, k65},
+        SelectionCase{"Kzb65AcquLowFrequencyOfPwm", PageAcqu, 0, {{70, 1}, {73, 0}, {11, 0}}, {{11, 1}}, 11, kSel,
+                      {{73, 1}}, PageAction::Relayout, k65},
+        SelectionCase{"Kzb65RangeCurrentInputPhase2", PageRange, 1, {{177, 0}}, {{5, 1}}, 5, kSel, {{177, 1}},
+                      PageAction::Rebuild, k65},
+        SelectionCase{"Kzb65HarmonicStoresComputation", PageHarmonicAnalyzer, 0, {{99, 0}}, {{1, 4}, {2, 1}},
+                      1, kSel, {{99, 4}}, PageAction::Relayout, k65},
+        SelectionCase{"Kzb65MoreOptionsTorqueRebuilds", PagePowerAnalyzerMore, 0, {{84, 0}}, {{2, 4}}, 2,
+                      3 /* CBN_DROPDOWN */, {{84, 4}}, PageAction::Rebuild, k65}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
 TEST(Kzb68Commands, UnknownPageIdsAreNotHandled)
@@ -365,17 +431,11 @@ TEST(Kzb68Commands, ConversionRefreshesTheViewsOnlyWhenChanged)
 
 TEST(Kzb68Commands, ModePageEditsFollowTheirRules)
 {
-    kzb_cfg_68xx config;
-    FakeControls controls;
-    auto edit = [&](int pageId, int slot, const std::string& text) {
-        controls.texts[{pageId, slot}] = text;
-        HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds, PanelContext{&config, 0},
-                          controls, ConfigControlIdBase(pageId) + slot, kNotifyEditUpdate);
-    };
-    auto set = [&](int param, int value) {
-        int32_t v = value;
-        config.SetValueFromInt(param, &v);
-    };
+    GroupEdits edits(SeriesGroup::Kzb68);
+    instrument_config& config = *edits.config;
+    FakeControls& controls = edits.controls;
+    auto edit = [&](int pageId, int slot, const std::string& text) { edits.Edit(pageId, slot, text); };
+    auto set = [&](int param, int value) { edits.Set(param, value); };
     set(84, 2);
     edit(PagePowerAnalyzerMore, 6, "1.5");
     EXPECT_EQ(config.GetValueString(87), "1.5");
@@ -395,6 +455,38 @@ TEST(Kzb68Commands, ModePageEditsFollowTheirRules)
     EXPECT_EQ(controls.messages[1], "T Long must be set between 0 and 1008");
     EXPECT_EQ(controls.messages[2], "T Short must be set between 0 and 255");
     EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 10}]), "7500");
+}
+
+TEST(Kzb65Commands, EditsFollowTheGroupsRows)
+{
+    GroupEdits edits(SeriesGroup::Kzb65);
+    instrument_config& config = *edits.config;
+    FakeControls& controls = edits.controls;
+    auto edit = [&](int pageId, int slot, const std::string& text) { return edits.Edit(pageId, slot, text); };
+    auto set = [&](int param, int value) { edits.Set(param, value); };
+    // The scale factor field follows Torque Speed: pulsed settings use 87.
+    for (auto [torque, param] : {std::pair{4, 87}, std::pair{2, 87}, std::pair{3, 86}, std::pair{1, 86}}) {
+        set(84, torque);
+        edit(PageAppOptions, 10, std::to_string(torque) + ".5");
+        EXPECT_EQ(config.GetValueString(param), std::to_string(torque) + ".5") << torque;
+    }
+
+    // The compliance-test fields of the KZB68 group are not this group's.
+    ClearModified(config);
+    for (int slot : {19, 20, 23, 29, 30}) EXPECT_FALSE(edit(PageAppOptions, slot, "5").known) << slot;
+    EXPECT_TRUE(ModifiedIds(config).empty());
+
+    edit(PageAppOptions, 33, "9000");
+    ASSERT_EQ(controls.messages.size(), 1u);
+    EXPECT_EQ(controls.messages[0], "Harmonic series up to must be set between 2 and 7500");
+
+    // Seven modes: the higher modes' pages have no Mode box here.
+    controls.selections[{PageFlickermeter, 0}] = 1;
+    EXPECT_FALSE(GroupCommand(SeriesGroup::Kzb65, config, controls, 0, ConfigControlIdBase(PageFlickermeter), kSel)
+                     .known);
+    controls.selections[{PageOscilloscope, 0}] = 3;
+    EXPECT_TRUE(GroupCommand(SeriesGroup::Kzb65, config, controls, 0, ConfigControlIdBase(PageOscilloscope), kSel)
+                    .modeChanged);
 }
 
 }  // namespace

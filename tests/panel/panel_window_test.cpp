@@ -87,16 +87,113 @@ protected:
         Pump();
     }
 
-    // A simulated KZB68 on loopback, the slot connected to it.
+    // The slot holds an instrument of another series, with a fresh
+    // configuration object of its class.
+    void UseSeries(uint32_t seriesCode, int phases)
+    {
+        InstrumentSlots[0].seriesCode = seriesCode;
+        InstrumentSlots[0].phaseCount = phases;
+        switch (SeriesGroupOf(seriesCode)) {
+        case SeriesGroup::Kzb65:
+            Kzb65xxConfigs[0] = kzb_cfg_65xx();
+            SlotConfigs[0] = &Kzb65xxConfigs[0];
+            break;
+        case SeriesGroup::Kzb62:
+            Kzb62xxConfigs[0] = kzb_cfg_62xx();
+            SlotConfigs[0] = &Kzb62xxConfigs[0];
+            break;
+        case SeriesGroup::Kzb61:
+            Kzb61xxConfigs[0] = kzb_cfg_61xx();
+            SlotConfigs[0] = &Kzb61xxConfigs[0];
+            break;
+        case SeriesGroup::Kzb64:
+            Kzb64xxConfigs[0] = kzb_cfg_64xx();
+            Kzb64xxConfigs[1] = kzb_cfg_64xx();
+            SlotConfigs[0] = &Kzb64xxConfigs[CurrentScreenGroup];
+            break;
+        default:
+            Kzb68xxConfigs[0] = kzb_cfg_68xx();
+            SlotConfigs[0] = &Kzb68xxConfigs[0];
+            break;
+        }
+        InvalidateConfigPages(nullptr);
+    }
+
+    // A simulated instrument of the slot's series on loopback, the slot
+    // connected to it.
     void Connect()
     {
-        sim_ = std::make_unique<kzbsim::Instrument>(5);
+        const int series = static_cast<int>(InstrumentSlots[0].seriesCode);
+        sim_ = std::make_unique<kzbsim::Instrument>(series);
         const std::string ip = TestIpAddress(TestGroup::Panel, 1);
         ASSERT_TRUE(sim_->ListenTcp(ip));
         InstrumentSlots[0].interfaceType = InterfaceLan;
         std::strcpy(InstrumentSlots[0].ipAddress, ip.c_str());
-        std::strcpy(InstrumentSlots[0].identity, kzbsim::IdentityFor(5).c_str());
+        std::strcpy(InstrumentSlots[0].identity, kzbsim::IdentityFor(series).c_str());
         InstrumentSlots[0].connected = 1;
+    }
+
+    void Set(int param, int value)
+    {
+        int32_t v = value;
+        SlotConfigs[0]->SetValueFromInt(param, &v);
+    }
+
+    // How a page is reached: its button, the Advanced Options button of the
+    // Acquisition page, the MODE button with a Mode value, or the Power
+    // Analyzer's More Options.
+    enum class Via { Button, Advanced, Mode, More };
+    struct PageShow {
+        const char* shot;
+        Via via;
+        int key;  // the button, or the Mode value
+        std::vector<std::pair<int, int>> presets;  // (parameter, value)
+        const char* title;
+        std::vector<std::string> labels;
+    };
+
+    void ShowVia(Via via, int key)
+    {
+        switch (via) {
+        case Via::Button: Command(key, BN_CLICKED); break;
+        case Via::Advanced:
+            Command(13011, BN_CLICKED);
+            Command(13023, BN_CLICKED);
+            break;
+        case Via::Mode:
+            SetMode(key);
+            Command(13021, BN_CLICKED);
+            break;
+        case Via::More:
+            SetMode(2);
+            Command(13021, BN_CLICKED);
+            Command(13023, BN_CLICKED);
+            break;
+        }
+    }
+
+    // Each page shows its title and rows on the grid, without a message;
+    // each is photographed.
+    void ExpectPages(const std::vector<PageShow>& pages)
+    {
+        for (const PageShow& page : pages) {
+            SCOPED_TRACE(page.shot);
+            for (auto [param, value] : page.presets) Set(param, value);
+            MessageBoxRecorder boxes;
+            ShowVia(page.via, page.key);
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(TextOf(FindControl(13010)), page.title);
+            EXPECT_EQ(PlacedLabels(), page.labels);
+            ExpectOnGridWithoutOverlap();
+            Shoot(page.shot);
+        }
+    }
+
+    std::string ItemText(HWND box, int index) const
+    {
+        char text[64] = "";
+        SendMessageA(box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+        return text;
     }
 
     std::vector<std::string> ModeWrites() const
@@ -593,6 +690,109 @@ TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
     EXPECT_LT(GetTickCount() - start, 20000u);
     EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
     EXPECT_EQ(ConfigPageIndex, 8);
+}
+
+// ---------------------------------------------------------------------------
+// KZB65 group
+
+TEST_F(PanelWindow, Kzb65PagesShowTheirRows)
+{
+    UseSeries(SeriesKzb65, 3);
+    ExpectPages({
+        {"panel_kzb65_acquisition", Via::Button, 13011, {{82, 6}}, "Configuration: Acquisition Control",
+         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+          "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
+        {"panel_kzb65_advanced_acquisition", Via::Advanced, 0, {{7, 0}},
+         "Configuration: Advanced Acquisition Control",
+         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Highspeed", "Probe Compensation", "Watts"}},
+        {"panel_kzb65_coupling", Via::Button, 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}},
+         "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
+          "Bandwidth", "Noise Filter", "Bandwidth"}},
+        {"panel_kzb65_range", Via::Button, 13013, {{82, 3}, {22, 0}, {24, 0}, {25, 1}},
+         "Configuration: Phase 1 Ranging",
+         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+          "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Current Shunt", "DC Offset"}},
+        {"panel_kzb65_datalog", Via::Button, 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+        {"panel_kzb65_app_options", Via::Button, 13015, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}},
+         "Configuration: Application Options",
+         {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Minimum Frequency",
+          "Torque Speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
+        {"panel_kzb65_aux", Via::Button, 13019, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
+         {"Master/Slave", "Device", "Thermocouple", "VLO Adjust"}},
+        {"panel_kzb65_system", Via::Button, 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
+          "Prog 1-6 Direct Download", "Zoom 2 High Res", "Independent Input"}},
+        {"panel_kzb65_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+         {"Mode", "Rectified Mean", "Peak", "Crest Factor"}},
+        {"panel_kzb65_phase_meter", Via::Mode, 1, {{14, 2}}, "Configuration: Phase Meter",
+         {"Mode", "Speed", "Smoothing", "Computation"}},
+        {"panel_kzb65_power_analyzer", Via::Mode, 2, {{82, 6}}, "Configuration: Power Analyzer",
+         {"Mode", "Var Sign", "PF Sign", "Harmonic", "Sum Current", "2Watt Sum Computation", "Difference THD",
+          "Efficiency", "Input Compensation"}},
+        {"panel_kzb65_power_analyzer_more", Via::More, 0, {{38, 2}, {84, 0}}, "Configuration: Power Analyzer",
+         {"Frequency Reference", "Gear Ratio", "Torque Speed"}},
+        {"panel_kzb65_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+        {"panel_kzb65_power_integrator", Via::Mode, 4, {{82, 7}}, "Configuration: Power Integrator",
+         {"Mode", "Integration", "Display", "Run Time", "Time Reference"}},
+        {"panel_kzb65_harmonic_analyzer", Via::Mode, 5, {{99, 9}, {82, 3}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Voltage Rating", "Current Rating", "Harmonic", "Harmonic series up to",
+          "Voltage Bargraph Scale", "Current Bargraph Scale", "Marker", "Marker", "Conversion"}},
+        {"panel_kzb65_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope",
+         {"Mode", "Timebase", "Trigger Reference", "Trigger Level", "Trigger Type", "Trigger Polarity",
+          "Trigger HF Reject", "Pretrigger", "Cursors", "Trace"}},
+    });
+    // Difference THD: no HARM key function row in this group.
+    Set(99, 0);
+    SetMode(5);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Computation", "Harmonic"}));
+}
+
+TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
+{
+    UseSeries(SeriesKzb65, 3);
+    Connect();
+    // The group's range lists start one range higher than the KZB68 group's.
+    Set(24, 0);
+    Set(25, 0);
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "1V");
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "30mA");
+    InstrumentSlots[0].currentOption = 2;
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "10mA");
+
+    // "PWM Motor Drive" presets the acquisition; the rebuilt page shows them.
+    Set(70, 0);
+    Set(73, 0);
+    Command(13015, BN_CLICKED);
+    HWND application = PageControl(PageAppOptions, 0);
+    SendMessageA(application, CB_SETCURSEL, 1, 0);
+    Command(25500, CBN_SELENDOK, application);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(70).value, 1);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(73).value, 1);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(7).value, 2);
+    EXPECT_EQ(SendMessageA(PageControl(PageAppOptions, 6), CB_GETCURSEL, 0, 0), 1);
+
+    // Typed values reach their parameters.
+    SetWindowTextA(PageControl(PageAppOptions, 13), "0.75");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(69), "0.75");
+
+    // The Mode goes out as the instrument numbers it: Oscilloscope is 7.
+    SetMode(6);
+    Command(13021, BN_CLICKED);
+    SetMode(4);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,7", "config,1,4"}));
+    // Index 9 is this group's more-options page: no Mode write.
+    ConfigPageIndex = 9;
+    SetMode(2);
+    ShowConfigPage(panel_);
+    EXPECT_EQ(ConfigPageIndex, 9);
+    EXPECT_EQ(ModeWrites().size(), 2u);
 }
 
 }  // namespace
