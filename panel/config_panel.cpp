@@ -15,6 +15,7 @@
 #include "link/slots.h"
 #include "panel/group_panels.h"
 #include "panel/phase_range.h"
+#include "panel/series_pages.h"
 
 int32_t LastModeSeen[kSeriesGroupCount] = {-1, -1, -1, -1, -1};
 
@@ -156,7 +157,7 @@ void StepRangeSubpage(HWND panel, instrument_config& config)
     const int w = config.GetParameterInfo(82).value;
     const int n = slot.phaseCount;
     const bool skipPhase2 = n >= 3 && w == 6;
-    const bool allPhases = config.GetParameterInfo(22).value != 0 || (n == 2 && w == 4) || (n == 3 && w == 7);
+    const bool allPhases = RangePhasesIndependent();
     int first = 0, last = 0;
     GetPhaseRange(slot, w, 0, 0, &first, &last);
     if (first == -1 || last == -1) {
@@ -178,10 +179,11 @@ bool HandleAdvancedOptions(HWND panel, const GroupPanel& group, instrument_confi
     case 1: PostMessageA(panel, WM_COMMAND, 13011, 0); break;
     case 3: StepRangeSubpage(panel, config); break;
     case 8:
-        if (group.hasMoreOptions) BuildPage(panel, PagePowerAnalyzerMore);
-        break;
     case 9:
-        if (group.hasMoreOptions) BuildPage(panel, PagePowerAnalyzer);
+        if (group.hasMoreOptions)
+            BuildPage(panel, ConfigPageIndex == 8 ? PagePowerAnalyzerMore : PagePowerAnalyzer);
+        else if (group.modeAdvancedShowsPowerAnalyzer)
+            BuildPage(panel, PagePowerAnalyzer);
         break;
     default: break;
     }

@@ -9,6 +9,7 @@ const GroupPanel& GroupPanelOf(SeriesGroup group)
     switch (group) {
     case SeriesGroup::Kzb68: return Kzb68Panel;
     case SeriesGroup::Kzb65: return Kzb65Panel;
+    case SeriesGroup::Kzb62: return Kzb62Panel;
     default: return kOther;
     }
 }

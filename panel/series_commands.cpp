@@ -30,11 +30,14 @@ const ReadBackRow kAdvancedRows[] = {
 };
 const EditEntry kAdvancedEdits[] = {{3, {48, AdvancedFrequencyRule}}};
 
-constexpr int kCouplingSelection[] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+// The noise filters come last: the KZB62 class has none. (Several tables
+// below put last what a group leaves out, so that its table is the first
+// rows of the KZB68 group's.)
+constexpr int kCouplingSelection[] = {0, 1, 4, 5, 8, 9, 2, 6, 10};
 const ReadBackRow kCouplingRows[] = {
-    {0, {30}, PageAction::Rebuild},  {1, {31}, PageAction::None},  {2, {36}, PageAction::Relayout},
-    {4, {182}, PageAction::Rebuild}, {5, {183}, PageAction::None}, {6, {188}, PageAction::Relayout},
-    {8, {206}, PageAction::Rebuild}, {9, {207}, PageAction::None}, {10, {212}, PageAction::Relayout},
+    {0, {30}, PageAction::Rebuild},    {1, {31}, PageAction::None},      {4, {182}, PageAction::Rebuild},
+    {5, {183}, PageAction::None},      {8, {206}, PageAction::Rebuild},  {9, {207}, PageAction::None},
+    {2, {36}, PageAction::Relayout},   {6, {188}, PageAction::Relayout}, {10, {212}, PageAction::Relayout},
 };
 const EditEntry kCouplingEdits[] = {{3, {37}}, {7, {189}}, {11, {213}}};
 
@@ -50,7 +53,10 @@ const ReadBackRow kRangeRows[] = {
     {0, {24, RangePhase<24>}, PageAction::Rebuild}, {1, {28, RangePhase<28>}, PageAction::None},
     {2, {26, RangePhase<26>}, PageAction::None},    {5, {25, RangePhase<25>}, PageAction::Rebuild},
     {6, {29, RangePhase<29>}, PageAction::None},    {7, {27, RangePhase<27>}, PageAction::None},
+    // The KZB62 group's Range Lock, one setting for all phases.
+    {11, {94}, PageAction::None},
 };
+constexpr int kRangeRowsWithoutLock = 6;
 const EditEntry kRangeEdits[] = {{3, {32, RangePhase<32>}}, {4, {34, RangePhase<34>}}, {8, {33, RangePhase<33>}},
                                  {9, {35, RangePhase<35>}}, {10, {39, RangePhase<39>}}};
 
@@ -88,7 +94,7 @@ constexpr int kPowerSelection[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
 const ReadBackRow kPowerRows[] = {
     {1, {92}, PageAction::None},  {2, {91}, PageAction::None}, {4, {89}, PageAction::None},
     {5, {135}, PageAction::None}, {6, {134}, PageAction::None}, {7, {93}, PageAction::None},
-    {8, {90}, PageAction::None},  {9, {131}, PageAction::None},
+    {9, {131}, PageAction::None}, {8, {90}, PageAction::None},
 };
 const EditEntry kPowerEdits[] = {{3, {100}, EditKind::RangeChecked, "Harmonic"}};
 
@@ -148,13 +154,17 @@ const ReadBackRow kIntegratorRows[] = {{1, {83}, PageAction::None}, {2, {88}, Pa
 const EditEntry kIntegratorEdits[] = {{3, {132}, EditKind::Time, nullptr, 133}};
 
 constexpr int kHarmonicSelection[] = {1, 2, 3, 4, 12};
-const ReadBackRow kHarmonicRows[] = {{1, {99}, PageAction::None},  {2, {105}, PageAction::None},
-                                     {3, {146}, PageAction::None}, {4, {145}, PageAction::None},
+const ReadBackRow kHarmonicRows[] = {{1, {99}, PageAction::None},  {3, {146}, PageAction::None},
+                                     {4, {145}, PageAction::None}, {2, {105}, PageAction::None},
                                      {12, {98}, PageAction::None}};
-const EditEntry kHarmonicEdits[] = {{5, {103}},  {6, {102}}, {7, {104}}, {8, {147}},
+const EditEntry kHarmonicEdits[] = {{5, {103}},
+                                    {6, {102}},
                                     {9, {100}, EditKind::RangeChecked, "Harmonic"},
                                     {10, {101}, EditKind::RangeChecked, "Harmonic series up to"},
-                                    {11, {68}},  {13, {97}}};
+                                    {7, {104}},
+                                    {8, {147}},
+                                    {11, {68}},
+                                    {13, {97}}};
 
 constexpr int kScopeSelection[] = {2, 3, 5, 6, 7, 8, 9, 10};
 const ReadBackRow kScopeRows[] = {{2, {111}, PageAction::None}, {3, {112}, PageAction::None},
@@ -200,19 +210,28 @@ const ReadBackRow kAppRows65[] = {
     {37, {27}, PageAction::None},
 };
 const EditEntry kAppEdits65[] = {
-    {8, {85}},  {9, {95}},  {10, {86, ScaleFactorRule}}, {11, {96}}, {13, {69}}, {21, {103}}, {24, {68}}, {28, {130}},
+    {8, {85}},  {9, {95}},  {10, {86, ScaleFactorRule}}, {11, {96}}, {13, {69}}, {21, {103}}, {28, {130}},
     {32, {100}, EditKind::RangeChecked, "Harmonic"},
     {33, {101}, EditKind::RangeChecked, "Harmonic series up to"},
+    {24, {68}},  // not in the KZB62 class
 };
 
-const ReadBackRow kHarmonicRows65[] = {{1, {99}, PageAction::None}, {3, {146}, PageAction::None},
-                                       {4, {145}, PageAction::None}};
+
+// A table cut to the first entries of its selection set, rows and edits
+// (-1: all of them).
+constexpr PageCommandTable Narrow(PageCommandTable table, int selections, int rows, int edits)
+{
+    if (selections >= 0) table.selectionCount = selections;
+    if (rows >= 0) table.rowCount = rows;
+    if (edits >= 0) table.editCount = edits;
+    return table;
+}
 
 const PageCommandTable kTables[] = {
     Table(PageAcqu, kAcquSelection, kAcquRows, kAcquEdits),
     Table(PageAdvancedAcqu, kAdvancedSelection, kAdvancedRows, kAdvancedEdits),
     Table(PageCoupling, kCouplingSelection, kCouplingRows, kCouplingEdits),
-    Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits),
+    Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, kRangeRowsWithoutLock, -1),
     Table(PageDataLog, kDataLogSelection, kDataLogRows, kDataLogEdits),
     Table(PageAppOptions, kAppSelection, kAppRows, kAppEdits),
     Table(PageAux, kAuxSelection, kAuxRows),
@@ -240,6 +259,14 @@ bool GroupHasPage(int pageId, bool hasMoreOptions, int highestMode)
     return true;
 }
 
+// The KZB68 group's table of a page, cut as Narrow does.
+PageCommandTable Kzb68Narrowed(int pageId, int selections, int rows, int edits)
+{
+    for (const PageCommandTable& table : kTables)
+        if (table.pageId == pageId) return Narrow(table, selections, rows, edits);
+    return {};
+}
+
 // A group's tables: the KZB68 group's tables of the pages the group has, each
 // replaced by the group's own where it gives one.
 std::vector<PageCommandTable> GroupTables(std::initializer_list<PageCommandTable> own, bool hasMoreOptions,
@@ -260,13 +287,66 @@ const std::vector<PageCommandTable> kTables68(std::begin(kTables), std::end(kTab
 const std::vector<PageCommandTable> kTables65 = GroupTables(
     {
         Table(PageAppOptions, kAppSelection, kAppRows65, kAppEdits65),
-        Table(PageHarmonicAnalyzer, kHarmonicSelection, kHarmonicRows65, kHarmonicEdits, false, true),
+        Kzb68Narrowed(PageHarmonicAnalyzer, -1, 3, -1),
     },
     true, 6);
 
+// The KZB62 group: two rows a phase on the Coupling page, fewer settings on
+// most pages, no presets.
+const ReadBackRow kAcquRows62[] = {
+    {0, {82}, PageAction::Rebuild},   {1, {13}, PageAction::Relayout},  {3, {14}, PageAction::Relayout},
+    {4, {15}, PageAction::None},      {5, {40}, PageAction::Relayout},  {6, {190}, PageAction::None},
+    {7, {214}, PageAction::None},     {8, {39}, PageAction::None},      {9, {54}, PageAction::Relayout},
+    {10, {71}, PageAction::None},     {11, {11, LowFrequencyRule}, PageAction::Relayout},
+    {14, {53}, PageAction::None},
+};
+constexpr int kAdvancedSelection62[] = {0, 1, 2, 4};
+const ReadBackRow kAdvancedRows62[] = {{0, {49}, PageAction::None}, {1, {10}, PageAction::None},
+                                       {2, {7}, PageAction::Rebuild}, {4, {60}, PageAction::None}};
+constexpr int kDataLogSelection62[] = {0, 9};
+const ReadBackRow kDataLogRows62[] = {{0, {58}, PageAction::Relayout}, {9, {60}, PageAction::None}};
+constexpr int kAppSelection62[] = {0, 1, 3, 4, 5, 6, 7, 12, 14, 25, 26, 27, 34, 35, 36, 37};
+const ReadBackRow kAppRows62[] = {
+    {0, {70}, PageAction::Relayout},   {1, {80}, PageAction::Relayout},  {3, {72}, PageAction::None},
+    {4, {71}, PageAction::None},       {5, {40}, PageAction::Relayout},  {6, {73}, PageAction::Relayout},
+    {7, {84}, PageAction::Rebuild},    {12, {93}, PageAction::None},     {14, {54}, PageAction::None},
+    {25, {122}, PageAction::Relayout}, {26, {128}, PageAction::None},    {27, {129}, PageAction::None},
+    {34, {28}, PageAction::None},      {35, {26}, PageAction::None},     {36, {29}, PageAction::None},
+    {37, {27}, PageAction::None},
+};
+constexpr int kAuxSelection62[] = {0, 1, 2, 3, 4, 7};
+const ReadBackRow kAuxRows62[] = {{0, {3}, PageAction::Relayout}, {1, {122}, PageAction::Relayout},
+                                  {2, {128}, PageAction::None},   {3, {129}, PageAction::None},
+                                  {4, {81}, PageAction::None},    {7, {136}, PageAction::None}};
+constexpr int kRmsSelection62[] = {4};
+const ReadBackRow kRmsRows62[] = {{4, {5}, PageAction::None}};
+const ReadBackRow kPhaseMeterRows62[] = {{4, {150}, PageAction::None}};
+const EditEntry kPhaseMeterEdits62[] = {{5, {148}}};
+
+const std::vector<PageCommandTable> kTables62 = GroupTables(
+    {
+        Table(PageAcqu, kAcquSelection, kAcquRows62, kAcquEdits),
+        Table(PageAdvancedAcqu, kAdvancedSelection62, kAdvancedRows62, kAdvancedEdits),
+        Kzb68Narrowed(PageCoupling, 6, 6, 0),
+        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, -1, 4),  // DC Offset is not here
+        Table(PageDataLog, kDataLogSelection62, kDataLogRows62, kDataLogEdits),
+        Narrow(Table(PageAppOptions, kAppSelection62, kAppRows62, kAppEdits65), -1, -1, 9),
+        Table(PageAux, kAuxSelection62, kAuxRows62),
+        Kzb68Narrowed(PageSystem, -1, 7, -1),
+        Table(PageRmsVoltmeter, kRmsSelection62, kRmsRows62),
+        Table(PagePhaseMeter, kPhaseMeterSelection, kPhaseMeterRows62, kPhaseMeterEdits62),
+        Kzb68Narrowed(PagePowerAnalyzer, -1, 7, -1),
+        Kzb68Narrowed(PageImpedanceAnalyzer, -1, 1, -1),
+        Kzb68Narrowed(PagePowerIntegrator, 2, 2, -1),
+        Kzb68Narrowed(PageHarmonicAnalyzer, -1, 1, 4),
+        Kzb68Narrowed(PageOscilloscope, -1, 7, -1),
+    },
+    false, 6);
+
 // Every group shows its pages through the same builders and layouts; the
 // pages read the group where the groups differ.
-GroupPanel MakePanel(const std::vector<PageCommandTable>& tables, bool hasMoreOptions, int highestMode)
+GroupPanel MakePanel(const std::vector<PageCommandTable>& tables, bool hasMoreOptions, int highestMode,
+                     bool modeAdvancedShowsPowerAnalyzer = false)
 {
     GroupPanel group{};
     auto page = [&group](int pageId, PageBuilder build, PageLayout layout) {
@@ -297,6 +377,7 @@ GroupPanel MakePanel(const std::vector<PageCommandTable>& tables, bool hasMoreOp
         group.layouts[pageId] = nullptr;
     }
     group.hasMoreOptions = hasMoreOptions;
+    group.modeAdvancedShowsPowerAnalyzer = modeAdvancedShowsPowerAnalyzer;
     group.highestMode = highestMode;
     group.tables = tables.data();
     group.tableCount = static_cast<int>(tables.size());
@@ -307,3 +388,4 @@ GroupPanel MakePanel(const std::vector<PageCommandTable>& tables, bool hasMoreOp
 
 const GroupPanel Kzb68Panel = MakePanel(kTables68, true, 8);
 const GroupPanel Kzb65Panel = MakePanel(kTables65, true, 6);
+const GroupPanel Kzb62Panel = MakePanel(kTables62, false, 6, true);

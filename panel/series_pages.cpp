@@ -316,14 +316,23 @@ struct RangeTexts {
     bool buttonShown;
 };
 
+}  // namespace
+
+bool RangePhasesIndependent()
+{
+    // The KZB62 lists have no Independent wiring.
+    return Value(22) != 0 || (!In({G::Kzb62}) && IndependentWiring(PhaseCount(), Value(82)));
+}
+
+namespace {
+
 RangeTexts DecideRangeTexts()
 {
     const InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
     const int w = Value(82);
     const int n = slot.phaseCount;
     const bool split = n >= 3 && w == 6;
-    // The KZB62 lists have no Independent wiring.
-    const bool independent = Value(22) != 0 || (!In({G::Kzb62}) && IndependentWiring(n, w));
+    const bool independent = RangePhasesIndependent();
     RangeTexts texts{};
     texts.buttonShown = (split || independent) && !(w == 0 || (n == 2 && w == 3) || (n > 2 && w == 4) ||
                                                      (n >= 3 && w == 5));

@@ -41,3 +41,6 @@ void BuildFluctuatingHarmonicsPage(HWND panel);
 void LayoutFluctuatingHarmonicsPage();
 void BuildFlickermeterPage(HWND panel);
 void LayoutFlickermeterPage();
+
+// Whether the Range page ranges each phase of the wiring on its own.
+bool RangePhasesIndependent();

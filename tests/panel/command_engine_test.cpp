@@ -157,6 +157,7 @@ struct GroupEdits {
 };
 
 constexpr SeriesGroup k65 = SeriesGroup::Kzb65;
+constexpr SeriesGroup k62 = SeriesGroup::Kzb62;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionPasses,
@@ -239,7 +240,40 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"Kzb65HarmonicStoresComputation", PageHarmonicAnalyzer, 0, {{99, 0}}, {{1, 4}, {2, 1}},
                       1, kSel, {{99, 4}}, PageAction::Relayout, k65},
         SelectionCase{"Kzb65MoreOptionsTorqueRebuilds", PagePowerAnalyzerMore, 0, {{84, 0}}, {{2, 4}}, 2,
-                      3 /* CBN_DROPDOWN */, {{84, 4}}, PageAction::Rebuild, k65}),
+                      3 /* CBN_DROPDOWN */, {{84, 4}}, PageAction::Rebuild, k65},
+        // KZB62 group: its own parameters, no presets, fewer rows read.
+        SelectionCase{"Kzb62FrequencySourceIs40", PageAcqu, 0, {{40, 0}, {71, 0}}, {{5, 2}, {10, 1}}, 5, kSel,
+                      {{40, 2}, {71, 1}}, PageAction::Relayout, k62},
+        SelectionCase{"Kzb62HighspeedOfAdvanced", PageAdvancedAcqu, 0, {{60, 0}}, {{4, 1}}, 4, kSel, {{60, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62Phase3CouplingRebuilds", PageCoupling, 0, {{206, 0}}, {{8, 1}}, 8, kSel, {{206, 1}},
+                      PageAction::Rebuild, k62},
+        SelectionCase{"Kzb62BandwidthOnlyStores", PageCoupling, 0, {{183, 0}}, {{5, 1}}, 5, kSel, {{183, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62RangeLockOnEveryPhase", PageRange, 2, {{94, 0}, {201, 0}}, {{11, 1}, {5, 1}}, 11, kSel,
+                      {{94, 1}, {201, 1}}, PageAction::Rebuild, k62},
+        SelectionCase{"Kzb62HighspeedOfDataLog", PageDataLog, 0, {{60, 0}}, {{9, 1}}, 9, kSel, {{60, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62ApplicationHasNoPresets", PageAppOptions, 0, {{70, 0}, {15, 0}, {73, 0}}, {{0, 1}}, 0,
+                      kSel, {{70, 1}}, PageAction::Relayout, k62},
+        SelectionCase{"Kzb62TorqueRebuildWins", PageAppOptions, 0, {{84, 0}, {122, 0}}, {{7, 2}, {25, 1}}, 25,
+                      kSel, {{84, 2}, {122, 1}}, PageAction::Rebuild, k62},
+        SelectionCase{"Kzb62MechanicalStores", PageAux, 0, {{136, 0}}, {{7, 1}}, 7, kSel, {{136, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62SystemSlot7IsNotRead", PageSystem, 0, {{22, 0}}, {{7, 1}, {6, 1}}, 7, kSel, {{22, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62RmsLowBlanking", PageRmsVoltmeter, 0, {{5, 0}}, {{4, 1}}, 4, kSel, {{5, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62PhaseMeterComputationOnly", PagePhaseMeter, 0, {{150, 0}}, {{4, 1}, {1, 2}, {2, 1}}, 1,
+                      kSel, {{150, 1}}, PageAction::None, k62},
+        SelectionCase{"Kzb62PowerSlot8IsNotRead", PagePowerAnalyzer, 0, {{89, 0}}, {{4, 1}, {8, 1}}, 8, kSel,
+                      {{89, 1}}, PageAction::None, k62},
+        SelectionCase{"Kzb62ImpedanceParameterRelaysOut", PageImpedanceAnalyzer, 0, {{137, 0}}, {{1, 1}, {2, 1}},
+                      2, kSel, {{137, 1}}, PageAction::Relayout, k62},
+        SelectionCase{"Kzb62HarmonicOnlyComputation", PageHarmonicAnalyzer, 0, {{99, 0}}, {{1, 3}, {3, 1}, {4, 1}},
+                      3, kSel, {{99, 3}}, PageAction::Relayout, k62},
+        SelectionCase{"Kzb62ScopeHasNoTrace", PageOscilloscope, 0, {{113, 0}}, {{9, 1}, {10, 1}}, 10, kSel,
+                      {{113, 1}}, PageAction::None, k62}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
 TEST(Kzb68Commands, UnknownPageIdsAreNotHandled)
@@ -487,6 +521,39 @@ TEST(Kzb65Commands, EditsFollowTheGroupsRows)
     controls.selections[{PageOscilloscope, 0}] = 3;
     EXPECT_TRUE(GroupCommand(SeriesGroup::Kzb65, config, controls, 0, ConfigControlIdBase(PageOscilloscope), kSel)
                     .modeChanged);
+}
+
+TEST(Kzb62Commands, EditsAndPagesOfTheGroup)
+{
+    GroupEdits edits(SeriesGroup::Kzb62);
+    for (auto [torque, param] : {std::pair{2, 87}, std::pair{1, 86}, std::pair{0, 86}}) {
+        edits.Set(84, torque);
+        edits.Edit(PageAppOptions, 10, "3.25");
+        EXPECT_EQ(edits.config->GetValueString(param), "3.25") << torque;
+    }
+    // Fields this class has no parameter for, or the layouts never show.
+    ClearModified(*edits.config);
+    for (auto [page, slot] : {std::pair{PageAppOptions, 24}, std::pair{PageAppOptions, 29},
+                              std::pair{PageRange, 10}, std::pair{PageHarmonicAnalyzer, 7},
+                              std::pair{PageHarmonicAnalyzer, 11}, std::pair{PageCoupling, 3},
+                              std::pair{PageDataLog, 2}})
+        EXPECT_FALSE(edits.Edit(page, slot, "5").known) << page << " " << slot;
+    EXPECT_TRUE(ModifiedIds(*edits.config).empty());
+
+    edits.Edit(PagePhaseMeter, 5, "12.5");
+    EXPECT_EQ(edits.config->GetValueString(148), "12.5");
+    edits.Edit(PageRange, 9, "0.01");
+    EXPECT_EQ(edits.config->GetValueString(35), "0.01");
+    edits.Edit(PagePowerAnalyzer, 3, "7501");
+    ASSERT_EQ(edits.controls.messages.size(), 1u);
+    EXPECT_EQ(edits.controls.messages[0], "Harmonic must be set between 2 and 7500");
+
+    // No more-options page, no Fluctuating Harmonics or Flickermeter.
+    const GroupPanel& group = GroupPanelOf(SeriesGroup::Kzb62);
+    EXPECT_FALSE(group.hasMoreOptions);
+    EXPECT_TRUE(group.modeAdvancedShowsPowerAnalyzer);
+    for (int page : {PagePowerAnalyzerMore, PageFluctuatingHarmonics, PageFlickermeter})
+        EXPECT_EQ(group.builders[page], nullptr) << page;
 }
 
 }  // namespace

@@ -795,4 +795,104 @@ TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
     EXPECT_EQ(ModeWrites().size(), 2u);
 }
 
+// ---------------------------------------------------------------------------
+// KZB62 group
+
+TEST_F(PanelWindow, Kzb62PagesShowTheirRows)
+{
+    UseSeries(SeriesKzb62, 3);
+    ExpectPages({
+        {"panel_kzb62_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {40, 0}, {54, 1}, {73, 0}},
+         "Configuration: Acquisition Control",
+         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+          "Phase Angle reference", "Unused", "Frequency Filter", "Frequency Filter", "Low Frequency"}},
+        {"panel_kzb62_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
+         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Highspeed"}},
+        {"panel_kzb62_coupling", Via::Button, 13012, {{82, 3}, {22, 1}}, "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Coupling", "Bandwidth", "Coupling", "Bandwidth"}},
+        {"panel_kzb62_range", Via::Button, 13013, {{82, 6}, {22, 0}, {24, 1}, {25, 0}},
+         "Configuration: Phase 1 + 2 Ranging",
+         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Voltage Attenuator",
+          "Current Input", "Current Autoranging", "Current Minimum Range", "Current Scale Factor",
+          "Range Lock across phases"}},
+        {"panel_kzb62_datalog", Via::Button, 13014, {{58, 1}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Highspeed"}},
+        {"panel_kzb62_app_options", Via::Button, 13015, {{70, 1}, {40, 2}, {84, 2}, {73, 1}},
+         "Configuration: Application Options",
+         {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Torque Speed",
+          "Scale Factor 1", "Offset 1", "Scale Factor 2", "Efficiency"}},
+        {"panel_kzb62_app_ballast", Via::Button, 13015, {{70, 2}, {40, 2}}, "Configuration: Application Options",
+         {"Mode", "Gear Ratio", "Frequency Tracking", "Efficiency"}},
+        {"panel_kzb62_aux", Via::Button, 13019, {{3, 1}}, "Configuration: Auxiliary Control",
+         {"Master/Slave", "Sum Watts", "Mechanical"}},
+        {"panel_kzb62_system", Via::Button, 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Prog 1-6 Direct Download",
+          "Zoom 2 High Res", "Independent Input"}},
+        {"panel_kzb62_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter", {"Mode", "Low Blanking"}},
+        {"panel_kzb62_phase_meter", Via::Mode, 1, {}, "Configuration: Phase Meter",
+         {"Mode", "Computation", "Offset"}},
+        {"panel_kzb62_power_analyzer", Via::Mode, 2, {{82, 3}}, "Configuration: Power Analyzer",
+         {"Mode", "Var Sign", "PF Sign", "Harmonic", "Sum Current", "Difference THD", "Ph-Ph Measurement",
+          "Efficiency"}},
+        {"panel_kzb62_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Phase Offset"}},
+        {"panel_kzb62_power_integrator", Via::Mode, 4, {}, "Configuration: Power Integrator",
+         {"Mode", "Integration", "Display", "Run Time"}},
+        {"panel_kzb62_harmonic_analyzer", Via::Mode, 5, {{99, 4}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Current", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale"}},
+        {"panel_kzb62_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope",
+         {"Mode", "Timebase", "Trigger Reference", "Trigger Phase", "Trigger Level", "Trigger Type",
+          "Trigger Polarity", "Trigger HF Reject", "Pretrigger", "Cursors"}},
+    });
+}
+
+TEST_F(PanelWindow, Kzb62NavigationListsAndModeWrite)
+{
+    UseSeries(SeriesKzb62, 3);
+    Connect();
+    // The Power Analyzer page has no More Options; Advanced Options on a
+    // mode page leads to the Power Analyzer page.
+    SetMode(0);
+    Command(13021, BN_CLICKED);
+    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    // Index 9 is the mode page here, and it writes a changed Mode.
+    SetMode(6);
+    ConfigPageIndex = 9;
+    ShowConfigPage(panel_);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Oscilloscope");
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,0", "config,1,7"}));
+
+    // Ranging: the group's lists; phase 1 + 2, then phase 3, then back.
+    Set(82, 6);
+    Set(22, 0);
+    Set(24, 0);
+    Set(25, 0);
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "1V");
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "100mA");
+    EXPECT_EQ(TextOf(FindControl(13023)), "Phase 3 Ranging >");
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(RangeSubpage, 2);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 3 Ranging");
+    // The Range Lock row holds the one setting on every phase.
+    HWND lock = PageControl(PageRange, 11);
+    SendMessageA(lock, CB_SETCURSEL, 1, 0);
+    Command(25311, CBN_SELENDOK, lock);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(94).value, 1);
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(RangeSubpage, 0);
+    EXPECT_EQ(SendMessageA(PageControl(PageRange, 11), CB_GETCURSEL, 0, 0), 1);
+    InstrumentSlots[0].currentOption = 3;
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "300mA");
+
+    // Two-phase wirings end before "Independent".
+    InstrumentSlots[0].phaseCount = 2;
+    Command(13011, BN_CLICKED);
+    EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 0), CB_GETCOUNT, 0, 0), 4);
+}
+
 }  // namespace
