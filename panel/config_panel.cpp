@@ -159,7 +159,7 @@ void StepRangeSubpage(HWND panel, instrument_config& config)
     const bool skipPhase2 = n >= 3 && w == 6;
     const bool allPhases = RangePhasesIndependent();
     int first = 0, last = 0;
-    GetPhaseRange(slot, w, 0, 0, &first, &last);
+    WiringPhaseSpan(w, &first, &last);
     if (first == -1 || last == -1) {
         PostMessageA(panel, WM_COMMAND, 13013, 0);
     } else if (first == last || RangeSubpage == last - first) {

@@ -10,6 +10,7 @@ const GroupPanel& GroupPanelOf(SeriesGroup group)
     case SeriesGroup::Kzb68: return Kzb68Panel;
     case SeriesGroup::Kzb65: return Kzb65Panel;
     case SeriesGroup::Kzb62: return Kzb62Panel;
+    case SeriesGroup::Kzb61: return Kzb61Panel;
     default: return kOther;
     }
 }

@@ -35,6 +35,7 @@ int ModePageOf(const GroupPanel& group, SeriesGroup which, int mode, uint32_t se
 extern const GroupPanel Kzb68Panel;
 extern const GroupPanel Kzb65Panel;
 extern const GroupPanel Kzb62Panel;
+extern const GroupPanel Kzb61Panel;
 
 // The mode pages every group has, in Mode order; the KZB68 group adds
 // Fluctuating Harmonics and Flickermeter.

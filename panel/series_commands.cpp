@@ -48,7 +48,9 @@ int RangePhase(const PanelContext& c)
 {
     return Phase1 + (c.rangeSubpage == 0 ? 0 : c.rangeSubpage == 1 ? 152 : 176);
 }
-constexpr int kRangeSelection[] = {0, 1, 2, 5, 6, 7, 11, 12, 13};
+// Slot 14 is the KZB61 and KZB64 groups' only.
+constexpr int kRangeSelection[] = {0, 1, 2, 5, 6, 7, 11, 12, 13, 14};
+constexpr int kRangeSelectionWithout14 = 9;
 const ReadBackRow kRangeRows[] = {
     {0, {24, RangePhase<24>}, PageAction::Rebuild}, {1, {28, RangePhase<28>}, PageAction::None},
     {2, {26, RangePhase<26>}, PageAction::None},    {5, {25, RangePhase<25>}, PageAction::Rebuild},
@@ -95,7 +97,10 @@ const ReadBackRow kPowerRows[] = {
     {1, {92}, PageAction::None},  {2, {91}, PageAction::None}, {4, {89}, PageAction::None},
     {5, {135}, PageAction::None}, {6, {134}, PageAction::None}, {7, {93}, PageAction::None},
     {9, {131}, PageAction::None}, {8, {90}, PageAction::None},
+    // The KZB61 group's display lines.
+    {10, {142}, PageAction::Relayout}, {11, {141}, PageAction::Relayout},
 };
+constexpr int kPowerRowsWithoutLines = 8;
 const EditEntry kPowerEdits[] = {{3, {100}, EditKind::RangeChecked, "Harmonic"}};
 
 // Slot 6 holds the third scale factor for the pulsed torque settings.
@@ -110,7 +115,9 @@ const EditEntry kMoreEdits[] = {{1, {130}}, {3, {95}}, {4, {85}}, {5, {96}}, {6,
 
 // Leaving for or returning from "PWM Motor Drive" sets the acquisition up
 // for it, or back.
-bool ApplicationPresets(instrument_config& config, int32_t newValue)
+// (Application 1 is "PWM Motor Drive", in the KZB61 class "Lighting
+// Ballast"; that class has no input bandwidth to preset.)
+bool PresetApplication(instrument_config& config, int32_t newValue, bool bandwidth)
 {
     const bool toPwm = newValue == 1;
     if (!toPwm && !(newValue == 0 && config.GetParameterInfo(70).value == 1)) return false;
@@ -120,8 +127,13 @@ bool ApplicationPresets(instrument_config& config, int32_t newValue)
     config.SetValueFromInt(73, &on);
     config.SetValueFromText(69, toPwm ? "0.500" : "1.00");
     config.SetValueFromInt(7, &lock);
-    config.SetValueFromInt(31, &on);
+    if (bandwidth) config.SetValueFromInt(31, &on);
     return true;
+}
+bool ApplicationPresets(instrument_config& config, int32_t newValue) { return PresetApplication(config, newValue, true); }
+bool ApplicationPresets61(instrument_config& config, int32_t newValue)
+{
+    return PresetApplication(config, newValue, false);
 }
 
 constexpr int kAppSelection[] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 14, 15, 16, 17, 18, 22, 25, 26, 27, 31, 34, 35, 36, 37};
@@ -218,11 +230,12 @@ const EditEntry kAppEdits65[] = {
 
 
 // A table cut to the first entries of its selection set, rows and edits
-// (-1: all of them).
-constexpr PageCommandTable Narrow(PageCommandTable table, int selections, int rows, int edits)
+// (-1: all of them), its rows from firstRow on.
+constexpr PageCommandTable Narrow(PageCommandTable table, int selections, int rows, int edits, int firstRow = 0)
 {
     if (selections >= 0) table.selectionCount = selections;
-    if (rows >= 0) table.rowCount = rows;
+    table.rows += firstRow;
+    table.rowCount = rows >= 0 ? rows : table.rowCount - firstRow;
     if (edits >= 0) table.editCount = edits;
     return table;
 }
@@ -231,14 +244,15 @@ const PageCommandTable kTables[] = {
     Table(PageAcqu, kAcquSelection, kAcquRows, kAcquEdits),
     Table(PageAdvancedAcqu, kAdvancedSelection, kAdvancedRows, kAdvancedEdits),
     Table(PageCoupling, kCouplingSelection, kCouplingRows, kCouplingEdits),
-    Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, kRangeRowsWithoutLock, -1),
+    Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), kRangeSelectionWithout14, kRangeRowsWithoutLock,
+           -1),
     Table(PageDataLog, kDataLogSelection, kDataLogRows, kDataLogEdits),
     Table(PageAppOptions, kAppSelection, kAppRows, kAppEdits),
     Table(PageAux, kAuxSelection, kAuxRows),
     Table(PageSystem, kSystemSelection, kSystemRows),
     Table(PageRmsVoltmeter, kRmsSelection, kRmsRows),
     Table(PagePhaseMeter, kPhaseMeterSelection, kPhaseMeterRows),
-    Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits),
+    Narrow(Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits), -1, kPowerRowsWithoutLines, -1),
     Table(PagePowerAnalyzerMore, kMoreSelection, kMoreRows, kMoreEdits, true),
     Table(PageImpedanceAnalyzer, kImpedanceSelection, kImpedanceRows, kImpedanceEdits),
     Table(PagePowerIntegrator, kIntegratorSelection, kIntegratorRows, kIntegratorEdits),
@@ -260,10 +274,10 @@ bool GroupHasPage(int pageId, bool hasMoreOptions, int highestMode)
 }
 
 // The KZB68 group's table of a page, cut as Narrow does.
-PageCommandTable Kzb68Narrowed(int pageId, int selections, int rows, int edits)
+PageCommandTable Kzb68Narrowed(int pageId, int selections, int rows, int edits, int firstRow = 0)
 {
     for (const PageCommandTable& table : kTables)
-        if (table.pageId == pageId) return Narrow(table, selections, rows, edits);
+        if (table.pageId == pageId) return Narrow(table, selections, rows, edits, firstRow);
     return {};
 }
 
@@ -328,18 +342,63 @@ const std::vector<PageCommandTable> kTables62 = GroupTables(
         Table(PageAcqu, kAcquSelection, kAcquRows62, kAcquEdits),
         Table(PageAdvancedAcqu, kAdvancedSelection62, kAdvancedRows62, kAdvancedEdits),
         Kzb68Narrowed(PageCoupling, 6, 6, 0),
-        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, -1, 4),  // DC Offset is not here
+        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), kRangeSelectionWithout14, -1, 4),
         Table(PageDataLog, kDataLogSelection62, kDataLogRows62, kDataLogEdits),
         Narrow(Table(PageAppOptions, kAppSelection62, kAppRows62, kAppEdits65), -1, -1, 9),
         Table(PageAux, kAuxSelection62, kAuxRows62),
         Kzb68Narrowed(PageSystem, -1, 7, -1),
         Table(PageRmsVoltmeter, kRmsSelection62, kRmsRows62),
         Table(PagePhaseMeter, kPhaseMeterSelection, kPhaseMeterRows62, kPhaseMeterEdits62),
-        Kzb68Narrowed(PagePowerAnalyzer, -1, 7, -1),
+        Kzb68Narrowed(PagePowerAnalyzer, -1, kPowerRowsWithoutLines - 1, -1),  // no Input Compensation
         Kzb68Narrowed(PageImpedanceAnalyzer, -1, 1, -1),
         Kzb68Narrowed(PagePowerIntegrator, 2, 2, -1),
         Kzb68Narrowed(PageHarmonicAnalyzer, -1, 1, 4),
         Kzb68Narrowed(PageOscilloscope, -1, 7, -1),
+    },
+    false, 6);
+
+// The KZB61 group: no input bandwidth, the Frequency Lock's frequency always
+// in 48, display lines that choose the Power Analyzer rows.
+const ReadBackRow kAdvancedRows61[] = {{0, {49}, PageAction::None}, {1, {10}, PageAction::None},
+                                       {6, {136}, PageAction::None}, {2, {7}, PageAction::Rebuild}};
+const EditEntry kAdvancedEdits61[] = {{3, {48}}};
+const ReadBackRow kCouplingRows61[] = {
+    {0, {30}, PageAction::Rebuild},  {2, {36}, PageAction::Relayout}, {4, {182}, PageAction::Rebuild},
+    {6, {188}, PageAction::Relayout}, {8, {206}, PageAction::Rebuild}, {10, {212}, PageAction::Relayout},
+};
+const ReadBackRow kAppRows61[] = {
+    {0, {70}, PageAction::Relayout, ApplicationPresets61},
+    {1, {80}, PageAction::Relayout},   {2, {144}, PageAction::Relayout}, {3, {72}, PageAction::None},
+    {25, {122}, PageAction::Relayout}, {26, {128}, PageAction::None},    {27, {129}, PageAction::None},
+    {5, {38}, PageAction::Relayout},   {6, {73}, PageAction::Relayout, nullptr, true},
+    {7, {84}, PageAction::Rebuild},    {12, {93}, PageAction::None},      {14, {52}, PageAction::None},
+    {34, {28}, PageAction::None},      {35, {26}, PageAction::None},      {36, {29}, PageAction::None},
+    {37, {27}, PageAction::None},
+};
+const EditEntry kAppEdits61[] = {
+    {8, {85}}, {9, {95}}, {10, {86}}, {11, {96}}, {13, {69}}, {21, {103}}, {38, {130}},
+    {32, {100}, EditKind::RangeChecked, "Harmonic"},
+    {33, {101}, EditKind::RangeChecked, "Harmonic series up to"},
+};
+constexpr int kRmsSelection61[] = {1, 2, 3};
+const ReadBackRow kRmsRows61[] = {{1, {144}, PageAction::None}, {2, {140}, PageAction::None},
+                                  {3, {143}, PageAction::None}};
+const ReadBackRow kImpedanceRows61[] = {{1, {137}, PageAction::None}, {2, {138}, PageAction::None}};
+
+const std::vector<PageCommandTable> kTables61 = GroupTables(
+    {
+        Kzb68Narrowed(PageAcqu, -1, -1, 2),
+        Table(PageAdvancedAcqu, kAdvancedSelection, kAdvancedRows61, kAdvancedEdits61),
+        Table(PageCoupling, kCouplingSelection, kCouplingRows61, kCouplingEdits),
+        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, kRangeRowsWithoutLock, 4),
+        Kzb68Narrowed(PageDataLog, 7, 6, -1),
+        Table(PageAppOptions, kAppSelection, kAppRows61, kAppEdits61),
+        Kzb68Narrowed(PageAux, -1, 4, -1, 1),
+        Table(PageRmsVoltmeter, kRmsSelection61, kRmsRows61),
+        Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits),
+        Table(PageImpedanceAnalyzer, kImpedanceSelection, kImpedanceRows61, kImpedanceEdits),
+        Kzb68Narrowed(PagePowerIntegrator, 2, 2, -1),
+        Kzb68Narrowed(PageHarmonicAnalyzer, -1, 1, 5),
     },
     false, 6);
 
@@ -389,3 +448,4 @@ GroupPanel MakePanel(const std::vector<PageCommandTable>& tables, bool hasMoreOp
 const GroupPanel Kzb68Panel = MakePanel(kTables68, true, 8);
 const GroupPanel Kzb65Panel = MakePanel(kTables65, true, 6);
 const GroupPanel Kzb62Panel = MakePanel(kTables62, false, 6, true);
+const GroupPanel Kzb61Panel = MakePanel(kTables61, false, 6);

@@ -13,6 +13,7 @@
 #include "frame/ui_labels.h"
 #include "link/connection.h"
 #include "link/slots.h"
+#include "panel/command_engine.h"
 #include "panel/page_frame.h"
 #include "panel/phase_range.h"
 
@@ -32,6 +33,10 @@ bool In(std::initializer_list<G> groups)
 // The two Independent wirings of the KZB68 and KZB65 lists (two phases 4,
 // three phases 7).
 bool IndependentWiring(int n, int w) { return (n == 2 && w == 4) || (n == 3 && w == 7); }
+bool IndependentRangeOffered()
+{
+    return HasIndependentRangeKzb64(PhaseCount(), Value(82), Value(23), CurrentScreenGroup == 1 ? 1 : 0);
+}
 
 // Places rows of a page one after another from row 0. A position without a
 // parameter in the current group's column is never placed.
@@ -76,6 +81,7 @@ void ShowAdvancedButton(const char* text, bool shown)
 // 39, and a second frequency filter in 54/71.
 constexpr int kAcquParams[16] = {82, 13, 12, 14, 15, 38, 190, 214, 40, 52, 52, 11, 69, 130, 53, 0};
 constexpr int kAcquParams62[16] = {82, 13, 12, 14, 15, 40, 190, 214, 39, 54, 71, 11, 69, 130, 53, 0};
+constexpr int kAcquParams61[16] = {82, 13, 12, 14, 15, 38, 190, 214, 40, 52, -1, 11, 69, -1, 53, -1};
 constexpr int kAcquKinds[16] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0};
 constexpr int kAcquLoads[] = {0, 7, 6, 1, 2, 3, 4, 5, 8, 14, 9, 10, 12, 13, -1};
 
@@ -85,28 +91,37 @@ int FrequencyPhaseParam() { return In({G::Kzb62}) ? 39 : 40; }
 // Low Frequency follows the application mode: "PWM Motor Drive" has its own.
 int LowFrequencyParam() { return Value(70) == 1 ? 73 : 11; }
 
+void SetPhaseList(instrument_config& config);
+
 void AcquOptionLists(instrument_config& config)
 {
     static const char* const kWirings[] = {"Single Phase 1",   "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter",
                                            "3 Phase 3 Wattmeter", "Single Phase 2",  "Single Phase 3",
-                                           "3 Phase 2 Wattmeter + Phase 3", "Independent"};
-    const bool independent = In({G::Kzb68, G::Kzb65});
+                                           "3 Phase 2 Wattmeter + Phase 3"};
+    // The last wiring: two phases measured each on its own.
+    const char* last = In({G::Kzb68, G::Kzb65}) ? "Independent" : In({G::Kzb61}) ? "Single Phase 1 + Phase 2" : nullptr;
     OptionList wirings;
     const int phases = PhaseCount();
     if (phases == 1) {
         wirings = {kWirings[0]};
-    } else if (phases == 2) {
-        wirings = {kWirings[0], kWirings[1], kWirings[2], kWirings[4]};
-        if (independent) wirings.push_back(kWirings[7]);
     } else {
-        wirings.assign(std::begin(kWirings), std::end(kWirings) - (independent ? 0 : 1));
+        if (phases == 2) wirings = {kWirings[0], kWirings[1], kWirings[2], kWirings[4]};
+        else wirings.assign(std::begin(kWirings), std::end(kWirings));
+        if (last) wirings.push_back(last);
     }
     ReplaceOptionsAndFill(config, 82, wirings, PageAcqu, 0);
+    SetPhaseList(config);
+}
 
+// The phases the wiring covers, without the separate last phase of the
+// wattmeter wirings that have one.
+void SetPhaseList(instrument_config& config)
+{
     static const char* const kPhases[] = {"Phase 1", "Phase 2", "Phase 3", "Phase 4", "Phase 5", "Phase 6"};
+    const int phases = PhaseCount();
     const int w = config.GetParameterInfo(82).value;
     int first = 0, last = 0;
-    GetPhaseRange(InstrumentSlots[CurrentSlotIndex], w, 0, 0, &first, &last);
+    WiringPhaseSpan(w, &first, &last);
     if (phases >= 3 && w == 6) --last;
     OptionList phaseList;
     for (int n = first; n >= 1 && n <= last && n <= 6; ++n) phaseList.push_back(kPhases[n - 1]);
@@ -119,7 +134,7 @@ void AcquSpecialLoads(instrument_config& config) { LoadSlotValue(config, PageAcq
 
 namespace {
 const PageSpec kAcquSpec = {PageAcqu, "Acquisition Control", "Advanced Options >", true, 13011, 16,
-                            {{kAcquParams, kAcquParams, kAcquParams62}}, {{kAcquKinds}}, {{kAcquLoads}},
+                            {{kAcquParams, kAcquParams, kAcquParams62, kAcquParams61}}, {{kAcquKinds}}, {{kAcquLoads}},
                             AcquOptionLists, AcquSpecialLoads, LayoutAcquPage, true, true};
 }  // namespace
 
@@ -144,11 +159,11 @@ void LayoutAcquPage()
     rows.Place(8, phaseRow);
     rows.Place(14);
     rows.Place(6, IndependentWiring(n, w));
-    rows.Place(7, (n >= 3 && w == 6) || IndependentWiring(n, w));
+    rows.Place(7, (n >= 3 && w == 6) || (!In({G::Kzb61}) && IndependentWiring(n, w)));
     rows.Place(9);
     rows.Place(10, g62 && Value(54) != 0);
     rows.Place(11);
-    rows.Place(12, Value(73) != 0 || (!g62 && Value(11) != 0));
+    rows.Place(12, Value(73) != 0 || (In({G::Kzb68, G::Kzb65}) && Value(11) != 0));
     ShowAdvancedButton(UiLabelTexts[LabelAdvancedOptions], rows.Count() < kGridRowCount);
 }
 
@@ -161,21 +176,29 @@ void BuildAcquPage(HWND panel) { BuildConfigPage(panel, kAcquSpec); }
 namespace {
 constexpr int kAdvancedParams[7] = {49, 10, 7, 48, 197, 143, 136};
 constexpr int kAdvancedParams62[7] = {49, 10, 7, 48, 60, 60, 60};
+constexpr int kAdvancedParams61[7] = {49, 10, 7, 48, 7, 7, 136};
 constexpr int kAdvancedKinds[7] = {0, 0, 0, 2, 0, 0, 0};
 constexpr int kAdvancedLoads[] = {0, 1, 2, 4, 5, 6, -1};
 constexpr int kAdvancedLoads62[] = {0, 1, 2, 4, -1};
+constexpr int kAdvancedLoads61[] = {0, 1, 2, 6, -1};
 
-// "Dynamic" lock keeps its frequency in Minimum Frequency.
+// The lock that keeps a frequency of its own: every lock but "Normal", or in
+// the KZB61 and KZB64 groups only "Constant".
+bool LockHasFrequency(int lock) { return In({G::Kzb61, G::Kzb64}) ? lock == 1 : lock != 0; }
+
+// "Dynamic" lock keeps its frequency in Minimum Frequency, except in the
+// KZB61 and KZB64 groups, which edit that on the Acquisition page.
 void AdvancedSpecialLoads(instrument_config& config)
 {
-    LoadSlotValue(config, PageAdvancedAcqu, 3, config.GetParameterInfo(7).value == 2 ? 69 : 48, KindEdit);
+    const bool dynamic = config.GetParameterInfo(7).value == 2 && !In({G::Kzb61, G::Kzb64});
+    LoadSlotValue(config, PageAdvancedAcqu, 3, dynamic ? 69 : 48, KindEdit);
 }
 }  // namespace
 
 namespace {
 const PageSpec kAdvancedSpec = {PageAdvancedAcqu, "Advanced Acquisition Control", "< Return", true, 13011, 7,
-                                {{kAdvancedParams, kAdvancedParams, kAdvancedParams62}}, {{kAdvancedKinds}},
-                                {{kAdvancedLoads, kAdvancedLoads, kAdvancedLoads62}}, nullptr, AdvancedSpecialLoads,
+                                {{kAdvancedParams, kAdvancedParams, kAdvancedParams62, kAdvancedParams61}},
+                                {{kAdvancedKinds}}, {{kAdvancedLoads, kAdvancedLoads, kAdvancedLoads62, kAdvancedLoads61}}, nullptr, AdvancedSpecialLoads,
                                 LayoutAdvancedAcquPage, false, false};
 }  // namespace
 
@@ -185,9 +208,9 @@ void LayoutAdvancedAcquPage()
     rows.Place(0);
     rows.Place(1);
     rows.Place(2);
-    rows.Place(3, Value(7) != 0);
-    rows.Place(4);
-    rows.Place(5, !In({G::Kzb62}));
+    rows.Place(3, LockHasFrequency(Value(7)));
+    rows.Place(4, In({G::Kzb68, G::Kzb65, G::Kzb62}));
+    rows.Place(5, In({G::Kzb68, G::Kzb65}));
     rows.Place(6, !In({G::Kzb62}));
 }
 
@@ -201,13 +224,17 @@ namespace {
 // The KZB62 class has no noise filter: its blocks repeat the bandwidth.
 constexpr int kCouplingParams[12] = {30, 31, 36, 37, 182, 183, 188, 189, 206, 207, 212, 213};
 constexpr int kCouplingParams62[12] = {30, 31, 31, 31, 182, 183, 183, 183, 206, 207, 207, 207};
+// The KZB61 class has no input bandwidth.
+constexpr int kCouplingParams61[12] = {30, 30, 36, 37, 182, 182, 188, 189, 206, 206, 212, 213};
 constexpr int kCouplingKinds[12] = {0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2};
 constexpr int kCouplingLoads[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1};
 constexpr int kCouplingLoads62[] = {0, 1, 4, 5, 8, 9, -1};
+constexpr int kCouplingLoads61[] = {0, 2, 3, 4, 6, 7, 8, 10, 11, -1};
 
 // The phase's Bandwidth list follows its coupling and the current shunt.
 void CouplingOptionLists(instrument_config& config)
 {
+    if (In({G::Kzb61})) return;
     const uint32_t shunt = InstrumentSlots[CurrentSlotIndex].currentOption;
     const bool lowCurrent = shunt == 1 || shunt == 2;
     for (int phase = 0; phase < 3; ++phase) {
@@ -224,8 +251,8 @@ void CouplingOptionLists(instrument_config& config)
 
 namespace {
 const PageSpec kCouplingSpec = {PageCoupling, "Coupling", "Advanced Options >", false, 13012, 12,
-                                {{kCouplingParams, kCouplingParams, kCouplingParams62}}, {{kCouplingKinds}},
-                                {{kCouplingLoads, kCouplingLoads, kCouplingLoads62}}, CouplingOptionLists, nullptr,
+                                {{kCouplingParams, kCouplingParams, kCouplingParams62, kCouplingParams61}},
+                                {{kCouplingKinds}}, {{kCouplingLoads, kCouplingLoads, kCouplingLoads62, kCouplingLoads61}}, CouplingOptionLists, nullptr,
                                 LayoutCouplingPage, false, false};
 }  // namespace
 
@@ -238,16 +265,20 @@ void LayoutCouplingPage()
     const bool independent = Value(22) != 0;
     const bool phase2 = IndependentWiring(n, w) ||
                         (independent && ((n >= 2 && (w == 1 || w == 2)) || (n >= 3 && (w == 3 || w == 6))));
-    const bool phase3 = IndependentWiring(n, w) || (n >= 3 && w == 6) || (independent && n >= 3 && w == 3);
+    const bool phase3 = (!In({G::Kzb61}) && IndependentWiring(n, w)) || (n >= 3 && w == 6) ||
+                        (independent && n >= 3 && w == 3);
+    const bool bandwidth = !In({G::Kzb61});
     const bool filter = !In({G::Kzb62});
-    // A phase's block starts at the top of a grid column.
-    auto block = [filter](int firstRow, int phase) {
+    // A phase's block starts at the top of a grid column; its rows follow
+    // each other.
+    auto block = [=](int firstRow, int phase) {
         const int base = 4 * phase;
-        PlaceSlot(firstRow, PageCoupling, base);
-        PlaceSlot(firstRow + 1, PageCoupling, base + 1);
+        int row = firstRow;
+        PlaceSlot(row++, PageCoupling, base);
+        if (bandwidth) PlaceSlot(row++, PageCoupling, base + 1);
         if (!filter) return;
-        PlaceSlot(firstRow + 2, PageCoupling, base + 2);
-        if (Value(kCouplingParams[base + 2]) != 0) PlaceSlot(firstRow + 3, PageCoupling, base + 3);
+        PlaceSlot(row++, PageCoupling, base + 2);
+        if (Value(kCouplingParams[base + 2]) != 0) PlaceSlot(row, PageCoupling, base + 3);
     };
     block(0, 0);
     if (phase2) block(5, 1);
@@ -264,16 +295,19 @@ namespace {
 constexpr int kDataLogParams[11] = {58, 59, 59, 60, 54, 55, 56, 57, 58, 58, 23};
 constexpr int kDataLogParams65[11] = {58, 59, 59, 60, 54, 55, 56, 57, 57, 57, 23};
 constexpr int kDataLogParams62[11] = {58, 59, 58, 58, 58, 58, 58, 58, 58, 60, 0};
+constexpr int kDataLogParams61[11] = {58, 59, -1, 60, 54, 55, 56, 57, 0, 0, 0};
 constexpr int kDataLogKinds[11] = {0, 2, 2, 0, 0, 0, 0, 0, 2, 0, 0};
 constexpr int kDataLogKinds65[11] = {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr int kDataLogLoads[] = {0, 1, 3, 4, 5, 6, 7, 10, -1};
 constexpr int kDataLogLoads62[] = {0, 1, 9, -1};
+constexpr int kDataLogLoads61[] = {0, 1, 3, 4, 5, 6, 7, -1};
 }  // namespace
 
 namespace {
 const PageSpec kDataLogSpec = {PageDataLog, "Data Log", "Advanced Options >", false, 13014, 11,
-                               {{kDataLogParams, kDataLogParams65, kDataLogParams62}},
-                               {{kDataLogKinds, kDataLogKinds65}}, {{kDataLogLoads, kDataLogLoads, kDataLogLoads62}},
+                               {{kDataLogParams, kDataLogParams65, kDataLogParams62, kDataLogParams61}},
+                               {{kDataLogKinds, kDataLogKinds65, kDataLogKinds65, kDataLogKinds65}},
+                               {{kDataLogLoads, kDataLogLoads, kDataLogLoads62, kDataLogLoads61}},
                                nullptr, nullptr, LayoutDataLogPage, false, false};
 }  // namespace
 
@@ -287,7 +321,7 @@ void LayoutDataLogPage()
         rows.Place(9);  // "Highspeed"
         return;
     }
-    rows.Place(10, IndependentWiring(PhaseCount(), Value(82)));
+    rows.Place(10, In({G::Kzb68, G::Kzb65}) && IndependentWiring(PhaseCount(), Value(82)));
     rows.Place(3);
     if (Value(60) == 1) return;
     for (int slot = 4; slot <= 7; ++slot) rows.Place(slot);
@@ -302,8 +336,10 @@ void BuildDataLogPage(HWND panel) { BuildConfigPage(panel, kDataLogSpec); }
 namespace {
 constexpr int kRangeParams[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, 39, 0, 0, 0, 0};
 constexpr int kRangeParams62[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, 35, 94, 0, 0, 0};
+constexpr int kRangeParams61[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, -1, -1, -1, -1, -1};
 constexpr int kRangeKinds[15] = {0, 0, 0, 2, 2, 0, 0, 0, 2, 2, 2, 0, 0, 0, 0};
-// The slots that show the sub-page's twin, and the one row 10 shows.
+// The slots that show the sub-page's twin: the KZB68 and KZB65 groups' row
+// 10 too.
 constexpr int kRangeTwinSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 constexpr int kRangeTwinSlots62[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
@@ -320,82 +356,126 @@ struct RangeTexts {
 
 bool RangePhasesIndependent()
 {
-    // The KZB62 lists have no Independent wiring.
-    return Value(22) != 0 || (!In({G::Kzb62}) && IndependentWiring(PhaseCount(), Value(82)));
+    // Only the KZB68, KZB65 and KZB61 lists have a wiring of independent
+    // phases.
+    return Value(22) != 0 || (In({G::Kzb68, G::Kzb65, G::Kzb61}) && IndependentWiring(PhaseCount(), Value(82)));
+}
+
+void WiringPhaseSpan(int wiring, int* first, int* last)
+{
+    *first = 0;
+    *last = 0;
+    const InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
+    if (In({G::Kzb64})) {
+        GetPhaseRange(slot, wiring, CurrentScreenGroup, Value(23), first, last);
+        return;
+    }
+    GetPhaseRange(slot, wiring, 0, 0, first, last);
+    // "Single Phase 1 + Phase 2" on three phases.
+    if (In({G::Kzb61}) && slot.phaseCount == 3 && wiring == 7) *last = 2;
 }
 
 namespace {
 
+// "Phase %d Ranging" of a phase 1 to 6, with the suffix; empty for any other.
+void PhaseText(char (&text)[32], int phase, const char* suffix)
+{
+    if (phase >= 1 && phase <= 6) std::snprintf(text, sizeof text, "Phase %d Ranging%s", phase, suffix);
+    else text[0] = 0;
+}
+
 RangeTexts DecideRangeTexts()
 {
-    const InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
     const int w = Value(82);
-    const int n = slot.phaseCount;
+    const int n = PhaseCount();
     const bool split = n >= 3 && w == 6;
     const bool independent = RangePhasesIndependent();
     RangeTexts texts{};
-    texts.buttonShown = (split || independent) && !(w == 0 || (n == 2 && w == 3) || (n > 2 && w == 4) ||
-                                                     (n >= 3 && w == 5));
+    if (In({G::Kzb64}))
+        texts.buttonShown = split || (Value(22) != 0 && IndependentRangeOffered());
+    else
+        texts.buttonShown = (split || independent) && !(w == 0 || (n == 2 && w == 3) || (n > 2 && w == 4) ||
+                                                         (n >= 3 && w == 5));
     int first = 0, last = 0;
-    GetPhaseRange(slot, w, 0, 0, &first, &last);
+    WiringPhaseSpan(w, &first, &last);
     if (split && !independent) {
-        if (RangeSubpage == 0 || RangeSubpage == 1) {
-            std::snprintf(texts.title, sizeof texts.title, "Phase 1 + 2 Ranging");
-            std::snprintf(texts.button, sizeof texts.button, "Phase %d Ranging >", last);
+        // The wattmeter pair ranged together, then the separate phase.
+        if (first != 1 && first != 2 && first != 4) {
+            PhaseText(texts.title, 1, "");
+            PhaseText(texts.button, 1, " >");
+        } else if (RangeSubpage == 0 || RangeSubpage == 1) {
+            std::snprintf(texts.title, sizeof texts.title, "Phase %d + %d Ranging", first, first + 1);
+            PhaseText(texts.button, last, " >");
         } else {
-            std::snprintf(texts.title, sizeof texts.title, "Phase %d Ranging", last);
-            std::snprintf(texts.button, sizeof texts.button, "Phase 1 + 2 Ranging >");
+            PhaseText(texts.title, last, "");
+            std::snprintf(texts.button, sizeof texts.button, "Phase %d + %d Ranging >", first, first + 1);
         }
     } else {
         const int k = first + RangeSubpage;
-        std::snprintf(texts.title, sizeof texts.title, "Phase %d Ranging", k);
-        std::snprintf(texts.button, sizeof texts.button, "Phase %d Ranging >", k == last ? first : k + 1);
+        PhaseText(texts.title, k, "");
+        PhaseText(texts.button, k == last ? first : k + 1, " >");
     }
     return texts;
 }
 
-// The minimum-range lists. The groups' lists are these nine-entry lists with
-// their lowest ranges left out.
-const char* const kExternalRanges[9] = {"[300uV]", "[1mV]", "[3mV]", "[10mV]", "[30mV]",
-                                        "[100mV]", "[300mV]", "[1V]",  "[3V]"};
-const char* const kInternalVoltages[9] = {"300mV", "1V", "3V", "10V", "30V", "100V", "300V", "1kV", "3kV"};
-const char* const kLowCurrents[9] = {"3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A"};
-const char* const kHighCurrents[9] = {"100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A", "1kA"};
-const char* const kStandardCurrents[9] = {"30mA", "100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A"};
+// The minimum-range lists. Each group's list is one of these ten-entry lists
+// with its lowest ranges left out; the KZB61 and KZB64 groups also have the
+// inputs scaled by ten (input value 2), the others take every input but the
+// internal one as external.
+using RangeList = const char* const[10];
+RangeList kExternalRanges = {"[100uV]", "[300uV]", "[1mV]", "[3mV]",   "[10mV]",
+                             "[30mV]",  "[100mV]", "[300mV]", "[1V]", "[3V]"};
+RangeList kInternalVoltages = {"100mV", "300mV", "1V", "3V", "10V", "30V", "100V", "300V", "1kV", "3kV"};
+RangeList kTenfoldVoltages = {"10mV", "30mV", "100mV", "300mV", "1V", "3V", "10V", "30V", "100V", "300V"};
+// Current lists by current option: low current, high current, standard; and
+// the same of the input scaled by ten.
+RangeList kCurrents[2][3] = {
+    {{"1mA", "3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A"},
+     {"30mA", "100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A", "1kA"},
+     {"10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A"}},
+    {{"100uA", "300uA", "1mA", "3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A"},
+     {"3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A", "100A"},
+     {"1mA", "3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A"}},
+};
 
 // Entries each group leaves out at the low end of a list.
 struct RangeListSkips {
-    int voltage;  // internal and external voltage, external current
-    int lowCurrent;
-    int highCurrent;
-    int standardCurrent;
+    int voltage;   // every voltage list and the external current list
+    int current[3];  // low current, high current, standard
+    bool tenfold;  // input value 2 is the input scaled by ten
 };
 
 RangeListSkips SkipsOfGroup()
 {
     switch (CurrentSeriesGroup()) {
-    case G::Kzb65: return {1, 1, 0, 0};
-    case G::Kzb62: return {1, 1, 1, 1};
-    default: return {0, 0, 0, 0};
+    case G::Kzb65: return {2, {2, 1, 1}, false};
+    case G::Kzb62: return {2, {2, 2, 2}, false};
+    case G::Kzb61: return {2, {2, 2, 2}, true};
+    case G::Kzb64: return {0, {0, 0, 0}, true};
+    default: return {1, {1, 1, 1}, false};
     }
 }
 
-OptionList ListFrom(const char* const (&list)[9], int skip) { return OptionList(std::begin(list) + skip, std::end(list)); }
+OptionList ListFrom(RangeList& list, int skip) { return OptionList(std::begin(list) + skip, std::end(list)); }
 
 OptionList VoltageRangeList(instrument_config& config)
 {
-    const int skip = SkipsOfGroup().voltage;
-    return ListFrom(config.GetParameterInfo(24).value == 0 ? kInternalVoltages : kExternalRanges, skip);
+    const RangeListSkips skips = SkipsOfGroup();
+    const int input = config.GetParameterInfo(24).value;
+    if (input == 0) return ListFrom(kInternalVoltages, skips.voltage);
+    if (input == 2 && skips.tenfold) return ListFrom(kTenfoldVoltages, skips.voltage);
+    return ListFrom(kExternalRanges, skips.voltage);
 }
 
 OptionList CurrentRangeList(instrument_config& config)
 {
     const RangeListSkips skips = SkipsOfGroup();
+    const int input = config.GetParameterInfo(25).value;
+    const bool tenfold = input == 2 && skips.tenfold;
+    if (input != 0 && !tenfold) return ListFrom(kExternalRanges, skips.voltage);
     const uint32_t shunt = InstrumentSlots[CurrentSlotIndex].currentOption;
-    if (config.GetParameterInfo(25).value != 0) return ListFrom(kExternalRanges, skips.voltage);
-    if (shunt == 1 || shunt == 2) return ListFrom(kLowCurrents, skips.lowCurrent);
-    if (shunt == 3 || shunt == 4) return ListFrom(kHighCurrents, skips.highCurrent);
-    return ListFrom(kStandardCurrents, skips.standardCurrent);
+    const int kind = shunt == 1 || shunt == 2 ? 0 : shunt == 3 || shunt == 4 ? 1 : 2;
+    return ListFrom(kCurrents[tenfold ? 1 : 0][kind], skips.current[kind]);
 }
 
 // Sets the two lists on the three phases' parameters and refills the boxes
@@ -419,13 +499,15 @@ void RangeLoads(instrument_config& config)
         for (const int* slot = begin; slot != end; ++slot)
             LoadSlotValue(config, PageRange, *slot, RangeTwin(kRangeParams[*slot]), kRangeKinds[*slot]);
     };
-    if (g62) {
-        load(std::begin(kRangeTwinSlots62), std::end(kRangeTwinSlots62));
-        // Range Lock holds for all phases: the same parameter on every sub-page.
-        LoadSlotValue(config, PageRange, 11, 94, KindCombo);
-    } else {
+    if (In({G::Kzb68, G::Kzb65})) {
         load(std::begin(kRangeTwinSlots), std::end(kRangeTwinSlots));
+        return;
     }
+    load(std::begin(kRangeTwinSlots62), std::end(kRangeTwinSlots62));
+    // Range Lock and Independent Range hold for all phases: the same
+    // parameter on every sub-page.
+    if (g62) LoadSlotValue(config, PageRange, 11, 94, KindCombo);
+    if (In({G::Kzb64})) LoadSlotValue(config, PageRange, 14, 22, KindCombo);
 }
 }  // namespace
 
@@ -440,13 +522,14 @@ void LayoutRangePage()
     if (Value(RangeTwin(25)) == 1) PlaceSlot(9, PageRange, 9);
     if (In({G::Kzb68, G::Kzb65})) PlaceSlot(10, PageRange, 10);
     else if (In({G::Kzb62})) PlaceSlot(10, PageRange, 11);
+    else if (In({G::Kzb64}) && IndependentRangeOffered()) PlaceSlot(10, PageRange, 14);
 }
 
 void BuildRangePage(HWND panel)
 {
     const RangeTexts texts = DecideRangeTexts();
     const PageSpec spec = {PageRange, texts.title, texts.button, texts.buttonShown, 13013, 15,
-                           {{kRangeParams, kRangeParams, kRangeParams62}}, {{kRangeKinds}}, {}, RangeOptionLists,
+                           {{kRangeParams, kRangeParams, kRangeParams62, kRangeParams61}}, {{kRangeKinds}}, {}, RangeOptionLists,
                            RangeLoads, LayoutRangePage, false, false};
     BuildConfigPage(panel, spec);
 }
@@ -460,11 +543,27 @@ namespace {
 constexpr int kCombos[17] = {};
 constexpr int kLoadAll[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1};
 
+// The KZB61 group's Mode list: the KZB800 series has no Oscilloscope.
+void SetModeList(instrument_config& config, int pageId)
+{
+    if (!In({G::Kzb61})) return;
+    OptionList modes = {"RMS Voltmeter",      "Phase Meter",       "Power Analyzer", "Impedance Analyzer",
+                        "Power Integrator", "Harmonic Analyzer", "Oscilloscope"};
+    if (InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8) modes.pop_back();
+    ReplaceOptionsAndFill(config, kModeParam, modes, pageId, 0);
+}
+template <int PageId>
+void ModeLists(instrument_config& config)
+{
+    SetModeList(config, PageId);
+}
+
 constexpr int kRmsParams[6] = {1, 144, 140, -1, -1, 218};
 constexpr int kRmsParams62[6] = {1, -1, -1, -1, 5, -1};
+constexpr int kRmsParams61[6] = {1, 144, 140, 143, -1, -1};
 const PageSpec kRmsSpec = {PageRmsVoltmeter, "RMS Voltmeter", "Advanced Options >", false, 13021, 6,
-                           {{kRmsParams, kRmsParams, kRmsParams62}}, {{kCombos}}, {{kLoadAll}}, nullptr, nullptr,
-                           LayoutRmsVoltmeterPage, false, false};
+                           {{kRmsParams, kRmsParams, kRmsParams62, kRmsParams61}}, {{kCombos}}, {{kLoadAll}},
+                           ModeLists<PageRmsVoltmeter>, nullptr, LayoutRmsVoltmeterPage, false, false};
 }  // namespace
 
 void LayoutRmsVoltmeterPage() { Rows(kRmsSpec, 8).PlaceAll({0, 1, 2, 4, 5, 3}); }
@@ -476,7 +575,7 @@ constexpr int kPhaseMeterParams62[6] = {1, -1, -1, -1, 150, 148};
 constexpr int kPhaseMeterKinds62[6] = {0, 0, 0, 0, 0, 2};
 const PageSpec kPhaseMeterSpec = {PagePhaseMeter, "Phase Meter", "Advanced Options >", false, 13021, 6,
                                   {{kPhaseMeterParams, kPhaseMeterParams, kPhaseMeterParams62}},
-                                  {{kCombos, kCombos, kPhaseMeterKinds62}}, {{kLoadAll}}, nullptr, nullptr,
+                                  {{kCombos, kCombos, kPhaseMeterKinds62}}, {{kLoadAll}}, ModeLists<PagePhaseMeter>, nullptr,
                                   LayoutPhaseMeterPage, false, false};
 }  // namespace
 
@@ -495,7 +594,8 @@ constexpr int kImpedanceParams62[4] = {1, 137, -1, 139};
 constexpr int kImpedanceKinds[4] = {0, 0, 0, 2};
 const PageSpec kImpedanceSpec = {PageImpedanceAnalyzer, "Impedance Analyzer", "Advanced Options >", false, 13021, 4,
                                  {{kImpedanceParams, kImpedanceParams, kImpedanceParams62}}, {{kImpedanceKinds}},
-                                 {{kLoadAll}}, nullptr, nullptr, LayoutImpedanceAnalyzerPage, false, false};
+                                 {{kLoadAll}}, ModeLists<PageImpedanceAnalyzer>, nullptr, LayoutImpedanceAnalyzerPage,
+                                 false, false};
 }  // namespace
 
 void LayoutImpedanceAnalyzerPage() { Rows(kImpedanceSpec, 8).PlaceAll({0, 1, 2, 3}); }
@@ -517,8 +617,9 @@ void IntegratorLoads(instrument_config& config)
     SendMessageA(PageControl(PagePowerIntegrator, 3), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 const PageSpec kIntegratorSpec = {PagePowerIntegrator, "Power Integrator", "Advanced Options >", false, 13021, 5,
-                                  {{kIntegratorParams, kIntegratorParams, kIntegratorParams62}},
-                                  {{kIntegratorKinds}}, {{kIntegratorLoads}}, nullptr, IntegratorLoads,
+                                  {{kIntegratorParams, kIntegratorParams, kIntegratorParams62, kIntegratorParams62}},
+                                  {{kIntegratorKinds}}, {{kIntegratorLoads}}, ModeLists<PagePowerIntegrator>,
+                                  IntegratorLoads,
                                   LayoutPowerIntegratorPage, false, false};
 }  // namespace
 
@@ -536,34 +637,82 @@ void BuildPowerIntegratorPage(HWND panel) { BuildConfigPage(panel, kIntegratorSp
 namespace {
 constexpr int kPowerParams[17] = {1, 92, 91, 100, 89, 135, 134, 93, 90, 131, 0, 0, 0, 0, 0, 0, 0};
 constexpr int kPowerParams62[17] = {1, 92, 91, 100, 89, 135, 134, 93, 93, 131, 0, 0, 0, 0, 0, 0, 0};
+// The KZB61 group shows settings by what the last two display lines show.
+constexpr int kPowerParams61[17] = {1, 92, 91, 100, 89, 135, 134, 93, 90, 131, 142, 141, -1, -1, -1, -1, -1};
 constexpr int kPowerKinds[17] = {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr int kPowerLoads[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 3, -1};
 constexpr int kPowerLoads62[] = {0, 1, 2, 4, 5, 6, 7, 9, 3, -1};
 
 // The efficiency ratios that the instrument's phases allow.
-void SetEfficiencyList(instrument_config& config, int pageId, int slot)
+OptionList EfficiencyList()
 {
     const int n = PhaseCount();
     OptionList list = {"Disabled"};
+    if (In({G::Kzb61})) {
+        if (n == 2) list.insert(list.end(), {"Phase 1 / Phase 2", "Phase 2 / Phase 1"});
+        if (n >= 3) list.insert(list.end(), {"Phase / Next Phase", "Next Phase / Phase", "Phase 3 / Sum", "Sum / Phase 3"});
+        return list;
+    }
+    // The dual-screen series counts channels: four have no third phase.
+    const bool third = In({G::Kzb64}) ? n != 4 : n >= 3;
     if (n >= 2)
         list.insert(list.end(), {"Phase / Next Phase", "Next Phase / Phase", "Slave / Master", "Master / Slave",
                                  "Mechanical / Sum", "Sum / Mechanical"});
-    if (n >= 3) list.insert(list.end(), {"Phase 3 / Sum", "Sum / Phase 3"});
-    ReplaceOptionsAndFill(config, 93, list, pageId, slot);
+    if (third) list.insert(list.end(), {"Phase 3 / Sum", "Sum / Phase 3"});
+    return list;
 }
 
-void PowerOptionLists(instrument_config& config) { SetEfficiencyList(config, PagePowerAnalyzer, 7); }
+void SetEfficiencyList(instrument_config& config, int pageId, int slot)
+{
+    ReplaceOptionsAndFill(config, 93, EfficiencyList(), pageId, slot);
+}
+
+void PowerOptionLists(instrument_config& config)
+{
+    SetModeList(config, PagePowerAnalyzer);
+    SetEfficiencyList(config, PagePowerAnalyzer, 7);
+}
 
 const PageSpec kPowerSpec = {PagePowerAnalyzer, "Power Analyzer", "More Options >", true, 13021, 17,
-                             {{kPowerParams, kPowerParams, kPowerParams62}}, {{kPowerKinds}},
-                             {{kPowerLoads, kPowerLoads, kPowerLoads62}}, PowerOptionLists, nullptr,
+                             {{kPowerParams, kPowerParams, kPowerParams62, kPowerParams61}}, {{kPowerKinds}},
+                             {{kPowerLoads, kPowerLoads, kPowerLoads62, kLoadAll}}, PowerOptionLists, nullptr,
                              LayoutPowerAnalyzerPage, false, false};
 // Only the groups with a more-options page show the button.
 bool HasMoreOptionsPage() { return In({G::Kzb68, G::Kzb65}); }
 }  // namespace
 
+namespace {
+// The KZB61 and KZB64 groups: rows chosen by the wiring and by what the
+// penultimate and last display lines show.
+void PlaceLineRows(Rows& rows)
+{
+    const int n = PhaseCount();
+    const int w = Value(82);
+    const int last = Value(142);
+    const int penultimate = Value(141);
+    auto either = [&](std::initializer_list<int> values) {
+        for (int v : values)
+            if (last == v || penultimate == v) return true;
+        return false;
+    };
+    rows.PlaceAll({0, 2});
+    rows.Place(4, (n >= 2 && w == 2) || (n >= 3 && (w == 3 || w == 6)) || (In({G::Kzb61}) && IndependentWiring(n, w)));
+    rows.PlaceAll({11, 10});
+    rows.Place(5, either({5, 6}));
+    rows.Spin(3, 2, 417, either({7}));
+    rows.Place(1, either({2}));
+    rows.Place(9, (n >= 2 && (w == 1 || w == 2)) || (n >= 3 && w == 6));
+    rows.Place(8);
+}
+}  // namespace
+
 void LayoutPowerAnalyzerPage()
 {
+    if (In({G::Kzb61})) {
+        Rows rows(kPowerSpec, 8);
+        PlaceLineRows(rows);
+        return;
+    }
     Rows rows(kPowerSpec, 8);
     const int n = PhaseCount();
     const int w = Value(82);
@@ -592,8 +741,9 @@ constexpr int kMoreParams[7] = {38, 130, 84, 95, 85, 96, 86};
 constexpr int kMoreKinds[7] = {0, 2, 0, 2, 2, 2, 2};
 constexpr int kMoreLoads[] = {0, 2, 1, 3, 4, 5, -1};
 
-// Position 6 is the third scale factor for the pulsed settings.
-int ScaleFactorParam() { return Value(84) == 2 || Value(84) == 4 ? 87 : 86; }
+// Position 6 is the third scale factor for the pulsed settings (the KZB61
+// class has none).
+int ScaleFactorParam() { return !In({G::Kzb61}) && (Value(84) == 2 || Value(84) == 4) ? 87 : 86; }
 void MoreSpecialLoads(instrument_config& config) { LoadSlotValue(config, PagePowerAnalyzerMore, 6, ScaleFactorParam(), KindEdit); }
 
 const PageSpec kMoreSpec = {PagePowerAnalyzerMore, "Power Analyzer", "< Return", true, 13021, 7, {{kMoreParams}},
@@ -623,10 +773,12 @@ namespace {
 constexpr int kHarmonicParams[14] = {1, 99, 105, 146, 145, 103, 102, 104, 147, 100, 101, 68, 98, 97};
 constexpr int kHarmonicParams65[14] = {1, 99, -1, 146, 145, 103, 102, 104, 147, 100, 101, 68, -1, 97};
 constexpr int kHarmonicParams62[14] = {1, 99, -1, -1, -1, 103, 102, -1, -1, 100, 101, -1, -1, -1};
+constexpr int kHarmonicParams61[14] = {1, 99, -1, -1, -1, 103, 102, 104, -1, 100, 101, -1, -1, -1};
 constexpr int kHarmonicKinds[14] = {0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 2, 0, 2};
 const PageSpec kHarmonicSpec = {PageHarmonicAnalyzer, "Harmonic Analyzer", "Advanced Options >", false, 13021, 14,
-                                {{kHarmonicParams, kHarmonicParams65, kHarmonicParams62}}, {{kHarmonicKinds}},
-                                {{kLoadAll}}, nullptr, nullptr, LayoutHarmonicAnalyzerPage, false, false};
+                                {{kHarmonicParams, kHarmonicParams65, kHarmonicParams62, kHarmonicParams61}},
+                                {{kHarmonicKinds}}, {{kLoadAll}}, ModeLists<PageHarmonicAnalyzer>, nullptr,
+                                LayoutHarmonicAnalyzerPage, false, false};
 }  // namespace
 
 void LayoutHarmonicAnalyzerPage()
@@ -634,11 +786,13 @@ void LayoutHarmonicAnalyzerPage()
     Rows rows(kHarmonicSpec, 8);
     const int c = Value(99);
     rows.PlaceAll({0, 1});
-    if (In({G::Kzb62})) {
+    if (In({G::Kzb62, G::Kzb61})) {
         rows.Place(5, c == 4);
         rows.Spin(9, 2, 7500);
         rows.Spin(10, 2, 7500, c != 0);
+        // The KZB61 column adds the current bargraph scale.
         rows.Place(6, c != 0 && c != 7);
+        rows.Place(7, c != 0 && c != 7);
         return;
     }
     // The KZB65 column has no Frequency Mode and no HARM key function.
@@ -711,7 +865,7 @@ constexpr int kScopeKinds[11] = {0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0};
 constexpr int kScopeLoads62[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1};
 const PageSpec kScopeSpec = {PageOscilloscope, "Oscilloscope", "Advanced Options >", false, 13021, 11,
                              {{kScopeParams, kScopeParams, kScopeParams62}}, {{kScopeKinds}},
-                             {{kLoadAll, kLoadAll, kScopeLoads62}}, nullptr, nullptr, LayoutOscilloscopePage,
+                             {{kLoadAll, kLoadAll, kScopeLoads62}}, ModeLists<PageOscilloscope>, nullptr, LayoutOscilloscopePage,
                              false, false};
 }  // namespace
 
@@ -729,17 +883,25 @@ void BuildOscilloscopePage(HWND panel) { BuildConfigPage(panel, kScopeSpec); }
 namespace {
 constexpr int kAuxParams[8] = {3, 122, 128, 129, 81, 123, 219, 0};
 constexpr int kAuxParams62[8] = {3, 122, 128, 129, 81, 81, 81, 136};
+// No master/slave operation in the KZB61 class.
+constexpr int kAuxParams61[8] = {122, 122, 128, 129, 81, 81, 81, 0};
+constexpr int kAuxLoads61[] = {1, 2, 3, 4, -1};
 constexpr int kAuxLoads[] = {0, 1, 2, 3, 4, 5, 6, -1};
 constexpr int kAuxLoads62[] = {0, 1, 2, 3, 4, 7, -1};
 const PageSpec kAuxSpec = {PageAux, "Auxiliary Control", "Advanced Options >", false, 13019, 8,
-                           {{kAuxParams, kAuxParams, kAuxParams62}}, {{kCombos}},
-                           {{kAuxLoads, kAuxLoads, kAuxLoads62}}, nullptr, nullptr, LayoutAuxPage, false, false};
+                           {{kAuxParams, kAuxParams, kAuxParams62, kAuxParams61}}, {{kCombos}},
+                           {{kAuxLoads, kAuxLoads, kAuxLoads62, kAuxLoads61}}, nullptr, nullptr, LayoutAuxPage, false, false};
 }  // namespace
 
 void LayoutAuxPage()
 {
     Rows rows(kAuxSpec, 6);
     const bool g62 = In({G::Kzb62});
+    if (In({G::Kzb61})) {
+        rows.Place(1);
+        if (Value(122) == 1) rows.PlaceAll({2, 3});
+        return;
+    }
     rows.Place(0);
     const int masterSlave = Value(3);
     if (masterSlave == 0) {
@@ -789,10 +951,13 @@ constexpr int kAppParams65[40] = {70,  80, 144, 72, 71,  38,  73,  84,  85,  95,
 constexpr int kAppParams62[40] = {70,  80, -1, 72, 71,  40,  73,  84,  85,  95,  86,  96,  93,  69,
                                   54,  -1, -1, -1, -1,  -1,  -1,  103, -1,  -1,  -1,  122, 128, 129,
                                   130, -1, -1, -1, 100, 101, 28,  26,  29,  27,  -1,  -1};
+constexpr int kAppParams61[40] = {70,  80, 144, 72, -1,  38,  73,  84,  85,  95,  86,  96,  93,  69,
+                                  52,  -1, -1,  -1, -1,  -1,  -1,  103, -1,  -1,  -1,  122, 128, 129,
+                                  -1,  -1, -1,  -1, 100, 101, 28,  26,  29,  27,  130, -1};
 constexpr int kAppKinds[40] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 0, 2, 0, 0, 0, 0, 0, 2,
                                2, 2, 0, 2, 2, 0, 0, 0, 2, 2, 2, 0, 3, 3, 0, 0, 0, 0, 0, 0};
 constexpr int kAppLoads[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17, 18, 19,
-                             20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37, -1};
+                             20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37, 38, -1};
 
 void AppOptionLists(instrument_config& config)
 {
@@ -816,7 +981,7 @@ void AppSpecialLoads(instrument_config& config)
 
 namespace {
 const PageSpec kAppSpec = {PageAppOptions, "Application Options", "Advanced Options >", false, 13015, 40,
-                           {{kAppParams, kAppParams65, kAppParams62}}, {{kAppKinds}}, {{kAppLoads}}, AppOptionLists,
+                           {{kAppParams, kAppParams65, kAppParams62, kAppParams61}}, {{kAppKinds}}, {{kAppLoads}}, AppOptionLists,
                            AppSpecialLoads, LayoutAppOptionsPage, false, false};
 
 // The compliance-test applications of the KZB68 group.
@@ -852,7 +1017,11 @@ void LayoutAppOptionsPage()
 {
     Rows rows(kAppSpec, 5);
     const bool g62 = In({G::Kzb62});
-    const int mode = Value(70);
+    // The KZB61 class numbers its five applications as the others' 0, 2, 3,
+    // 5 and 6.
+    static const int kModes61[] = {0, 2, 3, 5, 6};
+    const int stored = Value(70);
+    const int mode = !In({G::Kzb61}) ? stored : stored >= 0 && stored < 5 ? kModes61[stored] : -1;
     const int torque = Value(84);
     rows.Place(0);
     rows.Place(4, mode == 1);
@@ -862,6 +1031,7 @@ void LayoutAppOptionsPage()
     rows.Place(6, mode == 1 || mode == 5);
     rows.Place(13, !g62 && mode == 1 && (Value(11) != 0 || Value(73) != 0));
     rows.Place(7, mode == 1);
+    rows.Place(38, mode == 2);  // "AC Line"
     rows.Place(3, mode == 2);
     rows.Place(37, mode == 3);
     rows.Place(25, mode == 3 && !g62);

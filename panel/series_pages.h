@@ -44,3 +44,7 @@ void LayoutFlickermeterPage();
 
 // Whether the Range page ranges each phase of the wiring on its own.
 bool RangePhasesIndependent();
+
+// The first and last phase of a wiring on the current instrument, as the
+// group counts them.
+void WiringPhaseSpan(int wiring, int* first, int* last);

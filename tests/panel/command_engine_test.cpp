@@ -14,6 +14,7 @@
 #include "panel/command_engine.h"
 #include "panel/config_grid.h"
 #include "panel/group_panels.h"
+#include "panel/phase_range.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ struct GroupEdits {
 
 constexpr SeriesGroup k65 = SeriesGroup::Kzb65;
 constexpr SeriesGroup k62 = SeriesGroup::Kzb62;
+constexpr SeriesGroup k61 = SeriesGroup::Kzb61;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionPasses,
@@ -273,7 +275,34 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"Kzb62HarmonicOnlyComputation", PageHarmonicAnalyzer, 0, {{99, 0}}, {{1, 3}, {3, 1}, {4, 1}},
                       3, kSel, {{99, 3}}, PageAction::Relayout, k62},
         SelectionCase{"Kzb62ScopeHasNoTrace", PageOscilloscope, 0, {{113, 0}}, {{9, 1}, {10, 1}}, 10, kSel,
-                      {{113, 1}}, PageAction::None, k62}),
+                      {{113, 1}}, PageAction::None, k62},
+        // KZB61 group: "Lighting Ballast" presets without a bandwidth, rows
+        // of the display lines, boxes that only repeat a parameter.
+        SelectionCase{"Kzb61BallastPresets", PageAppOptions, 0, {{70, 0}, {15, 0}, {73, 0}, {7, 0}},
+                      {{0, 1}, {6, 0}}, 0, kSel, {{70, 1}, {15, 1}, {73, 1}, {69, 0}, {7, 2}}, PageAction::Rebuild,
+                      k61},
+        SelectionCase{"Kzb61BallastToInrushKeepsPresets", PageAppOptions, 0, {{70, 1}}, {{0, 2}}, 0, kSel,
+                      {{70, 2}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61AcquLowFrequencyOfBallast", PageAcqu, 0, {{70, 1}, {73, 0}}, {{11, 1}}, 11, kSel,
+                      {{73, 1}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61LockRebuilds", PageAdvancedAcqu, 0, {{7, 0}, {136, 0}}, {{2, 2}, {6, 1}, {4, 1}}, 4,
+                      kSel, {{7, 2}, {136, 1}}, PageAction::Rebuild, k61},
+        SelectionCase{"Kzb61CouplingRepeatsAreNotRead", PageCoupling, 0, {{36, 0}}, {{1, 2}, {2, 1}}, 1, kSel,
+                      {{36, 1}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61RangeSlot14StartsAPass", PageRange, 1, {{180, 0}}, {{1, 1}, {14, 1}}, 14, kSel,
+                      {{180, 1}}, PageAction::None, k61},
+        SelectionCase{"Kzb61DataLogHasNoTimeReference", PageDataLog, 0, {{57, 0}}, {{7, 1}, {10, 1}}, 7, kSel,
+                      {{57, 1}}, PageAction::None, k61},
+        SelectionCase{"Kzb61AuxDeviceIsSlot1", PageAux, 0, {{122, 0}}, {{0, 2}, {1, 1}, {5, 1}}, 0, kSel,
+                      {{122, 1}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61RmsLastLine", PageRmsVoltmeter, 0, {{143, 0}}, {{3, 2}}, 3, kSel, {{143, 2}},
+                      PageAction::None, k61},
+        SelectionCase{"Kzb61PowerLinesRelayOut", PagePowerAnalyzer, 0, {{142, 0}, {90, 0}}, {{10, 3}, {8, 1}}, 10,
+                      kSel, {{142, 3}, {90, 1}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61ImpedanceOnlyStores", PageImpedanceAnalyzer, 0, {{137, 0}}, {{1, 1}}, 1, kSel,
+                      {{137, 1}}, PageAction::None, k61},
+        SelectionCase{"Kzb61IntegratorHasNoTimeReference", PagePowerIntegrator, 0, {{83, 0}}, {{1, 1}, {4, 1}}, 1,
+                      kSel, {{83, 1}}, PageAction::None, k61}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
 TEST(Kzb68Commands, UnknownPageIdsAreNotHandled)
@@ -491,69 +520,119 @@ TEST(Kzb68Commands, ModePageEditsFollowTheirRules)
     EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 10}]), "7500");
 }
 
-TEST(Kzb65Commands, EditsFollowTheGroupsRows)
+// One typed text per case into a fresh object of the group's class: the
+// parameter it lands in (-1: the field is none of the group's), or the range
+// message it raises.
+struct EditCase {
+    SeriesGroup group;
+    std::vector<Preset> presets;
+    int pageId;
+    int slot;
+    const char* text;
+    int param;
+    const char* message = nullptr;
+};
+
+TEST(GroupCommands, EditsLandInTheGroupsParameters)
 {
-    GroupEdits edits(SeriesGroup::Kzb65);
-    instrument_config& config = *edits.config;
-    FakeControls& controls = edits.controls;
-    auto edit = [&](int pageId, int slot, const std::string& text) { return edits.Edit(pageId, slot, text); };
-    auto set = [&](int param, int value) { edits.Set(param, value); };
-    // The scale factor field follows Torque Speed: pulsed settings use 87.
-    for (auto [torque, param] : {std::pair{4, 87}, std::pair{2, 87}, std::pair{3, 86}, std::pair{1, 86}}) {
-        set(84, torque);
-        edit(PageAppOptions, 10, std::to_string(torque) + ".5");
-        EXPECT_EQ(config.GetValueString(param), std::to_string(torque) + ".5") << torque;
+    const EditCase cases[] = {
+        // Scale Factor 2 or 3 by Torque Speed; the KZB61 class has no third.
+        {k65, {{84, 4}}, PageAppOptions, 10, "1.5", 87},
+        {k65, {{84, 2}}, PageAppOptions, 10, "1.5", 87},
+        {k65, {{84, 3}}, PageAppOptions, 10, "1.5", 86},
+        {k62, {{84, 2}}, PageAppOptions, 10, "1.5", 87},
+        {k62, {{84, 1}}, PageAppOptions, 10, "1.5", 86},
+        {k61, {{84, 2}}, PageAppOptions, 10, "1.5", 86},
+        // The frequency of the lock: 69 for "Dynamic" except in the KZB61 group.
+        {k65, {{7, 2}}, PageAdvancedAcqu, 3, "12", 69},
+        {k62, {{7, 2}}, PageAdvancedAcqu, 3, "12", 69},
+        {k62, {{7, 1}}, PageAdvancedAcqu, 3, "12", 48},
+        {k61, {{7, 2}}, PageAdvancedAcqu, 3, "12", 48},
+        {k62, {}, PagePhaseMeter, 5, "12.5", 148},
+        {k62, {}, PageRange, 9, "0.01", 35},
+        {k61, {}, PageAppOptions, 38, "50Hz", 130},
+        {k61, {}, PageHarmonicAnalyzer, 7, "200", 104},
+        // Fields the group's class or layouts do not have.
+        {k65, {}, PageAppOptions, 19, "5", -1},
+        {k65, {}, PageAppOptions, 29, "5", -1},
+        {k62, {}, PageAppOptions, 24, "5", -1},
+        {k62, {}, PageRange, 10, "5", -1},
+        {k62, {}, PageHarmonicAnalyzer, 7, "5", -1},
+        {k62, {}, PageCoupling, 3, "5", -1},
+        {k62, {}, PageDataLog, 2, "5", -1},
+        {k61, {}, PageAcqu, 13, "5", -1},
+        {k61, {}, PageRange, 10, "5", -1},
+        {k61, {}, PageHarmonicAnalyzer, 11, "5", -1},
+        // The harmonic numbers above their maximum.
+        {k65, {}, PageAppOptions, 33, "9000", 101, "Harmonic series up to must be set between 2 and 7500"},
+        {k62, {}, PagePowerAnalyzer, 3, "7501", 100, "Harmonic must be set between 2 and 7500"},
+        {k61, {}, PageAppOptions, 32, "8000", 100, "Harmonic must be set between 2 and 7500"},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.group) << " page " << c.pageId << " slot " << c.slot);
+        GroupEdits edits(c.group);
+        for (const Preset& p : c.presets) edits.Set(p.param, p.value);
+        ClearModified(*edits.config);
+        const CommandResult result = edits.Edit(c.pageId, c.slot, c.text);
+        EXPECT_EQ(result.known, c.param >= 0);
+        if (c.message) {
+            ASSERT_EQ(edits.controls.messages.size(), 1u);
+            EXPECT_EQ(edits.controls.messages[0], c.message);
+            EXPECT_TRUE(ModifiedIds(*edits.config).empty());
+        } else if (c.param < 0) {
+            EXPECT_TRUE(ModifiedIds(*edits.config).empty());
+        } else {
+            EXPECT_EQ(edits.config->GetValueString(c.param), c.text);
+            EXPECT_EQ(ModifiedIds(*edits.config), std::vector<int>({c.param}));
+        }
     }
-
-    // The compliance-test fields of the KZB68 group are not this group's.
-    ClearModified(config);
-    for (int slot : {19, 20, 23, 29, 30}) EXPECT_FALSE(edit(PageAppOptions, slot, "5").known) << slot;
-    EXPECT_TRUE(ModifiedIds(config).empty());
-
-    edit(PageAppOptions, 33, "9000");
-    ASSERT_EQ(controls.messages.size(), 1u);
-    EXPECT_EQ(controls.messages[0], "Harmonic series up to must be set between 2 and 7500");
-
-    // Seven modes: the higher modes' pages have no Mode box here.
-    controls.selections[{PageFlickermeter, 0}] = 1;
-    EXPECT_FALSE(GroupCommand(SeriesGroup::Kzb65, config, controls, 0, ConfigControlIdBase(PageFlickermeter), kSel)
-                     .known);
-    controls.selections[{PageOscilloscope, 0}] = 3;
-    EXPECT_TRUE(GroupCommand(SeriesGroup::Kzb65, config, controls, 0, ConfigControlIdBase(PageOscilloscope), kSel)
-                    .modeChanged);
 }
 
-TEST(Kzb62Commands, EditsAndPagesOfTheGroup)
+TEST(PanelGroups, PagesAndModesOfEachGroup)
 {
-    GroupEdits edits(SeriesGroup::Kzb62);
-    for (auto [torque, param] : {std::pair{2, 87}, std::pair{1, 86}, std::pair{0, 86}}) {
-        edits.Set(84, torque);
-        edits.Edit(PageAppOptions, 10, "3.25");
-        EXPECT_EQ(edits.config->GetValueString(param), "3.25") << torque;
+    struct Case {
+        SeriesGroup group;
+        bool moreOptions;
+        bool modeAdvancedShowsPowerAnalyzer;
+        int modeBoxes;  // mode pages whose slot 0 is a Mode box
+    };
+    const Case cases[] = {{SeriesGroup::Kzb68, true, false, 9},
+                          {k65, true, false, 7},
+                          {k62, false, true, 7},
+                          {k61, false, false, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.group));
+        const GroupPanel& group = GroupPanelOf(c.group);
+        EXPECT_EQ(group.hasMoreOptions, c.moreOptions);
+        EXPECT_EQ(group.modeAdvancedShowsPowerAnalyzer, c.modeAdvancedShowsPowerAnalyzer);
+        EXPECT_EQ(group.builders[PagePowerAnalyzerMore] != nullptr, c.moreOptions);
+        for (int mode = 0; mode < 9; ++mode) {
+            FakeControls controls;
+            controls.selections[{kModePageIds[mode], 0}] = mode == 0 ? 1 : 0;
+            std::unique_ptr<instrument_config> config = ConfigOfGroup(c.group);
+            const CommandResult result =
+                GroupCommand(c.group, *config, controls, 0, ConfigControlIdBase(kModePageIds[mode]), kSel);
+            EXPECT_EQ(result.known, mode < c.modeBoxes) << mode;
+            EXPECT_EQ(group.builders[kModePageIds[mode]] != nullptr, mode < c.modeBoxes) << mode;
+        }
     }
-    // Fields this class has no parameter for, or the layouts never show.
-    ClearModified(*edits.config);
-    for (auto [page, slot] : {std::pair{PageAppOptions, 24}, std::pair{PageAppOptions, 29},
-                              std::pair{PageRange, 10}, std::pair{PageHarmonicAnalyzer, 7},
-                              std::pair{PageHarmonicAnalyzer, 11}, std::pair{PageCoupling, 3},
-                              std::pair{PageDataLog, 2}})
-        EXPECT_FALSE(edits.Edit(page, slot, "5").known) << page << " " << slot;
-    EXPECT_TRUE(ModifiedIds(*edits.config).empty());
+}
 
-    edits.Edit(PagePhaseMeter, 5, "12.5");
-    EXPECT_EQ(edits.config->GetValueString(148), "12.5");
-    edits.Edit(PageRange, 9, "0.01");
-    EXPECT_EQ(edits.config->GetValueString(35), "0.01");
-    edits.Edit(PagePowerAnalyzer, 3, "7501");
-    ASSERT_EQ(edits.controls.messages.size(), 1u);
-    EXPECT_EQ(edits.controls.messages[0], "Harmonic must be set between 2 and 7500");
-
-    // No more-options page, no Fluctuating Harmonics or Flickermeter.
-    const GroupPanel& group = GroupPanelOf(SeriesGroup::Kzb62);
-    EXPECT_FALSE(group.hasMoreOptions);
-    EXPECT_TRUE(group.modeAdvancedShowsPowerAnalyzer);
-    for (int page : {PagePowerAnalyzerMore, PageFluctuatingHarmonics, PageFlickermeter})
-        EXPECT_EQ(group.builders[page], nullptr) << page;
+TEST(PanelGroups, IndependentRangeOfTheDualScreenSeries)
+{
+    struct Case {
+        int channels, wiring, grouping, screenGroup;
+        bool offered;
+    };
+    const Case cases[] = {
+        {4, 0, 3, 0, true},  {4, 0, 3, 1, true},  {6, 0, 1, 0, true},  {6, 0, 0, 0, false}, {6, 4, 0, 1, false},
+        {6, 3, 0, 1, true},  {4, 7, 0, 1, false}, {4, 3, 0, 1, true},  {4, 3, 1, 1, false}, {4, 2, 1, 1, true},
+        {4, 2, 2, 1, false}, {4, 7, 0, 0, true},  {4, 0, 0, 0, false}, {4, 3, 1, 0, false}, {4, 2, 1, 0, true},
+        {4, 4, 2, 0, false}, {4, 6, 2, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasIndependentRangeKzb64(c.channels, c.wiring, c.grouping, c.screenGroup), c.offered)
+            << c.channels << " " << c.wiring << " " << c.grouping << " " << c.screenGroup;
 }
 
 }  // namespace

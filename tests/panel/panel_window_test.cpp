@@ -24,6 +24,11 @@
 
 namespace {
 
+// The Oscilloscope page's rows in every group but the KZB62.
+const std::vector<std::string> kScopeLabels = {"Mode", "Timebase", "Trigger Reference", "Trigger Level",
+                                               "Trigger Type", "Trigger Polarity", "Trigger HF Reject",
+                                               "Pretrigger", "Cursors", "Trace"};
+
 std::string TextOf(HWND window)
 {
     char text[256] = "";
@@ -160,13 +165,9 @@ protected:
             Command(13011, BN_CLICKED);
             Command(13023, BN_CLICKED);
             break;
-        case Via::Mode:
-            SetMode(key);
-            Command(13021, BN_CLICKED);
-            break;
+        case Via::Mode: ShowMode(key); break;
         case Via::More:
-            SetMode(2);
-            Command(13021, BN_CLICKED);
+            ShowMode(2);
             Command(13023, BN_CLICKED);
             break;
         }
@@ -189,6 +190,14 @@ protected:
         }
     }
 
+    // The operator picks entry index of a page's box.
+    void Choose(int pageId, int slot, int index)
+    {
+        HWND box = PageControl(pageId, slot);
+        SendMessageA(box, CB_SETCURSEL, index, 0);
+        Command(ConfigControlIdBase(pageId) + slot, CBN_SELENDOK, box);
+    }
+
     std::string ItemText(HWND box, int index) const
     {
         char text[64] = "";
@@ -208,6 +217,13 @@ protected:
     {
         int32_t value = mode;
         SlotConfigs[0]->SetValueFromInt(1, &value);
+    }
+
+    // The page of a Mode, through the MODE button.
+    void ShowMode(int mode)
+    {
+        SetMode(mode);
+        Command(13021, BN_CLICKED);
     }
 
     void Command(int id, int code, HWND control = nullptr)
@@ -740,14 +756,11 @@ TEST_F(PanelWindow, Kzb65PagesShowTheirRows)
         {"panel_kzb65_harmonic_analyzer", Via::Mode, 5, {{99, 9}, {82, 3}}, "Configuration: Harmonic Analyzer",
          {"Mode", "Computation", "Voltage Rating", "Current Rating", "Harmonic", "Harmonic series up to",
           "Voltage Bargraph Scale", "Current Bargraph Scale", "Marker", "Marker", "Conversion"}},
-        {"panel_kzb65_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope",
-         {"Mode", "Timebase", "Trigger Reference", "Trigger Level", "Trigger Type", "Trigger Polarity",
-          "Trigger HF Reject", "Pretrigger", "Cursors", "Trace"}},
+        {"panel_kzb65_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
     });
     // Difference THD: no HARM key function row in this group.
     Set(99, 0);
-    SetMode(5);
-    Command(13021, BN_CLICKED);
+    ShowMode(5);
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Computation", "Harmonic"}));
 }
 
@@ -769,9 +782,7 @@ TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
     Set(70, 0);
     Set(73, 0);
     Command(13015, BN_CLICKED);
-    HWND application = PageControl(PageAppOptions, 0);
-    SendMessageA(application, CB_SETCURSEL, 1, 0);
-    Command(25500, CBN_SELENDOK, application);
+    Choose(PageAppOptions, 0, 1);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(70).value, 1);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(73).value, 1);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(7).value, 2);
@@ -878,9 +889,7 @@ TEST_F(PanelWindow, Kzb62NavigationListsAndModeWrite)
     EXPECT_EQ(RangeSubpage, 2);
     EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 3 Ranging");
     // The Range Lock row holds the one setting on every phase.
-    HWND lock = PageControl(PageRange, 11);
-    SendMessageA(lock, CB_SETCURSEL, 1, 0);
-    Command(25311, CBN_SELENDOK, lock);
+    Choose(PageRange, 11, 1);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(94).value, 1);
     Command(13023, BN_CLICKED);
     EXPECT_EQ(RangeSubpage, 0);
@@ -893,6 +902,122 @@ TEST_F(PanelWindow, Kzb62NavigationListsAndModeWrite)
     InstrumentSlots[0].phaseCount = 2;
     Command(13011, BN_CLICKED);
     EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 0), CB_GETCOUNT, 0, 0), 4);
+}
+
+// ---------------------------------------------------------------------------
+// KZB61 group
+
+TEST_F(PanelWindow, Kzb61PagesShowTheirRows)
+{
+    UseSeries(SeriesKzb61, 3);
+    ExpectPages({
+        {"panel_kzb61_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {73, 0}},
+         "Configuration: Acquisition Control",
+         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+          "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
+        {"panel_kzb61_advanced_acquisition", Via::Advanced, 0, {{7, 2}}, "Configuration: Advanced Acquisition Control",
+         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Watts"}},
+        {"panel_kzb61_coupling", Via::Button, 13012, {{82, 7}, {22, 0}, {36, 1}, {188, 0}}, "Configuration: Coupling",
+         {"Coupling", "Noise Filter", "Bandwidth", "Coupling", "Noise Filter"}},
+        {"panel_kzb61_range", Via::Button, 13013, {{82, 7}, {22, 0}, {24, 2}, {25, 0}},
+         "Configuration: Phase 1 Ranging",
+         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+          "Current Autoranging", "Current Minimum Range", "Current Scale Factor"}},
+        {"panel_kzb61_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+        {"panel_kzb61_app_ballast", Via::Button, 13015, {{70, 1}}, "Configuration: Application Options",
+         {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
+        {"panel_kzb61_app_inrush", Via::Button, 13015, {{70, 2}, {122, 1}}, "Configuration: Application Options",
+         {"Mode", "Current Minimum Range", "Device", "Switch Phase Offset", "Switch On Cycles"}},
+        {"panel_kzb61_aux", Via::Button, 13019, {{122, 1}}, "Configuration: Auxiliary Control",
+         {"Device", "Switch Phase Offset", "Switch On Cycles"}},
+        {"panel_kzb61_system", Via::Button, 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
+          "Prog 1-4 Direct Download", "Zoom 2 High Res", "Independent Input"}},
+        {"panel_kzb61_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+         {"Mode", "Rectified Mean", "Peak", "Last Line"}},
+        {"panel_kzb61_phase_meter", Via::Mode, 1, {{14, 0}}, "Configuration: Phase Meter",
+         {"Mode", "Speed", "Smoothing", "Smoothing Response", "Computation"}},
+        {"panel_kzb61_power_analyzer", Via::Mode, 2, {{82, 3}, {141, 5}, {142, 2}}, "Configuration: Power Analyzer",
+         {"Mode", "PF Sign", "Sum Current", "Penultimate Line", "Last Line", "Difference THD", "Var Sign",
+          "Input Compensation"}},
+        {"panel_kzb61_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+        {"panel_kzb61_power_integrator", Via::Mode, 4, {{82, 7}}, "Configuration: Power Integrator",
+         {"Mode", "Integration", "Display", "Run Time"}},
+        {"panel_kzb61_harmonic_analyzer", Via::Mode, 5, {{99, 1}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
+          "Current Bargraph Scale"}},
+        {"panel_kzb61_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
+    });
+    // The Power Analyzer page of a line showing the selected harmonic.
+    Set(141, 7);
+    ShowMode(2);
+    EXPECT_NE(ConfigGridCells[kGridRowCount + 5].buddy, nullptr);  // Harmonic, with its up-down
+    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    Command(13023, BN_CLICKED);  // nothing on a mode page of this group
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+}
+
+TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
+{
+    UseSeries(SeriesKzb61, 3);
+    Connect();
+    // The wiring list ends with the group's own wiring; on three phases it
+    // covers phases 1 and 2.
+    Set(82, 7);
+    Command(13011, BN_CLICKED);
+    HWND wiring = PageControl(PageAcqu, 0);
+    EXPECT_EQ(SendMessageA(wiring, CB_GETCOUNT, 0, 0), 8);
+    EXPECT_EQ(ItemText(wiring, 7), "Single Phase 1 + Phase 2");
+    EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 8), CB_GETCOUNT, 0, 0), 2);
+
+    // Ranging it: phases 1 and 2 only, with the inputs scaled by ten.
+    Set(22, 0);
+    Set(24, 2);
+    Set(25, 2);
+    InstrumentSlots[0].currentOption = 0;
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "100mV");
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "10mA");
+    std::vector<std::string> titles;
+    for (int press = 0; press < 3; ++press) {
+        titles.push_back(TextOf(FindControl(13010)) + " / " + TextOf(FindControl(13023)));
+        Command(13023, BN_CLICKED);
+    }
+    EXPECT_EQ(titles, std::vector<std::string>({"Configuration: Phase 1 Ranging / Phase 2 Ranging >",
+                                                "Configuration: Phase 2 Ranging / Phase 1 Ranging >",
+                                                "Configuration: Phase 1 Ranging / Phase 2 Ranging >"}));
+
+    // "Lighting Ballast" presets the acquisition.
+    Set(70, 0);
+    Set(7, 0);
+    Command(13015, BN_CLICKED);
+    Choose(PageAppOptions, 0, 1);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(7).value, 2);
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(69), "0.500");
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "AC Line", "Frequency Tracking", "Efficiency"}));
+    EXPECT_EQ(SendMessageA(PageControl(PageAppOptions, 12), CB_GETCOUNT, 0, 0), 5);
+
+    // Oscilloscope goes out one number up.
+    SetMode(6);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(SendMessageA(PageControl(PageOscilloscope, 0), CB_GETCOUNT, 0, 0), 7);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,7"}));
+}
+
+TEST_F(PanelWindow, Kzb800HasNoOscilloscopeMode)
+{
+    UseSeries(SeriesKzb8, 2);
+    SetMode(6);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+    HWND mode = PageControl(PagePowerAnalyzer, 0);
+    EXPECT_EQ(SendMessageA(mode, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageA(mode, CB_GETCURSEL, 0, 0), CB_ERR);
+    // Two phases: the efficiency of one phase over the other.
+    EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 3);
+    Shoot("panel_kzb800_power_analyzer");
 }
 
 }  // namespace
