@@ -227,11 +227,17 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
 
     WindowPageControls controls(panel);
     const int pageId = PageOfControlId(id);
+    PanelContext context{config, RangeSubpage};
+    context.phaseCount = InstrumentSlots[CurrentSlotIndex].phaseCount;
+    if (CurrentSeriesGroup() == SeriesGroup::Kzb64) {
+        context.screenGroups[0] = GetScreenGroupConfig(0);
+        context.screenGroups[1] = GetScreenGroupConfig(1);
+    }
     const CommandResult result = HandlePageCommand(group.tables, group.tableCount, group.highestMode + 1,
-                                                   kModePageIds, PanelContext{config, RangeSubpage}, controls, id,
-                                                   code);
+                                                   kModePageIds, context, controls, id, code);
     if (!result.known) return DefWindowProcA(panel, message, wParam, lParam);
     if (result.viewsChanged) RefreshResultViews();
+    if (result.restartRange) PostMessageA(panel, WM_COMMAND, 13013, 0);
     if (result.modeChanged) {
         ShowModePage(panel);
     } else if (result.action == PageAction::Rebuild) {

@@ -36,6 +36,7 @@ extern const GroupPanel Kzb68Panel;
 extern const GroupPanel Kzb65Panel;
 extern const GroupPanel Kzb62Panel;
 extern const GroupPanel Kzb61Panel;
+extern const GroupPanel Kzb64Panel;
 
 // The mode pages every group has, in Mode order; the KZB68 group adds
 // Fluctuating Harmonics and Flickermeter.

@@ -51,14 +51,17 @@ int RangePhase(const PanelContext& c)
 // Slot 14 is the KZB61 and KZB64 groups' only.
 constexpr int kRangeSelection[] = {0, 1, 2, 5, 6, 7, 11, 12, 13, 14};
 constexpr int kRangeSelectionWithout14 = 9;
+// The phases' rows between the KZB62 group's Range Lock and the dual-screen
+// series' Independent Range, each one setting for all phases; a change of
+// Independent Range shows the page again from its first phase.
 const ReadBackRow kRangeRows[] = {
+    {11, {94}, PageAction::None},
     {0, {24, RangePhase<24>}, PageAction::Rebuild}, {1, {28, RangePhase<28>}, PageAction::None},
     {2, {26, RangePhase<26>}, PageAction::None},    {5, {25, RangePhase<25>}, PageAction::Rebuild},
     {6, {29, RangePhase<29>}, PageAction::None},    {7, {27, RangePhase<27>}, PageAction::None},
-    // The KZB62 group's Range Lock, one setting for all phases.
-    {11, {94}, PageAction::None},
+    {14, {22}, PageAction::None, nullptr, false, Objects::BothWhenOneGroup, true},
 };
-constexpr int kRangeRowsWithoutLock = 6;
+constexpr int kRangePhaseRows = 6;
 const EditEntry kRangeEdits[] = {{3, {32, RangePhase<32>}}, {4, {34, RangePhase<34>}}, {8, {33, RangePhase<33>}},
                                  {9, {35, RangePhase<35>}}, {10, {39, RangePhase<39>}}};
 
@@ -77,14 +80,19 @@ const ReadBackRow kAuxRows[] = {{0, {3}, PageAction::Relayout},  {1, {122}, Page
                                 {6, {219}, PageAction::None}};
 
 constexpr int kSystemSelection[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-const ReadBackRow kSystemRows[] = {{0, {6}, PageAction::None},   {1, {5}, PageAction::None},
-                                   {2, {9}, PageAction::None},   {3, {4}, PageAction::None},
-                                   {4, {50}, PageAction::None},  {5, {119}, PageAction::None},
-                                   {6, {22}, PageAction::None},  {7, {117}, PageAction::None}};
+// The KZB62 class has no Phase Angle Reference; the dual-screen series keeps
+// Independent Range on its Range page.
+const ReadBackRow kSystemRows[] = {{7, {117}, PageAction::None}, {0, {6}, PageAction::None},
+                                   {1, {5}, PageAction::None},   {2, {9}, PageAction::None},
+                                   {3, {4}, PageAction::None},   {4, {50}, PageAction::None},
+                                   {5, {119}, PageAction::None}, {6, {22}, PageAction::None}};
 
 // Mode pages. The Mode box (slot 0) is the engine's own.
 constexpr int kRmsSelection[] = {1, 2, 5};
-const ReadBackRow kRmsRows[] = {{1, {144}, PageAction::None}, {2, {140}, PageAction::None}, {5, {218}, PageAction::None}};
+// Crest Factor first and Last Line last: the KZB61 group has only Last Line,
+// the dual-screen series both.
+const ReadBackRow kRmsRows[] = {{5, {218}, PageAction::None}, {1, {144}, PageAction::None},
+                                {2, {140}, PageAction::None}, {3, {143}, PageAction::None}};
 
 constexpr int kPhaseMeterSelection[] = {1, 2, 3, 4};
 const ReadBackRow kPhaseMeterRows[] = {{4, {150}, PageAction::None},
@@ -92,23 +100,29 @@ const ReadBackRow kPhaseMeterRows[] = {{4, {150}, PageAction::None},
                                        {2, {14}, PageAction::Relayout},
                                        {3, {15}, PageAction::None}};
 
-constexpr int kPowerSelection[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+// Slot 12 and the torque and speed fields are the dual-screen series' only.
+constexpr int kPowerSelection[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr int kPowerSelectionWithout12 = 10;
 const ReadBackRow kPowerRows[] = {
     {1, {92}, PageAction::None},  {2, {91}, PageAction::None}, {4, {89}, PageAction::None},
     {5, {135}, PageAction::None}, {6, {134}, PageAction::None}, {7, {93}, PageAction::None},
     {9, {131}, PageAction::None}, {8, {90}, PageAction::None},
     // The KZB61 group's display lines.
     {10, {142}, PageAction::Relayout}, {11, {141}, PageAction::Relayout},
+    {12, {84}, PageAction::Relayout},
 };
 constexpr int kPowerRowsWithoutLines = 8;
-const EditEntry kPowerEdits[] = {{3, {100}, EditKind::RangeChecked, "Harmonic"}};
-
-// Slot 6 holds the third scale factor for the pulsed torque settings.
+// The third scale factor holds for the pulsed torque settings.
 int ScaleFactorRule(const PanelContext& c)
 {
     const int torque = c.config->GetParameterInfo(84).value;
     return torque == 2 || torque == 4 ? 87 : 86;
 }
+const EditEntry kPowerEdits[] = {
+    {3, {100}, EditKind::RangeChecked, "Harmonic"},
+    {13, {95}}, {14, {85}}, {15, {96}}, {16, {86, ScaleFactorRule}},
+};
+
 constexpr int kMoreSelection[] = {0, 2};
 const ReadBackRow kMoreRows[] = {{0, {38}, PageAction::Relayout}, {2, {84}, PageAction::Rebuild}};
 const EditEntry kMoreEdits[] = {{1, {130}}, {3, {95}}, {4, {85}}, {5, {96}}, {6, {86, ScaleFactorRule}}};
@@ -117,8 +131,9 @@ const EditEntry kMoreEdits[] = {{1, {130}}, {3, {95}}, {4, {85}}, {5, {96}}, {6,
 // for it, or back.
 // (Application 1 is "PWM Motor Drive", in the KZB61 class "Lighting
 // Ballast"; that class has no input bandwidth to preset.)
-bool PresetApplication(instrument_config& config, int32_t newValue, bool bandwidth)
+bool PresetApplication(const PanelContext& context, int32_t newValue, bool bandwidth)
 {
+    instrument_config& config = *context.config;
     const bool toPwm = newValue == 1;
     if (!toPwm && !(newValue == 0 && config.GetParameterInfo(70).value == 1)) return false;
     const int32_t on = toPwm ? 1 : 0;
@@ -130,10 +145,13 @@ bool PresetApplication(instrument_config& config, int32_t newValue, bool bandwid
     if (bandwidth) config.SetValueFromInt(31, &on);
     return true;
 }
-bool ApplicationPresets(instrument_config& config, int32_t newValue) { return PresetApplication(config, newValue, true); }
-bool ApplicationPresets61(instrument_config& config, int32_t newValue)
+bool ApplicationPresets(const PanelContext& context, int32_t newValue)
 {
-    return PresetApplication(config, newValue, false);
+    return PresetApplication(context, newValue, true);
+}
+bool ApplicationPresets61(const PanelContext& context, int32_t newValue)
+{
+    return PresetApplication(context, newValue, false);
 }
 
 constexpr int kAppSelection[] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 14, 15, 16, 17, 18, 22, 25, 26, 27, 31, 34, 35, 36, 37};
@@ -166,8 +184,8 @@ const ReadBackRow kIntegratorRows[] = {{1, {83}, PageAction::None}, {2, {88}, Pa
 const EditEntry kIntegratorEdits[] = {{3, {132}, EditKind::Time, nullptr, 133}};
 
 constexpr int kHarmonicSelection[] = {1, 2, 3, 4, 12};
-const ReadBackRow kHarmonicRows[] = {{1, {99}, PageAction::None},  {3, {146}, PageAction::None},
-                                     {4, {145}, PageAction::None}, {2, {105}, PageAction::None},
+const ReadBackRow kHarmonicRows[] = {{1, {99}, PageAction::None},  {4, {145}, PageAction::None},
+                                     {3, {146}, PageAction::None}, {2, {105}, PageAction::None},
                                      {12, {98}, PageAction::None}};
 const EditEntry kHarmonicEdits[] = {{5, {103}},
                                     {6, {102}},
@@ -244,15 +262,16 @@ const PageCommandTable kTables[] = {
     Table(PageAcqu, kAcquSelection, kAcquRows, kAcquEdits),
     Table(PageAdvancedAcqu, kAdvancedSelection, kAdvancedRows, kAdvancedEdits),
     Table(PageCoupling, kCouplingSelection, kCouplingRows, kCouplingEdits),
-    Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), kRangeSelectionWithout14, kRangeRowsWithoutLock,
-           -1),
+    Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), kRangeSelectionWithout14, kRangePhaseRows, -1,
+           1),
     Table(PageDataLog, kDataLogSelection, kDataLogRows, kDataLogEdits),
     Table(PageAppOptions, kAppSelection, kAppRows, kAppEdits),
     Table(PageAux, kAuxSelection, kAuxRows),
     Table(PageSystem, kSystemSelection, kSystemRows),
-    Table(PageRmsVoltmeter, kRmsSelection, kRmsRows),
+    Narrow(Table(PageRmsVoltmeter, kRmsSelection, kRmsRows), -1, 3, -1),
     Table(PagePhaseMeter, kPhaseMeterSelection, kPhaseMeterRows),
-    Narrow(Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits), -1, kPowerRowsWithoutLines, -1),
+    Narrow(Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits), kPowerSelectionWithout12,
+           kPowerRowsWithoutLines, 1),
     Table(PagePowerAnalyzerMore, kMoreSelection, kMoreRows, kMoreEdits, true),
     Table(PageImpedanceAnalyzer, kImpedanceSelection, kImpedanceRows, kImpedanceEdits),
     Table(PagePowerIntegrator, kIntegratorSelection, kIntegratorRows, kIntegratorEdits),
@@ -342,11 +361,12 @@ const std::vector<PageCommandTable> kTables62 = GroupTables(
         Table(PageAcqu, kAcquSelection, kAcquRows62, kAcquEdits),
         Table(PageAdvancedAcqu, kAdvancedSelection62, kAdvancedRows62, kAdvancedEdits),
         Kzb68Narrowed(PageCoupling, 6, 6, 0),
-        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), kRangeSelectionWithout14, -1, 4),
+        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), kRangeSelectionWithout14,
+               kRangePhaseRows + 1, 4),
         Table(PageDataLog, kDataLogSelection62, kDataLogRows62, kDataLogEdits),
         Narrow(Table(PageAppOptions, kAppSelection62, kAppRows62, kAppEdits65), -1, -1, 9),
         Table(PageAux, kAuxSelection62, kAuxRows62),
-        Kzb68Narrowed(PageSystem, -1, 7, -1),
+        Kzb68Narrowed(PageSystem, -1, 7, -1, 1),
         Table(PageRmsVoltmeter, kRmsSelection62, kRmsRows62),
         Table(PagePhaseMeter, kPhaseMeterSelection, kPhaseMeterRows62, kPhaseMeterEdits62),
         Kzb68Narrowed(PagePowerAnalyzer, -1, kPowerRowsWithoutLines - 1, -1),  // no Input Compensation
@@ -381,8 +401,6 @@ const EditEntry kAppEdits61[] = {
     {33, {101}, EditKind::RangeChecked, "Harmonic series up to"},
 };
 constexpr int kRmsSelection61[] = {1, 2, 3};
-const ReadBackRow kRmsRows61[] = {{1, {144}, PageAction::None}, {2, {140}, PageAction::None},
-                                  {3, {143}, PageAction::None}};
 const ReadBackRow kImpedanceRows61[] = {{1, {137}, PageAction::None}, {2, {138}, PageAction::None}};
 
 const std::vector<PageCommandTable> kTables61 = GroupTables(
@@ -390,15 +408,93 @@ const std::vector<PageCommandTable> kTables61 = GroupTables(
         Kzb68Narrowed(PageAcqu, -1, -1, 2),
         Table(PageAdvancedAcqu, kAdvancedSelection, kAdvancedRows61, kAdvancedEdits61),
         Table(PageCoupling, kCouplingSelection, kCouplingRows61, kCouplingEdits),
-        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, kRangeRowsWithoutLock, 4),
+        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, kRangePhaseRows, 4, 1),
         Kzb68Narrowed(PageDataLog, 7, 6, -1),
         Table(PageAppOptions, kAppSelection, kAppRows61, kAppEdits61),
         Kzb68Narrowed(PageAux, -1, 4, -1, 1),
-        Table(PageRmsVoltmeter, kRmsSelection61, kRmsRows61),
-        Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits),
+        Narrow(Table(PageRmsVoltmeter, kRmsSelection61, kRmsRows), -1, 3, -1, 1),
+        Narrow(Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits), kPowerSelectionWithout12,
+               kPowerRowsWithoutLines + 2, 1),
         Table(PageImpedanceAnalyzer, kImpedanceSelection, kImpedanceRows61, kImpedanceEdits),
         Kzb68Narrowed(PagePowerIntegrator, 2, 2, -1),
         Kzb68Narrowed(PageHarmonicAnalyzer, -1, 1, 5),
+    },
+    false, 6);
+
+// The dual-screen series: settings of both screen groups or of the one on
+// show, page by page; a new Wiring drops the frequency reference phase, a new
+// Grouping presets each screen group's Wiring on four channels.
+bool WiringPresets64(const PanelContext& context, int32_t)
+{
+    const int32_t first = 0;
+    context.config->SetValueFromInt(40, &first);
+    return true;
+}
+
+bool GroupingPresets64(const PanelContext& context, int32_t grouping)
+{
+    if (context.phaseCount != 4) return false;
+    // Wiring of screen group 0 and 1 by the new grouping.
+    const int32_t wirings[3][2] = {{0, 3}, {2, 2}, {3, 0}};
+    const int32_t* pair = wirings[grouping == 0 ? 0 : grouping == 1 ? 1 : 2];
+    for (int group = 0; group < 2; ++group) {
+        instrument_config* target = context.screenGroups[group];
+        if (target) target->SetValueFromInt(82, &pair[group]);
+    }
+    return true;
+}
+
+constexpr int kAcquSelection64[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};
+const ReadBackRow kAcquRows64[] = {
+    {0, {82}, PageAction::Rebuild, WiringPresets64},
+    {15, {23}, PageAction::Rebuild, GroupingPresets64},
+    {7, {214}, PageAction::None},     {6, {190}, PageAction::None},     {1, {13}, PageAction::Relayout},
+    {3, {14}, PageAction::Relayout},  {4, {15}, PageAction::None},      {5, {38}, PageAction::Relayout},
+    {8, {40}, PageAction::None, nullptr, true},
+    {14, {53}, PageAction::None},     {9, {52}, PageAction::Relayout},
+    {11, {11, LowFrequencyRule}, PageAction::Relayout},
+};
+constexpr int kAcquBoth64[] = {23};
+constexpr int kDataLogBoth64[] = {58, 59, 60};
+const EditEntry kAppEdits64[] = {
+    {8, {85}},  {9, {95}},  {10, {86, ScaleFactorRule}}, {11, {96}}, {13, {69}}, {21, {103}}, {38, {130}},
+    {32, {100}, EditKind::RangeChecked, "Harmonic"},
+    {33, {101}, EditKind::RangeChecked, "Harmonic series up to"},
+};
+constexpr int kAppBoth64[] = {80, 144, 122, 128, 129, 84, 85, 95, 86, 87, 96};
+constexpr int kAuxBoth64[] = {122, 128, 129, 123, 219};
+constexpr int kSystemBoth64[] = {6, 5, 9, 4, 50, 119, 117};
+constexpr int kRmsSelection64[] = {1, 2, 3, 5};
+constexpr int kRmsBoth64[] = {144, 140, 143};
+constexpr int kPhaseMeterBoth64[] = {150};
+constexpr int kPowerBoth64[] = {92, 91, 135, 90, 131, 142, 141, 84, 95, 85, 96, 86, 87};
+constexpr int kImpedanceBoth64[] = {137, 138, 139};
+constexpr int kIntegratorBoth64[] = {83, 88, 132};
+constexpr int kHarmonicBoth64[] = {99, 103, 102, 104, 100, 101};
+
+template <size_t N>
+PageCommandTable Both(PageCommandTable table, const int (&params)[N])
+{
+    table.bothParams = params;
+    table.bothCount = static_cast<int>(N);
+    return table;
+}
+
+const std::vector<PageCommandTable> kTables64 = GroupTables(
+    {
+        Both(Table(PageAcqu, kAcquSelection64, kAcquRows64, kAcquEdits, false, false), kAcquBoth64),
+        Table(PageAdvancedAcqu, kAdvancedSelection, kAdvancedRows61, kAdvancedEdits61),
+        Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, kRangePhaseRows + 1, 4, 1),
+        Both(Kzb68Narrowed(PageDataLog, 7, 2, -1), kDataLogBoth64),
+        Both(Table(PageAppOptions, kAppSelection, kAppRows65, kAppEdits64), kAppBoth64),
+        Both(Kzb68Narrowed(PageAux, -1, -1, -1, 1), kAuxBoth64),
+        Both(Kzb68Narrowed(PageSystem, -1, 7, -1), kSystemBoth64),
+        Both(Table(PageRmsVoltmeter, kRmsSelection64, kRmsRows), kRmsBoth64),
+        Both(Kzb68Narrowed(PagePhaseMeter, -1, -1, -1), kPhaseMeterBoth64),
+        Both(Table(PagePowerAnalyzer, kPowerSelection, kPowerRows, kPowerEdits), kPowerBoth64),
+        Both(Kzb68Narrowed(PageImpedanceAnalyzer, -1, -1, -1), kImpedanceBoth64),
+        Both(Kzb68Narrowed(PagePowerIntegrator, 2, 2, -1), kIntegratorBoth64),
+        Both(Kzb68Narrowed(PageHarmonicAnalyzer, -1, 2, 5), kHarmonicBoth64),
     },
     false, 6);
 
@@ -449,3 +545,4 @@ const GroupPanel Kzb68Panel = MakePanel(kTables68, true, 8);
 const GroupPanel Kzb65Panel = MakePanel(kTables65, true, 6);
 const GroupPanel Kzb62Panel = MakePanel(kTables62, false, 6, true);
 const GroupPanel Kzb61Panel = MakePanel(kTables61, false, 6);
+const GroupPanel Kzb64Panel = MakePanel(kTables64, false, 6);

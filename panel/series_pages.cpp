@@ -82,6 +82,9 @@ void ShowAdvancedButton(const char* text, bool shown)
 constexpr int kAcquParams[16] = {82, 13, 12, 14, 15, 38, 190, 214, 40, 52, 52, 11, 69, 130, 53, 0};
 constexpr int kAcquParams62[16] = {82, 13, 12, 14, 15, 40, 190, 214, 39, 54, 71, 11, 69, 130, 53, 0};
 constexpr int kAcquParams61[16] = {82, 13, 12, 14, 15, 38, 190, 214, 40, 52, -1, 11, 69, -1, 53, -1};
+// The dual-screen series groups its channels into the two screen groups.
+constexpr int kAcquParams64[16] = {82, 13, 12, 14, 15, 38, 190, 214, 40, 52, -1, 11, 69, -1, 53, 23};
+constexpr int kAcquLoads64[] = {15, 0, 7, 6, 1, 2, 3, 4, 5, 8, 14, 9, 10, 12, 13, -1};
 constexpr int kAcquKinds[16] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0};
 constexpr int kAcquLoads[] = {0, 7, 6, 1, 2, 3, 4, 5, 8, 14, 9, 10, 12, 13, -1};
 
@@ -93,8 +96,52 @@ int LowFrequencyParam() { return Value(70) == 1 ? 73 : 11; }
 
 void SetPhaseList(instrument_config& config);
 
+// The dual-screen series: the channel groupings by channel count, and the
+// wirings of the screen group on show under the grouping.
+void SetGroupingAndWiringLists64(instrument_config& config)
+{
+    const bool four = PhaseCount() == 4;
+    const int grouping = config.GetParameterInfo(23).value;
+    static const char* const kGroupings4[] = {"1 : 2+3+4", "1+2 : 3+4", "1+2+3 : 4", "1+2+3+4"};
+    static const char* const kGroupings6[] = {"1+2+3 : 4+5+6", "1+2+3+4", "1+2+3+4+5", "1+2+3+4+5+6"};
+    ReplaceOptionsAndFill(config, 23,
+                          four ? OptionList(std::begin(kGroupings4), std::end(kGroupings4))
+                               : OptionList(std::begin(kGroupings6), std::end(kGroupings6)),
+                          PageAcqu, 15);
+    // Wirings from the first phase of the screen group: "Single Phase n",
+    // the wattmeter wirings, and the single phases after it.
+    static const char* const kSingle[] = {"Single Phase 1", "Single Phase 2", "Single Phase 3",
+                                          "Single Phase 4", "Single Phase 5", "Single Phase 6"};
+    auto full = [](int first, const char* split) {
+        return OptionList{kSingle[first - 1],   "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", "3 Phase 3 Wattmeter",
+                          kSingle[first],       kSingle[first + 1],    split};
+    };
+    OptionList wirings;
+    if (CurrentScreenGroup != 1) {
+        if (four && grouping == 0) wirings = {kSingle[0]};
+        else if (four && grouping == 1) wirings = {kSingle[0], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", kSingle[1]};
+        else wirings = full(1, "3 Phase 2 Wattmeter + Phase 3");
+    } else if (!four) {
+        wirings = full(4, "3 Phase 2 Wattmeter + Phase 6");
+        wirings.push_back("Group 1");
+    } else if (grouping == 0) {
+        wirings = full(2, "3 Phase 2 Wattmeter + Phase 4");
+        wirings.push_back("Group 1");
+    } else if (grouping == 1) {
+        wirings = {kSingle[2], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", kSingle[3], "Group 1"};
+    } else {
+        wirings = {kSingle[3], "Group 1"};
+    }
+    ReplaceOptionsAndFill(config, 82, wirings, PageAcqu, 0);
+}
+
 void AcquOptionLists(instrument_config& config)
 {
+    if (In({G::Kzb64})) {
+        SetGroupingAndWiringLists64(config);
+        SetPhaseList(config);
+        return;
+    }
     static const char* const kWirings[] = {"Single Phase 1",   "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter",
                                            "3 Phase 3 Wattmeter", "Single Phase 2",  "Single Phase 3",
                                            "3 Phase 2 Wattmeter + Phase 3"};
@@ -134,7 +181,8 @@ void AcquSpecialLoads(instrument_config& config) { LoadSlotValue(config, PageAcq
 
 namespace {
 const PageSpec kAcquSpec = {PageAcqu, "Acquisition Control", "Advanced Options >", true, 13011, 16,
-                            {{kAcquParams, kAcquParams, kAcquParams62, kAcquParams61}}, {{kAcquKinds}}, {{kAcquLoads}},
+                            {{kAcquParams, kAcquParams, kAcquParams62, kAcquParams61, kAcquParams64}}, {{kAcquKinds}},
+                            {{kAcquLoads, kAcquLoads, kAcquLoads, kAcquLoads, kAcquLoads64}},
                             AcquOptionLists, AcquSpecialLoads, LayoutAcquPage, true, true};
 }  // namespace
 
@@ -145,7 +193,11 @@ void LayoutAcquPage()
     const int w = Value(82);
     const bool g62 = In({G::Kzb62});
     const int source = Value(FrequencySourceParam());
-    rows.Place(0);
+    // The dual-screen series: the channels of the screen group on show.
+    const bool g64 = In({G::Kzb64});
+    const int grouping = Value(23);
+    rows.Place(15, g64);
+    rows.Place(0, !g64 || (n == 4 ? grouping <= 2 : grouping == 0));
     rows.Place(1);
     // The "Window" speed is one entry earlier in the KZB62 list.
     rows.Place(2, Value(13) == (g62 ? 4 : 5));
@@ -156,6 +208,7 @@ void LayoutAcquPage()
     bool phaseRow = w != 0 && !(n == 2 && w == 3) && !(n >= 3 && w == 4) && !(n >= 3 && w == 5);
     if (g62) phaseRow = phaseRow && source != 2;
     else phaseRow = phaseRow && !IndependentWiring(n, w);
+    if (g64) phaseRow = phaseRow && (n == 4 ? grouping <= 1 : grouping == 0);
     rows.Place(8, phaseRow);
     rows.Place(14);
     rows.Place(6, IndependentWiring(n, w));
@@ -163,7 +216,8 @@ void LayoutAcquPage()
     rows.Place(9);
     rows.Place(10, g62 && Value(54) != 0);
     rows.Place(11);
-    rows.Place(12, Value(73) != 0 || (In({G::Kzb68, G::Kzb65}) && Value(11) != 0));
+    if (g64) rows.Place(12, Value(70) == 1 ? Value(73) != 0 : Value(11) != 0);
+    else rows.Place(12, Value(73) != 0 || (In({G::Kzb68, G::Kzb65}) && Value(11) != 0));
     ShowAdvancedButton(UiLabelTexts[LabelAdvancedOptions], rows.Count() < kGridRowCount);
 }
 
@@ -177,6 +231,7 @@ namespace {
 constexpr int kAdvancedParams[7] = {49, 10, 7, 48, 197, 143, 136};
 constexpr int kAdvancedParams62[7] = {49, 10, 7, 48, 60, 60, 60};
 constexpr int kAdvancedParams61[7] = {49, 10, 7, 48, 7, 7, 136};
+constexpr int kAdvancedParams64[7] = {49, 10, 7, 48, -1, -1, 136};
 constexpr int kAdvancedKinds[7] = {0, 0, 0, 2, 0, 0, 0};
 constexpr int kAdvancedLoads[] = {0, 1, 2, 4, 5, 6, -1};
 constexpr int kAdvancedLoads62[] = {0, 1, 2, 4, -1};
@@ -197,8 +252,9 @@ void AdvancedSpecialLoads(instrument_config& config)
 
 namespace {
 const PageSpec kAdvancedSpec = {PageAdvancedAcqu, "Advanced Acquisition Control", "< Return", true, 13011, 7,
-                                {{kAdvancedParams, kAdvancedParams, kAdvancedParams62, kAdvancedParams61}},
-                                {{kAdvancedKinds}}, {{kAdvancedLoads, kAdvancedLoads, kAdvancedLoads62, kAdvancedLoads61}}, nullptr, AdvancedSpecialLoads,
+                                {{kAdvancedParams, kAdvancedParams, kAdvancedParams62, kAdvancedParams61, kAdvancedParams64}},
+                                {{kAdvancedKinds}},
+                                {{kAdvancedLoads, kAdvancedLoads, kAdvancedLoads62, kAdvancedLoads61, kAdvancedLoads61}}, nullptr, AdvancedSpecialLoads,
                                 LayoutAdvancedAcquPage, false, false};
 }  // namespace
 
@@ -235,6 +291,7 @@ constexpr int kCouplingLoads61[] = {0, 2, 3, 4, 6, 7, 8, 10, 11, -1};
 void CouplingOptionLists(instrument_config& config)
 {
     if (In({G::Kzb61})) return;
+    const bool g64 = In({G::Kzb64});
     const uint32_t shunt = InstrumentSlots[CurrentSlotIndex].currentOption;
     const bool lowCurrent = shunt == 1 || shunt == 2;
     for (int phase = 0; phase < 3; ++phase) {
@@ -242,7 +299,8 @@ void CouplingOptionLists(instrument_config& config)
         const int bandwidth = kCouplingParams[4 * phase + 1];
         const bool ac = config.GetParameterInfo(coupling).value == 1;
         OptionList list;
-        if (ac) list = {"Wide (5Hz-2MHz)", lowCurrent ? "Low (5Hz-200kHZ)" : "Low (5Hz-30kHz)", "dc (dc-5Hz)"};
+        if (g64) list = {ac ? "Wide (5Hz-1MHz)" : "Wide (dc-1MHz)", ac ? "Low (5Hz-200kHZ)" : "Low (dc-200kHZ)"};
+        else if (ac) list = {"Wide (5Hz-2MHz)", lowCurrent ? "Low (5Hz-200kHZ)" : "Low (5Hz-30kHz)", "dc (dc-5Hz)"};
         else list = {"Wide (dc-2MHz)", lowCurrent ? "Low (dc-200kHZ)" : "Low (dc-30kHz)", "dc (dc-5Hz)"};
         ReplaceOptionsAndFill(config, bandwidth, list, PageCoupling, 4 * phase + 1);
     }
@@ -263,10 +321,12 @@ void LayoutCouplingPage()
     const int n = PhaseCount();
     const int w = Value(82);
     const bool independent = Value(22) != 0;
-    const bool phase2 = IndependentWiring(n, w) ||
-                        (independent && ((n >= 2 && (w == 1 || w == 2)) || (n >= 3 && (w == 3 || w == 6))));
-    const bool phase3 = (!In({G::Kzb61}) && IndependentWiring(n, w)) || (n >= 3 && w == 6) ||
-                        (independent && n >= 3 && w == 3);
+    // The dual-screen series shows the separate third phase only.
+    const bool g64 = In({G::Kzb64});
+    const bool phase2 = !g64 && (IndependentWiring(n, w) || (independent && ((n >= 2 && (w == 1 || w == 2)) ||
+                                                                            (n >= 3 && (w == 3 || w == 6)))));
+    const bool phase3 = (n >= 3 && w == 6) ||
+                        (!g64 && ((!In({G::Kzb61}) && IndependentWiring(n, w)) || (independent && n >= 3 && w == 3)));
     const bool bandwidth = !In({G::Kzb61});
     const bool filter = !In({G::Kzb62});
     // A phase's block starts at the top of a grid column; its rows follow
@@ -296,18 +356,20 @@ constexpr int kDataLogParams[11] = {58, 59, 59, 60, 54, 55, 56, 57, 58, 58, 23};
 constexpr int kDataLogParams65[11] = {58, 59, 59, 60, 54, 55, 56, 57, 57, 57, 23};
 constexpr int kDataLogParams62[11] = {58, 59, 58, 58, 58, 58, 58, 58, 58, 60, 0};
 constexpr int kDataLogParams61[11] = {58, 59, -1, 60, 54, 55, 56, 57, 0, 0, 0};
+constexpr int kDataLogParams64[11] = {58, 59, 58, 60, 54, 55, 56, 57, 0, 0, 0};
 constexpr int kDataLogKinds[11] = {0, 2, 2, 0, 0, 0, 0, 0, 2, 0, 0};
 constexpr int kDataLogKinds65[11] = {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr int kDataLogLoads[] = {0, 1, 3, 4, 5, 6, 7, 10, -1};
 constexpr int kDataLogLoads62[] = {0, 1, 9, -1};
 constexpr int kDataLogLoads61[] = {0, 1, 3, 4, 5, 6, 7, -1};
+constexpr int kDataLogLoads64[] = {0, 1, 3, -1};
 }  // namespace
 
 namespace {
 const PageSpec kDataLogSpec = {PageDataLog, "Data Log", "Advanced Options >", false, 13014, 11,
-                               {{kDataLogParams, kDataLogParams65, kDataLogParams62, kDataLogParams61}},
-                               {{kDataLogKinds, kDataLogKinds65, kDataLogKinds65, kDataLogKinds65}},
-                               {{kDataLogLoads, kDataLogLoads, kDataLogLoads62, kDataLogLoads61}},
+                               {{kDataLogParams, kDataLogParams65, kDataLogParams62, kDataLogParams61, kDataLogParams64}},
+                               {{kDataLogKinds, kDataLogKinds65, kDataLogKinds65, kDataLogKinds65, kDataLogKinds65}},
+                               {{kDataLogLoads, kDataLogLoads, kDataLogLoads62, kDataLogLoads61, kDataLogLoads64}},
                                nullptr, nullptr, LayoutDataLogPage, false, false};
 }  // namespace
 
@@ -323,7 +385,8 @@ void LayoutDataLogPage()
     }
     rows.Place(10, In({G::Kzb68, G::Kzb65}) && IndependentWiring(PhaseCount(), Value(82)));
     rows.Place(3);
-    if (Value(60) == 1) return;
+    // The dual-screen series has no zoom rows.
+    if (Value(60) == 1 || In({G::Kzb64})) return;
     for (int slot = 4; slot <= 7; ++slot) rows.Place(slot);
 }
 
@@ -337,6 +400,7 @@ namespace {
 constexpr int kRangeParams[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, 39, 0, 0, 0, 0};
 constexpr int kRangeParams62[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, 35, 94, 0, 0, 0};
 constexpr int kRangeParams61[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, -1, -1, -1, -1, -1};
+constexpr int kRangeParams64[15] = {24, 28, 26, 32, 34, 25, 29, 27, 33, 35, -1, -1, -1, -1, 22};
 constexpr int kRangeKinds[15] = {0, 0, 0, 2, 2, 0, 0, 0, 2, 2, 2, 0, 0, 0, 0};
 // The slots that show the sub-page's twin: the KZB68 and KZB65 groups' row
 // 10 too.
@@ -529,7 +593,7 @@ void BuildRangePage(HWND panel)
 {
     const RangeTexts texts = DecideRangeTexts();
     const PageSpec spec = {PageRange, texts.title, texts.button, texts.buttonShown, 13013, 15,
-                           {{kRangeParams, kRangeParams, kRangeParams62, kRangeParams61}}, {{kRangeKinds}}, {}, RangeOptionLists,
+                           {{kRangeParams, kRangeParams, kRangeParams62, kRangeParams61, kRangeParams64}}, {{kRangeKinds}}, {}, RangeOptionLists,
                            RangeLoads, LayoutRangePage, false, false};
     BuildConfigPage(panel, spec);
 }
@@ -561,8 +625,9 @@ void ModeLists(instrument_config& config)
 constexpr int kRmsParams[6] = {1, 144, 140, -1, -1, 218};
 constexpr int kRmsParams62[6] = {1, -1, -1, -1, 5, -1};
 constexpr int kRmsParams61[6] = {1, 144, 140, 143, -1, -1};
+constexpr int kRmsParams64[6] = {1, 144, 140, 143, -1, 218};
 const PageSpec kRmsSpec = {PageRmsVoltmeter, "RMS Voltmeter", "Advanced Options >", false, 13021, 6,
-                           {{kRmsParams, kRmsParams, kRmsParams62, kRmsParams61}}, {{kCombos}}, {{kLoadAll}},
+                           {{kRmsParams, kRmsParams, kRmsParams62, kRmsParams61, kRmsParams64}}, {{kCombos}}, {{kLoadAll}},
                            ModeLists<PageRmsVoltmeter>, nullptr, LayoutRmsVoltmeterPage, false, false};
 }  // namespace
 
@@ -617,7 +682,7 @@ void IntegratorLoads(instrument_config& config)
     SendMessageA(PageControl(PagePowerIntegrator, 3), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 const PageSpec kIntegratorSpec = {PagePowerIntegrator, "Power Integrator", "Advanced Options >", false, 13021, 5,
-                                  {{kIntegratorParams, kIntegratorParams, kIntegratorParams62, kIntegratorParams62}},
+                                  {{kIntegratorParams, kIntegratorParams, kIntegratorParams62, kIntegratorParams62, kIntegratorParams62}},
                                   {{kIntegratorKinds}}, {{kIntegratorLoads}}, ModeLists<PagePowerIntegrator>,
                                   IntegratorLoads,
                                   LayoutPowerIntegratorPage, false, false};
@@ -639,6 +704,10 @@ constexpr int kPowerParams[17] = {1, 92, 91, 100, 89, 135, 134, 93, 90, 131, 0, 
 constexpr int kPowerParams62[17] = {1, 92, 91, 100, 89, 135, 134, 93, 93, 131, 0, 0, 0, 0, 0, 0, 0};
 // The KZB61 group shows settings by what the last two display lines show.
 constexpr int kPowerParams61[17] = {1, 92, 91, 100, 89, 135, 134, 93, 90, 131, 142, 141, -1, -1, -1, -1, -1};
+// And the dual-screen series' torque and speed input.
+constexpr int kPowerParams64[17] = {1, 92, 91, 100, 89, 135, 134, 93, 90, 131, 142, 141, 84, 95, 85, 96, 86};
+constexpr int kPowerKinds64[17] = {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2};
+constexpr int kPowerLoads64[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 13, 15, -1};
 constexpr int kPowerKinds[17] = {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr int kPowerLoads[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 3, -1};
 constexpr int kPowerLoads62[] = {0, 1, 2, 4, 5, 6, 7, 9, 3, -1};
@@ -667,6 +736,13 @@ void SetEfficiencyList(instrument_config& config, int pageId, int slot)
     ReplaceOptionsAndFill(config, 93, EfficiencyList(), pageId, slot);
 }
 
+int ScaleFactorParam();
+// The dual-screen series' second scale factor follows the torque setting.
+void PowerSpecialLoads(instrument_config& config)
+{
+    if (In({G::Kzb64})) LoadSlotValue(config, PagePowerAnalyzer, 16, ScaleFactorParam(), KindEdit);
+}
+
 void PowerOptionLists(instrument_config& config)
 {
     SetModeList(config, PagePowerAnalyzer);
@@ -674,8 +750,10 @@ void PowerOptionLists(instrument_config& config)
 }
 
 const PageSpec kPowerSpec = {PagePowerAnalyzer, "Power Analyzer", "More Options >", true, 13021, 17,
-                             {{kPowerParams, kPowerParams, kPowerParams62, kPowerParams61}}, {{kPowerKinds}},
-                             {{kPowerLoads, kPowerLoads, kPowerLoads62, kLoadAll}}, PowerOptionLists, nullptr,
+                             {{kPowerParams, kPowerParams, kPowerParams62, kPowerParams61, kPowerParams64}},
+                             {{kPowerKinds, kPowerKinds, kPowerKinds, kPowerKinds, kPowerKinds64}},
+                             {{kPowerLoads, kPowerLoads, kPowerLoads62, kLoadAll, kPowerLoads64}}, PowerOptionLists,
+                             PowerSpecialLoads,
                              LayoutPowerAnalyzerPage, false, false};
 // Only the groups with a more-options page show the button.
 bool HasMoreOptionsPage() { return In({G::Kzb68, G::Kzb65}); }
@@ -697,18 +775,43 @@ void PlaceLineRows(Rows& rows)
     };
     rows.PlaceAll({0, 2});
     rows.Place(4, (n >= 2 && w == 2) || (n >= 3 && (w == 3 || w == 6)) || (In({G::Kzb61}) && IndependentWiring(n, w)));
-    rows.PlaceAll({11, 10});
-    rows.Place(5, either({5, 6}));
-    rows.Spin(3, 2, 417, either({7}));
-    rows.Place(1, either({2}));
-    rows.Place(9, (n >= 2 && (w == 1 || w == 2)) || (n >= 3 && w == 6));
-    rows.Place(8);
+    if (In({G::Kzb61})) {
+        rows.PlaceAll({11, 10});
+        rows.Place(5, either({5, 6}));
+        rows.Spin(3, 2, 417, either({7}));
+        rows.Place(1, either({2}));
+        rows.Place(9, (n >= 2 && (w == 1 || w == 2)) || (n >= 3 && w == 6));
+        rows.Place(8);
+        return;
+    }
+    // The dual-screen series: each line's row right after the line, once.
+    // The row of each line value: Difference THD, Harmonic, Var Sign,
+    // Conversion, Efficiency.
+    struct LineRow {
+        int values[2];
+        int slot;
+    };
+    static const LineRow kLineRows[] = {{{5, 6}, 5}, {{7, 7}, 3}, {{2, 2}, 1}, {{1, 1}, 6}, {{3, 8}, 7}};
+    auto lineRows = [&](int line, int other) {
+        for (const LineRow& row : kLineRows) {
+            auto shows = [&row](int value) { return value == row.values[0] || value == row.values[1]; };
+            if (!shows(line) || (other >= 0 && shows(other))) continue;
+            if (row.slot == 3) rows.Spin(3, 2, 417);
+            else rows.Place(row.slot);
+        }
+    };
+    rows.PlaceAll({8, 11});
+    lineRows(penultimate, -1);
+    rows.Place(10);
+    lineRows(last, penultimate);
+    rows.Place(12);
+    if (Value(84) != 0) rows.PlaceAll({14, 13, 16, 15});
 }
 }  // namespace
 
 void LayoutPowerAnalyzerPage()
 {
-    if (In({G::Kzb61})) {
+    if (In({G::Kzb61, G::Kzb64})) {
         Rows rows(kPowerSpec, 8);
         PlaceLineRows(rows);
         return;
@@ -774,9 +877,10 @@ constexpr int kHarmonicParams[14] = {1, 99, 105, 146, 145, 103, 102, 104, 147, 1
 constexpr int kHarmonicParams65[14] = {1, 99, -1, 146, 145, 103, 102, 104, 147, 100, 101, 68, -1, 97};
 constexpr int kHarmonicParams62[14] = {1, 99, -1, -1, -1, 103, 102, -1, -1, 100, 101, -1, -1, -1};
 constexpr int kHarmonicParams61[14] = {1, 99, -1, -1, -1, 103, 102, 104, -1, 100, 101, -1, -1, -1};
+constexpr int kHarmonicParams64[14] = {1, 99, -1, -1, 145, 103, 102, 104, -1, 100, 101, -1, -1, -1};
 constexpr int kHarmonicKinds[14] = {0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 2, 0, 2};
 const PageSpec kHarmonicSpec = {PageHarmonicAnalyzer, "Harmonic Analyzer", "Advanced Options >", false, 13021, 14,
-                                {{kHarmonicParams, kHarmonicParams65, kHarmonicParams62, kHarmonicParams61}},
+                                {{kHarmonicParams, kHarmonicParams65, kHarmonicParams62, kHarmonicParams61, kHarmonicParams64}},
                                 {{kHarmonicKinds}}, {{kLoadAll}}, ModeLists<PageHarmonicAnalyzer>, nullptr,
                                 LayoutHarmonicAnalyzerPage, false, false};
 }  // namespace
@@ -786,13 +890,21 @@ void LayoutHarmonicAnalyzerPage()
     Rows rows(kHarmonicSpec, 8);
     const int c = Value(99);
     rows.PlaceAll({0, 1});
-    if (In({G::Kzb62, G::Kzb61})) {
+    if (In({G::Kzb62, G::Kzb61, G::Kzb64})) {
         rows.Place(5, c == 4);
         rows.Spin(9, 2, 7500);
         rows.Spin(10, 2, 7500, c != 0);
-        // The KZB61 column adds the current bargraph scale.
-        rows.Place(6, c != 0 && c != 7);
-        rows.Place(7, c != 0 && c != 7);
+        // The KZB61 column adds the current bargraph scale; the dual-screen
+        // series' Computation 7 is a harmonic RMS, shown like the others.
+        const bool bargraphs = c != 0 && (c != 7 || In({G::Kzb64}));
+        rows.Place(6, bargraphs);
+        rows.Place(7, bargraphs);
+        if (In({G::Kzb64}) && c != 0) {
+            const int n = PhaseCount();
+            const int w = Value(82);
+            const int g = Value(23);
+            rows.Place(4, (w == 1 || w == 3) && ((n == 4 && (g == 1 || g == 2)) || (n == 6 && g == 0)));
+        }
         return;
     }
     // The KZB65 column has no Frequency Mode and no HARM key function.
@@ -886,20 +998,24 @@ constexpr int kAuxParams62[8] = {3, 122, 128, 129, 81, 81, 81, 136};
 // No master/slave operation in the KZB61 class.
 constexpr int kAuxParams61[8] = {122, 122, 128, 129, 81, 81, 81, 0};
 constexpr int kAuxLoads61[] = {1, 2, 3, 4, -1};
+constexpr int kAuxParams64[8] = {-1, 122, 128, 129, 81, 123, 219, 0};
+constexpr int kAuxLoads64[] = {1, 2, 3, 4, 5, 6, -1};
 constexpr int kAuxLoads[] = {0, 1, 2, 3, 4, 5, 6, -1};
 constexpr int kAuxLoads62[] = {0, 1, 2, 3, 4, 7, -1};
 const PageSpec kAuxSpec = {PageAux, "Auxiliary Control", "Advanced Options >", false, 13019, 8,
-                           {{kAuxParams, kAuxParams, kAuxParams62, kAuxParams61}}, {{kCombos}},
-                           {{kAuxLoads, kAuxLoads, kAuxLoads62, kAuxLoads61}}, nullptr, nullptr, LayoutAuxPage, false, false};
+                           {{kAuxParams, kAuxParams, kAuxParams62, kAuxParams61, kAuxParams64}}, {{kCombos}},
+                           {{kAuxLoads, kAuxLoads, kAuxLoads62, kAuxLoads61, kAuxLoads64}}, nullptr, nullptr, LayoutAuxPage, false, false};
 }  // namespace
 
 void LayoutAuxPage()
 {
     Rows rows(kAuxSpec, 6);
     const bool g62 = In({G::Kzb62});
-    if (In({G::Kzb61})) {
+    if (In({G::Kzb61, G::Kzb64})) {
         rows.Place(1);
-        if (Value(122) == 1) rows.PlaceAll({2, 3});
+        const int device = Value(122);
+        if (device == 1) rows.PlaceAll({2, 3});
+        else if (device >= 2 && In({G::Kzb64})) rows.PlaceAll({5, 6});
         return;
     }
     rows.Place(0);
@@ -922,10 +1038,12 @@ void BuildAuxPage(HWND panel) { BuildConfigPage(panel, kAuxSpec); }
 namespace {
 constexpr int kSystemParams[9] = {6, 5, 9, 4, 50, 119, 22, 117, 0};
 constexpr int kSystemParams62[9] = {6, 5, 9, 4, 50, 119, 22, 22, 0};
+// The dual-screen series keeps Independent Range on its Range page.
+constexpr int kSystemParams64[9] = {6, 5, 9, 4, 50, 119, -1, 117, 0};
 constexpr int kSystemLoads[] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
 constexpr int kSystemLoads62[] = {0, 1, 2, 3, 4, 5, 6, -1};
 const PageSpec kSystemSpec = {PageSystem, "System Options", "Advanced Options >", false, 13020, 9,
-                              {{kSystemParams, kSystemParams, kSystemParams62}}, {{kCombos}},
+                              {{kSystemParams, kSystemParams, kSystemParams62, kSystemParams, kSystemParams64}}, {{kCombos}},
                               {{kSystemLoads, kSystemLoads, kSystemLoads62}}, nullptr, nullptr, LayoutSystemPage,
                               false, false};
 }  // namespace
@@ -933,6 +1051,7 @@ const PageSpec kSystemSpec = {PageSystem, "System Options", "Advanced Options >"
 void LayoutSystemPage()
 {
     if (In({G::Kzb62})) Rows(kSystemSpec, 7).PlaceAll({0, 1, 2, 3, 4, 5, 6});
+    else if (In({G::Kzb64})) Rows(kSystemSpec, 7).PlaceAll({0, 7, 2, 3, 4, 5, 1});
     else Rows(kSystemSpec, 7).PlaceAll({0, 1, 2, 3, 7, 4, 5, 6});
 }
 void BuildSystemPage(HWND panel) { BuildConfigPage(panel, kSystemSpec); }
@@ -952,6 +1071,9 @@ constexpr int kAppParams62[40] = {70,  80, -1, 72, 71,  40,  73,  84,  85,  95, 
                                   54,  -1, -1, -1, -1,  -1,  -1,  103, -1,  -1,  -1,  122, 128, 129,
                                   130, -1, -1, -1, 100, 101, 28,  26,  29,  27,  -1,  -1};
 constexpr int kAppParams61[40] = {70,  80, 144, 72, -1,  38,  73,  84,  85,  95,  86,  96,  93,  69,
+                                  52,  -1, -1,  -1, -1,  -1,  -1,  103, -1,  -1,  -1,  122, 128, 129,
+                                  -1,  -1, -1,  -1, 100, 101, 28,  26,  29,  27,  130, -1};
+constexpr int kAppParams64[40] = {70,  80, 144, 72, 71,  38,  73,  84,  85,  95,  86,  96,  93,  69,
                                   52,  -1, -1,  -1, -1,  -1,  -1,  103, -1,  -1,  -1,  122, 128, 129,
                                   -1,  -1, -1,  -1, 100, 101, 28,  26,  29,  27,  130, -1};
 constexpr int kAppKinds[40] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 0, 2, 0, 0, 0, 0, 0, 2,
@@ -981,7 +1103,7 @@ void AppSpecialLoads(instrument_config& config)
 
 namespace {
 const PageSpec kAppSpec = {PageAppOptions, "Application Options", "Advanced Options >", false, 13015, 40,
-                           {{kAppParams, kAppParams65, kAppParams62, kAppParams61}}, {{kAppKinds}}, {{kAppLoads}}, AppOptionLists,
+                           {{kAppParams, kAppParams65, kAppParams62, kAppParams61, kAppParams64}}, {{kAppKinds}}, {{kAppLoads}}, AppOptionLists,
                            AppSpecialLoads, LayoutAppOptionsPage, false, false};
 
 // The compliance-test applications of the KZB68 group.

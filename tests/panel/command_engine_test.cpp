@@ -599,7 +599,8 @@ TEST(PanelGroups, PagesAndModesOfEachGroup)
     const Case cases[] = {{SeriesGroup::Kzb68, true, false, 9},
                           {k65, true, false, 7},
                           {k62, false, true, 7},
-                          {k61, false, false, 7}};
+                          {k61, false, false, 7},
+                          {SeriesGroup::Kzb64, false, false, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.group));
         const GroupPanel& group = GroupPanelOf(c.group);
@@ -633,6 +634,185 @@ TEST(PanelGroups, IndependentRangeOfTheDualScreenSeries)
     for (const Case& c : cases)
         EXPECT_EQ(HasIndependentRangeKzb64(c.channels, c.wiring, c.grouping, c.screenGroup), c.offered)
             << c.channels << " " << c.wiring << " " << c.grouping << " " << c.screenGroup;
+}
+
+// ---------------------------------------------------------------------------
+// The dual-screen series: two objects, screen group 1 on show.
+
+class DualScreen : public ::testing::Test {
+protected:
+    void Set(int group, int param, int value)
+    {
+        int32_t v = value;
+        objects_[group].SetValueFromInt(param, &v);
+    }
+    int Value(int group, int param) { return objects_[group].GetParameterInfo(param).value; }
+    // A pass or an edit of the page on show (screen group 1), its boxes
+    // mirroring the object on show but for the choices given.
+    CommandResult Command(int pageId, int slot, std::vector<std::pair<int, int>> choices = {},
+                          int notification = kSel, int subpage = 0)
+    {
+        for (int group = 0; group < 2; ++group)
+            for (int id = 0; id < 256; ++id) objects_[group].GetParameter(id)->modified = 0;
+        const GroupPanel& panel = GroupPanelOf(SeriesGroup::Kzb64);
+        for (int t = 0; t < panel.tableCount; ++t)
+            if (panel.tables[t].pageId == pageId) MirrorPage(controls_, objects_[1], panel.tables[t], subpage);
+        for (auto [box, selection] : choices) controls_.selections[{pageId, box}] = selection;
+        PanelContext context{&objects_[1], subpage, {&objects_[0], &objects_[1]}, channels_};
+        return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds, context,
+                                 controls_, ConfigControlIdBase(pageId) + slot, notification);
+    }
+    CommandResult Type(int pageId, int slot, const std::string& text)
+    {
+        controls_.texts[{pageId, slot}] = text;
+        return Command(pageId, slot, {}, kNotifyEditUpdate);
+    }
+    std::vector<int> Modified(int group) { return ModifiedIds(objects_[group]); }
+
+    kzb_cfg_64xx objects_[2];
+    FakeControls controls_;
+    int channels_ = 4;
+};
+
+TEST_F(DualScreen, GroupingGoesIntoBothObjectsWithEachGroupsWiring)
+{
+    struct Case {
+        int channels, grouping;
+        int wiring0, wiring1;  // -1: unchanged
+    };
+    for (const Case& c : {Case{4, 0, 0, 3}, Case{4, 1, 2, 2}, Case{4, 2, 3, 0}, Case{4, 3, 3, 0}, Case{6, 2, -1, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, grouping " << c.grouping);
+        channels_ = c.channels;
+        for (int group = 0; group < 2; ++group) {
+            Set(group, 23, c.grouping == 0 ? 1 : 0);
+            Set(group, 82, 5);
+        }
+        const CommandResult result = Command(PageAcqu, 15, {{15, c.grouping}});
+        EXPECT_EQ(result.action, PageAction::Rebuild);
+        EXPECT_EQ(Value(0, 23), c.grouping);
+        EXPECT_EQ(Value(1, 23), c.grouping);
+        EXPECT_EQ(Value(0, 82), c.wiring0 < 0 ? 5 : c.wiring0);
+        EXPECT_EQ(Value(1, 82), c.wiring1 < 0 ? 5 : c.wiring1);
+    }
+}
+
+TEST_F(DualScreen, WiringDropsTheFrequencyReferencePhaseOfTheObjectOnShow)
+{
+    Set(1, 82, 1);
+    Set(1, 40, 1);
+    const CommandResult result = Command(PageAcqu, 0, {{0, 3}, {8, 2}});
+    EXPECT_EQ(result.action, PageAction::Rebuild);
+    EXPECT_EQ(Value(1, 82), 3);
+    EXPECT_EQ(Value(1, 40), 0);  // the box's phase is not read in this pass
+    EXPECT_TRUE(Modified(0).empty());
+}
+
+TEST_F(DualScreen, EachPageStoresIntoItsObjects)
+{
+    struct Case {
+        const char* name;
+        int pageId;
+        int slot;
+        int param;
+        int value;
+        bool both;
+    };
+    const Case cases[] = {
+        {"speed", PageAcqu, 1, 13, 2, false},           {"datalog", PageDataLog, 0, 58, 1, true},
+        {"temperature", PageAppOptions, 1, 80, 1, true}, {"tracking", PageAppOptions, 3, 72, 1, false},
+        {"sum watts", PageAux, 4, 81, 1, false},        {"thermocouple", PageAux, 5, 123, 1, true},
+        {"beep", PageSystem, 2, 9, 1, true},            {"crest factor", PageRmsVoltmeter, 5, 218, 1, false},
+        {"last line", PageRmsVoltmeter, 3, 143, 1, true}, {"computation", PagePhaseMeter, 4, 150, 1, true},
+        {"sum current", PagePowerAnalyzer, 4, 89, 1, false}, {"torque", PagePowerAnalyzer, 12, 84, 1, true},
+        {"measurement", PageImpedanceAnalyzer, 2, 138, 1, true}, {"integration", PagePowerIntegrator, 1, 83, 1, true},
+        {"harmonic conversion", PageHarmonicAnalyzer, 4, 145, 1, false},
+        {"trace", PageOscilloscope, 10, 115, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set(0, c.param, 0);
+        Set(1, c.param, 0);
+        Command(c.pageId, c.slot, {{c.slot, c.value}});
+        EXPECT_EQ(Value(1, c.param), c.value);
+        EXPECT_EQ(Value(0, c.param), c.both ? c.value : 0);
+    }
+    // The comparison is with the object on show: an equal value goes nowhere.
+    Set(0, 9, 0);
+    Set(1, 9, 1);
+    Command(PageSystem, 2, {{2, 1}});
+    EXPECT_EQ(Value(0, 9), 0);
+    EXPECT_TRUE(Modified(0).empty() && Modified(1).empty());
+}
+
+TEST_F(DualScreen, IndependentRangeFollowsTheGroupingAndRestartsTheRangePage)
+{
+    struct Case {
+        int channels, grouping;
+        bool both;
+    };
+    for (const Case& c : {Case{4, 3, true}, Case{4, 1, false}, Case{6, 0, false}, Case{6, 2, true}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, grouping " << c.grouping);
+        channels_ = c.channels;
+        for (int group = 0; group < 2; ++group) {
+            Set(group, 23, c.grouping);
+            Set(group, 22, 0);
+        }
+        const CommandResult result = Command(PageRange, 14, {{14, 1}}, kSel, 2);
+        EXPECT_TRUE(result.restartRange);
+        EXPECT_EQ(Value(1, 22), 1);
+        EXPECT_EQ(Value(0, 22), c.both ? 1 : 0);
+    }
+    // A phase's own settings go into the object on show only.
+    Set(0, 200, 0);
+    Set(1, 200, 0);
+    EXPECT_FALSE(Command(PageRange, 0, {{0, 1}}, kSel, 2).restartRange);
+    EXPECT_EQ(Value(1, 200), 1);
+    EXPECT_EQ(Value(0, 200), 0);
+}
+
+TEST_F(DualScreen, EditsGoWhereTheirPageSends)
+{
+    // Harmonic: both objects from the Harmonic Analyzer page, the object on
+    // show from the Power Analyzer and Application Options pages.
+    Type(PageHarmonicAnalyzer, 9, "25");
+    EXPECT_EQ(objects_[0].GetValueString(100), "25");
+    EXPECT_EQ(objects_[1].GetValueString(100), "25");
+    Type(PagePowerAnalyzer, 3, "40");
+    Type(PageAppOptions, 33, "41");
+    EXPECT_EQ(objects_[0].GetValueString(100), "25");
+    EXPECT_EQ(objects_[1].GetValueString(100), "40");
+    EXPECT_EQ(objects_[1].GetValueString(101), "41");
+    EXPECT_TRUE(Modified(0).empty());
+
+    // The run time into both, hours then minutes.
+    Type(PagePowerIntegrator, 3, "12:30");
+    for (kzb_cfg_64xx& object : objects_) {
+        EXPECT_EQ(object.GetValueString(132), "12");
+        EXPECT_EQ(object.GetValueString(133), "30");
+    }
+    // The second scale factor follows the torque setting of the object on
+    // show, into both.
+    Set(1, 84, 2);
+    Type(PagePowerAnalyzer, 16, "1.5");
+    EXPECT_EQ(objects_[0].GetValueString(87), "1.5");
+    Set(1, 84, 3);
+    Type(PageAppOptions, 10, "2.5");
+    EXPECT_EQ(objects_[0].GetValueString(86), "2.5");
+    EXPECT_EQ(objects_[1].GetValueString(86), "2.5");
+
+    // Above the maximum: the message, from the limits of the object on show.
+    Type(PageHarmonicAnalyzer, 10, "9000");
+    ASSERT_EQ(controls_.messages.size(), 1u);
+    EXPECT_EQ(controls_.messages[0], "Harmonic series up to must be set between 2 and 7500");
+}
+
+TEST_F(DualScreen, ApplicationPresetsStayInTheObjectOnShow)
+{
+    Set(1, 70, 0);
+    const CommandResult result = Command(PageAppOptions, 0, {{0, 1}, {6, 0}});
+    EXPECT_EQ(result.action, PageAction::Rebuild);
+    EXPECT_EQ(Modified(1), std::vector<int>({7, 15, 31, 69, 70, 73}));
+    EXPECT_TRUE(Modified(0).empty());
 }
 
 }  // namespace

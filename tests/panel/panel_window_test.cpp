@@ -1020,4 +1020,147 @@ TEST_F(PanelWindow, Kzb800HasNoOscilloscopeMode)
     Shoot("panel_kzb800_power_analyzer");
 }
 
+// ---------------------------------------------------------------------------
+// KZB64 group (dual-screen)
+
+class DualScreenPanel : public PanelWindow {
+protected:
+    void SetUp() override
+    {
+        PanelWindow::SetUp();
+        savedScreenGroup_ = CurrentScreenGroup;
+        CurrentScreenGroup = 0;
+        UseSeries(SeriesKzb64, 4);
+    }
+    void TearDown() override
+    {
+        CurrentScreenGroup = savedScreenGroup_;
+        PanelWindow::TearDown();
+    }
+    int32_t savedScreenGroup_ = 0;
+};
+
+TEST_F(DualScreenPanel, PagesShowTheirRows)
+{
+    ExpectPages({
+        {"panel_kzb64_acquisition", Via::Button, 13011, {{23, 2}, {82, 3}, {13, 0}, {14, 0}, {70, 0}, {11, 0}},
+         "Configuration: Acquisition Control",
+         {"Grouping", "Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference",
+          "Phase Angle reference", "Frequency Filtering", "Low Frequency"}},
+        {"panel_kzb64_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
+         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Watts"}},
+        {"panel_kzb64_coupling", Via::Button, 13012, {{82, 6}, {36, 1}, {212, 0}}, "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter"}},
+        {"panel_kzb64_range", Via::Button, 13013, {{82, 3}, {23, 2}, {22, 1}, {24, 0}, {25, 0}},
+         "Configuration: Phase 1 Ranging",
+         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+          "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Independent Range"}},
+        {"panel_kzb64_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Graph"}},
+        {"panel_kzb64_app_options", Via::Button, 13015, {{70, 1}, {84, 2}, {11, 1}},
+         "Configuration: Application Options",
+         {"Mode", "Frequency Filter", "Frequency Reference", "Low Frequency", "Minimum Frequency", "Torque + speed",
+          "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
+        {"panel_kzb64_app_ballast", Via::Button, 13015, {{70, 2}}, "Configuration: Application Options",
+         {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
+        {"panel_kzb64_aux", Via::Button, 13019, {{122, 2}}, "Configuration: Auxiliary Control",
+         {"Device", "Thermocouple", "VLO Adjust"}},
+        {"panel_kzb64_system", Via::Button, 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Phase Angle Reference", "Keyboard Beep", "Auto Zero", "Prog 1-4 Direct Download",
+          "Zoom 2 High Res", "Low Blanking"}},
+        {"panel_kzb64_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+         {"Mode", "Rectified Mean", "Peak", "Crest Factor", "Last Line"}},
+        {"panel_kzb64_phase_meter", Via::Mode, 1, {{14, 2}}, "Configuration: Phase Meter",
+         {"Mode", "Speed", "Smoothing", "Computation"}},
+        {"panel_kzb64_power_analyzer", Via::Mode, 2, {{82, 3}, {141, 3}, {142, 8}, {84, 1}},
+         "Configuration: Power Analyzer",
+         {"Mode", "PF Sign", "Sum Current", "Input Compensation", "Penultimate Line", "Efficiency", "Last Line",
+          "Torque + speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2"}},
+        {"panel_kzb64_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+        {"panel_kzb64_power_integrator", Via::Mode, 4, {}, "Configuration: Power Integrator",
+         {"Mode", "Integration", "Display", "Run Time"}},
+        {"panel_kzb64_harmonic_analyzer", Via::Mode, 5, {{99, 7}, {82, 1}, {23, 1}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
+          "Current Bargraph Scale", "Conversion"}},
+        {"panel_kzb64_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
+    });
+    // Four channels: seven efficiency ratios; no more-options page.
+    ShowMode(2);
+    EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 7);
+    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+}
+
+TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
+{
+    // Screen group 1 of "1 : 2+3+4": its wirings start at phase 2.
+    CurrentScreenGroup = 1;
+    SlotConfigs[0] = &Kzb64xxConfigs[1];
+    Set(23, 0);
+    Set(82, 3);
+    Command(13011, BN_CLICKED);
+    HWND wiring = PageControl(PageAcqu, 0);
+    EXPECT_EQ(SendMessageA(wiring, CB_GETCOUNT, 0, 0), 8);
+    EXPECT_EQ(ItemText(wiring, 0), "Single Phase 2");
+    EXPECT_EQ(ItemText(wiring, 7), "Group 1");
+    EXPECT_EQ(ItemText(PageControl(PageAcqu, 15), 0), "1 : 2+3+4");
+    HWND phase = PageControl(PageAcqu, 8);
+    ASSERT_EQ(SendMessageA(phase, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(ItemText(phase, 0), "Phase 2");
+
+    // The group's range lists reach one decade lower.
+    Set(24, 0);
+    Set(25, 2);
+    InstrumentSlots[0].currentOption = 1;
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "100mV");
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "100uA");
+    // "Group 1" has no phases: the next-range step starts over.
+    Set(82, 7);
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: ");
+    Command(13023, BN_CLICKED);
+    Pump();
+    EXPECT_EQ(RangeSubpage, 0);
+
+    // AC coupling: the group's own bandwidths.
+    Set(30, 1);
+    Command(13012, BN_CLICKED);
+    EXPECT_EQ(SendMessageA(PageControl(PageCoupling, 1), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(ItemText(PageControl(PageCoupling, 1), 0), "Wide (5Hz-1MHz)");
+}
+
+TEST_F(DualScreenPanel, EditsReachBothScreenGroupsAndTheModeGoesOut)
+{
+    Connect();
+    // A Grouping chosen on four channels: both groups, each its wiring.
+    Command(13011, BN_CLICKED);
+    Choose(PageAcqu, 15, 1);
+    EXPECT_EQ(Kzb64xxConfigs[0].GetParameterInfo(23).value, 1);
+    EXPECT_EQ(Kzb64xxConfigs[1].GetParameterInfo(23).value, 1);
+    EXPECT_EQ(Kzb64xxConfigs[0].GetParameterInfo(82).value, 2);
+    EXPECT_EQ(Kzb64xxConfigs[1].GetParameterInfo(82).value, 2);
+
+    // Typed on the Harmonic Analyzer page: into both groups.
+    ShowMode(5);
+    SetWindowTextA(PageControl(PageHarmonicAnalyzer, 9), "33");
+    EXPECT_EQ(Kzb64xxConfigs[0].GetValueString(100), "33");
+    EXPECT_EQ(Kzb64xxConfigs[1].GetValueString(100), "33");
+
+    // Independent Range switched on under a grouping of two groups: the
+    // object on show only, and the Range page starts over at phase 1.
+    Set(82, 3);
+    Command(13013, BN_CLICKED);
+    Command(13023, BN_CLICKED);
+    Choose(PageRange, 14, 1);
+    Pump();
+    EXPECT_EQ(RangeSubpage, 0);
+    EXPECT_EQ(Kzb64xxConfigs[0].GetParameterInfo(22).value, 1);
+    EXPECT_EQ(Kzb64xxConfigs[1].GetParameterInfo(22).value, 0);
+
+    // Oscilloscope goes out one number up.
+    ShowMode(6);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5", "config,1,7"}));
+}
+
 }  // namespace
