@@ -535,6 +535,10 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
     std::string garbage = "\x89PNG\r\n\x1a\n";
     garbage += std::string("\0\0\0\rIHDR\xff\xfe", 11);
     const std::string longLine(100 * 1024, '7');
+    // A line one character too long for the reader, whose end would read as
+    // a row of its own if the line were cut.
+    std::string hiding = "12:00:00.000,1.0E0,2.0E0,";
+    hiding += std::string(static_cast<size_t>(kCsvLineSize) - 1 - hiding.size(), ' ') + "12:00:01.000,3.0E0,4.0E0";
     struct Case {
         const char* what;
         std::string bytes;
@@ -551,6 +555,7 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
         {"binary row", "Time,Watts PH1 KZB1\r\n12:00:00.000,\x85\x20\x01\x02\x03\r\n"},
         {"100 kB heading", marker + "Time," + longLine + "\r\n12:00:00.000,1.0E0\r\n"},
         {"100 kB row", marker + heading + "12:00:00.000,1.0E0,2.0E0," + longLine + "\r\n"},
+        {"a long row hiding another", marker + heading + hiding + "\r\n"},
         {"European format", "#8193685\r\nTime;Watts PH1 KZB1\r\n12:00:00,000;1,00000E0\r\n"},
         {"NUL in a row", marker + heading + std::string("12:00:00.000,1.0E0\0,2.0E0\r\n", 27)},
     };
