@@ -130,15 +130,23 @@ double ReadDouble(const std::string& text)
     return std::isfinite(value) ? value : 0.0;
 }
 
+// The parts of an analogue heading split at "_": the number after the
+// prefix (1 to 20) and "KZB" with the instrument; false when either is
+// missing or out of range.
+bool ReadVloHeadingHead(const std::string& text, size_t prefixLength, std::vector<std::string>& parts, int* number,
+                        int* k)
+{
+    SplitString(text, '_', parts, false);
+    return parts.size() >= 2 && ReadSmallNumber(parts[0].substr(prefixLength), number) && *number >= 1 &&
+           *number <= kMaxVloNumber && ReadInstrumentPart(parts[1], k);
+}
+
 // "VLOInput<n>_KZB<k>[_scale[_name[_unit]]]".
 bool ReadVloInputField(const std::string& text, CsvHeading& heading)
 {
     std::vector<std::string> parts;
-    SplitString(text, '_', parts, false);
     int number = 0, k = 0;
-    if (parts.size() < 2 || !ReadSmallNumber(parts[0].substr(std::strlen(kVloInputPrefix)), &number) ||
-        number < 1 || number > kMaxVloNumber || !ReadInstrumentPart(parts[1], &k))
-        return false;
+    if (!ReadVloHeadingHead(text, std::strlen(kVloInputPrefix), parts, &number, &k)) return false;
     AddItem(heading, k, kVloInputCodeBase + number, PhaseVlo);
     VloInputDef& input = heading.inputs[k][number];
     input = VloInputDef{};
@@ -153,11 +161,8 @@ bool ReadVloInputField(const std::string& text, CsvHeading& heading)
 bool ReadVloOutputField(const std::string& text, CsvHeading& heading)
 {
     std::vector<std::string> parts;
-    SplitString(text, '_', parts, false);
     int number = 0, k = 0;
-    if (parts.size() < 2 || !ReadSmallNumber(parts[0].substr(std::strlen(kVloOutputPrefix)), &number) ||
-        number < 1 || number > kMaxVloNumber || !ReadInstrumentPart(parts[1], &k))
-        return false;
+    if (!ReadVloHeadingHead(text, std::strlen(kVloOutputPrefix), parts, &number, &k)) return false;
     AddItem(heading, k, kVloOutputCodeBase + number, 0);
     VloOutputDef& output = heading.outputs[k][number];
     output = VloOutputDef{};

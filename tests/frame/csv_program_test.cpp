@@ -7,9 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "base/strings.h"
@@ -20,14 +18,6 @@ namespace {
 
 constexpr int kOpenCsvCommand = 32791;
 constexpr int kRealTimeTableRadio = 14055, kResultsList = 14023, kRunButton = 14034, kExportButton = 14064;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class CsvProgramTest : public ::testing::Test {
 protected:
@@ -102,9 +92,9 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
     const std::string exported = folder_ + "again.txt";
     PostMessageA(view_, WM_COMMAND, kExportButton, 0);
     program_.AnswerFileDialog("Select file for CSV logging", exported);
-    EXPECT_TRUE(WaitUntil([&] { return ReadText(exported).find("12:00:02.500") != std::string::npos; }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(exported).find("12:00:02.500") != std::string::npos; }, 30000));
     EXPECT_TRUE(WaitUntil([&] { return program_.Window("#32770", "Export to CSV", 100) == nullptr; }, 30000));
-    EXPECT_EQ(ReadText(exported), "#8193685\r\nTime,Watts PH1 KZB1,Watts PH2 KZB1\r\n" + rows);
+    EXPECT_EQ(ReadFileBytes(exported), "#8193685\r\nTime,Watts PH1 KZB1,Watts PH2 KZB1\r\n" + rows);
     EXPECT_TRUE(program_.Close());
 }
 

@@ -281,16 +281,6 @@ protected:
         exporter.join();
         return outcome;
     }
-    static std::string Read(const std::string& path)
-    {
-        std::string text;
-        if (FILE* file = std::fopen(path.c_str(), "rb")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-            std::fclose(file);
-        }
-        return text;
-    }
     std::string folder_;
 };
 
@@ -302,7 +292,7 @@ TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
     EXPECT_FALSE(FileExists((path + ".part").c_str()));
 
     EXPECT_EQ(Export(path, false), CsvExportOutcome::Written);
-    const std::string text = Read(path);
+    const std::string text = ReadFileBytes(path);
     EXPECT_EQ(text.rfind("#8193685\r\nTime,Watts PH1 KZB1\r\n10:00:00.000,0.00000E0\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("10:00:04.000,4.00000E0\r\n"), std::string::npos) << text;
 
@@ -311,7 +301,7 @@ TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
     boxes.answers = {IDOK};
     EXPECT_EQ(Export(path, true), CsvExportOutcome::Cancelled);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(Read(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
 }
 
 }  // namespace

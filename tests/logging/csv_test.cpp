@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,14 +28,6 @@ namespace {
 constexpr int32_t kWattsCode = 2;            // function 1 "Watts"
 constexpr int32_t kPhPhVoltageCode = 78;     // function 46 "Voltage", phase-to-phase
 constexpr int32_t kTorqueCode = 50;          // function 54 "Torque", mechanical
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -334,13 +324,18 @@ TEST_F(CsvFiles, DirectLogAppendsOrOverwritesAsTheOperatorChooses)
     char chosen[kCsvPathSize];
 
     DataMode = 3;
+    RememberCsvFileName = true;
     OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
     ASSERT_STREQ(chosen, path.c_str());
+    char remembered[kCsvPathSize] = {};
+    GetPrivateProfileStringA("Init", "CSVFileName", "", remembered, sizeof remembered, IniFilePath);
+    EXPECT_EQ(remembered, path);
+    RememberCsvFileName = false;
     EXPECT_TRUE(boxes.shown.empty());  // a new file: no question
     const std::string heading = "#8193685\r\nTime,Watts PH1 KZB1,E1,VLOInput3_KZB2_2.500_Probe_degC\r\n";
-    EXPECT_EQ(ReadFile(path), heading);
+    EXPECT_EQ(ReadFileBytes(path), heading);
     for (int n = 0; n < 3; ++n) ASSERT_TRUE(WriteCsvLogRow(chosen, RowAt(10, 0, n, 0), false));
-    const std::string threeRows = ReadFile(path);
+    const std::string threeRows = ReadFileBytes(path);
     EXPECT_EQ(threeRows.substr(0, heading.size()), heading);
     EXPECT_NE(threeRows.find("\r\n10:00:02.000,"), std::string::npos);
 
@@ -351,20 +346,20 @@ TEST_F(CsvFiles, DirectLogAppendsOrOverwritesAsTheOperatorChooses)
     EXPECT_EQ(boxes.shown[0].text, "The file " + path +
                                        " exists already.\n\nSelect Yes to overwrite or No to append to this file");
     EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_YESNOCANCEL | MB_ICONQUESTION));
-    EXPECT_EQ(ReadFile(path), threeRows + heading);
+    EXPECT_EQ(ReadFileBytes(path), threeRows + heading);
 
     // Cancel keeps the file and gives no log.
     boxes.answers = {IDCANCEL};
     OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
     EXPECT_STREQ(chosen, "");
-    EXPECT_EQ(ReadFile(path), threeRows + heading);
+    EXPECT_EQ(ReadFileBytes(path), threeRows + heading);
 
     // Yes starts again; overwrite mode keeps only the newest row, no heading.
     boxes.answers = {IDYES};
     OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
-    EXPECT_EQ(ReadFile(path), heading);
+    EXPECT_EQ(ReadFileBytes(path), heading);
     for (int n = 0; n < 3; ++n) ASSERT_TRUE(WriteCsvLogRow(chosen, RowAt(11, 0, n, 0), true));
-    const std::string last = ReadFile(path);
+    const std::string last = ReadFileBytes(path);
     EXPECT_EQ(last.rfind("11:00:02.000,", 0), 0u) << last;
     EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1);
 }
@@ -413,7 +408,7 @@ TEST_F(CsvFiles, ExportAndImportRoundTripARun)
         MessageBoxRecorder boxes;
         ASSERT_EQ(ExportResultRowsToCsv(nullptr, path.c_str(), {0, 1, 2}), CsvExportOutcome::Written);
         EXPECT_TRUE(boxes.shown.empty());
-        const std::string text = ReadFile(path);
+        const std::string text = ReadFileBytes(path);
         EXPECT_EQ(text.rfind(dateColumn ? "#8193685\r\nTime,Date,Watts PH1 KZB1,E1,VLOInput3_KZB2_2.500_Probe_degC\r\n"
                                         : "#8193685\r\nTime,Watts PH1 KZB1,E1,VLOInput3_KZB2_2.500_Probe_degC\r\n",
                              0),
@@ -509,7 +504,7 @@ TEST_F(CsvFiles, ExportsWithoutRowsOrWithoutAPathWriteNothing)
     boxes.answers = {IDCANCEL};
     EXPECT_EQ(ExportResultRowsToCsv(nullptr, path.c_str(), {0}), CsvExportOutcome::NotWritten);
     EXPECT_EQ(boxes.shown.back().text, "The file " + path + " exists already.\n\nWould you like to Override this file?");
-    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(ReadFileBytes(path), "old");
 }
 
 TEST_F(CsvFiles, MemoryRowsExportInTheirOrder)
@@ -521,7 +516,7 @@ TEST_F(CsvFiles, MemoryRowsExportInTheirOrder)
     ResultRow* rows[] = {&first, &second};
     const std::string path = Path("memory.txt");
     ASSERT_EQ(ExportMemoryResultsToCsv(nullptr, path.c_str(), rows, 2), CsvExportOutcome::Written);
-    const std::string text = ReadFile(path);
+    const std::string text = ReadFileBytes(path);
     EXPECT_LT(text.find("08:00:00.000,1.00000E0"), text.find("08:00:01.000,2.00000E0"));
     EXPECT_NE(text.find("08:00:01.000,2.00000E0"), std::string::npos);
 }
@@ -563,7 +558,7 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
     SelectThreeItems();
     LogRows(2);
     ReadResultRow(-1, nullptr);
-    const std::string resultsBefore = ReadFile(ResultsFilePath);
+    const std::string resultsBefore = ReadFileBytes(ResultsFilePath);
     MultilogRecord before[kMultilogSlotCount];
     std::memcpy(before, MultilogRecords, sizeof before);
     const std::string path = Path("hostile.txt");
@@ -582,7 +577,7 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
         EXPECT_EQ(lastRow, -7);
         EXPECT_FALSE(CsvResultsLoaded);
         EXPECT_EQ(std::memcmp(before, MultilogRecords, sizeof before), 0);
-        EXPECT_EQ(ReadFile(ResultsFilePath), resultsBefore);
+        EXPECT_EQ(ReadFileBytes(ResultsFilePath), resultsBefore);
         EXPECT_FALSE(FileExists((std::string(ResultsFilePath) + ".import").c_str()));
     }
 }
@@ -631,7 +626,7 @@ TEST_F(CsvFiles, RowsThatCannotBeWrittenFailTheCopy)
         EXPECT_EQ(copied.complete, writable);
         EXPECT_EQ(copied.rows, writable ? 2 : 0);
     }
-    const std::string rows = ReadFile(targetPath);
+    const std::string rows = ReadFileBytes(targetPath);
     ASSERT_EQ(rows.size(), 2 * sizeof(ResultRow));
     ResultRow second;
     std::memcpy(&second, rows.data() + sizeof(ResultRow), sizeof second);

@@ -144,15 +144,6 @@ TEST_F(RowDispatchTest, CsvLogModesAppendOrRewriteTheLog)
     MultilogRecords[0].items[0] = MultilogItem{2, PhasePh1};
     for (int n = 0; n < 3; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
     CopyBounded(CsvLogPath, (folder_ + "log.txt").c_str());
-    auto logText = [this] {
-        std::string text;
-        if (FILE* file = std::fopen((folder_ + "log.txt").c_str(), "rb")) {
-            char buffer[512];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-            std::fclose(file);
-        }
-        return text;
-    };
     // Rows 0 to 2 hold -3, -2 and -1 as their first value.
     const std::string rows[] = {"00:00:00.000,-3.00000E0\r\n", "00:00:00.000,-2.00000E0\r\n",
                                 "00:00:00.000,-1.00000E0\r\n"};
@@ -163,7 +154,7 @@ TEST_F(RowDispatchTest, CsvLogModesAppendOrRewriteTheLog)
             ResultCount = n;
             DispatchNewRow(windows_, n, false);
         }
-        EXPECT_EQ(logText(), mode == 4 ? rows[2] : rows[0] + rows[1] + rows[2]) << mode;
+        EXPECT_EQ(ReadFileBytes(CsvLogPath), mode == 4 ? rows[2] : rows[0] + rows[1] + rows[2]) << mode;
     }
     CsvLogPath[0] = '\0';
 }
