@@ -4,6 +4,7 @@
 #include <share.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -311,6 +312,9 @@ CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const int (&
         // Elapsed on one and the same date: a log past midnight wraps.
         row.elapsedMs = static_cast<uint32_t>(static_cast<int64_t>(row.localFileTime - copied.firstFileTime) / 10000);
         if (ParseRowValues(exponentForm, valueText, values.data(), total) != total) return copied;
+        // No value we write is beyond a double.
+        for (int v = 0; v < total; ++v)
+            if (!std::isfinite(values[static_cast<size_t>(v)])) return copied;
         for (int k = 0, v = 0; k < kResultInstrumentCount; ++k)
             for (int i = 0; i < counts[k]; ++i) row.values[k][i] = values[static_cast<size_t>(v++)];
         if (std::fwrite(&row, sizeof row, 1, target) != 1) return copied;

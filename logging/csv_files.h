@@ -93,7 +93,8 @@ bool ConfirmCsvOverwrite(HWND owner, const char* path);
 // The row lines left in source, each written to target as a results-file
 // row (values dealt out by the item counts of the four instruments, read
 // with ParseExponentList when exponentForm, else as plain numbers).
-// complete only when every line was understood and written.
+// complete only when every line was understood (a time of day, as many
+// finite values as items) and written.
 struct CsvRowsCopied {
     bool complete;
     int64_t rows;

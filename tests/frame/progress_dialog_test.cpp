@@ -274,9 +274,10 @@ protected:
         });
         HWND dialog = nullptr;
         WaitFor([&] { return (dialog = FindOwnWindow("#32770", "Export to CSV")) != nullptr || done; });
-        // Within the second before the worker starts: it meets the cancel
-        // at its first row.
-        if (cancel && dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        // Within the second before the worker starts (a sent message comes
+        // before the posted start): the worker meets the cancel at its first
+        // row.
+        if (cancel && dialog) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         EXPECT_TRUE(WaitFor([&] { return done.load(); }));
         exporter.join();
         return outcome;

@@ -469,15 +469,20 @@ TEST_F(CsvFiles, ExportAndImportRoundTripARun)
 TEST_F(CsvFiles, ImportOfAFileWithoutMarkerReadsPlainNumbers)
 {
     const std::string path = Path("plain.txt");
-    WriteFile(path, "Time,Watts PH1 KZB1,Watts PH2 KZB1\n12:00:00.000,1.5,-2\n12:00:01.250,3e2,4\n");
+    // The last row is past midnight: its elapsed time is taken on the same
+    // date, so it wraps.
+    WriteFile(path, "Time,Watts PH1 KZB1,Watts PH2 KZB1\n23:59:59.000,1.5,-2\n23:59:59.250,3e2,4\n"
+                    "00:00:00.500,5,6\n");
     int64_t lastRow = -1;
     ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
-    EXPECT_EQ(lastRow, 1);
+    EXPECT_EQ(lastRow, 2);
     ResultRow row;
     ASSERT_EQ(ReadResultRow(1, &row), 0);
     EXPECT_DOUBLE_EQ(row.values[0][0], 300.0);
     EXPECT_DOUBLE_EQ(row.values[0][1], 4.0);
-    EXPECT_EQ(row.elapsedMs, 1250u);
+    EXPECT_EQ(row.elapsedMs, 250u);
+    ASSERT_EQ(ReadResultRow(2, &row), 0);
+    EXPECT_EQ(row.elapsedMs, static_cast<uint32_t>(-(86400000 - 1500)));
 }
 
 TEST_F(CsvFiles, ExportsWithoutRowsOrWithoutAPathWriteNothing)
@@ -546,6 +551,8 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
         {"a short row", marker + heading + "12:00:00.000,1.0E0,2.0E0\r\n12:00:01.000,1.0E0\r\n"},
         {"row without comma", marker + heading + "12:00:00.000,1.0E0,2.0E0\r\n12:00:01.000\r\n"},
         {"time out of range", marker + heading + "25:61:00.000,1.0E0,2.0E0\r\n"},
+        {"a value beyond a double", marker + heading + "12:00:00.000,1.0E999999,2.0E0\r\n"},
+        {"a plain value beyond a double", "Time,Watts PH1 KZB1\r\n12:00:00.000,1e999999\r\n"},
         {"binary garbage", garbage},
         {"binary row", "Time,Watts PH1 KZB1\r\n12:00:00.000,\x85\x20\x01\x02\x03\r\n"},
         {"100 kB heading", marker + "Time," + longLine + "\r\n12:00:00.000,1.0E0\r\n"},
