@@ -75,7 +75,7 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
 {
     const bool noData = memoryRows ? (!memoryRows[0] || memoryCount <= 0) : rowIndices.empty();
     if (noData) {
-        ShowMessageBox(owner, kCsvNoDataText, "Export to CSV error", MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(owner, kCsvNoDataText, kCsvNoDataCaption, MB_OK | MB_ICONINFORMATION);
         return CsvExportOutcome::NoData;
     }
     if (path.empty() || (!memoryRows && !ConfirmCsvOverwrite(owner, path.c_str())))

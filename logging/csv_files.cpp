@@ -27,13 +27,13 @@ CsvNoteTextFunction CsvNoteText = nullptr;
 const char* const kCsvNoFileNameText = "Please choose a valid filename for CSV logging";
 const char* const kCsvNoFileSelectedText = "Please select a file to log to";
 const char* const kCsvNoDataText = "There is no data to export";
+const char* const kCsvNoDataCaption = "Export to CSV error";
 const char* const kCsvInvalidText = "The CSV file chosen is not valid";
 const char* const kCsvFilePlaceholder = "Select File...";
 
 namespace {
 
 constexpr const char* kCaption = "Pellucor";
-constexpr const char* kExportErrorCaption = "Export to CSV error";
 constexpr const char* kNoFileSelectedCaption = "No File selected";
 constexpr const char* kAppendQuestion =
     "The file %s exists already.\n\nSelect Yes to overwrite or No to append to this file";
@@ -203,7 +203,7 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
                                        const CsvExportProgress& progress)
 {
     if (rowIndices.empty()) {
-        Inform(owner, kCsvNoDataText, kExportErrorCaption);
+        Inform(owner, kCsvNoDataText, kCsvNoDataCaption);
         return CsvExportOutcome::NoData;
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
@@ -253,7 +253,7 @@ CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRo
                                           const CsvExportProgress& progress)
 {
     if (!rows || !rows[0] || count <= 0) {
-        Inform(owner, kCsvNoDataText, kExportErrorCaption);
+        Inform(owner, kCsvNoDataText, kCsvNoDataCaption);
         return CsvExportOutcome::NoData;
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;

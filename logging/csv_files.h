@@ -37,7 +37,8 @@ extern CsvNoteTextFunction CsvNoteText;
 // The messages (caption "Pellucor" unless named).
 extern const char* const kCsvNoFileNameText;    // "Please choose a valid filename for CSV logging"
 extern const char* const kCsvNoFileSelectedText;  // "Please select a file to log to", "No File selected"
-extern const char* const kCsvNoDataText;        // "There is no data to export", "Export to CSV error"
+extern const char* const kCsvNoDataText;        // "There is no data to export"
+extern const char* const kCsvNoDataCaption;     // "Export to CSV error"
 extern const char* const kCsvInvalidText;       // "The CSV file chosen is not valid"
 // The placeholder of the measure view's "CSV File:" field.
 extern const char* const kCsvFilePlaceholder;   // "Select File..."

@@ -303,6 +303,12 @@ TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
     EXPECT_EQ(Export(path, true), CsvExportOutcome::Cancelled);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(ReadFileBytes(path), text);
+
+    // Nothing to export: the message, and no dialog.
+    EXPECT_EQ(ExportCsvWithProgress(nullptr, path, {}), CsvExportOutcome::NoData);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "There is no data to export");
+    EXPECT_EQ(boxes.shown[1].caption, "Export to CSV error");
 }
 
 }  // namespace
