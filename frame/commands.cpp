@@ -17,6 +17,9 @@
 #include "link/connection_dialog.h"
 #include "link/link.h"
 #include "link/programs.h"
+#include "logging/csv_files.h"
+#include "logging/maths_engine.h"
+#include "logging/results_file.h"
 #include "panel/config_panel.h"
 #include "views/view_mode.h"
 
@@ -211,6 +214,29 @@ std::string BuildMainTitle(const char* productTitle, const InstrumentSlot (&slot
     return title;
 }
 
+namespace {
+
+// The measure view's CLEAR LOG ends the present results (file, list and
+// graphs) once the file to import has been read whole; the rows read are
+// then reloaded into the views as a reloaded run would be.
+constexpr int kClearLogButton = 14035;
+
+void ImportCsvIntoViews(HWND window)
+{
+    HWND measure = GetMeasureWindow();
+    int64_t lastRow = -1;
+    const auto clear = [measure] {
+        if (measure) SendMessageA(measure, WM_COMMAND, kClearLogButton, 0);
+    };
+    if (ImportCsvLog(window, clear, &lastRow) != CsvImportOutcome::Imported) return;
+    BuildMathsEngine();
+    int64_t reloaded = -1;
+    if (measure && ReloadResultsFile(window, ResultsFilePath, &reloaded) && reloaded >= 0)
+        PostMessageA(measure, WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(reloaded));
+}
+
+}  // namespace
+
 bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
 {
     const int id = LOWORD(wParam);
@@ -222,10 +248,11 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     }
     case 32791:
-        // The CSV import itself joins with the CSV files.
         if (DataMode != 1)
             ShowMessageBox(window, "Please select 'Log real time table' mode to read in a CSV file", kProductName,
                            MB_ICONINFORMATION);
+        else
+            ImportCsvIntoViews(window);
         return true;
     case 32793:
         DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDlgProc, 0);

@@ -9,6 +9,7 @@
 #include "config/instrument_config.h"
 #include "frame/commands.h"
 #include "frame/controls.h"
+#include "frame/csv_export_job.h"
 #include "frame/layout.h"
 #include "frame/saved_config_commands.h"
 #include "frame/settings.h"
@@ -140,6 +141,7 @@ LRESULT OnCreate(HWND window)
     services.startAutoAppend = StartAutoAppendTimer;
     services.stopAutoAppend = StopAutoAppendTimer;
     services.refreshConfigPanel = RefreshConfigPanel;
+    services.saveResultsAsCsv = SaveResultsAsCsvWithProgress;
     SetMeasureViewServices(services);
     ResultsPanelServices panels;
     panels.mainWindow = window;

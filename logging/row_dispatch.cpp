@@ -13,6 +13,7 @@
 #include "base/timeutil.h"
 #include "base/wait_cursor.h"
 #include "link/slots.h"
+#include "logging/csv_files.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "logging/row_pipeline.h"
@@ -201,9 +202,14 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
         if (windows.list) FollowNewestRow(windows.list);
         for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
         break;
+    case 3:
+    case 4:
+        // A log that cannot be opened misses the row; the run goes on.
+        WriteCsvLogRow(CsvLogPath, CurrentRow, mode == 4);
+        break;
     default:
-        // Manual log adds rows through "APPEND". The CSV log (modes 3 and 4)
-        // and the scheduled-test files (mode 2) are not written yet.
+        // Manual log adds rows through "APPEND". The scheduled-test files
+        // (mode 2) are not written yet.
         break;
     }
     for (HWND panel : windows.panels) RepaintPanel(panel);

@@ -14,6 +14,7 @@
 #include "link/link.h"
 #include "link/settings_commands.h"
 #include "link/slots.h"
+#include "logging/csv_files.h"
 #include "logging/multilog_setup.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
@@ -379,8 +380,12 @@ double WindowTimeSeconds(uint32_t seriesCode, int32_t speed, double window)
 
 RunStartPlan PlanRunStart(const RunStartControls& controls)
 {
-    LogRunEvent("**START MEASUREMENT**");
     RunStartPlan plan;
+    if (CsvResultsLoaded) {
+        plan.refusal = kCsvResultsText;
+        return plan;
+    }
+    LogRunEvent("**START MEASUREMENT**");
     bool lowSpeed = false;
     double candidate = 2147483647.0;
     if (controls.instrumentInterval) {

@@ -11,6 +11,7 @@
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/wait_cursor.h"
+#include "logging/csv_files.h"
 #include "logging/maths_engine.h"
 #include "logging/maths_ids.h"
 #include "logging/multilog.h"
@@ -45,7 +46,7 @@ constexpr int kClearButton = 14035, kZeroButton = 14036, kInstrumentRadio = 1403
 constexpr int kIntervalLabel = 14037, kIntervalField = 14040, kIntervalUnit = 14041, kFreezeCheck = 14042;
 constexpr int kAppendButton = 14045, kAutoAppendCheck = 14046, kAutoAppendField = 14047, kCountdownField = 14049;
 constexpr int kFirstDataModeRadio = 14054, kLastDataModeRadio = 14058, kHighSpeedButton = 14066;
-constexpr int kCsvLabel = 14061, kCsvField = 14062;
+constexpr int kCsvLabel = 14061, kCsvField = 14062, kExportButton = 14064;
 
 MeasureViewServices Services;
 std::atomic<int64_t> AutoAppendTimerId{-1};
@@ -267,6 +268,10 @@ void StartRun(HWND view)
         ShowMessageBox(main, tooMany.c_str(), kCaption, MB_OK | MB_ICONWARNING);
         return;
     }
+    if (mode == 3 || mode == 4) {
+        OpenCsvLogFile(main, ControlText(view, kCsvField, kCsvPathSize).c_str(), CsvLogPath, kCsvPathSize, true);
+        if (!CsvLogPath[0]) return;
+    }
     int32_t autoAppendSeconds = 0;
     const std::string badPeriod = CheckAutoAppend(ReadRunControls(view), &autoAppendSeconds);
     if (!badPeriod.empty()) {
@@ -416,6 +421,9 @@ bool HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
         return true;
     case kHighSpeedButton:
         OnHighSpeedButton(view);
+        return true;
+    case kExportButton:
+        if (Services.saveResultsAsCsv) Services.saveResultsAsCsv(view);
         return true;
     default:
         if (id >= kFirstDataModeRadio && id <= kLastDataModeRadio) {

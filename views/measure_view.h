@@ -18,6 +18,8 @@ struct MeasureViewServices {
     void (*stopAutoAppend)(uint32_t id) = nullptr;
     // Shows the configuration panel's page again (its model changed).
     void (*refreshConfigPanel)() = nullptr;
+    // The "Export" button: the results to a CSV file the operator chooses.
+    void (*saveResultsAsCsv)(HWND view) = nullptr;
 };
 void SetMeasureViewServices(const MeasureViewServices& services);
 

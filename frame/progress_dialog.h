@@ -1,0 +1,76 @@
+#pragma once
+// The progress dialog (template 178): runs one long job on a worker thread
+// and shows what the worker reports through private WM_COMMAND messages: a
+// status line, a total, steps or positions, and a progress text as counts,
+// a percentage or the time remaining. The worker ends the dialog by posting
+// kProgressFinished.
+//
+//   ProgressJob job{};                  // lives while the dialog runs
+//   job.worker = MyWorker;              // unsigned __stdcall MyWorker(void* job)
+//   DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner, ProgressDlgProc,
+//                   reinterpret_cast<LPARAM>(&job));
+//
+// The dialog does not end while the worker, or a cancel function it
+// started, is still running: both get the job as their argument, so the
+// caller's record must outlive them, and the dialog closes their handles.
+// One progress dialog runs at a time (its state is process-wide).
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "frame/progress_ids.h"
+
+using ProgressThreadProc = unsigned(__stdcall*)(void* job);
+
+struct ProgressJob {
+    char title[256];             // the caption; empty keeps "Download"
+    HANDLE workerThread;         // set while the dialog owns the worker
+    HWND dialog;                 // where the worker posts its reports
+    ProgressThreadProc worker;   // started with the job; may be null
+    ProgressThreadProc cancel;   // optional: started on its own thread by Esc
+    void* data;                  // the job's own data
+};
+
+// The worker's reports (WM_COMMAND ids, lParam as noted).
+enum ProgressCommand : int {
+    kProgressFinished = 10001,     // the worker has finished
+    kProgressPercentMode = 10002,  // toggles the percentage form
+    kProgressTotal = 10003,        // lParam: the total (0: back to "Setting Up...")
+    kProgressStep = 10004,         // one more item done
+    kProgressStart = 10006,        // the dialog's own: start the worker
+    kProgressStatus = 10007,       // lParam: a status text that stays valid, or 0
+    kProgressTimeMode = 10010,     // the time-remaining form (unless percentages)
+    kProgressPosition = 10011,     // lParam: the new position
+};
+
+// What the dialog shows, without the dialog: the counts, the two text
+// forms and the start of the counting.
+struct ProgressState {
+    int32_t total = 0;
+    int32_t position = 0;
+    bool percentMode = false;
+    bool timeRemainingMode = false;
+    uint64_t startMs = 0;
+};
+
+// The progress text of the state at time nowMs: "%d%% complete",
+// "Estimated time remaining: %s" (the largest unit only) or
+// "Progress: %d/%d"; percentages win over the time remaining.
+std::string ProgressText(const ProgressState& state, uint64_t nowMs);
+// The reports that change the state. The text to show is returned by those
+// after which the text changes.
+void ToggleProgressPercentMode(ProgressState& state);
+void SetProgressTimeRemainingMode(ProgressState& state);
+std::string SetProgressTotal(ProgressState& state, int32_t total, uint64_t nowMs);
+std::string StepProgress(ProgressState& state, uint64_t nowMs);
+std::string SetProgressPosition(ProgressState& state, int64_t position, uint64_t nowMs);
+
+// The dialog's millisecond clock (the same as GetTimeMs, kept separately).
+uint64_t GetProgressClockMs();
+
+INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT HandleProgressCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the job behind the progress dialog (template 178) over owner.
+INT_PTR RunProgressJob(HWND owner, ProgressJob& job);
