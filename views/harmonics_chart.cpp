@@ -814,11 +814,13 @@ LRESULT CALLBACK RoundTipSubclassProc(HWND tip, UINT message, WPARAM wParam, LPA
     case WM_PAINT: PaintRoundTip(tip, *state); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE: return 0;
-    case WM_DESTROY: {
+    case WM_NCDESTROY: {
+        // The last message: the replaced procedure frees its own, then the state goes.
         WNDPROC previous = state->previous;
         RemovePropA(tip, kTipStateProperty);
         delete state;
-        return previous ? CallWindowProcA(previous, tip, message, wParam, lParam) : 0;
+        return previous ? CallWindowProcA(previous, tip, message, wParam, lParam)
+                        : DefWindowProcA(tip, message, wParam, lParam);
     }
     default: break;
     }

@@ -27,6 +27,7 @@
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
+#include "harmonics_fixture.h"
 
 namespace {
 
@@ -56,42 +57,18 @@ class HarmonicsDownloadTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        RunState = 0;
-        for (InstrumentSlot& slot : InstrumentSlots) {
-            if (slot.linkOpen) ControlLink(LinkClose, slot);
-            std::memset(&slot, 0, sizeof slot);
-        }
-        SetLanTimeout(5000);
+        ResetHarmonicsSlots();
         if (window_) DestroyWindow(window_);
     }
 
     kzbsim::Instrument& Start(uint32_t series, int harmonics, int computation)
     {
         static int address = 20;
-        sim_ = std::make_unique<kzbsim::Instrument>(static_cast<int>(series));
-        sim_->LoadCompleteConfiguration();
-        sim_->SetInt(1, 5);
-        sim_->SetInt(101, harmonics);
-        sim_->SetInt(99, computation);
+        sim_ = StartHarmonicsInstrument(series, ++address, 5, harmonics, computation);
+        EXPECT_TRUE(sim_) << "the simulated instrument listens";
         for (int id : {30, 182, 206}) sim_->SetInt(id, 1);
-        InstrumentSlot& slot = InstrumentSlots[0];
-        std::memset(&slot, 0, sizeof slot);
-        slot.seriesCode = series;
-        slot.phaseCount = 3;
-        slot.connected = 1;
-        slot.tcpSocket = kClosedSocket;
-        slot.serialPort = INVALID_HANDLE_VALUE;
-        slot.interfaceType = InterfaceLan;
-        const std::string ip = TestIpAddress(TestGroup::Views, ++address);
-        EXPECT_TRUE(sim_->ListenTcp(ip)) << ip;
-        CopyBounded(slot.ipAddress, ip.c_str());
-        CopyBounded(slot.identity, kzbsim::IdentityFor(static_cast<int>(series)).c_str());
-        CurrentSlotIndex = 0;
-        SlotConfigs[0] = PoolConfigFor(0, series, 0);
-        const int32_t mode = 5, application = 0;
+        const int32_t mode = 5;
         SlotConfigs[0]->SetValueFromInt(1, &mode);
-        SlotConfigs[0]->SetValueFromInt(99, &computation);
-        SlotConfigs[0]->SetValueFromInt(70, &application);
         if (!window_) window_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
         return *sim_;
     }

@@ -26,6 +26,7 @@
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
+#include "harmonics_fixture.h"
 
 namespace {
 
@@ -148,12 +149,7 @@ protected:
     void TearDown() override
     {
         if (RunState != 0) ToggleHarmonicsDownload(view_);
-        RunState = 0;
-        for (InstrumentSlot& slot : InstrumentSlots) {
-            if (slot.linkOpen) ControlLink(LinkClose, slot);
-            std::memset(&slot, 0, sizeof slot);
-        }
-        SetLanTimeout(5000);
+        ResetHarmonicsSlots();
         DestroyWindow(frame_);
         std::memset(HarmonicsData, 0, sizeof HarmonicsData);
     }
@@ -161,27 +157,8 @@ protected:
     kzbsim::Instrument& Start(uint32_t series, int mode, int harmonics, int computation)
     {
         static int address = 60;
-        sim_ = std::make_unique<kzbsim::Instrument>(static_cast<int>(series));
-        sim_->LoadCompleteConfiguration();
-        sim_->SetInt(1, mode);
-        sim_->SetInt(101, harmonics);
-        sim_->SetInt(99, computation);
-        InstrumentSlot& slot = InstrumentSlots[0];
-        std::memset(&slot, 0, sizeof slot);
-        slot.seriesCode = series;
-        slot.phaseCount = 3;
-        slot.connected = 1;
-        slot.tcpSocket = kClosedSocket;
-        slot.serialPort = INVALID_HANDLE_VALUE;
-        slot.interfaceType = InterfaceLan;
-        const std::string ip = TestIpAddress(TestGroup::Views, ++address);
-        EXPECT_TRUE(sim_->ListenTcp(ip)) << ip;
-        CopyBounded(slot.ipAddress, ip.c_str());
-        CurrentSlotIndex = 0;
-        SlotConfigs[0] = PoolConfigFor(0, series, 0);
-        const int32_t application = 0;
-        SlotConfigs[0]->SetValueFromInt(99, &computation);
-        SlotConfigs[0]->SetValueFromInt(70, &application);
+        sim_ = StartHarmonicsInstrument(series, ++address, mode, harmonics, computation);
+        EXPECT_TRUE(sim_) << "the simulated instrument listens";
         return *sim_;
     }
 
@@ -292,8 +269,8 @@ TEST_F(HarmonicsViewWindow, TheChartNamesTheRangesOfItsPeaks)
     ToggleHarmonicsDownload(view_);
     ASSERT_TRUE(PumpUntil([&] { return HarmonicsData[0].harmonicCount == 3; }));
     ToggleHarmonicsDownload(view_);
-    // The voltage of phase 1 peaks near 230 V: the 300 V range; its current
-    // near 6 A: the 10 A range.
+    // The voltage of phase 1 peaks at 225 V: the 300 V range; its current at
+    // 6.75 A: the 10 A range; phase 3's voltage at 270 V.
     RECT area;
     GetHarmonicsChartRect(chart_, &area, false, nullptr);
     HDC screen = GetDC(chart_);
