@@ -98,7 +98,7 @@ TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
     ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "START"; }, 60000));
     program_.Settle();
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(view, 14710)) != FALSE; }, 10000));
-    EXPECT_EQ(sim_->Commands().back(), "hold,off");
+    EXPECT_TRUE(WaitUntil([&] { return !sim_->Commands().empty() && sim_->Commands().back() == "hold,off"; }, 10000));
 
     PostMessageA(view, WM_COMMAND, 14702, 0);
     program_.Settle();

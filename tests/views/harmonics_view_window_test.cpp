@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -206,6 +207,50 @@ TEST_F(HarmonicsViewWindow, LoggingWithoutAFileNameStartsNothing)
     EXPECT_EQ(ButtonText(), "START");
     Pump(300);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"config,1?"});
+}
+
+TEST_F(HarmonicsViewWindow, SelectFileNamesTheCsvFileUnlessCancelled)
+{
+    std::string title, initial;
+    bool answer = false;
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool save) {
+        EXPECT_TRUE(save);
+        title = ofn.lpstrTitle ? ofn.lpstrTitle : "";
+        initial = ofn.lpstrFile;
+        if (answer) CopyBounded(ofn.lpstrFile, ofn.nMaxFile, "C:\\logs\\harmonics.csv");
+        return answer;
+    });
+    SetDlgItemTextA(view_, kHarmonicsCsvEdit, "kept.csv");
+    SendMessageA(view_, WM_COMMAND, 14711, 0);
+    char text[64] = "";
+    GetDlgItemTextA(view_, kHarmonicsCsvEdit, text, sizeof text);
+    EXPECT_STREQ(text, "kept.csv") << "a cancelled dialog leaves the name";
+    EXPECT_EQ(title, "Select file for CSV logging");
+    EXPECT_EQ(initial, "*.txt");
+    answer = true;
+    SendMessageA(view_, WM_COMMAND, 14711, 0);
+    GetDlgItemTextA(view_, kHarmonicsCsvEdit, text, sizeof text);
+    EXPECT_STREQ(text, "C:\\logs\\harmonics.csv");
+    SetFileDialogHook({});
+}
+
+TEST_F(HarmonicsViewWindow, TheTimeBasedCsvLayoutHasOneLinePerPass)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb62, 5, 4, 1);
+    const std::string csv = MakeTempFolder("harmtimed") + "timed.csv";
+    LogTo(csv);
+    TimeBasedHarmonicsCsv = true;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 2; }));
+    ToggleHarmonicsDownload(view_);
+    Pump(200);
+    TimeBasedHarmonicsCsv = false;
+    const std::vector<std::string> lines = FileLines(csv);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ','), 1 + 4 * 15) << "the count is the instrument's";
+    EXPECT_EQ(lines[0].rfind("Time,H1 Frequency,H1 PH1 V,H1 PH1 V %,", 0), 0u) << lines[0];
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 1 + 4 * 15) << "line " << i;
 }
 
 class HarmonicsViewOfEachSeries : public HarmonicsViewWindow, public ::testing::WithParamInterface<uint32_t> {};
