@@ -332,6 +332,56 @@ TEST_F(HarmonicsViewWindow, TheChartNamesTheRangesOfItsPeaks)
     EXPECT_STREQ(VoltageRangeName(HarmonicsData[0].blocks[4].rangeIndex), "300V");
 }
 
+// Counts the pixels of the voltage plot's inside (the plot starts 180 pixels
+// right of the bar area and 20 below it) that are not black.
+int LitPixelsInVoltagePlot(HWND chart)
+{
+    RECT area;
+    GetHarmonicsChartRect(chart, &area, false, nullptr);
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    DrawHarmonicsView(chart, 0, memory, area);
+    GdiFlush();
+    const ChartGeometry g = ComputeChartGeometry({0, 0, w, h}, 0, 1, 3, 1);
+    int lit = 0;
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int y = g.voltagePlot.top + 1; y < g.voltagePlot.bottom - 1; ++y)
+        for (int x = g.voltagePlot.left + 1; x < g.voltagePlot.right - 1; ++x)
+            if ((pixels[y * w + x] & 0xFFFFFF) != 0) ++lit;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return lit;
+}
+
+TEST_F(HarmonicsViewWindow, NoShownChannelOrAChannelOfZerosDrawsNoBars)
+{
+    static HarmonicsRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.harmonicCount = 3;
+    record.computation = 6;  // magnitudes against the block's peak, which is 0
+    InstrumentSlots[0].seriesCode = SeriesKzb68;
+    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
+    const int32_t angles = 6;
+    SlotConfigs[0]->SetValueFromInt(99, &angles);
+    std::memcpy(&HarmonicsData[0], &record, sizeof record);
+    EXPECT_EQ(LitPixelsInVoltagePlot(chart_), 0) << "a channel of all zeros";
+
+    for (int k = 0; k < 6; ++k) {
+        HarmonicsData[0].blocks[k].peak = 10;
+        for (int h = 0; h < 3; ++h) HarmonicsData[0].blocks[k].entries[h] = {5, 45, 45, 10};
+    }
+    EXPECT_GT(LitPixelsInVoltagePlot(chart_), 0) << "the same harmonics with a peak draw bars";
+    for (int i = 0; i < 4; ++i) SendDlgItemMessageA(chart_, 14803 + i, CB_SETCURSEL, 0, 0);  // "None"
+    EXPECT_EQ(LitPixelsInVoltagePlot(chart_), 0) << "no shown channel";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chart_, 14819))) << "nothing to scroll";
+}
+
 TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
 {
     kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 40, 7);
