@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/seams.h"
@@ -404,6 +405,35 @@ TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
     const std::vector<std::string> lines = FileLines(csv);
     ASSERT_EQ(lines.size(), 7501u);
     EXPECT_EQ(lines[0].rfind("Harmonic, Frequency, Inter Harmonic Voltage Ph1", 0), 0u);
+}
+
+TEST_F(HarmonicsViewWindow, CancelEndsASweepTheInstrumentNeverCompletes)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb65, 5, 40, 7);
+    sim.SetText(68, "2.5");
+    sim.SetSweepPolls(-1);
+    DeleteFileA(InterHarmonicsTempPath);
+    std::thread operatorHand([&] {
+        HWND dialog = nullptr;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < kGenerousMs) {
+            dialog = FindOwnWindow("#32770", "Download");
+            const auto commands = sim.Commands();
+            if (dialog && std::count(commands.begin(), commands.end(), "dav?") >= 3) break;
+            Sleep(50);
+        }
+        if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    MessageBoxRecorder boxes;
+    const DWORD start = GetTickCount();
+    ToggleHarmonicsDownload(view_);  // returns when the dialog has closed
+    operatorHand.join();
+    EXPECT_LT(GetTickCount() - start, 2 * kGenerousMs);
+    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(boxes.shown.empty()) << "nothing was downloaded: " << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
+    EXPECT_EQ(sim.SweepsRead(), 0);
 }
 
 }  // namespace
