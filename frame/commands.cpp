@@ -22,6 +22,7 @@
 #include "logging/results_file.h"
 #include "panel/config_panel.h"
 #include "views/view_mode.h"
+#include "views/harmonics_chart.h"
 
 namespace {
 constexpr int kMeasureView = 32784;
@@ -73,6 +74,7 @@ void SelectInstrument(HWND window, int id)
     CurrentSlotIndex = id - 12001;
     SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
     SetConfigPanelHeader(CurrentSlotIndex);
+    SetHarmonicsTitle(GetHarmonicResultsWindow(), CurrentSlotIndex);
     HighlightSelected(id, 12001, 12004);
     InvalidateConfigPages(GetConfigWindow());
     PostMessageA(window, WM_COMMAND, 110, 0);

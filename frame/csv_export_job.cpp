@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/seams.h"
-#include "frame/progress_dialog.h"
+#include "base/progress_dialog.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/run_state.h"

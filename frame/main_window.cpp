@@ -14,7 +14,7 @@
 #include "frame/saved_config_commands.h"
 #include "frame/settings.h"
 #include "frame/shutdown.h"
-#include "frame/timers.h"
+#include "base/timers.h"
 #include "link/connection.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
@@ -24,6 +24,9 @@
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
+#include "views/harmonics_chart.h"
+#include "views/harmonics_download.h"
+#include "views/harmonics_view.h"
 #include "views/measure_view.h"
 #include "views/results_panels.h"
 #include "views/trend_graph.h"
@@ -83,8 +86,8 @@ const WindowClass kWindowClasses[] = {
     {"QvTandrelMeasureWClass", MeasureViewWndProc, 0, 0, 0, 0},
     {"QvTandrelScopeWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
-    {"QvTandrelHarmonicsWClass", DefWindowProcA, 0, 0, 0, 0},
-    {"QvTandrelHarmonicResultsWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelHarmonicsWClass", HarmonicsViewWndProc, 0, 0, 0, 0},
+    {"QvTandrelHarmonicResultsWClass", HarmonicsChartWndProc, 0, 0, 0, 0},
     {kResultsPanelClass, ResultsPanelWndProc, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
 };
 
@@ -185,6 +188,7 @@ LRESULT OnClose(HWND window, LPARAM lParam)
     // A run still going owns the links: it ends its run on the instruments
     // before the closing commands go out on them.
     EndActiveRun(kRunEndTimeoutMs);
+    EndHarmonicsDownload();
     SendShutdownCommands();
     // lParam 1 comes after the salvage of an interrupted high-speed run,
     // whose results file stays on disk for the next start. Otherwise the

@@ -15,7 +15,7 @@
 #include "base/settings.h"
 #include "base/strings.h"
 #include "frame/csv_export_job.h"
-#include "frame/progress_dialog.h"
+#include "base/progress_dialog.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "support/test_env.h"

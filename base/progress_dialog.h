@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/progress_ids.h"
+#include "base/progress_ids.h"
 
 using ProgressThreadProc = unsigned(__stdcall*)(void* job);
 
@@ -74,3 +74,7 @@ LRESULT HandleProgressCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 // Runs the job behind the progress dialog (template 178) over owner.
 INT_PTR RunProgressJob(HWND owner, ProgressJob& job);
+
+// Posts a report to the job's dialog; nothing for a job without one (a
+// worker that also runs without the dialog).
+void ReportProgress(const ProgressJob* job, int report, LPARAM value = 0);

@@ -1,4 +1,4 @@
-#include "frame/progress_dialog.h"
+#include "base/progress_dialog.h"
 
 #include <commctrl.h>
 #include <process.h>
@@ -8,7 +8,7 @@
 
 #include "base/strings.h"
 #include "base/timeutil.h"
-#include "frame/timers.h"
+#include "base/timers.h"
 
 namespace {
 
@@ -256,4 +256,9 @@ INT_PTR RunProgressJob(HWND owner, ProgressJob& job)
 {
     return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS), owner, ProgressDlgProc,
                            reinterpret_cast<LPARAM>(&job));
+}
+
+void ReportProgress(const ProgressJob* job, int report, LPARAM value)
+{
+    if (job && job->dialog) PostMessageA(job->dialog, WM_COMMAND, static_cast<WPARAM>(report), value);
 }
