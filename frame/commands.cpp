@@ -17,6 +17,7 @@
 #include "link/connection_dialog.h"
 #include "link/link.h"
 #include "link/programs.h"
+#include "logging/multilog.h"
 #include "panel/config_panel.h"
 
 namespace {
@@ -228,6 +229,9 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
     case 32793:
         DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDlgProc, 0);
         if (HWND measure = GetMeasureWindow()) SendMessageA(measure, WM_COMMAND, 112, 0);
+        // The settings may change what the instruments return: every
+        // selection goes out anew with the next run.
+        for (MultilogRecord& record : MultilogRecords) record.resend = 1;
         return true;
     case 32843: {
         // Enter during a manual run logs one row by hand, unless rows are

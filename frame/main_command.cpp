@@ -5,6 +5,8 @@
 #include "frame/main_window.h"
 #include "frame/saved_config_commands.h"
 #include "frame/settings.h"
+#include "logging/equation_editor.h"
+#include "logging/equation_ids.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
 #include "resources/resource_ids.h"
@@ -47,6 +49,10 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     case IDM_EXPORT_CONFIG_TEXT:
         ExportConfigSummary(window);
+        return 0;
+    case IDM_EQUATIONS:
+        DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_EQUATION_EDITOR), window, EquationEditorDlgProc, 0);
+        BuildMathsEngine();
         return 0;
     case kOfferReloadCommand:
         OfferReload(window);

@@ -15,6 +15,7 @@
 #include "frame/shutdown.h"
 #include "frame/timers.h"
 #include "link/connection.h"
+#include "logging/equation_store.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
 #include "logging/multilog_dialog.h"
@@ -157,6 +158,7 @@ LRESULT OnCreate(HWND window)
 
     LoadIconImageList();
     BuildResultsFilePath();
+    InitEquationFileReporting(window);
     BuildSavedConfigMenu(window, true, false);
 
     PostMessageA(window, WM_COMMAND, kOfferReloadCommand, 0);
