@@ -1,6 +1,7 @@
 #include "base/winutil.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -112,6 +113,12 @@ void AddListViewColumns(HWND list, const std::vector<ListColumn>& columns)
         column.cx = width * columns[n].percent / 100;
         SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&column));
     }
+}
+
+int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
 }
 
 POINT CenteredPosition(int w, int h, const RECT* parentRect, int screenW, int screenH)

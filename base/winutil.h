@@ -40,6 +40,10 @@ struct ListColumn {
 };
 void AddListViewColumns(HWND list, const std::vector<ListColumn>& columns);
 
+// Folder-browser callback: on BFFM_INITIALIZED selects the folder whose path
+// is given as data. Returns 0.
+int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM lParam, LPARAM data);
+
 // Where CenterWindow puts a window of size w x h: over parentRect when given,
 // kept on a screen of screenW x screenH, else centred on the screen.
 POINT CenteredPosition(int w, int h, const RECT* parentRect, int screenW, int screenH);

@@ -17,6 +17,7 @@
 #include "logging/results_file.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
+#include "logging/scheduler.h"
 
 PanelTraces ResultsPanelTraces[kResultInstrumentCount];
 ResultRow** MemoryRows = nullptr;
@@ -200,9 +201,12 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
         if (windows.list) FollowNewestRow(windows.list);
         for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
         break;
+    case 2:
+        AppendScheduledTestRow(n, CurrentRow);
+        break;
     default:
         // Manual log adds rows through "APPEND". The CSV log (modes 3 and 4)
-        // and the scheduled-test files (mode 2) are not written yet.
+        // is not written yet.
         break;
     }
     for (HWND panel : windows.panels) RepaintPanel(panel);

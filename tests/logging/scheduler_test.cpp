@@ -1,0 +1,340 @@
+// Scheduled testing: the rules of a schedule as plain functions, the
+// Scheduler dialog driven through window messages, and whole schedules run
+// unattended against a simulated instrument (suite ScheduledTestingLong): a
+// file per test with its rows, the speed settings before each test, the
+// steps of every test taken on the user-interface thread in order with the
+// rows, and a test stopped by hand.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <tuple>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/strings.h"
+#include "base/timeutil.h"
+#include "config/instrument_config.h"
+#include "kzbsim/kzbsim.h"
+#include "kzbsim/program_settings.h"
+#include "link/lan.h"
+#include "link/link.h"
+#include "logging/multilog.h"
+#include "logging/multilog_dialog.h"
+#include "logging/results_file.h"
+#include "logging/row_dispatch.h"
+#include "logging/row_pipeline.h"
+#include "logging/run_control.h"
+#include "logging/run_state.h"
+#include "logging/scheduler.h"
+#include "logging/scheduler_ids.h"
+#include "logging_fixture.h"
+#include "support/test_env.h"
+
+namespace {
+
+SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    return t;
+}
+
+ScheduledTest Timed(SYSTEMTIME start, SYSTEMTIME end, float interval = 1.0f, bool timed = true, int speed = 2,
+                   bool freeze = false)
+{
+    ScheduledTest test;
+    test.start = start;
+    test.end = end;
+    test.interval = interval;
+    test.timed = timed ? 1 : 0;
+    test.speed = speed;
+    test.freezeDisplay = freeze ? 1 : 0;
+    return test;
+}
+
+// ---------------------------------------------------------------------------
+// Rules
+
+TEST(SchedulerRules, ValidationGivesTheFirstFailingCheck)
+{
+    const SYSTEMTIME now = At(2026, 3, 5, 12, 0);
+    const std::list<ScheduledTest> schedule{Timed(At(2026, 3, 5, 14, 0), At(2026, 3, 5, 15, 0))};
+    const struct {
+        const char* what;
+        ScheduledTest test;
+        int code;
+    } cases[] = {
+        {"valid", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 20)), 0},
+        {"end before start", Timed(At(2026, 3, 5, 12, 20), At(2026, 3, 5, 12, 10)), 1},
+        {"starts in the past", Timed(At(2026, 3, 5, 11, 59), At(2026, 3, 5, 12, 20)), 8},
+        {"interval too small", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 20), 0.001f, true, 2, true), 6},
+        {"interval too large", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 7, 12, 20), 86401.0f), 7},
+        {"fast software test unfrozen", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 20), 0.5f), 9},
+        {"fast software test frozen", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 20), 0.5f, true, 2, true), 0},
+        {"speed Fast unfrozen", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 20), 0.1f, false, 3), 9},
+        {"speed Very Fast unfrozen", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 20), 0.05f, false, 4), 9},
+        {"short window unfrozen", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 20), 0.5f, false, 5), 9},
+        {"slow instrument speed", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 20), 15.0f, false, 0), 0},
+        {"start equals end", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 10)), 2},
+        {"shorter than the interval", Timed(At(2026, 3, 5, 12, 10), At(2026, 3, 5, 12, 10, 30), 60.0f), 2},
+        {"over 30 days", Timed(At(2026, 3, 5, 16, 0), At(2026, 4, 6, 16, 0)), 3},
+        {"a year past the first test", Timed(At(2027, 3, 10, 12, 0), At(2027, 3, 10, 13, 0)), 4},
+        {"encloses a scheduled test", Timed(At(2026, 3, 5, 13, 0), At(2026, 3, 5, 16, 0)), 5},
+        {"ends as the scheduled test starts", Timed(At(2026, 3, 5, 13, 0), At(2026, 3, 5, 14, 0)), 5},
+        {"midnight crossing", Timed(At(2026, 3, 5, 23, 0), At(2026, 3, 6, 1, 0)), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ValidateScheduledTestAt(c.test, now, schedule), c.code) << c.what;
+
+    // 23:00 to 01:00 the next day is two hours long.
+    EXPECT_EQ(CalendarMs(At(2026, 3, 6, 1, 0)) - CalendarMs(At(2026, 3, 5, 23, 0)), 2u * 3600u * 1000u);
+    EXPECT_EQ(ScheduleRefusalText(7), "Interval is too large, Maximum Interval is 86400 seconds (1440 minutes)");
+    EXPECT_EQ(ScheduleRefusalText(6), "Interval is too small. Minimum interval is 0.002 seconds");
+    EXPECT_EQ(ScheduleRefusalText(0), "");
+}
+
+TEST(SchedulerRules, CalendarCarriesRowsNamesAndSpeedCommands)
+{
+    const SYSTEMTIME later = AddMinutes(At(2026, 12, 31, 23, 57, 30), 5);
+    EXPECT_EQ(std::make_tuple(later.wYear, later.wMonth, later.wDay, later.wHour, later.wMinute, later.wSecond),
+              std::make_tuple(2027, 1, 1, 0, 2, 30));
+
+    const SYSTEMTIME start = At(2016, 3, 5, 14, 30), end = At(2016, 3, 5, 15, 0, 5);
+    EXPECT_EQ(ScheduleRowText(Timed(start, end, 2.5f)), "14:30:00   05/03/2016\t15:00:05   05/03/2016\t2.500");
+    EXPECT_EQ(ScheduleRowText(Timed(start, end, 1.5f, false, 5)),
+              "14:30:00   05/03/2016\t15:00:05   05/03/2016\tWindow (1.500)");
+    EXPECT_EQ(ScheduleRowText(Timed(start, end, 0.1f, false, 3)), "14:30:00   05/03/2016\t15:00:05   05/03/2016\tFast");
+    EXPECT_EQ(ScheduledTestFileName("C:\\out", start), "C:\\out\\Scheduled Test #05-03-2016 @14h 30m 00s.txt");
+
+    EXPECT_TRUE(ScheduledTestLess(Timed(start, end), Timed(end, end)));
+    EXPECT_FALSE(ScheduledTestLess(Timed(end, end), Timed(start, end)));
+
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(ScheduledSpeedCommands(SeriesKzb62, Timed(start, end, 1.5f, false, 5)),
+              (Lines{"config,13,4\n", "config,12,1.500\n"}));
+    EXPECT_EQ(ScheduledSpeedCommands(SeriesKzb63, Timed(start, end, 0.05f, false, 4)), (Lines{"config,13,3\n"}));
+    EXPECT_EQ(ScheduledSpeedCommands(SeriesKzb68, Timed(start, end, 1.5f, false, 5)),
+              (Lines{"config,13,5\n", "config,12,1.500\n"}));
+    EXPECT_EQ(ScheduledSpeedCommands(SeriesKzb68, Timed(start, end, 0.05f, false, 4)), (Lines{"config,13,4\n"}));
+}
+
+TEST(SchedulerRules, SiNumbers)
+{
+    const struct {
+        const char* text;
+        double value;
+        bool valid;
+    } cases[] = {
+        {"0.5", 0.5, true},     {"200m", 0.2, true},   {"2,5", 2.5, true},      {"1.000E+0", 1.0, true},
+        {"1.5E3", 1500.0, true}, {"2E-3", 0.002, true}, {"-4", -4.0, true},      {"3k", 3000.0, true},
+        {"1M", 1e6, true},       {"5u", 5e-6, true},    {"1k5", 1005.0, true},   {"1.2.3", -1.0, false},
+        {"7x", 7.0, false},
+    };
+    for (const auto& c : cases) {
+        uint8_t valid = 9;
+        const double value = ParseSiNumber(c.text, &valid);
+        if (c.value >= 0.0 || c.valid) EXPECT_NEAR(value, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.text;
+        EXPECT_EQ(valid != 0, c.valid) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(ParseSiNumber("7x2"), 9.0);  // without a flag an odd character ends the part
+}
+
+// ---------------------------------------------------------------------------
+// The Scheduler dialog
+
+template <typename Done>
+bool WaitUntil(Done done, int timeoutMs = 20000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (done()) return true;
+        Sleep(50);
+    }
+    return done();
+}
+
+HWND FindDialog(const char* caption)
+{
+    HWND found = nullptr;
+    WaitUntil([&] {
+        found = FindOwnWindow("#32770", caption);
+        return found && IsWindowVisible(found);
+    });
+    return found && IsWindowVisible(found) ? found : nullptr;
+}
+
+std::string Text(HWND dialog, int id)
+{
+    char text[512] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+class SchedulerDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
+        InitCommonControlsEx(&classes);
+        ScheduleExportDir[0] = '\0';
+    }
+    void TearDown() override
+    {
+        ScheduledTests.clear();
+        ScheduleExportDir[0] = '\0';
+    }
+    INT_PTR Run(const std::function<void(HWND)>& script)
+    {
+        std::thread driver([&] {
+            HWND dialog = FindDialog("Scheduler");
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog) return;
+            script(dialog);
+            if (IsWindow(dialog)) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SCHEDULER), nullptr,
+                                               SchedulerDlgProc, 0);
+        driver.join();
+        return result;
+    }
+    static void Press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, id, 0); }
+    static void ChooseSpeed(HWND dialog, int speed)
+    {
+        SendDlgItemMessageA(dialog, IDC_SCH_SPEED, CB_SETCURSEL, speed, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SCH_SPEED, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_SCH_SPEED)));
+    }
+    static void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+};
+
+TEST_F(SchedulerDialog, OpensWithAValidPendingTestAndRefusesBadOnes)
+{
+    MessageBoxRecorder boxes;
+    std::string message, duration, interval, windowTime;
+    bool addEnabled = false, startEnabled = true, speedShown = true, freezeAfterFast = false;
+    std::string freezeMessage;
+    const INT_PTR result = Run([&](HWND dialog) {
+        message = Text(dialog, IDC_SCH_MESSAGE);
+        duration = Text(dialog, IDC_SCH_DURATION);
+        interval = Text(dialog, IDC_SCH_INTERVAL);
+        windowTime = Text(dialog, IDC_SCH_WINDOW_TIME);
+        addEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_SCH_ADD));
+        startEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_SCH_START));
+        speedShown = IsWindowVisible(GetDlgItem(dialog, IDC_SCH_SPEED));
+        Press(dialog, IDC_SCH_ADD);  // no multilog items anywhere
+        Click(dialog, IDC_SCH_INSTRUMENT);
+        ChooseSpeed(dialog, 3);  // "Fast" ticks "Freeze Display"
+        freezeAfterFast = IsDlgButtonChecked(dialog, IDC_SCH_FREEZE) == BST_CHECKED;
+        Click(dialog, IDC_SCH_FREEZE);
+        freezeMessage = Text(dialog, IDC_SCH_MESSAGE);
+        Press(dialog, IDC_SCH_REMOVE);
+        Press(dialog, IDC_SCH_START);  // no export directory
+        SendMessageA(dialog, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(result, 8);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(duration, "Duration:  " + FormatDurationMs(5 * 60 * 1000, 1));
+    EXPECT_EQ(interval, "1.0");
+    EXPECT_EQ(windowTime, "1.000E+0");
+    EXPECT_TRUE(addEnabled);
+    EXPECT_FALSE(startEnabled);
+    EXPECT_FALSE(speedShown);
+    EXPECT_TRUE(freezeAfterFast);
+    EXPECT_EQ(freezeMessage, "Freeze Display need to be checked for fast tests");
+    std::vector<std::string> shown;
+    for (const auto& box : boxes.shown) shown.push_back(box.caption + ": " + box.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Schedule Test Error: No multilog parameters have been selected",
+                                               "Error: Select an item to remove it",
+                                               "Error: No Export Directory selected"}));
+}
+
+TEST_F(SchedulerDialog, AddsATestWithItsSelectionsRemovesItAndStarts)
+{
+    // Instrument 1 connected, so that the selection dialog offers its values.
+    InstrumentSlot savedSlot = InstrumentSlots[0];
+    instrument_config* savedConfig = SlotConfigs[0];
+    auto config = kzbsim::NewProgramConfig(SeriesKzb68);
+    InstrumentSlots[0] = InstrumentSlot{};
+    InstrumentSlots[0].connected = 1;
+    InstrumentSlots[0].seriesCode = SeriesKzb68;
+    InstrumentSlots[0].phaseCount = 3;
+    SlotConfigs[0] = config.get();
+    RegisterPanelClass(GetModuleHandleA(nullptr));
+    SelectionSlotIndex = 0;
+    SetLocalAppDataOverride(MakeTempFolder("schedsel").c_str());
+    ResolveDataFolder();
+    CreateFolderPathFromString(std::string(DataFolder) + "\\");
+    CopyBounded(ScheduleExportDir, "C:\\results");
+
+    MessageBoxRecorder boxes;
+    std::vector<std::string> rows, rowsAfterRemove;
+    std::string folder, clash;
+    bool addAfterClash = true, startAfterAdd = false, startAfterRemove = true;
+    const INT_PTR result = Run([&](HWND dialog) {
+        folder = Text(dialog, IDC_SCH_EXPORT_DIR);
+        PostMessageA(dialog, WM_COMMAND, IDC_SCH_MULTILOG, 0);
+        HWND selection = FindDialog("KZB1 Multi Log Selection");
+        ASSERT_NE(selection, nullptr);
+        SendMessageA(GetDlgItem(selection, FindCatalogueId(2, PhasePh1)), BM_CLICK, 0, 0);
+        SendMessageA(selection, WM_COMMAND, IDOK, 0);
+        WaitUntil([&] { return !IsWindow(selection); });
+        SendMessageA(dialog, WM_NULL, 0, 0);
+
+        Press(dialog, IDC_SCH_ADD);
+        HWND list = GetDlgItem(dialog, IDC_SCH_LIST);
+        for (int i = 0; i < SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); ++i)
+            rows.push_back(ListViewCellText(list, i, 0) + "|" + ListViewCellText(list, i, 2));
+        // The pending test now clashes with the one added.
+        clash = Text(dialog, IDC_SCH_MESSAGE);
+        addAfterClash = IsWindowEnabled(GetDlgItem(dialog, IDC_SCH_ADD));
+        startAfterAdd = IsWindowEnabled(GetDlgItem(dialog, IDC_SCH_START));
+
+        LVITEMA item{};
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        Press(dialog, IDC_SCH_REMOVE);
+        rowsAfterRemove.push_back(std::to_string(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)));
+        startAfterRemove = IsWindowEnabled(GetDlgItem(dialog, IDC_SCH_START));
+
+        Press(dialog, IDC_SCH_ADD);
+        Press(dialog, IDC_SCH_START);
+    });
+    InstrumentSlots[0] = savedSlot;
+    SlotConfigs[0] = savedConfig;
+    SetLocalAppDataOverride(nullptr);
+    ResolveDataFolder();
+
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(folder, "C:\\results");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(rows[0].size() - 6), "|1.000");
+    EXPECT_EQ(clash, "This test time test clashes with another test's times");
+    EXPECT_FALSE(addAfterClash);
+    EXPECT_TRUE(startAfterAdd);
+    EXPECT_EQ(rowsAfterRemove, (std::vector<std::string>{"0"}));
+    EXPECT_FALSE(startAfterRemove);
+    ASSERT_EQ(ScheduledTests.size(), 1u);
+    EXPECT_EQ(ScheduledTests.front().records[0].itemCount, 1);
+    EXPECT_EQ(ScheduledTests.front().records[0].items[0].code, 2);
+}
+
+}  // namespace
