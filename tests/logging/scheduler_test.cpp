@@ -337,4 +337,318 @@ TEST_F(SchedulerDialog, AddsATestWithItsSelectionsRemovesItAndStarts)
     EXPECT_EQ(ScheduledTests.front().records[0].items[0].code, 2);
 }
 
+// ---------------------------------------------------------------------------
+// Schedules run against a simulated instrument
+
+// The stand-in for the main window and the measure view: it takes the
+// scheduler's steps and the rows as the program's windows do (the logging
+// engine's part of each), and records the order in which they came.
+struct UiRecord {
+    std::vector<std::string> events;  // "begin", "panel", "running", "end", "row"
+    DWORD threadOfSteps = 0;
+};
+UiRecord* g_ui = nullptr;
+
+LRESULT CALLBACK UiWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COMMAND || !g_ui) return DefWindowProcA(window, message, wParam, lParam);
+    const int command = LOWORD(wParam);
+    if (command == kNewRowCommand) {
+        g_ui->events.push_back("row");
+        ResultCount = static_cast<int64_t>(lParam);
+        DispatchNewRow(RowDispatchWindows{}, ResultCount, false);
+    } else if (command == kScheduledTestStepCommand) {
+        static const char* const names[] = {"", "begin", "panel", "running", "end"};
+        g_ui->events.push_back(lParam >= 1 && lParam <= 4 ? names[lParam] : "?");
+        g_ui->threadOfSteps = GetCurrentThreadId();
+        TakeScheduledTestStep(static_cast<int>(lParam));
+        if (lParam == kStepEnd) {
+            ResetResults();
+            AcknowledgeScheduledStep();
+        }
+    }
+    return 0;
+}
+
+// Each row of a test file is the row's time (FILETIME ticks), after a heading.
+void WriteHeading(FILE* file) { std::fputs("heading\n", file); }
+void WriteRow(FILE* file, const ResultRow& row)
+{
+    std::fprintf(file, "%llu\n", static_cast<unsigned long long>(row.localFileTime));
+}
+
+uint64_t FileTicks(const SYSTEMTIME& time)
+{
+    FILETIME file{};
+    SystemTimeToFileTime(&time, &file);
+    return (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+SYSTEMTIME WholeSecondsFromNow(int seconds)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    now.wMilliseconds = 0;
+    FILETIME file{};
+    SystemTimeToFileTime(&now, &file);
+    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
+    value.QuadPart += static_cast<ULONGLONG>(seconds + 1) * 10000000ull;
+    file = {value.LowPart, value.HighPart};
+    SYSTEMTIME later{};
+    FileTimeToSystemTime(&file, &later);
+    return later;
+}
+
+SYSTEMTIME PlusSeconds(const SYSTEMTIME& time, int seconds)
+{
+    FILETIME file{};
+    SystemTimeToFileTime(&time, &file);
+    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
+    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ull;
+    file = {value.LowPart, value.HighPart};
+    SYSTEMTIME later{};
+    FileTimeToSystemTime(&file, &later);
+    return later;
+}
+
+class ScheduledTestingLong : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = MakeTempFolder("schedule");
+        CopyBounded(ResultsFilePath, (folder_ + "TandrelResults.DAT").c_str());
+        CopyBounded(ScheduleExportDir, folder_.substr(0, folder_.size() - 1).c_str());
+        ScheduledTestFileFormat = {WriteHeading, WriteRow};
+        ResultCount = -1;
+        ResetRowPipeline();
+        TimedLoopState = {};
+        FreeRunningLoopState = {};
+        FastLoopState = {};
+        DataMode = 2;
+        ScheduledTests.clear();
+        g_ui = &ui_;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = UiWndProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "PellucorScheduleTestMain";
+        RegisterClassA(&wc);
+        window_ = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance,
+                                nullptr);
+        SetDebugOutputHook([this](const char* text) {
+            std::lock_guard<std::mutex> lock(markersLock_);
+            markers_.push_back(text);
+        });
+
+        sim_.LoadDefaultConfiguration();
+        InstrumentSlot& slot = InstrumentSlots[0];
+        std::memset(&slot, 0, sizeof slot);
+        slot.seriesCode = SeriesKzb68;
+        slot.phaseCount = 3;
+        slot.connected = 1;
+        CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
+        slot.tcpSocket = kClosedSocket;
+        slot.serialPort = INVALID_HANDLE_VALUE;
+        slot.interfaceType = InterfaceLan;
+        const std::string ip = TestIpAddress(TestGroup::Logging, 5);
+        ASSERT_TRUE(sim_.ListenTcp(ip));
+        CopyBounded(slot.ipAddress, ip.c_str());
+        // Speed "Medium" and an application mode whose readings need no
+        // data wait: the timed loop asks for a reading at every tick.
+        SlotConfigs[0] = &Kzb68xxConfigs[0];
+        const int32_t medium = 2, mode = 2;
+        SlotConfigs[0]->SetValueFromInt(13, &medium);
+        SlotConfigs[0]->SetValueFromInt(70, &mode);
+        MultilogItemList items{};
+        items.items[0] = {5, PhasePh1};
+        RebuildMultilogRecord(0, selection_, items);
+    }
+
+    void TearDown() override
+    {
+        StopScheduler(20000);
+        Pump();
+        SetDebugOutputHook(nullptr);
+        JoinMeasurementThread();
+        ResetLinksSelectionsAndRunFlags();
+        sim_.Stop();
+        ReadResultRow(-1, nullptr);
+        DiscardResultsFile();
+        DestroyWindow(window_);
+        g_ui = nullptr;
+        ScheduledTestFileFormat = {};
+        ScheduledTests.clear();
+        DataMode = 1;
+    }
+
+    ScheduledTest Make(const SYSTEMTIME& start, int seconds, float interval, bool timed, int speed, bool freeze)
+    {
+        ScheduledTest test = Timed(start, PlusSeconds(start, seconds), interval, timed, speed, freeze);
+        test.records[0] = selection_;
+        return test;
+    }
+
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageA(GetActiveWindow(), &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+    }
+
+    // Pumps until the scheduler thread has ended or timeoutMs passed; between
+    // pauseFrom and pauseTo (ms from now) only sent messages are taken and
+    // the posted ones pile up. until() may end the wait early.
+    bool PumpUntilSchedulerEnds(uint64_t timeoutMs, uint64_t pauseFrom = 0, uint64_t pauseTo = 0,
+                                const std::function<bool()>& until = {})
+    {
+        const uint64_t start = GetTimeMs();
+        while (GetTimeMs() - start < timeoutMs) {
+            const uint64_t now = GetTimeMs() - start;
+            if (now >= pauseFrom && now < pauseTo) {
+                // Behind with its queue, the thread still answers what other
+                // threads send it (as any message loop does first).
+                MSG msg;
+                PeekMessageA(&msg, nullptr, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE);
+                Sleep(20);
+                continue;
+            }
+            if (Scheduler.thread && WaitForSingleObject(Scheduler.thread, 0) == WAIT_OBJECT_0) {
+                Pump();
+                return true;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+            if (until && until()) return true;
+        }
+        return false;
+    }
+
+    // The lines of a test's file, or none when it is missing.
+    std::vector<std::string> FileLines(const SYSTEMTIME& start)
+    {
+        std::vector<std::string> lines;
+        std::ifstream file(ScheduledTestFileName(ScheduleExportDir, start));
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    }
+
+    size_t Markers(const std::string& marker)
+    {
+        std::lock_guard<std::mutex> lock(markersLock_);
+        return static_cast<size_t>(std::count_if(markers_.begin(), markers_.end(), [&](const std::string& line) {
+            return line.find(marker) != std::string::npos;
+        }));
+    }
+
+    size_t Count(const std::string& event) const
+    {
+        return static_cast<size_t>(std::count(ui_.events.begin(), ui_.events.end(), event));
+    }
+
+    std::string folder_;
+    HWND window_ = nullptr;
+    UiRecord ui_;
+    kzbsim::Instrument sim_{SeriesKzb68};
+    MultilogRecord selection_{};
+    std::mutex markersLock_;
+    std::vector<std::string> markers_;
+};
+
+TEST_F(ScheduledTestingLong, ThreeTestsRunUnattendedEachIntoItsOwnFile)
+{
+    const SYSTEMTIME base = WholeSecondsFromNow(2);
+    const ScheduledTest tests[] = {
+        Make(base, 4, 0.5f, true, 2, true),                    // "Software", every 0.5 s
+        Make(PlusSeconds(base, 6), 4, 1.5f, false, 5, false),  // "Instrument", "Window" of 1.5 s
+        Make(PlusSeconds(base, 12), 4, 1.0f, false, 2, false), // "Instrument", "Medium"
+    };
+    for (const ScheduledTest& test : tests) ScheduledTests.push_back(test);
+    ASSERT_TRUE(StartScheduler(window_, window_));
+    // The posted messages are left waiting from before the end of the first
+    // test until after the second is due, so that the first test's last rows
+    // are still queued then.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const uint64_t nowMs = CalendarMs(now);
+    EXPECT_TRUE(PumpUntilSchedulerEnds(60000, CalendarMs(tests[0].end) - nowMs - 1500,
+                                       CalendarMs(tests[1].start) - nowMs + 2500));
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(ScheduledTestActive.load(), 0);
+
+    // One file per test, named by its start, each row taken within its test.
+    for (const ScheduledTest& test : tests) {
+        SCOPED_TRACE(ScheduledTestFileName(ScheduleExportDir, test.start));
+        const std::vector<std::string> lines = FileLines(test.start);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "heading");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "heading"), 1);
+        const uint64_t from = FileTicks(test.start), to = FileTicks(PlusSeconds(test.end, 2));
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].find_first_not_of("0123456789") != std::string::npos) continue;  // counted above
+            const uint64_t at = std::stoull(lines[i]);
+            EXPECT_GE(at, from) << "row " << i;
+            EXPECT_LE(at, to) << "row " << i;
+        }
+    }
+
+    // The settings before each "Instrument" test, none before "Software".
+    const std::vector<std::string> commands = sim_.Commands();
+    std::vector<std::string> settings;
+    for (const std::string& command : commands)
+        if (command.rfind("config,1", 0) == 0) settings.push_back(command);
+    EXPECT_EQ(settings, (std::vector<std::string>{"config,13,5", "config,12,1.500", "config,13,2"}));
+
+    // Every step on this thread; each test begins, runs, files its rows and
+    // ends before the next begins.
+    EXPECT_EQ(ui_.threadOfSteps, GetCurrentThreadId());
+    std::string order;
+    for (const std::string& event : ui_.events) {
+        const char letter = event == "begin" ? 'B' : event == "panel" ? 'P' : event == "running" ? 'S'
+                          : event == "end"   ? 'E' : 'r';
+        if (letter == 'r' && !order.empty() && order.back() == 'r') continue;
+        order += letter;
+    }
+    EXPECT_EQ(order, "BSrEBSrEBSrE");
+
+    EXPECT_EQ(Markers("**SCHEDULED TESTING BEGINS**"), 1u);
+    EXPECT_EQ(Markers("**START SCHEDULED TEST**"), 3u);
+    EXPECT_EQ(Markers("**END OF SCHEDULED TESTS**"), 1u);
+}
+
+TEST_F(ScheduledTestingLong, StoppingMidTestEndsCleanly)
+{
+    const struct {
+        const char* how;
+        bool byButton;
+    } ways[] = {{"the run button", true}, {"closing the program", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ui_.events.clear();
+        const SYSTEMTIME start = WholeSecondsFromNow(1);
+        ScheduledTests.push_back(Make(start, 120, 0.5f, true, 2, true));
+        ASSERT_TRUE(StartScheduler(window_, window_));
+        EXPECT_TRUE(PumpUntilSchedulerEnds(30000, 0, 0, [&] { return Count("row") >= 3; }));
+        ASSERT_GE(Count("row"), 3u);
+        const uint64_t stopped = GetTimeMs();
+        if (way.byButton) {
+            StopScheduledTest();
+            EXPECT_TRUE(PumpUntilSchedulerEnds(20000));
+        } else {
+            EXPECT_TRUE(StopScheduler(20000));
+            Pump();
+        }
+        EXPECT_LT(GetTimeMs() - stopped, 20000u);
+        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(LoggingRun.thread, nullptr);
+        EXPECT_EQ(ui_.events.back(), "end");
+        const std::vector<std::string> lines = FileLines(start);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[0], "heading");
+    }
+    EXPECT_EQ(Markers("**SCHEDULED TEST MANUALLY STOPPED**"), 1u);
+}
+
 }  // namespace
