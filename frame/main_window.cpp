@@ -21,6 +21,7 @@
 #include "logging/multilog_dialog.h"
 #include "logging/row_dispatch.h"
 #include "logging/row_pipeline.h"
+#include "logging/scheduler.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -174,6 +175,8 @@ LRESULT OnClose(HWND window, LPARAM lParam)
 {
     // A run still going owns the links: it ends its run on the instruments
     // before the closing commands go out on them.
+    // A schedule ends first: its thread ends the test it runs.
+    StopScheduler(kRunEndTimeoutMs);
     EndActiveRun(kRunEndTimeoutMs);
     SendShutdownCommands();
     // lParam 1 comes after the salvage of an interrupted high-speed run,

@@ -32,6 +32,8 @@
 #include "kzbsim/program_settings.h"
 #include "link/lan.h"
 #include "link/link.h"
+#include "logging/equation_store.h"
+#include "logging/maths_engine.h"
 #include "logging/multilog.h"
 #include "logging/multilog_dialog.h"
 #include "logging/results_file.h"
@@ -370,11 +372,27 @@ LRESULT CALLBACK UiWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-// Each row of a test file is the row's time (FILETIME ticks), after a heading.
+// Each row of a test file is the row's time (FILETIME ticks) and instrument
+// 1's first two values, after a heading.
 void WriteHeading(FILE* file) { std::fputs("heading\n", file); }
 void WriteRow(FILE* file, const ResultRow& row)
 {
-    std::fprintf(file, "%llu\n", static_cast<unsigned long long>(row.localFileTime));
+    std::fprintf(file, "%llu %.6f %.6f\n", static_cast<unsigned long long>(row.localFileTime), row.values[0][0],
+                 row.values[0][1]);
+}
+
+struct FileRow {
+    uint64_t at = 0;
+    double first = 0.0, second = 0.0;
+};
+// The rows of a test file's lines (after the heading); false for a line
+// that is no row.
+bool ParseRow(const std::string& line, FileRow* row)
+{
+    unsigned long long at = 0;
+    if (std::sscanf(line.c_str(), "%llu %lf %lf", &at, &row->first, &row->second) != 3) return false;
+    row->at = at;
+    return true;
 }
 
 uint64_t FileTicks(const SYSTEMTIME& time)
@@ -587,10 +605,10 @@ TEST_F(ScheduledTestingLong, ThreeTestsRunUnattendedEachIntoItsOwnFile)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "heading"), 1);
         const uint64_t from = FileTicks(test.start), to = FileTicks(PlusSeconds(test.end, 2));
         for (size_t i = 1; i < lines.size(); ++i) {
-            if (lines[i].find_first_not_of("0123456789") != std::string::npos) continue;  // counted above
-            const uint64_t at = std::stoull(lines[i]);
-            EXPECT_GE(at, from) << "row " << i;
-            EXPECT_LE(at, to) << "row " << i;
+            FileRow row;
+            ASSERT_TRUE(ParseRow(lines[i], &row)) << lines[i];
+            EXPECT_GE(row.at, from) << "row " << i;
+            EXPECT_LE(row.at, to) << "row " << i;
         }
     }
 
@@ -616,6 +634,53 @@ TEST_F(ScheduledTestingLong, ThreeTestsRunUnattendedEachIntoItsOwnFile)
     EXPECT_EQ(Markers("**SCHEDULED TESTING BEGINS**"), 1u);
     EXPECT_EQ(Markers("**START SCHEDULED TEST**"), 3u);
     EXPECT_EQ(Markers("**END OF SCHEDULED TESTS**"), 1u);
+}
+
+// The equations are prepared for each test's own selections: one computes
+// its cells with muParser, one that muParser refuses keeps its test from
+// running and leaves its message in the maths log.
+TEST_F(ScheduledTestingLong, EachTestPreparesItsEquations)
+{
+    SetLocalAppDataOverride(MakeTempFolder("schedeqn").c_str());
+    ResolveDataFolder();
+    CreateFolderPathFromString(std::string(DataFolder) + "\\");
+    ASSERT_EQ(InitEquationFile(), EquationFileInit::Created);
+    int function = 0, group = 0;
+    ASSERT_GE(GetFunctionAndGroup(5, PhasePh1, &function, &group), 0);
+    const std::string variable = std::string(FunctionVariableName(function)) + "PH1KZB1";
+    EquationRecord equation{};
+    std::strcpy(equation.name, "Double");
+    std::strcpy(equation.text, (variable + "*2").c_str());
+    ASSERT_EQ(StoreEquation(equation, -1), 1);
+    std::strcpy(equation.name, "Broken");
+    std::strcpy(equation.text, (variable + "*").c_str());
+    ASSERT_EQ(StoreEquation(equation, -1), 2);
+
+    const SYSTEMTIME base = WholeSecondsFromNow(2);
+    ScheduledTest tests[] = {Make(base, 4, 0.5f, true, 2, true), Make(PlusSeconds(base, 6), 3, 0.5f, true, 2, true)};
+    for (int n = 0; n < 2; ++n) {
+        MultilogItemList items{};
+        items.items[0] = {5, PhasePh1};
+        items.items[1] = {kEquationCodeBase + 1 + n, 0};
+        RebuildMultilogRecord(0, tests[n].records[0], items);
+        ScheduledTests.push_back(tests[n]);
+    }
+    ASSERT_TRUE(StartScheduler(window_, window_));
+    EXPECT_TRUE(PumpUntilSchedulerEnds(60000));
+    ReleaseEquationParsers();
+    SetLocalAppDataOverride(nullptr);
+    ResolveDataFolder();
+
+    const std::vector<std::string> lines = FileLines(tests[0].start);
+    ASSERT_GE(lines.size(), 2u) << ReadMathsLog();
+    for (size_t i = 1; i < lines.size(); ++i) {
+        FileRow row;
+        ASSERT_TRUE(ParseRow(lines[i], &row)) << lines[i];
+        EXPECT_NE(row.first, 0.0);
+        EXPECT_NEAR(row.second, 2.0 * row.first, 1e-5) << lines[i];
+    }
+    EXPECT_TRUE(FileLines(tests[1].start).empty());
+    EXPECT_NE(ReadMathsLog().find("Error in equation Broken -> "), std::string::npos) << ReadMathsLog();
 }
 
 TEST_F(ScheduledTestingLong, StoppingMidTestEndsCleanly)
