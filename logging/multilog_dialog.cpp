@@ -401,18 +401,18 @@ void AddVloOutput(HWND dialog)
 {
     DialogState& s = State();
     SelectionModel& m = s.model;
+    MultilogRecord& working = s.working[ShownSlot()];
+    VloDialogBlock block{dialog, &working, ShownSlot()};
+    if (!AccessoryChosen(dialog, block)) return;
     if (m.selected.selected < 0 || m.selected.selected >= m.selected.Count()) {
         ShowMessageBox(dialog, "You must select an already added Multilog or VLO Input to add an VLO output\n",
                        "Invalid selection", MB_OK);
         return;
     }
-    MultilogRecord& working = s.working[ShownSlot()];
-    VloDialogBlock block{dialog, &working, ShownSlot()};
     block.conversion = m.Instrument().conversion;
     const int id = m.selected.ids[m.selected.selected];
     int functionIndex = 0, group = 0;
     GetCatalogueEntry(id, &block.sourceCode, &block.sourcePhase, &functionIndex, &group);
-    if (!AccessoryChosen(dialog, block)) return;
     const int old = FindDrivenOutput(working, block.sourceCode, block.sourcePhase);
     const INT_PTR result = DialogBoxParamA(InstanceOf(dialog), MAKEINTRESOURCEA(IDD_VLO_OUTPUT), dialog,
                                            VloOutputDlgProc, reinterpret_cast<LPARAM>(&block));

@@ -232,6 +232,7 @@ TEST_F(EquationEditor, OffersTheSelectionsValuesAsVariablesAndInsertsThem)
     Run([&](HWND dialog) {
         HWND list = GetDlgItem(dialog, IDC_EQ_VARIABLES);
         rows = Rows(list, 4);
+        SaveWindowScreenshot(dialog, TestExecutableFolder() + "equation_editor.bmp");
         addEnabledBefore = IsWindowEnabled(GetDlgItem(dialog, IDC_EQ_ADD_VARIABLE));
         SetDlgItemTextA(dialog, IDC_EQ_TEXT, "2*");
         SendDlgItemMessageA(dialog, IDC_EQ_TEXT, EM_SETSEL, 2, 2);

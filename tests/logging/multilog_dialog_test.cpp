@@ -787,6 +787,7 @@ TEST_F(SelectionDialog, AccessoryDialogsDefineWhatTheNextRunSends)
         GetDlgItemTextA(output, IDC_VLO_SOURCE, text, sizeof text);
         source = text;
         CheckDlgButton(output, IDC_VLO_DISPLAY, BST_CHECKED);
+        SaveWindowScreenshot(output, TestExecutableFolder() + "vlo_output_dialog.bmp");
         SendMessageA(output, WM_COMMAND, IDOK, 0);
         AwaitClosed(dialog, output);
 

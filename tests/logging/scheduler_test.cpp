@@ -300,6 +300,7 @@ TEST_F(SchedulerDialog, AddsATestWithItsSelectionsRemovesItAndStarts)
         SendMessageA(dialog, WM_NULL, 0, 0);
 
         Press(dialog, IDC_SCH_ADD);
+        SaveWindowScreenshot(dialog, TestExecutableFolder() + "scheduler_dialog.bmp");
         HWND list = GetDlgItem(dialog, IDC_SCH_LIST);
         for (int i = 0; i < SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); ++i)
             rows.push_back(ListViewCellText(list, i, 0) + "|" + ListViewCellText(list, i, 2));
