@@ -340,6 +340,62 @@ TEST_F(SchedulerDialog, AddsATestWithItsSelectionsRemovesItAndStarts)
     EXPECT_EQ(ScheduledTests.front().records[0].items[0].code, 2);
 }
 
+// The progress dialog between tests: "Skip" on the last test ends the
+// schedule at once, "Start Now" starts the first test.
+TEST_F(SchedulerDialog, ProgressSkipsToTheEndOrStartsNow)
+{
+    std::vector<std::string> markers;
+    std::mutex lock;
+    SetDebugOutputHook([&](const char* text) {
+        std::lock_guard<std::mutex> guard(lock);
+        markers.push_back(text);
+    });
+    auto runProgress = [&](int button) {
+        std::thread driver([&] {
+            HWND dialog = FindDialog("Schedule Progress");
+            ASSERT_NE(dialog, nullptr);
+            char text[128] = "";
+            WaitUntil([&] {
+                GetDlgItemTextA(dialog, IDC_PROG_COUNT, text, sizeof text);
+                return std::string(text) == "There are 2 tests left on the schedule";
+            });
+            EXPECT_STREQ(text, "There are 2 tests left on the schedule");
+            PostMessageA(dialog, WM_COMMAND, button, 0);
+        });
+        const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SCHEDULE_PROGRESS),
+                                               nullptr, ScheduleProgressDlgProc, 0);
+        driver.join();
+        return result;
+    };
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const ScheduledTest first = Timed(AddMinutes(now, 60), AddMinutes(now, 70));
+    const ScheduledTest second = Timed(AddMinutes(now, 80), AddMinutes(now, 90));
+
+    ScheduledTests = {first, second};
+    EXPECT_EQ(runProgress(IDC_PROG_START_NOW), kStartTestResult);
+    EXPECT_EQ(CalendarMs(CurrentTest.start), CalendarMs(first.start));
+    ASSERT_EQ(ScheduledTests.size(), 1u);
+
+    ScheduledTests.push_front(first);
+    std::thread skipper([&] {
+        HWND dialog = FindDialog("Schedule Progress");
+        ASSERT_NE(dialog, nullptr);
+        SendMessageA(dialog, WM_COMMAND, IDC_PROG_SKIP, 0);
+        if (IsWindow(dialog)) PostMessageA(dialog, WM_COMMAND, IDC_PROG_SKIP, 0);
+    });
+    const INT_PTR skipped = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SCHEDULE_PROGRESS),
+                                            nullptr, ScheduleProgressDlgProc, 0);
+    skipper.join();
+    SetDebugOutputHook(nullptr);
+    EXPECT_EQ(skipped, 2);
+    EXPECT_TRUE(ScheduledTests.empty());
+    std::vector<std::string> kinds;
+    for (const std::string& line : markers) kinds.push_back(line.substr(line.find("**")));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"**SCHEDULED TEST STARTED MANUALLY**\n", "**SCHEDULED TEST SKIPPED**\n",
+                                               "**SCHEDULED TEST SKIPPED**\n", "**END OF SCHEDULED TESTS**\n"}));
+}
+
 // ---------------------------------------------------------------------------
 // Schedules run against a simulated instrument
 
