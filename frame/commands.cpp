@@ -19,6 +19,7 @@
 #include "link/programs.h"
 #include "logging/csv_files.h"
 #include "logging/maths_engine.h"
+#include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "panel/config_panel.h"
 #include "views/view_mode.h"
@@ -259,6 +260,9 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
     case 32793:
         DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDlgProc, 0);
         if (HWND measure = GetMeasureWindow()) SendMessageA(measure, WM_COMMAND, 112, 0);
+        // The settings may change what the instruments return: every
+        // selection goes out anew with the next run.
+        for (MultilogRecord& record : MultilogRecords) record.resend = 1;
         return true;
     case 32843: {
         // Enter during a manual run logs one row by hand, unless rows are

@@ -16,11 +16,13 @@
 #include "frame/shutdown.h"
 #include "base/timers.h"
 #include "link/connection.h"
+#include "logging/equation_store.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
 #include "logging/multilog_dialog.h"
 #include "logging/row_dispatch.h"
 #include "logging/row_pipeline.h"
+#include "logging/scheduler.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -172,6 +174,7 @@ LRESULT OnCreate(HWND window)
 
     LoadIconImageList();
     BuildResultsFilePath();
+    InitEquationFileReporting(window);
     BuildSavedConfigMenu(window, true, false);
 
     PostMessageA(window, WM_COMMAND, kOfferReloadCommand, 0);
@@ -187,6 +190,8 @@ LRESULT OnClose(HWND window, LPARAM lParam)
 {
     // A run still going owns the links: it ends its run on the instruments
     // before the closing commands go out on them.
+    // A schedule ends first: its thread ends the test it runs.
+    StopScheduler(kRunEndTimeoutMs);
     EndActiveRun(kRunEndTimeoutMs);
     EndHarmonicsDownload();
     SendShutdownCommands();

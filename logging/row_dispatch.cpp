@@ -18,6 +18,7 @@
 #include "logging/results_file.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
+#include "logging/scheduler.h"
 
 PanelTraces ResultsPanelTraces[kResultInstrumentCount];
 ResultRow** MemoryRows = nullptr;
@@ -202,14 +203,16 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
         if (windows.list) FollowNewestRow(windows.list);
         for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
         break;
+    case 2:
+        AppendScheduledTestRow(n, CurrentRow);
+        break;
     case 3:
     case 4:
         // A log that cannot be opened misses the row; the run goes on.
         WriteCsvLogRow(CsvLogPath, CurrentRow, mode == 4);
         break;
     default:
-        // Manual log adds rows through "APPEND". The scheduled-test files
-        // (mode 2) are not written yet.
+        // Manual log adds rows through "APPEND".
         break;
     }
     for (HWND panel : windows.panels) RepaintPanel(panel);

@@ -62,14 +62,6 @@ bool RunGoesOn()
     return state == 2 || (state == 1 && ScheduledTestActive.load());
 }
 
-void LogRunEvent(const char* what)
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t%s\n", now.wHour, now.wMinute, now.wSecond,
-                               now.wMilliseconds, what)
-                      .c_str());
-}
 
 void SendRepeated(const char* line, int times, InstrumentSlot& slot)
 {
@@ -174,6 +166,15 @@ void SendRequest(LoggingRunParams& run, int k)
 }
 
 }  // namespace
+
+void LogRunEvent(const char* what)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t%s\n", now.wHour, now.wMinute, now.wSecond,
+                               now.wMilliseconds, what)
+                      .c_str());
+}
 
 std::string RunFailureText(LPARAM code)
 {

@@ -19,6 +19,7 @@
 #include "logging/multilog_ids.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
+#include "logging/scheduler.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
@@ -160,11 +161,10 @@ void OnDataMode(HWND view)
     }
 }
 
-void ClearLog(HWND view)
+}  // namespace
+
+void ClearResults(HWND view)
 {
-    const int32_t state = RunState.load();
-    if (state != 0 && state != 3) return;
-    RunState = 0;
     ResetResults();
     ResetRowPipeline();
     FreeMemoryRows();
@@ -173,6 +173,16 @@ void ClearLog(HWND view)
     SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
     SetMainMenuGreyed(MainWindowOf(view), false);
     RefreshMainWindow(view);
+}
+
+namespace {
+
+void ClearLog(HWND view)
+{
+    const int32_t state = RunState.load();
+    if (state != 0 && state != 3) return;
+    RunState = 0;
+    ClearResults(view);
 }
 
 // A manual log: the newest row joins the results list.
@@ -249,9 +259,10 @@ void StartRun(HWND view)
 {
     HWND main = MainWindowOf(view);
     const int32_t mode = DataMode.load();
-    // Scheduled tests have their own dialog and thread, which come with the
-    // scheduler.
-    if (mode == 2) return;
+    if (mode == 2) {
+        OpenScheduler(main, view);
+        return;
+    }
     const RunStartPlan plan = PlanRunStart(ReadRunControls(view));
     if (plan.checkFreeze) Check(view, kFreezeCheck, true);
     if (!plan.refusal.empty()) {

@@ -38,6 +38,10 @@ void StartStopLogging(HWND view);
 // thread at most timeoutMs; false when it did not end in that time.
 bool EndActiveRun(uint32_t timeoutMs);
 
+// Clears the results of the run: results file, rows, list lines, trend
+// points, elapsed time; gives the menus back.
+void ClearResults(HWND view);
+
 // The ids of the view's controls that the frame refers to.
 constexpr int kRunButton = 14034;
 constexpr int kElapsedTimeField = 14044;
