@@ -18,6 +18,7 @@
 #include "link/link.h"
 #include "link/programs.h"
 #include "panel/config_panel.h"
+#include "views/measure_view.h"
 
 namespace {
 constexpr int kMeasureView = 32784;
@@ -51,6 +52,7 @@ ConnectionControlInputs GatherControlInputs(bool clear)
     in.any = !clear && AnyConnected();
     in.measure.runState = clear ? 0 : RunState.load();
     in.measure.dataMode = DataMode;
+    in.measure.measureViewMode = MeasureViewMode;
     in.seriesCode = CurrentSlot().seriesCode;
     in.currentSlotConnected = !clear && CurrentSlot().connected;
     in.panelLayoutMode = PanelLayoutMode;
@@ -238,7 +240,8 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     }
     case 110:
-        UpdateConnectionControls(window, GatherControlInputs(false));
+        // The view buttons a data mode cannot show fall back to "REAL TIME".
+        MeasureViewMode = UpdateConnectionControls(window, GatherControlInputs(false)).measureViewMode;
         return true;
     case 12001:
     case 12002:

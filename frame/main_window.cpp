@@ -19,11 +19,13 @@
 #include "logging/results_file.h"
 #include "logging/multilog_dialog.h"
 #include "logging/row_dispatch.h"
+#include "logging/row_notes.h"
 #include "logging/row_pipeline.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
 #include "views/measure_view.h"
+#include "views/results_list.h"
 
 HINSTANCE InstanceHandle = nullptr;
 HWND MainWindowHandle = nullptr;
@@ -133,15 +135,18 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
-    MeasureViewServices services;
-    services.startAutoAppend = StartAutoAppendTimer;
-    services.stopAutoAppend = StopAutoAppendTimer;
-    services.refreshConfigPanel = RefreshConfigPanel;
-    SetMeasureViewServices(services);
     SetScreenGroupListener(ShowScreenGroupSwitch);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
+    MeasureViewServices services;
+    services.startAutoAppend = StartAutoAppendTimer;
+    services.stopAutoAppend = StopAutoAppendTimer;
+    services.refreshConfigPanel = RefreshConfigPanel;
+    services.normalFont = UiFonts[0];
+    services.boldFont = UiFonts[1];
+    SetMeasureViewServices(services);
+    SetResultListColumns(FindControl(kResultsList), false);
     if (RememberCsvFileName) {
         if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
         if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(14712), RememberedHarmonicsCsvFileName);
@@ -200,6 +205,7 @@ LRESULT OnDestroy()
     }
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
     FreeMemoryRows();
+    FreeNotes();
     ReleaseEquationParsers();
     PostQuitMessage(0);
     return 0;
