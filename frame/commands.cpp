@@ -18,7 +18,7 @@
 #include "link/link.h"
 #include "link/programs.h"
 #include "panel/config_panel.h"
-#include "views/measure_view.h"
+#include "views/view_mode.h"
 
 namespace {
 constexpr int kMeasureView = 32784;

@@ -26,6 +26,9 @@
 #include "resources/resource_ids.h"
 #include "views/measure_view.h"
 #include "views/results_list.h"
+#include "views/results_panels.h"
+#include "views/trend_graph.h"
+#include "views/value_table.h"
 
 HINSTANCE InstanceHandle = nullptr;
 HWND MainWindowHandle = nullptr;
@@ -83,7 +86,7 @@ const WindowClass kWindowClasses[] = {
     {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelHarmonicsWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelHarmonicResultsWClass", DefWindowProcA, 0, 0, 0, 0},
-    {"QvTandrelMeasureResultsWClass", DefWindowProcA, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
+    {kResultsPanelClass, ResultsPanelWndProc, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
 };
 
 void RegisterOne(HINSTANCE instance, const WindowClass& c)
@@ -135,6 +138,12 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
+    ResultsPanelServices panels;
+    panels.mainWindow = window;
+    panels.panelWindow = GetResultsPanelWindow;
+    panels.layoutMode = &PanelLayoutMode;
+    panels.fitPanelSelectors = FitPanelSelectors;
+    SetResultsPanelServices(panels);
     SetScreenGroupListener(ShowScreenGroupSwitch);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
@@ -147,6 +156,7 @@ LRESULT OnCreate(HWND window)
     services.boldFont = UiFonts[1];
     SetMeasureViewServices(services);
     SetResultListColumns(FindControl(kResultsList), false);
+    InitTraceSettings();
     if (RememberCsvFileName) {
         if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
         if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(14712), RememberedHarmonicsCsvFileName);
@@ -204,6 +214,7 @@ LRESULT OnDestroy()
         IconImageList = nullptr;
     }
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    ReleaseValueTableFonts();
     FreeMemoryRows();
     FreeNotes();
     ReleaseEquationParsers();

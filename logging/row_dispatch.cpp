@@ -79,8 +79,9 @@ TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
     for (int t = 0; t < kTrendTraces; ++t) {
         const int item = traces.item[t];
         if (item < 0 || item >= kResultValuesPerInstrument) continue;
-        const double value = row.values[k][item];
-        point.values[t] = static_cast<float>(value);
+        // The range is kept of the values as plotted, in single precision.
+        const float value = static_cast<float>(row.values[k][item]);
+        point.values[t] = value;
         if (index == 0 || value < traces.minimum[t]) traces.minimum[t] = value;
         if (index == 0 || value > traces.maximum[t]) traces.maximum[t] = value;
     }

@@ -29,7 +29,9 @@
 #include "logging/run_state.h"
 #include "views/export_settings_dialog.h"
 #include "views/results_list.h"
+#include "views/results_panels.h"
 #include "views/salvage_dialog.h"
+#include "views/view_mode.h"
 
 const char* const kDataModeNames[5] = {"Manual log", "Log real time table", "Scheduled testing",
                                        "Direct log to .CSV", "Overwrite .CSV"};
@@ -43,8 +45,6 @@ const char* const kOutOfMemoryText =
     "Fatal Error: There is no more memory for Pellucor to request\nPellucor will attempt to save data and close down";
 const char* const kOutOfMemoryCaption = "Error: Out of Memory";
 const char* const kSaveResultsQuestion = "Would you like to save your Multilog results";
-
-int32_t MeasureViewMode = 0;
 
 namespace {
 
@@ -113,16 +113,6 @@ RowDispatchWindows DispatchWindows(HWND view)
     return windows;
 }
 
-// What any change of the shown results asks for: the main window's control
-// states (which show the list or the panels), and every panel repainted
-// whole.
-void RefreshResultViews(HWND view)
-{
-    RefreshMainWindow(view);
-    for (HWND panel : DispatchWindows(view).panels)
-        if (panel) PostMessageA(panel, WM_COMMAND, kRefreshViewCommand, 1);
-}
-
 void ShowMathsErrors(HWND owner)
 {
     DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)),
@@ -172,7 +162,7 @@ void OnHighSpeedButton(HWND view)
         return;
     HighSpeedWarningShown = true;
     ToggleHighSpeedMode(view);
-    RefreshResultViews(view);
+    RefreshResultViews(false, false);
 }
 
 void OnIntervalSource(HWND view)
@@ -209,7 +199,7 @@ void OnDataMode(HWND view)
                                    now.wSecond, now.wMilliseconds, kDataModeNames[mode])
                           .c_str());
         SetResultListColumns(Item(view, kResultsList), false);
-        RefreshResultViews(view);
+        RefreshResultViews(false, false);
         return;
     }
 }
@@ -219,7 +209,7 @@ void OnViewButton(HWND view, int id)
     const int mode = id - kFirstViewButton;
     if (MeasureViewMode == mode) return;
     MeasureViewMode = mode;
-    RefreshResultViews(view);
+    RefreshResultViews(false, false);
 }
 
 void ClearLog(HWND view)
@@ -388,7 +378,7 @@ void ChooseMultilogSelection(HWND view, LPARAM lParam)
                     reinterpret_cast<LPARAM>(MultilogRecords));
     BuildMathsEngine();
     SetResultListColumns(Item(view, kResultsList), false);
-    RefreshResultViews(view);
+    RefreshResultViews(true, false);
     HWND pressed = lParam ? reinterpret_cast<HWND>(lParam) : GetDlgItem(view, kMultilogButton);
     if (pressed) SetFocus(pressed);
 }
@@ -590,7 +580,7 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
         SetWindowTextA(Item(view, kCountdownField), CountdownText(lParam).c_str());
         return 0;
     case kRefreshViewCommand:
-        RefreshResultViews(view);
+        RefreshResultViews(false, false);
         SetResultListColumns(Item(view, kResultsList), false);
         return 0;
     case kRunButton:

@@ -11,11 +11,6 @@
 #include <cstdint>
 #include <string>
 
-// What the results panels show: 0 "REAL TIME" (value tables), 1 "GRAPH"
-// (trend graphs), 2 "LOG" (the results list instead of the panels). Kept for
-// the run of the program.
-extern int32_t MeasureViewMode;
-
 // What the view needs of the frame, which owns the timer service, the fonts
 // and the configuration panel. Set once at start; a missing entry is skipped.
 struct MeasureViewServices {

@@ -75,6 +75,8 @@ protected:
                               nullptr);
         ASSERT_NE(view_, nullptr);
         list_ = Child("SysListView32", kResultsList, LVS_REPORT | LVS_OWNERDATA);
+        ClearResultListRows(list_);
+        ClearRowNotes();
         Child("Edit", kNotesField, ES_MULTILINE);
         Child("Edit", kIntervalField, 0);
         Child("Static", kElapsedTimeField, 0);
