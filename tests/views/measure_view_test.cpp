@@ -112,7 +112,11 @@ protected:
     {
         return SendMessageA(view_, WM_COMMAND, MAKEWPARAM(id, code), lParam);
     }
-    int Lines() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
+    int Lines() const
+    {
+        FlushResultList(list_);
+        return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
+    }
     bool IsChecked(int id) const { return SendMessageA(GetDlgItem(view_, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     std::string Text(int id) const
     {
@@ -190,6 +194,7 @@ TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
     SendMessageA(view_, WM_NOTIFY, kResultsList, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(std::string(buffer.data()), std::string(19, 'q'));
     for (size_t i = 20; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << i;
+    ASSERT_EQ(Lines(), 1);
     EXPECT_EQ(ListViewCellText(list_, 0, notes).size(), 127u) << "shown cut to 127 characters";
 }
 

@@ -144,19 +144,43 @@ void ListSection(int64_t rows)
         return;
     }
 
-    // Appending: one line per row as a run adds them, then the same as one
-    // reload. The list is shown at its end meanwhile, as in a run.
+    // Appending as a run does: one line per row, the list told of new lines
+    // by its own timer, so messages are let through as a run's rows would
+    // be; the list follows its end.
+    auto pump = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    };
     ClearResultListRows(list);
     double start = WallSeconds();
-    for (int64_t n = 0; n < rows; ++n) AppendResultListRow(list, n, false);
+    for (int64_t n = 0; n < rows; ++n) {
+        AppendResultListRow(list, n, false, true);
+        if (n % 1000 == 999) pump();
+    }
+    FlushResultList(list);
+    pump();
     const double appendOne = WallSeconds() - start;
+    // The same with the list told of every line at once: what the coalescing
+    // saves (fewer rows: it is slow).
+    const int64_t eachRows = std::min<int64_t>(rows, 5000);
+    ClearResultListRows(list);
+    start = WallSeconds();
+    for (int64_t n = 0; n < eachRows; ++n) {
+        AppendResultListRow(list, n, false, true);
+        FlushResultList(list);
+    }
+    const double appendTold = WallSeconds() - start;
     ClearResultListRows(list);
     start = WallSeconds();
     AppendResultListRange(list, rows);
+    FlushResultList(list);
     const double appendRange = WallSeconds() - start;
     char text[160];
     std::snprintf(text, sizeof text, "%s, %.2f us per row", Millis(appendOne).c_str(), appendOne * 1e6 / rows);
-    Line("AppendResultListRow, one line at a time", text);
+    Line("AppendResultListRow, one line at a time (list told by its timer)", text);
+    std::snprintf(text, sizeof text, "%s for %lld rows, %.2f us per row", Millis(appendTold).c_str(),
+                  static_cast<long long>(eachRows), appendTold * 1e6 / eachRows);
+    Line("the same, the list told of each line at once", text);
     Line("AppendResultListRange, all lines at once (a reload)", Millis(appendRange));
     std::snprintf(text, sizeof text, "%d lines", static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)));
     Line("lines the list holds", text);
