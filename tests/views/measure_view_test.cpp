@@ -271,6 +271,33 @@ TEST_F(MeasureView, ADataModeChangeIsLoggedOnceAndRebuildsTheColumns)
     EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list_)), withNotes - 1) << "no notes column";
 }
 
+TEST_F(MeasureView, TheRefreshGivesEveryLoggedValueItsColumn)
+{
+    LogRows(1);
+    Command(14045);
+    ASSERT_EQ(Lines(), 1);
+    // The selections change: instrument 3 logs four values as well.
+    for (int i = 0; i < 4; ++i) {
+        MultilogRecords[2].items[i] = {2, 2};
+        MultilogRecords[2].functionIndex[i] = 1;
+    }
+    MultilogRecords[2].itemCount = 4;
+    Command(112);
+    HWND header = ListView_GetHeader(list_);
+    ASSERT_EQ(Header_GetItemCount(header), 2 + 2 + 4 + 1) << "number, time, 2 + 4 values, notes";
+    char heading[64] = {};
+    HDITEMA item{};
+    item.mask = HDI_TEXT;
+    item.pszText = heading;
+    item.cchTextMax = sizeof heading;
+    Header_GetItem(header, 7, &item);
+    EXPECT_STREQ(heading, "Watts PH2 KZB3");
+    EXPECT_EQ(ListViewCellText(list_, 0, 8), "") << "the line has no note";
+    char value[128];
+    FormatEngineering(MakeRow(0).values[2][3], value, sizeof value);
+    EXPECT_EQ(ListViewCellText(list_, 0, 7), std::string(value) + "W") << "the last value column";
+}
+
 TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
 {
     DataMode = 1;
