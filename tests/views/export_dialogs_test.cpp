@@ -8,7 +8,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "base/seams.h"
 #include "support/test_env.h"
@@ -26,24 +25,9 @@ std::string ItemText(HWND dialog, int id)
 }
 bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 
-// Opens the dialog modally on this thread; script acts on it from another
-// thread and must end it. Returns the dialog's result.
 int RunExportDialog(const std::function<void(HWND)>& script)
 {
-    std::thread driver([&] {
-        HWND dialog = nullptr;
-        for (int i = 0; i < 1000 && !dialog; ++i) {
-            dialog = FindOwnWindow("#32770", "Export");
-            if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
-            if (!dialog) Sleep(20);
-        }
-        if (!dialog) return;
-        script(dialog);
-        PostMessageA(dialog, WM_NULL, 0, 0);
-    });
-    const int result = RunExportSettingsDialog(nullptr);
-    driver.join();
-    return result;
+    return static_cast<int>(RunDrivenDialog("Export", [] { return RunExportSettingsDialog(nullptr); }, script));
 }
 
 void Click(HWND dialog, int id)
