@@ -685,10 +685,10 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
     ViewCommand(14034);
     ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "PAUSE"; }, 60000)) << ButtonText();
-    WaitForRows(1);
     const char* notes[] = {"warm-up\r\nfinished", "load step"};
-    for (const char* note : notes) {
-        SetWindowTextA(Control(14060), note);
+    for (size_t n = 0; n < 2; ++n) {
+        WaitForRows(2 * n + 1);  // each append takes a newer row
+        SetWindowTextA(Control(14060), notes[n]);
         SendViewCommand(14045);
         EXPECT_EQ(TextOf(Control(14060)), "") << "the field is emptied";
     }
