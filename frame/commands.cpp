@@ -273,6 +273,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     }
     case 110:
+        // The view buttons a data mode cannot show fall back to "REAL TIME".
         MeasureViewMode = UpdateConnectionControls(window, GatherControlInputs(false)).measureViewMode;
         return true;
     case 12001:

@@ -11,8 +11,11 @@
 #include "logging/results_file.h"
 #include "logging/scheduler.h"
 #include "panel/config_panel.h"
-#include "views/measure_view.h"
 #include "resources/resource_ids.h"
+#include "views/measure_view.h"
+#include "views/results_list.h"
+#include "views/results_panels.h"
+#include "views/trend_graph.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ void OfferReload(HWND window)
     // The reloaded selections may hold equations: they are prepared for the
     // rows to come.
     BuildMathsEngine();
+    SetResultListColumns(FindControl(kResultsList), false);
+    RefreshResultViews(true, false);
     int64_t lastRow = -1;
     if (ReloadResultsFile(window, ResultsFilePath, &lastRow))
         PostMessageA(GetMeasureWindow(), WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(lastRow));
@@ -41,6 +46,9 @@ void RunScheduledTestStep(HWND window, int step)
         HMENU menu = GetMenu(window);
         for (UINT item : {32791u, 32775u, 32792u, 32785u, 32787u, 32786u, 32798u})
             EnableMenuItem(menu, item, MF_BYCOMMAND | MF_GRAYED);
+        // The test's own selections: their columns and traces.
+        if (view) SetResultListColumns(GetDlgItem(view, kResultsList), false);
+        for (int k = 0; k < kResultInstrumentCount; ++k) FillTraceCombos(k, false);
         PostMessageA(window, WM_COMMAND, 110, 0);
         // The measure view hands the whole-window refresh on to its panels.
         if (view) PostMessageA(view, WM_COMMAND, 112, 1);

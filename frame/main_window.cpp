@@ -9,7 +9,7 @@
 #include "config/instrument_config.h"
 #include "frame/commands.h"
 #include "frame/controls.h"
-#include "frame/csv_export_job.h"
+#include "views/csv_export_job.h"
 #include "frame/layout.h"
 #include "frame/saved_config_commands.h"
 #include "frame/settings.h"
@@ -21,6 +21,7 @@
 #include "logging/results_file.h"
 #include "logging/multilog_dialog.h"
 #include "logging/row_dispatch.h"
+#include "logging/row_notes.h"
 #include "logging/row_pipeline.h"
 #include "logging/scheduler.h"
 #include "base/winutil.h"
@@ -30,6 +31,7 @@
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
 #include "views/measure_view.h"
+#include "views/results_list.h"
 #include "views/results_panels.h"
 #include "views/trend_graph.h"
 #include "views/value_table.h"
@@ -142,12 +144,6 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
-    MeasureViewServices services;
-    services.startAutoAppend = StartAutoAppendTimer;
-    services.stopAutoAppend = StopAutoAppendTimer;
-    services.refreshConfigPanel = RefreshConfigPanel;
-    services.saveResultsAsCsv = SaveResultsAsCsvWithProgress;
-    SetMeasureViewServices(services);
     ResultsPanelServices panels;
     panels.mainWindow = window;
     panels.panelWindow = GetResultsPanelWindow;
@@ -158,6 +154,14 @@ LRESULT OnCreate(HWND window)
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
+    MeasureViewServices services;
+    services.startAutoAppend = StartAutoAppendTimer;
+    services.stopAutoAppend = StopAutoAppendTimer;
+    services.refreshConfigPanel = RefreshConfigPanel;
+    services.normalFont = UiFonts[0];
+    services.boldFont = UiFonts[1];
+    SetMeasureViewServices(services);
+    SetResultListColumns(FindControl(kResultsList), false);
     InitTraceSettings();
     if (RememberCsvFileName) {
         if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
@@ -222,6 +226,7 @@ LRESULT OnDestroy()
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
     ReleaseValueTableFonts();
     FreeMemoryRows();
+    FreeNotes();
     ReleaseEquationParsers();
     PostQuitMessage(0);
     return 0;

@@ -16,13 +16,14 @@
 #include "link/link.h"
 #include "logging/csv_format.h"
 #include "logging/multilog.h"
+#include "logging/result_list_rows.h"
 #include "logging/results_file.h"
+#include "logging/row_notes.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
 
 char CsvLogPath[kCsvPathSize] = {};
 bool CsvResultsLoaded = false;
-CsvNoteTextFunction CsvNoteText = nullptr;
 
 const char* const kCsvNoFileNameText = "Please choose a valid filename for CSV logging";
 const char* const kCsvNoFileSelectedText = "Please select a file to log to";
@@ -52,7 +53,7 @@ void WriteLine(FILE* file, const std::string& line)
 
 const char* NoteOf(int64_t index)
 {
-    const char* note = CsvNoteText ? CsvNoteText(index) : nullptr;
+    const char* note = GetNoteText(index);
     return note ? note : "";
 }
 
@@ -199,6 +200,18 @@ bool WriteCsvLogRow(const char* path, const ResultRow& row, bool overwrite)
     return true;
 }
 
+bool AppendDirectCsvRow(const std::string& path, const ResultRow& row, int64_t line)
+{
+    if (path.empty()) return false;
+    const bool existed = FileExists(path.c_str());
+    FILE* file = _fsopen(path.c_str(), "a+", _SH_DENYNO);
+    if (!file) return false;
+    if (!existed) WriteCsvHeader(file);
+    WriteCsvRow(file, row, line);
+    std::fclose(file);
+    return true;
+}
+
 CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::vector<int64_t>& rowIndices,
                                        const CsvExportProgress& progress)
 {
@@ -230,23 +243,18 @@ bool ConfirmCsvOverwrite(HWND owner, const char* path)
     return ShowMessageBox(owner, question.c_str(), kCaption, MB_OKCANCEL) != IDCANCEL;
 }
 
-std::vector<int64_t> ListedResultRows(HWND list)
+std::vector<int64_t> ListedResultRows()
 {
     std::vector<int64_t> rows;
-    const int count = list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
-    for (int i = 0; i < count; ++i) {
-        LVITEMA item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = i;
-        if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) break;
-        rows.push_back(static_cast<int64_t>(item.lParam));
-    }
+    const int count = ResultListLineCount();
+    rows.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) rows.push_back(ResultListRowIndex(i));
     return rows;
 }
 
-CsvExportOutcome ExportResultsFileToCsv(HWND owner, const char* path, HWND list)
+CsvExportOutcome ExportResultsFileToCsv(HWND owner, const char* path)
 {
-    return ExportResultRowsToCsv(owner, path, ListedResultRows(list));
+    return ExportResultRowsToCsv(owner, path, ListedResultRows());
 }
 
 CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRow* const* rows, int64_t count,
@@ -283,10 +291,10 @@ std::string AskCsvSavePath(HWND owner)
     return std::string(path, strnlen(path, sizeof path));
 }
 
-void SaveResultsFileAsCsv(HWND owner, HWND list)
+void SaveResultsFileAsCsv(HWND owner)
 {
     const std::string path = AskCsvSavePath(owner);
-    ExportResultsFileToCsv(owner, path.c_str(), list);
+    ExportResultsFileToCsv(owner, path.c_str());
 }
 
 void SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int64_t count)

@@ -28,11 +28,6 @@ extern char CsvLogPath[kCsvPathSize];
 // to results read in from a CSV file.
 extern bool CsvResultsLoaded;
 
-// The note of a manual-log row (row index), for the Notes column; null or
-// a function giving null means an empty note. Set by the view that keeps the
-// notes.
-using CsvNoteTextFunction = const char* (*)(int64_t rowIndex);
-extern CsvNoteTextFunction CsvNoteText;
 
 // The messages (caption "Pellucor" unless named).
 extern const char* const kCsvNoFileNameText;    // "Please choose a valid filename for CSV logging"
@@ -58,6 +53,10 @@ void OpenCsvLogFile(HWND owner, const char* fileName, char* out, size_t size, bo
 // The row of data mode 3 (appended) or 4 (the file rewritten with this row
 // only) to the CSV log at path. False when the file cannot be opened.
 bool WriteCsvLogRow(const char* path, const ResultRow& row, bool overwrite);
+// A manual-log row appended to the "Log direct to .CSV?" file as line n (its
+// note goes with it), after the heading when the file is new. A file that
+// cannot be opened misses the row.
+bool AppendDirectCsvRow(const std::string& path, const ResultRow& row, int64_t line);
 
 // What an export can be told while it runs: the number of rows (once), each
 // row written, and a flag that ends it early. A cancelled or failed export
@@ -77,14 +76,14 @@ enum class CsvExportOutcome { Written, NoData, NotWritten, Cancelled };
 CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::vector<int64_t>& rowIndices,
                                        const CsvExportProgress& progress = {});
 // The rows listed in the results list (list view; item data = row index).
-CsvExportOutcome ExportResultsFileToCsv(HWND owner, const char* path, HWND list);
+CsvExportOutcome ExportResultsFileToCsv(HWND owner, const char* path);
 // Memory rows 0 to count - 1.
 CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRow* const* rows, int64_t count,
                                           const CsvExportProgress& progress = {});
-// The rows in the results list as index list (its item data, in order).
-std::vector<int64_t> ListedResultRows(HWND list);
+// The result rows of the results list's lines, in order.
+std::vector<int64_t> ListedResultRows();
 // Asks for a file ("Select file for CSV logging"), then exports to it.
-void SaveResultsFileAsCsv(HWND owner, HWND list);
+void SaveResultsFileAsCsv(HWND owner);
 void SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int64_t count);
 // The file chosen in the save dialog, or empty when cancelled.
 std::string AskCsvSavePath(HWND owner);

@@ -15,6 +15,7 @@
 #include "link/slots.h"
 #include "logging/csv_files.h"
 #include "logging/multilog.h"
+#include "logging/result_list_rows.h"
 #include "logging/results_file.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
@@ -49,36 +50,6 @@ bool GrowPlotPoints(PanelTraces& traces)
     return traces.points != nullptr;
 }
 
-void AppendListRow(HWND list, int64_t n, const char* text)
-{
-    if (!list) return;
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    item.pszText = text ? const_cast<char*>(text) : LPSTR_TEXTCALLBACKA;
-    item.lParam = static_cast<LPARAM>(n);
-    const int position = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (!text || position < 0) return;
-    // The first tab-separated field is the item's own text, the others its
-    // columns. Until the list's columns are laid out from the selections,
-    // untitled columns are added so that no field is lost.
-    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
-    int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-    const int fields = 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\t'));
-    for (LVCOLUMNA column{LVCF_WIDTH, 0, 80}; columns < fields; ++columns)
-        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&column));
-    std::string rest(text);
-    for (int column = 0; !rest.empty(); ++column) {
-        const size_t tab = rest.find('\t');
-        std::string cell = rest.substr(0, tab);
-        LVITEMA sub{};
-        sub.iSubItem = column;
-        sub.pszText = cell.data();
-        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&sub));
-        rest = tab == std::string::npos ? std::string() : rest.substr(tab + 1);
-    }
-}
-
 void ShowElapsedTime(const RowDispatchWindows& windows)
 {
     if (windows.elapsed) SetWindowTextA(windows.elapsed, ElapsedTimeText(CurrentRow).c_str());
@@ -87,17 +58,6 @@ void ShowElapsedTime(const RowDispatchWindows& windows)
 void RepaintPanel(HWND panel)
 {
     if (panel && IsWindowVisible(panel)) PostMessageA(panel, WM_COMMAND, kRefreshViewCommand, 0);
-}
-
-void FollowNewestRow(HWND list)
-{
-    SCROLLINFO scroll{};
-    scroll.cbSize = sizeof scroll;
-    scroll.fMask = SIF_ALL;
-    if (!GetScrollInfo(list, SB_VERT, &scroll)) return;
-    if (!FollowsNewestRow(scroll.nPos, scroll.nMax, scroll.nPage)) return;
-    const int last = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) - 1;
-    SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(last), TRUE);
 }
 
 }  // namespace
@@ -188,7 +148,7 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
     if (bulk && windows.list) {
         WaitCursor cursor;
         SendMessageA(windows.list, WM_SETREDRAW, FALSE, 0);
-        for (int64_t i = 0; i < n; ++i) AppendListRow(windows.list, i, nullptr);
+        AppendResultListRange(windows.list, n);
         SendMessageA(windows.list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(windows.list, nullptr, TRUE);
     }
@@ -199,8 +159,7 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
     switch (mode) {
     case 1:
         ResultsUnsaved = bulk ? 0 : 1;
-        AppendListRow(windows.list, n, nullptr);
-        if (windows.list) FollowNewestRow(windows.list);
+        AppendResultListRow(windows.list, n, false, true);
         for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
         break;
     case 2:
@@ -224,9 +183,7 @@ void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const
     CurrentRow = row;
     ShowElapsedTime(windows);
     ResultsUnsaved = bulk ? 0 : 1;
-    const std::string text = MemoryRowText(n, row, InstrumentSlots[0].seriesCode, LoggingRunStartTime, LogDateColumn,
-                                           MultilogRecords[0].itemCount);
-    AppendListRow(windows.list, n, text.c_str());
+    AppendResultListRow(windows.list, n, true);
     AppendPlotPoint(0);
     RepaintPanel(windows.panels[0]);
 }
@@ -238,34 +195,39 @@ std::string ElapsedTimeText(const ResultRow& row)
                         static_cast<int>(seconds % 60));
 }
 
-std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, uint64_t runStartFileTime,
-                          bool withDate, int itemCount)
+SYSTEMTIME ResultRowCalendar(const ResultRow& row)
 {
     SYSTEMTIME calendar{};
     FILETIME rowTime;
     rowTime.dwLowDateTime = static_cast<DWORD>(row.localFileTime);
     rowTime.dwHighDateTime = static_cast<DWORD>(row.localFileTime >> 32);
     FileTimeToSystemTime(&rowTime, &calendar);
-    DurationParts time;
-    if (seriesCode == SeriesKzb62 || seriesCode == SeriesKzb63) {
-        time = calendar;
-    } else {
-        SYSTEMTIME start{};
-        FILETIME startTime;
-        startTime.dwLowDateTime = static_cast<DWORD>(runStartFileTime);
-        startTime.dwHighDateTime = static_cast<DWORD>(runStartFileTime >> 32);
-        FileTimeToSystemTime(&startTime, &start);
-        time = MsToDuration(DurationToMs(start, false) + (row.elapsedMs & 0xFFFFFFFFu), false);
-    }
+    return calendar;
+}
+
+DurationParts ResultRowTimeOfDay(const ResultRow& row, bool runClock, uint64_t runStartFileTime)
+{
+    if (!runClock) return ResultRowCalendar(row);
+    SYSTEMTIME start{};
+    FILETIME startTime;
+    startTime.dwLowDateTime = static_cast<DWORD>(runStartFileTime);
+    startTime.dwHighDateTime = static_cast<DWORD>(runStartFileTime >> 32);
+    FileTimeToSystemTime(&startTime, &start);
+    DurationParts time = MsToDuration(DurationToMs(start, false) + (row.elapsedMs & 0xFFFFFFFFu), false);
+    time.wHour %= 24;
+    return time;
+}
+
+std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, uint64_t runStartFileTime,
+                          bool withDate, int itemCount)
+{
+    const SYSTEMTIME calendar = ResultRowCalendar(row);
+    const DurationParts time =
+        ResultRowTimeOfDay(row, seriesCode != SeriesKzb62 && seriesCode != SeriesKzb63, runStartFileTime);
     std::string text = StringPrintf("%lld\t%02d:%02d:%02d.%03d", static_cast<long long>(n + 1), time.wHour,
                                     time.wMinute, time.wSecond, time.wMilliseconds);
     if (withDate) text += StringPrintf("\t%04d/%02d/%02d", calendar.wYear, calendar.wMonth, calendar.wDay);
     if (itemCount > kResultValuesPerInstrument) itemCount = kResultValuesPerInstrument;
     for (int i = 0; i < itemCount; ++i) text += StringPrintf("\t%f", row.values[0][i]);
     return text;
-}
-
-bool FollowsNewestRow(int pos, int max, unsigned page)
-{
-    return pos >= max - 1.2 * page;
 }

@@ -86,10 +86,17 @@ struct RowDispatchWindows {
 // DataMode, and posts 112 (lParam 0) to every visible panel. A row that
 // cannot be read is dropped.
 void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk);
-// High-speed row n (already kept as memory row n): CurrentRow, the list row
-// with its text, instrument 1's trend point, panel 1 repainted.
+// High-speed row n (already kept as memory row n): CurrentRow, a list line
+// (whose cells show MemoryRowText), instrument 1's trend point, panel 1
+// repainted.
 void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const ResultRow& row);
 
+// The row's own time as calendar fields.
+SYSTEMTIME ResultRowCalendar(const ResultRow& row);
+// The time of day a row is shown with: its own clock, or with runClock the
+// time of day of the run's first row plus the row's elapsed milliseconds
+// (hours taken modulo 24): the instruments' own time base.
+SYSTEMTIME ResultRowTimeOfDay(const ResultRow& row, bool runClock, uint64_t runStartFileTime);
 // "%02d:%02d:%02d" of the row's elapsed milliseconds.
 std::string ElapsedTimeText(const ResultRow& row);
 // The list text of memory row n: its number from 1, the time of day (the
@@ -97,9 +104,6 @@ std::string ElapsedTimeText(const ResultRow& row);
 // elapsed time), the date when asked, then instrument 1's itemCount values.
 std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, uint64_t runStartFileTime,
                           bool withDate, int itemCount);
-// Whether a list scrolled to pos (of max, page rows a page) is close enough
-// to its end to follow a new row: within 1.2 pages.
-bool FollowsNewestRow(int pos, int max, unsigned page);
 
 // The command (WM_COMMAND id) that asks a view to repaint; lParam 0 after a
 // row, 1 for the whole window.

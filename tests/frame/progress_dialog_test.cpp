@@ -14,7 +14,7 @@
 #include "base/timeutil.h"
 #include "base/settings.h"
 #include "base/strings.h"
-#include "frame/csv_export_job.h"
+#include "views/csv_export_job.h"
 #include "base/progress_dialog.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"

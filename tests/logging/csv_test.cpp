@@ -500,7 +500,7 @@ TEST_F(CsvFiles, ExportsWithoutRowsOrWithoutAPathWriteNothing)
     SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });
     SelectThreeItems();
     LogRows(1);
-    SaveResultsFileAsCsv(nullptr, nullptr);  // no list: no rows
+    SaveResultsFileAsCsv(nullptr);  // no list lines: no rows
     EXPECT_EQ(boxes.shown.size(), 3u);
     EXPECT_FALSE(FileExists(path.c_str()));
 

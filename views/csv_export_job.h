@@ -18,6 +18,7 @@
 CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, const std::vector<int64_t>& rowIndices,
                                        ResultRow* const* memoryRows = nullptr, int64_t memoryCount = 0);
 
-// The measure view's export: asks for a file ("Select file for CSV
-// logging"), then exports what the results list shows.
-void SaveResultsAsCsvWithProgress(HWND view);
+// The measure view's export to path (the export settings' CSV path; when
+// empty, the operator is asked for a file, "Select file for CSV logging"):
+// what the results list shows.
+void SaveResultsAsCsvWithProgress(HWND view, const char* path);

@@ -1,4 +1,4 @@
-#include "frame/csv_export_job.h"
+#include "views/csv_export_job.h"
 
 #include <commctrl.h>
 
@@ -9,6 +9,7 @@
 
 #include "base/seams.h"
 #include "base/progress_dialog.h"
+#include "logging/result_list_rows.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/run_state.h"
@@ -93,15 +94,15 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
     return export_.outcome;
 }
 
-void SaveResultsAsCsvWithProgress(HWND view)
+void SaveResultsAsCsvWithProgress(HWND view, const char* path)
 {
     HWND owner = GetParent(view);
-    const std::string path = AskCsvSavePath(owner);
-    HWND list = GetDlgItem(view, kResultsList);
+    // Without a path from the export settings, the operator chooses one now.
+    const std::string target = path && path[0] ? std::string(path) : AskCsvSavePath(owner);
+    if (target.empty()) return;
     if (HighSpeedMode.load()) {
-        const int64_t count = list ? SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
-        ExportCsvWithProgress(owner, path, {}, MemoryRows, std::min(count, MemoryRowCapacity));
+        ExportCsvWithProgress(owner, target, {}, MemoryRows, std::min<int64_t>(ResultListLineCount(), MemoryRowCapacity));
         return;
     }
-    ExportCsvWithProgress(owner, path, ListedResultRows(list));
+    ExportCsvWithProgress(owner, target, ListedResultRows());
 }
