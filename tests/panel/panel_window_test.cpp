@@ -1089,6 +1089,12 @@ TEST_F(DualScreenPanel, PagesShowTheirRows)
     ShowMode(2);
     EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 7);
     EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    // Any other channel count: all nine.
+    for (int channels : {6, 1}) {
+        InstrumentSlots[0].phaseCount = channels;
+        ShowMode(2);
+        EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 9) << channels;
+    }
 }
 
 TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
