@@ -998,6 +998,9 @@ TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
     EXPECT_EQ(SlotConfigs[0]->GetValueString(69), "0.500");
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "AC Line", "Frequency Tracking", "Efficiency"}));
     EXPECT_EQ(SendMessageA(PageControl(PageAppOptions, 12), CB_GETCOUNT, 0, 0), 5);
+    // AC Line is typed in.
+    SetWindowTextA(PageControl(PageAppOptions, 38), "50Hz");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(130), "50Hz");
 
     // Oscilloscope goes out one number up.
     SetMode(6);
