@@ -368,7 +368,7 @@ constexpr int kDataLogLoads64[] = {0, 1, 3, -1};
 namespace {
 const PageSpec kDataLogSpec = {PageDataLog, "Data Log", "Advanced Options >", false, 13014, 11,
                                {{kDataLogParams, kDataLogParams65, kDataLogParams62, kDataLogParams61, kDataLogParams64}},
-                               {{kDataLogKinds, kDataLogKinds65, kDataLogKinds65, kDataLogKinds65, kDataLogKinds65}},
+                               {{kDataLogKinds, kDataLogKinds65, kDataLogKinds, kDataLogKinds65, kDataLogKinds65}},
                                {{kDataLogLoads, kDataLogLoads, kDataLogLoads62, kDataLogLoads61, kDataLogLoads64}},
                                nullptr, nullptr, LayoutDataLogPage, false, false};
 }  // namespace
