@@ -60,7 +60,7 @@ Range FourChannels(int w, int sg, int g)
             if (w == 0) return {1, 1};
             if (w == 1 || w == 2) return {1, 2};
             if (w == 3) return {2, 2};
-            return sg1g0;
+            return kNone;
         }
         if (w == 0) return {3, 3};
         if (w == 1 || w == 2) return {3, 4};

@@ -431,6 +431,8 @@ bool WiringPresets64(const PanelContext& context, int32_t)
     return true;
 }
 
+// The row rebuilds anyway; false keeps the pass reading the frequency
+// reference phase, which only a new Wiring drops.
 bool GroupingPresets64(const PanelContext& context, int32_t grouping)
 {
     if (context.phaseCount != 4) return false;
@@ -441,7 +443,7 @@ bool GroupingPresets64(const PanelContext& context, int32_t grouping)
         instrument_config* target = context.screenGroups[group];
         if (target) target->SetValueFromInt(82, &pair[group]);
     }
-    return true;
+    return false;
 }
 
 constexpr int kAcquSelection64[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};
@@ -482,7 +484,7 @@ PageCommandTable Both(PageCommandTable table, const int (&params)[N])
 
 const std::vector<PageCommandTable> kTables64 = GroupTables(
     {
-        Both(Table(PageAcqu, kAcquSelection64, kAcquRows64, kAcquEdits, false, false), kAcquBoth64),
+        Both(Narrow(Table(PageAcqu, kAcquSelection64, kAcquRows64, kAcquEdits), -1, -1, 2), kAcquBoth64),
         Table(PageAdvancedAcqu, kAdvancedSelection, kAdvancedRows61, kAdvancedEdits61),
         Narrow(Table(PageRange, kRangeSelection, kRangeRows, kRangeEdits), -1, kRangePhaseRows + 1, 4, 1),
         Both(Kzb68Narrowed(PageDataLog, 7, 2, -1), kDataLogBoth64),

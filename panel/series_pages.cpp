@@ -368,7 +368,7 @@ constexpr int kDataLogLoads64[] = {0, 1, 3, -1};
 namespace {
 const PageSpec kDataLogSpec = {PageDataLog, "Data Log", "Advanced Options >", false, 13014, 11,
                                {{kDataLogParams, kDataLogParams65, kDataLogParams62, kDataLogParams61, kDataLogParams64}},
-                               {{kDataLogKinds, kDataLogKinds65, kDataLogKinds65, kDataLogKinds65, kDataLogKinds65}},
+                               {{kDataLogKinds, kDataLogKinds65, kDataLogKinds, kDataLogKinds65, kDataLogKinds65}},
                                {{kDataLogLoads, kDataLogLoads, kDataLogLoads62, kDataLogLoads61, kDataLogLoads64}},
                                nullptr, nullptr, LayoutDataLogPage, false, false};
 }  // namespace
@@ -724,7 +724,7 @@ OptionList EfficiencyList()
     }
     // The dual-screen series counts channels: four have no third phase.
     const bool third = In({G::Kzb64}) ? n != 4 : n >= 3;
-    if (n >= 2)
+    if (n >= 2 || In({G::Kzb64}))
         list.insert(list.end(), {"Phase / Next Phase", "Next Phase / Phase", "Slave / Master", "Master / Slave",
                                  "Mechanical / Sum", "Sum / Mechanical"});
     if (third) list.insert(list.end(), {"Phase 3 / Sum", "Sum / Phase 3"});
@@ -1077,7 +1077,7 @@ constexpr int kAppParams64[40] = {70,  80, 144, 72, 71,  38,  73,  84,  85,  95,
                                   52,  -1, -1,  -1, -1,  -1,  -1,  103, -1,  -1,  -1,  122, 128, 129,
                                   -1,  -1, -1,  -1, 100, 101, 28,  26,  29,  27,  130, -1};
 constexpr int kAppKinds[40] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 0, 2, 0, 0, 0, 0, 0, 2,
-                               2, 2, 0, 2, 2, 0, 0, 0, 2, 2, 2, 0, 3, 3, 0, 0, 0, 0, 0, 0};
+                               2, 2, 0, 2, 2, 0, 0, 0, 2, 2, 2, 0, 3, 3, 0, 0, 0, 0, 2, 0};
 constexpr int kAppLoads[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17, 18, 19,
                              20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37, 38, -1};
 

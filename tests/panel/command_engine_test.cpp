@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/instrument_config.h"
+#include "link/slots.h"
 #include "panel/command_engine.h"
 #include "panel/config_grid.h"
 #include "panel/group_panels.h"
@@ -160,6 +161,7 @@ struct GroupEdits {
 constexpr SeriesGroup k65 = SeriesGroup::Kzb65;
 constexpr SeriesGroup k62 = SeriesGroup::Kzb62;
 constexpr SeriesGroup k61 = SeriesGroup::Kzb61;
+constexpr SeriesGroup k64 = SeriesGroup::Kzb64;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionPasses,
@@ -563,6 +565,7 @@ TEST(GroupCommands, EditsLandInTheGroupsParameters)
         {k61, {}, PageAcqu, 13, "5", -1},
         {k61, {}, PageRange, 10, "5", -1},
         {k61, {}, PageHarmonicAnalyzer, 11, "5", -1},
+        {k64, {}, PageAcqu, 13, "5", -1},
         // The harmonic numbers above their maximum.
         {k65, {}, PageAppOptions, 33, "9000", 101, "Harmonic series up to must be set between 2 and 7500"},
         {k62, {}, PagePowerAnalyzer, 3, "7501", 100, "Harmonic must be set between 2 and 7500"},
@@ -636,6 +639,34 @@ TEST(PanelGroups, IndependentRangeOfTheDualScreenSeries)
             << c.channels << " " << c.wiring << " " << c.grouping << " " << c.screenGroup;
 }
 
+TEST(PanelGroups, PhaseRangesOfTheWirings)
+{
+    struct Case {
+        uint32_t series;
+        int phases, wiring, screenGroup, grouping;
+        int first, last;
+    };
+    const Case cases[] = {
+        {SeriesKzb61, 3, 7, 0, 0, 1, 3},  {SeriesKzb61, 2, 3, 0, 0, 2, 2},  {SeriesKzb61, 1, 6, 0, 0, 1, 1},
+        {SeriesKzb64, 4, 0, 0, 0, 1, 1},  {SeriesKzb64, 4, 6, 1, 0, 2, 4},  {SeriesKzb64, 4, 7, 1, 0, -1, -1},
+        {SeriesKzb64, 4, 3, 0, 1, 2, 2},  {SeriesKzb64, 4, 4, 0, 1, -1, -1}, {SeriesKzb64, 4, 6, 0, 1, -1, -1},
+        {SeriesKzb64, 4, 2, 1, 1, 3, 4},  {SeriesKzb64, 4, 1, 1, 2, -1, -1}, {SeriesKzb64, 4, 0, 1, 2, 4, 4},
+        {SeriesKzb64, 4, 6, 0, 2, 1, 3},  {SeriesKzb64, 4, 5, 1, 3, 3, 4},  {SeriesKzb64, 6, 3, 1, 0, 4, 6},
+        {SeriesKzb64, 6, 7, 0, 0, -1, -1}, {SeriesKzb64, 6, 7, 1, 2, 4, 5},
+    };
+    for (const Case& c : cases) {
+        InstrumentSlot slot{};
+        slot.seriesCode = c.series;
+        slot.phaseCount = c.phases;
+        int first = 0, last = 0;
+        GetPhaseRange(slot, c.wiring, c.screenGroup, c.grouping, &first, &last);
+        EXPECT_EQ(first, c.first) << c.series << " " << c.phases << " " << c.wiring << " " << c.screenGroup << " "
+                                  << c.grouping;
+        EXPECT_EQ(last, c.last) << c.series << " " << c.phases << " " << c.wiring << " " << c.screenGroup << " "
+                                << c.grouping;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The dual-screen series: two objects, screen group 1 on show.
 
@@ -687,8 +718,11 @@ TEST_F(DualScreen, GroupingGoesIntoBothObjectsWithEachGroupsWiring)
             Set(group, 23, c.grouping == 0 ? 1 : 0);
             Set(group, 82, 5);
         }
-        const CommandResult result = Command(PageAcqu, 15, {{15, c.grouping}});
+        Set(1, 40, 0);
+        // Only a new Wiring keeps the frequency reference phase box from being read.
+        const CommandResult result = Command(PageAcqu, 15, {{15, c.grouping}, {8, 1}});
         EXPECT_EQ(result.action, PageAction::Rebuild);
+        EXPECT_EQ(Value(1, 40), 1);
         EXPECT_EQ(Value(0, 23), c.grouping);
         EXPECT_EQ(Value(1, 23), c.grouping);
         EXPECT_EQ(Value(0, 82), c.wiring0 < 0 ? 5 : c.wiring0);

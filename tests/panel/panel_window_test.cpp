@@ -998,6 +998,9 @@ TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
     EXPECT_EQ(SlotConfigs[0]->GetValueString(69), "0.500");
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "AC Line", "Frequency Tracking", "Efficiency"}));
     EXPECT_EQ(SendMessageA(PageControl(PageAppOptions, 12), CB_GETCOUNT, 0, 0), 5);
+    // AC Line is typed in.
+    SetWindowTextA(PageControl(PageAppOptions, 38), "50Hz");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(130), "50Hz");
 
     // Oscilloscope goes out one number up.
     SetMode(6);
@@ -1089,6 +1092,12 @@ TEST_F(DualScreenPanel, PagesShowTheirRows)
     ShowMode(2);
     EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 7);
     EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    // Any other channel count: all nine.
+    for (int channels : {6, 1}) {
+        InstrumentSlots[0].phaseCount = channels;
+        ShowMode(2);
+        EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 9) << channels;
+    }
 }
 
 TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
