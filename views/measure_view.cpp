@@ -34,6 +34,7 @@
 #include "views/results_list.h"
 #include "views/results_panels.h"
 #include "views/salvage_dialog.h"
+#include "views/trend_graph.h"
 #include "views/view_mode.h"
 
 const char* const kDataModeNames[5] = {"Manual log", "Log real time table", "Scheduled testing",
@@ -290,6 +291,7 @@ void StopRun(HWND view)
         EnableWindow(GetDlgItem(main, kSettingsButton), TRUE);
     }
     SetWindowTextA(Item(view, kRunButton), "START");
+    SetGraphFollowLatest(false);
     if (mathsError) ShowMathsErrors(main);
     RefreshMainWindow(view);
 }
@@ -350,6 +352,7 @@ void StartRun(HWND view)
     }
     DrawMenuBar(main);
     SetWindowTextA(Item(view, kRunButton), DataMode.load() == 0 ? "PAUSE" : "STOP");
+    SetGraphFollowLatest(true);
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, false);
         EnableWindow(GetDlgItem(main, kSettingsButton), FALSE);
