@@ -13,6 +13,7 @@
 #include "base/strings.h"
 #include "program_driver.h"
 #include "support/test_env.h"
+#include "views/results_export_ids.h"
 
 namespace {
 
@@ -91,7 +92,12 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
     // Export: the rows as they were read, behind the progress dialog.
     const std::string exported = folder_ + "again.txt";
     PostMessageA(view_, WM_COMMAND, kExportButton, 0);
+    HWND settings = program_.Dialog("Export");
+    ASSERT_NE(settings, nullptr);
+    SendMessageA(GetDlgItem(settings, IDC_EXPORT_CSV), BM_CLICK, 0, 0);
+    PostMessageA(settings, WM_COMMAND, IDC_EXPORT_BROWSE, 0);
     program_.AnswerFileDialog("Select file for CSV logging", exported);
+    PostMessageA(settings, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(exported).find("12:00:02.500") != std::string::npos; }, 30000));
     EXPECT_TRUE(WaitUntil([&] { return program_.Window("#32770", "Export to CSV", 100) == nullptr; }, 30000));
     EXPECT_EQ(ReadFileBytes(exported), "#8193685\r\nTime,Watts PH1 KZB1,Watts PH2 KZB1\r\n" + rows);

@@ -446,10 +446,10 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
             expected.insert(expected.end(), RunReadings(k).size(), "MULTI#?");
             EXPECT_EQ(sims_[k]->Commands(), expected);
         }
-        // The list holds a row per row of the file; the elapsed time shows.
-        DWORD_PTR items = 0;
-        SendMessageTimeoutA(Control(14023), LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &items);
-        EXPECT_EQ(items, rows.size());
+        // The list holds a row per row of the file (new lines reach it
+        // together, a moment later); the elapsed time shows.
+        WaitUntil([&] { return ListedRows() == rows.size(); }, 30000);
+        EXPECT_EQ(ListedRows(), rows.size());
         EXPECT_EQ(TextOf(Control(14044)).size(), 8u);
         ClearLog();
         EXPECT_TRUE(ReadResultsFile(results_).empty());
@@ -664,6 +664,7 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     ASSERT_TRUE(StopRun());
 
     const std::vector<FileRow> rows = ReadResultsFile(results_);
+    WaitUntil([&] { return listed() == reloaded + rows.size(); }, 30000);
     ASSERT_EQ(listed(), reloaded + rows.size()) << "a line for every row";
     HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
     // Number, time, then every instrument's values: 3 + 2 + 1 + 2.
@@ -695,6 +696,7 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     ViewCommand(14034);
     ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000));
     program_.Settle();
+    WaitUntil([&] { return listed() == 2u; }, 30000);
     ASSERT_EQ(listed(), 2u);
     SendViewCommand(112);  // the refresh rebuilds the columns
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 0, 10), "warm-up finished");
