@@ -22,11 +22,14 @@
 #include "logging/row_pipeline.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
+#include "panel/phase_range.h"
 #include "resources/resource_ids.h"
+#include "views/capture_view.h"
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
 #include "views/measure_view.h"
+#include "views/scope_view.h"
 
 HINSTANCE InstanceHandle = nullptr;
 HWND MainWindowHandle = nullptr;
@@ -80,8 +83,8 @@ const WindowClass kWindowClasses[] = {
     {"QvTandrelWClass", MainWndProc, IDI_MAIN, IDI_MAIN_SMALL, IDR_MAIN_MENU, 0},
     {"QvTandrelConfigWClass", ConfigWndProc, 0, 0, 0, 0},
     {"QvTandrelMeasureWClass", MeasureViewWndProc, 0, 0, 0, 0},
-    {"QvTandrelScopeWClass", DefWindowProcA, 0, 0, 0, 0},
-    {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelScopeWClass", ScopeViewWndProc, 0, 0, 0, 0},
+    {"QvTandrelCaptureWClass", CaptureViewWndProc, 0, 0, 0, 0},
     {"QvTandrelHarmonicsWClass", HarmonicsViewWndProc, 0, 0, 0, 0},
     {"QvTandrelHarmonicResultsWClass", HarmonicsChartWndProc, 0, 0, 0, 0},
     {"QvTandrelMeasureResultsWClass", DefWindowProcA, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
@@ -142,6 +145,7 @@ LRESULT OnCreate(HWND window)
     services.refreshConfigPanel = RefreshConfigPanel;
     SetMeasureViewServices(services);
     SetScreenGroupListener(ShowScreenGroupSwitch);
+    SetScopePhaseRange(GetPhaseRange);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
@@ -177,6 +181,7 @@ LRESULT OnClose(HWND window, LPARAM lParam)
     // before the closing commands go out on them.
     EndActiveRun(kRunEndTimeoutMs);
     EndHarmonicsDownload();
+    EndScopeCapture(kRunEndTimeoutMs);
     SendShutdownCommands();
     // lParam 1 comes after the salvage of an interrupted high-speed run,
     // whose results file stays on disk for the next start. Otherwise the
