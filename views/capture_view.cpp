@@ -25,17 +25,8 @@ void Paint(HWND view)
     HDC dc = BeginPaint(view, &ps);
     RECT image;
     GetCaptureImageRect(view, &image, false, nullptr);
-    const int width = image.right - image.left, height = image.bottom - image.top;
-    if (width > 0 && height > 0) {
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        DrawCaptureView(view, ScreenImages[CurrentSlotIndex], memory, image);
-        BitBlt(dc, image.left, image.top, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-    }
+    PaintBuffered(dc, image,
+                  [&](HDC memory) { DrawCaptureView(view, ScreenImages[CurrentSlotIndex], memory, image); });
     RECT frame = image;
     DrawBevelFrame(dc, &frame, 5, true, nullptr);
     EndPaint(view, &ps);
@@ -46,10 +37,7 @@ void EraseAroundImage(HWND view, HDC dc)
     RECT client, image;
     GetCaptureImageRect(view, &image, false, &client);
     InflateRect(&image, 5, 5);
-    const int saved = SaveDC(dc);
-    ExcludeClipRect(dc, image.left, image.top, image.right, image.bottom);
-    FillRect(dc, &client, ClassBackgroundBrush(view));
-    RestoreDC(dc, saved);
+    FillAroundRect(view, dc, client, image, nullptr);
 }
 
 }  // namespace

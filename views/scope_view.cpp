@@ -298,17 +298,7 @@ void Paint(HWND view)
     HDC dc = BeginPaint(view, &ps);
     RECT area;
     GetScopePlotRect(view, &area, false, nullptr);
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    if (width > 0 && height > 0) {
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        DrawScopeView(view, CurrentSlotIndex, memory, area);
-        BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-    }
+    PaintBuffered(dc, area, [&](HDC memory) { DrawScopeView(view, CurrentSlotIndex, memory, area); });
     EndPaint(view, &ps);
 }
 
@@ -316,10 +306,7 @@ void EraseAroundPlot(HWND view, HDC dc)
 {
     RECT client, area;
     GetScopePlotRect(view, &area, false, &client);
-    const int saved = SaveDC(dc);
-    ExcludeClipRect(dc, area.left, area.top, area.right, area.bottom);
-    FillRect(dc, &client, ClassBackgroundBrush(view));
-    RestoreDC(dc, saved);
+    FillAroundRect(view, dc, client, area, nullptr);
 }
 
 LRESULT SelectorColour(HWND view, HDC dc, HWND control)

@@ -274,6 +274,7 @@ TEST_P(CaptureFaults, ATransferCutShortSaysSoAndKeepsTheLastPicture)
         EXPECT_EQ(boxes_.shown[0].text,
                   "A communication error has occured while downloading the screenshot from the instrument");
         EXPECT_EQ(boxes_.shown[0].caption, "Communication Error");
+        EXPECT_EQ(boxes_.shown[0].owner, view_) << "shown by the view, not the worker";
         EXPECT_EQ(ScreenImages[0].valid, 1);
         EXPECT_EQ(ScreenImages[0].isColour, 1);
         EXPECT_TRUE(ScreenImages[0].pixels == kept);
