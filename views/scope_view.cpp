@@ -190,7 +190,9 @@ void DrawTrace(HDC dc, COLORREF colour, const std::vector<POINT>& points)
     DeleteObject(pen);
 }
 
-void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc)
+// area is where the drawing goes in dc; origin is the top left of the view's
+// drawing area in the view, which places the selectors' texts.
+void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
 {
     const ScopeSelection selection = ReadScopeSelection(view);
     const int q = selection.quantity;
@@ -232,11 +234,13 @@ void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc)
         if (!combo || selection.entry[k] == 0) continue;
         char text[64] = "";
         GetWindowTextA(combo, text, sizeof text);
-        RECT rect;
-        GetWindowRect(combo, &rect);
-        MapWindowPoints(nullptr, view, reinterpret_cast<POINT*>(&rect), 2);
-        OffsetRect(&rect, 1 - area.left, -area.top);
-        rect.bottom = rect.top + 20;
+        // The selection field, not the drop-down list below it.
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetComboBoxInfo(combo, &info)) continue;
+        RECT rect = info.rcItem;
+        MapWindowPoints(combo, view, reinterpret_cast<POINT*>(&rect), 2);
+        OffsetRect(&rect, 1 - origin.x + area.left, area.top - origin.y);
         SetTextColor(dc, kTraceColours[k]);
         DrawTextIn(dc, text, rect, DT_LEFT | DT_VCENTER);
     }
@@ -349,7 +353,7 @@ void DrawScopeView(HWND view, int slot, HDC dc, const RECT& area)
 {
     RECT origin = {0, 0, area.right - area.left, area.bottom - area.top};
     FillRect(dc, &origin, ClassBackgroundBrush(view));
-    DrawScopePlot(slot, origin, view, dc);
+    DrawScopePlot(slot, origin, view, dc, {area.left, area.top});
 }
 
 ScopeSelection ReadScopeSelection(HWND view)
@@ -424,10 +428,12 @@ void CaptureScopeSingle(HWND view)
 void ToggleScopeContinuous(HWND view)
 {
     HWND owner = GetParent(view);
-    if (RunState.load() != 0) {
+    // Another run (logging, a harmonics download) is not this button's to end.
+    if (RunState.load() == kCaptureRunState) {
         StopContinuous(view);
         return;
     }
+    if (RunState.load() != 0) return;
     auto mark = std::make_unique<SlotJob>(CurrentSlotIndex);
     if (!mark->Runs()) return;
     InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];

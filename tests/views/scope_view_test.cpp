@@ -102,10 +102,22 @@ TEST_P(ScopeViewTest, SingleCaptureFetchesTheSelectedTracesAndDrawsThem)
     // There is no neutral voltage trace.
     EXPECT_FALSE(instrument_->HasCommand(TraceCommand("NEUTR", "VOLT")));
 
-    // Both selected phases are drawn in their colours.
+    // Both selected phases are drawn in their colours, and the drawing names
+    // the first where its selector sits (so that a picture of the drawing
+    // alone still says which trace is which).
     const Drawing drawing = Draw();
     EXPECT_GT(drawing.Count(kFirstTraceColour), 200);
     EXPECT_GT(drawing.Count(kSecondTraceColour), 200);
+    HWND selector = GetDlgItem(view_, kScopeFirstSelector);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(selector, &info));
+    RECT field = info.rcItem;
+    MapWindowPoints(selector, view_, reinterpret_cast<POINT*>(&field), 2);
+    RECT area;
+    GetScopePlotRect(view_, &area, false, nullptr);
+    OffsetRect(&field, -area.left, -area.top);
+    EXPECT_GT(drawing.CountIn(field, kFirstTraceColour), 5);
     SaveScreenshot("single");
 }
 
@@ -200,6 +212,17 @@ TEST_P(ScopeViewFaults, NotInOscilloscopeModeIsRefused)
     }
     EXPECT_EQ(RunState.load(), 0);
     EXPECT_FALSE(instrument_->HasCommand("HOLD#,ON"));
+}
+
+TEST_P(ScopeViewFaults, ContinuousLeavesAnotherRunAlone)
+{
+    for (int32_t other : {2, 4}) {
+        RunState = other;
+        Press(kScopeContinuous);
+        EXPECT_EQ(RunState.load(), other);
+    }
+    RunState = 0;
+    EXPECT_TRUE(instrument_->sim.Commands().empty());
 }
 
 TEST_P(ScopeViewFaults, ACaptureThreadThatCannotStartEndsTheCapture)

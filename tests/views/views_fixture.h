@@ -128,6 +128,7 @@ public:
     {
         sim.LoadCompleteConfiguration();
         sim.SetInt(1, 6);
+        sim.SetText(106, "0.005");  // Timebase, seconds per division
         ip_ = NextViewsAddress();
         listening_ = sim.ListenTcp(ip_);
         InstrumentSlot& slot = InstrumentSlots[index];
