@@ -4,8 +4,6 @@
 // colour screenshot; all driven through window messages.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,25 +25,12 @@ int CountCommand(const kzbsim::Instrument& sim, const std::string& command)
     return n;
 }
 
-// Saves what the screen shows of the window beside the test executables and
-// counts its pixels of one colour.
-int SaveAndCount(HWND window, const std::string& name, COLORREF colour)
+// What the screen shows of a view, beside the test executables for a person
+// to look at. Other test executables show their windows on the same display,
+// so the pixels are not asserted here: the views' own tests check the drawing.
+void Screenshot(HWND window, const std::string& name)
 {
-    const std::string path = TestExecutableFolder() + name;
-    if (!SaveWindowScreenshot(window, path)) return -1;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), {});
-    if (file.size() < 54) return -1;
-    const int width = file[18] | file[19] << 8;
-    const int height = file[22] | file[23] << 8;
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    int n = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = file.data() + 54 + y * stride + x * 3;
-            n += RGB(p[2], p[1], p[0]) == colour;
-        }
-    return n;
+    SaveWindowScreenshot(window, TestExecutableFolder() + name);
 }
 
 class ScopeProgramTest : public ::testing::Test {
@@ -107,7 +92,9 @@ TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
     ASSERT_TRUE(WaitUntil([&] { return CountCommand(sim_, "HOLD#,OFF") == 1; }, 60000));
     program_.Settle();
     Sleep(300);
-    EXPECT_GT(SaveAndCount(scope, "program_scope_single.bmp", RGB(245, 207, 73)), 200);
+    EXPECT_EQ(CountCommand(sim_, "SCOPE#,PHASE1,VOLT?"), 1);
+    EXPECT_EQ(program_.AnswerBox("Scope Mode", IDOK, 100), "");
+    Screenshot(scope, "program_scope_single.bmp");
 
     Click(scope, 14502);
     ASSERT_TRUE(WaitUntil([&] { return CountCommand(sim_, "*TRG") >= 3; }, 60000));
@@ -115,7 +102,7 @@ TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
     Click(scope, 14502);
     ASSERT_TRUE(WaitUntil([&] { return TextOf(GetDlgItem(scope, 14502)) == "Continuous"; }, 30000));
     program_.Settle();
-    EXPECT_GT(SaveAndCount(scope, "program_scope_continuous.bmp", RGB(245, 207, 73)), 200);
+    Screenshot(scope, "program_scope_continuous.bmp");
 
     // The capture view downloads the colour screen behind the progress dialog.
     program_.Command(32787);
@@ -128,8 +115,8 @@ TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
     ASSERT_TRUE(WaitUntil([&] { return program_.Dialog("Download", 100) == nullptr; }, 30000));
     program_.Settle();
     Sleep(300);
-    // The simulated screen's first blocks: code 0 (black), then 1 (dark blue).
-    EXPECT_GT(SaveAndCount(capture, "program_capture_colour.bmp", RGB(0, 0, 64)), 32 * 16 - 1);
+    EXPECT_EQ(CountCommand(sim_, "SCREEN,COLOUR?"), 1);
+    Screenshot(capture, "program_capture_colour.bmp");
     EXPECT_EQ(program_.AnswerBox("Communication Error", IDOK, 100), "");
     EXPECT_TRUE(program_.Close());
 }

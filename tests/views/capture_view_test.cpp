@@ -132,6 +132,21 @@ protected:
         return GetParam().series == SeriesKzb64 ? ",GROUP" + std::to_string(SimGroup()) : "";
     }
 
+    // Presses a download button; the picture, checked for its kind and the
+    // size of the series' screen (given back), which must be valid.
+    const ScreenImage& Download(bool colour, int* width, int* height)
+    {
+        SendMessageA(view_, WM_COMMAND, colour ? kCaptureColour : kCaptureMono, 0);
+        PumpViewMessages();
+        EXPECT_TRUE(boxes_.shown.empty());
+        const ScreenImage& image = ScreenImages[0];
+        EXPECT_EQ(image.isColour, colour ? 1 : 0);
+        kzbsim::ScopeScreen::ScreenSize(GetParam().series, width, height);
+        EXPECT_EQ(image.width, static_cast<uint32_t>(*width));
+        EXPECT_EQ(image.height, static_cast<uint32_t>(*height));
+        return image;
+    }
+
     Drawing Draw(const ScreenImage& image, HBITMAP* keep = nullptr)
     {
         RECT rect;
@@ -171,16 +186,9 @@ protected:
 TEST_P(CaptureViewTest, MonochromeDownloadShowsEveryPixel)
 {
     EXPECT_EQ(WindowText(GetDlgItem(view_, kCaptureTitle)), "KZB1 Screen Capture");
-    SendMessageA(view_, WM_COMMAND, kCaptureMono, 0);
-    PumpViewMessages();
-    EXPECT_TRUE(boxes_.shown.empty());
-    const ScreenImage& image = ScreenImages[0];
-    ASSERT_EQ(image.valid, 1);
-    EXPECT_EQ(image.isColour, 0);
     int width = 0, height = 0;
-    kzbsim::ScopeScreen::ScreenSize(GetParam().series, &width, &height);
-    ASSERT_EQ(image.width, static_cast<uint32_t>(width));
-    ASSERT_EQ(image.height, static_cast<uint32_t>(height));
+    const ScreenImage& image = Download(false, &width, &height);
+    ASSERT_EQ(image.valid, 1);
 
     instrument_->sim.WaitForCommands(3);
     const std::vector<std::string> commands = instrument_->sim.Commands();
@@ -206,15 +214,9 @@ TEST_P(CaptureViewTest, ColourDownloadShowsEveryPixelAndWritesTheFile)
 {
     const std::string path = DownloadedPicturePath();
     DeleteFileA(path.c_str());
-    SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
-    PumpViewMessages();
-    EXPECT_TRUE(boxes_.shown.empty());
-    const ScreenImage& image = ScreenImages[0];
-    ASSERT_EQ(image.valid, 1);
-    EXPECT_EQ(image.isColour, 1);
     int width = 0, height = 0;
-    kzbsim::ScopeScreen::ScreenSize(GetParam().series, &width, &height);
-    ASSERT_EQ(image.width, static_cast<uint32_t>(width));
+    const ScreenImage& image = Download(true, &width, &height);
+    ASSERT_EQ(image.valid, 1);
     EXPECT_TRUE(instrument_->HasCommand("SCREEN,COLOUR" + GroupSuffix() + "?"));
 
     // Every screen row, the top one included, in its place.
