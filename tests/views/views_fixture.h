@@ -60,10 +60,11 @@ inline const char* SeriesName(int series)
     }
 }
 
-// A simulated instrument on a fresh loopback address of the views' tests.
+// A simulated instrument on a fresh loopback address of the views' tests,
+// above those the harmonics tests take (20 onwards, 60 onwards).
 inline std::string NextViewsAddress()
 {
-    static int n = 100;
+    static int n = 200;
     return TestIpAddress(TestGroup::Views, n++);
 }
 
