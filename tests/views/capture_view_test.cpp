@@ -246,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(EachSeries, CaptureViewTest,
                              return name;
                          });
 
-class CaptureFaults : public CaptureViewTest {};
+class CaptureOneSeries : public CaptureViewTest {};
 
-TEST_P(CaptureFaults, ATransferCutShortSaysSoAndKeepsTheLastPicture)
+TEST_P(CaptureOneSeries, ATransferCutShortSaysSoAndKeepsTheLastPicture)
 {
     SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
     PumpViewMessages();
@@ -286,7 +286,7 @@ TEST_P(CaptureFaults, ATransferCutShortSaysSoAndKeepsTheLastPicture)
     instrument_->sim.SetHandler(nullptr);
 }
 
-TEST_P(CaptureFaults, EachInstrumentShowsItsOwnColourPicture)
+TEST_P(CaptureOneSeries, EachInstrumentShowsItsOwnColourPicture)
 {
     ConnectedInstrument second(SeriesKzb65, 1, window_->Main());
     ASSERT_TRUE(second.Connected());
@@ -309,7 +309,28 @@ TEST_P(CaptureFaults, EachInstrumentShowsItsOwnColourPicture)
     ScreenImages[1] = ScreenImage{};
 }
 
-INSTANTIATE_TEST_SUITE_P(Kzb68, CaptureFaults, ::testing::Values(CaptureCase{5, 0}),
+TEST_P(CaptureOneSeries, DownloadReportsOneStepPerLine)
+{
+    ActiveTestWindow progress;  // stands in for the progress dialog
+    InstrumentSlot& slot = InstrumentSlots[0];
+    ASSERT_EQ(ControlLink(LinkOpen, slot), 0);
+    for (bool colour : {false, true}) {
+        ScreenDownload download{&slot, GetParam().series == SeriesKzb64 ? SimGroup() : 0, colour, progress.Handle(), {}};
+        ASSERT_TRUE(colour ? DownloadScreenColour(download) : DownloadScreenMono(download));
+        int total = -1, steps = 0;
+        MSG msg;
+        while (PeekMessageA(&msg, progress.Handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+            if (LOWORD(msg.wParam) == 10003) total = static_cast<int>(msg.lParam);
+            steps += LOWORD(msg.wParam) == 10004;
+        }
+        const int lines = static_cast<int>(download.image.height) * (colour ? 4 : 1);
+        EXPECT_EQ(total, lines);
+        EXPECT_EQ(steps, lines);
+    }
+    ControlLink(LinkClose, slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kzb68, CaptureOneSeries, ::testing::Values(CaptureCase{5, 0}),
                          [](const ::testing::TestParamInfo<CaptureCase>&) { return std::string("kzb68"); });
 
 TEST(CaptureViewButtons, ExportsGoToTheMainWindow)
