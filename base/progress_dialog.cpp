@@ -1,129 +1,261 @@
 #include "base/progress_dialog.h"
 
 #include <commctrl.h>
+#include <process.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <vector>
+
+#include "base/strings.h"
+#include "base/timeutil.h"
+#include "base/timers.h"
 
 namespace {
 
-constexpr UINT_PTR kStartTimer = 1;
-constexpr UINT kStartDelayMs = 1000;
+constexpr const char* kSettingUpText = "Setting Up...";
+constexpr const char* kUnknownTimeText = "Estimated time remaining: Unknown";
+constexpr int kMarqueeStepMs = 30;
+constexpr double kStartDelayMs = 1000.0;
+// How often a finished job looks again for a worker that has not ended.
+constexpr UINT_PTR kEndCheckTimer = 1;
+constexpr UINT kEndCheckMs = 20;
 
-struct ProgressState {
+// The running dialog's state (one at a time).
+struct ProgressDialogState {
     ProgressJob* job = nullptr;
-    int total = 0;
-    int done = 0;
-    bool showEta = false;
-    DWORD startedAt = 0;
+    ProgressState progress;
+    HANDLE cancelThread = nullptr;
+    bool finishing = false;
 };
+ProgressDialogState Dialog;
 
-DWORD WINAPI RunWorker(LPVOID parameter)
+void ShowText(HWND dialog, const std::string& text) { SetDlgItemTextA(dialog, IDC_PROGRESS_TEXT, text.c_str()); }
+
+HWND Bar(HWND dialog) { return GetDlgItem(dialog, IDC_PROGRESS_BAR); }
+
+bool HasMarquee(HWND bar) { return (GetWindowLongPtrA(bar, GWL_STYLE) & PBS_MARQUEE) != 0; }
+
+void SetMarquee(HWND bar, bool on)
 {
-    ProgressJob* job = static_cast<ProgressJob*>(parameter);
-    return job->worker ? job->worker(job) : 0;
+    LONG_PTR style = GetWindowLongPtrA(bar, GWL_STYLE);
+    style = on ? (style | PBS_MARQUEE) : (style & ~static_cast<LONG_PTR>(PBS_MARQUEE));
+    SetWindowLongPtrA(bar, GWL_STYLE, style);
+    SendMessageA(bar, PBM_SETMARQUEE, on ? TRUE : FALSE, kMarqueeStepMs);
 }
 
-void ShowCount(HWND dialog, const ProgressState& state)
+// Whether a thread of the job is still running; a handle of one that has
+// ended is closed and cleared.
+bool StillRunning(HANDLE& thread)
 {
-    char text[96] = "";
-    if (state.total > 0) {
-        if (state.showEta && state.done > 0) {
-            const DWORD elapsed = GetTickCount() - state.startedAt;
-            const unsigned left = static_cast<unsigned>(
-                (static_cast<unsigned long long>(elapsed) * (state.total - state.done) / state.done + 999) / 1000);
-            std::snprintf(text, sizeof text, "Time remaining: %u s", left);
-        } else if (!state.showEta) {
-            std::snprintf(text, sizeof text, "Progress: %d/%d", state.done, state.total);
-        }
-    }
-    SetDlgItemTextA(dialog, IDC_PROGRESS_TEXT, text);
+    if (!thread) return false;
+    if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) return true;
+    CloseHandle(thread);
+    thread = nullptr;
+    return false;
 }
 
-void Finish(HWND dialog, ProgressState* state)
+// The dialog ends only when neither the worker nor the cancel function can
+// still touch the job; until then it looks again every few milliseconds.
+void EndWhenThreadsHaveEnded(HWND dialog)
 {
-    KillTimer(dialog, kStartTimer);
-    if (state->job->thread) {
-        WaitForSingleObject(state->job->thread, kProgressWorkerEndWaitMs);
-        CloseHandle(state->job->thread);
-        state->job->thread = nullptr;
+    ProgressJob* job = Dialog.job;
+    const bool worker = job && StillRunning(job->workerThread);
+    const bool cancel = StillRunning(Dialog.cancelThread);
+    if (worker || cancel) {
+        SetTimer(dialog, kEndCheckTimer, kEndCheckMs, nullptr);
+        return;
     }
-    state->job->dialog = nullptr;
-    delete state;
-    SetWindowLongPtrA(dialog, DWLP_USER, 0);
-    EndDialog(dialog, IDOK);
+    KillTimer(dialog, kEndCheckTimer);
+    EndDialog(dialog, 0);
+}
+
+void WaitAndClose(HANDLE& thread)
+{
+    if (!thread) return;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    thread = nullptr;
+}
+
+void StartWorker()
+{
+    ProgressJob* job = Dialog.job;
+    Dialog.progress.startMs = GetProgressClockMs();
+    if (!job || !job->worker || job->workerThread) return;
+    job->workerThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, job->worker, job, 0, nullptr));
+}
+
+void Cancel()
+{
+    ProgressJob* job = Dialog.job;
+    if (!job || !job->cancel || Dialog.cancelThread) return;
+    Dialog.cancelThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, job->cancel, job, 0, nullptr));
+}
+
+void ApplyTotal(HWND dialog, int32_t total)
+{
+    ShowText(dialog, SetProgressTotal(Dialog.progress, total, GetProgressClockMs()));
+    HWND bar = Bar(dialog);
+    if (total != 0 && HasMarquee(bar)) {
+        SetMarquee(bar, false);
+        SendMessageA(bar, PBM_SETPOS, 0, 0);
+    } else if (total == 0 && !HasMarquee(bar)) {
+        SetMarquee(bar, true);
+        SendMessageA(bar, PBM_SETPOS, 0, 0);
+    }
+    SendMessageA(bar, PBM_SETRANGE32, 0, std::max(total, 0));
+    SendMessageA(bar, PBM_SETSTEP, 1, 0);
+}
+
+void OnInitDialog(HWND dialog, ProgressJob* job)
+{
+    Dialog = ProgressDialogState{};
+    Dialog.job = job;
+    if (job) {
+        job->dialog = dialog;
+        if (job->title[0]) SetWindowTextA(dialog, job->title);
+    }
+    SetMarquee(Bar(dialog), true);
+    SetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, kSettingUpText);
+    StartOneShotTimers().AddOneShotTimer(kStartDelayMs, dialog, kProgressStart, 1);
+}
+
+void OnDestroy()
+{
+    // Only when the dialog goes without its kProgressFinished (the program
+    // ends): the threads still get the job, so they are waited for.
+    if (Dialog.job) WaitAndClose(Dialog.job->workerThread);
+    WaitAndClose(Dialog.cancelThread);
+    Dialog.job = nullptr;
 }
 
 }  // namespace
 
-INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+std::string ProgressText(const ProgressState& state, uint64_t nowMs)
 {
-    auto* state = reinterpret_cast<ProgressState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-    switch (message) {
-    case WM_INITDIALOG: {
-        state = new ProgressState;
-        state->job = reinterpret_cast<ProgressJob*>(lParam);
-        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
-        state->job->dialog = dialog;
-        if (state->job->title[0]) SetWindowTextA(dialog, state->job->title);
-        SetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, "Setting Up...");
-        SetTimer(dialog, kStartTimer, kStartDelayMs, nullptr);
-        return TRUE;
+    if (state.percentMode) {
+        const int percent = state.total ? static_cast<int>(state.position * 100.0 / state.total) : 0;
+        return StringPrintf("%d%% complete", percent);
     }
-    case WM_TIMER:
-        if (wParam != kStartTimer || !state) break;
-        KillTimer(dialog, kStartTimer);
-        state->startedAt = GetTickCount();
-        state->job->thread = CreateThread(nullptr, 0, RunWorker, state->job, 0, nullptr);
-        if (!state->job->thread) Finish(dialog, state);
-        return TRUE;
-    case WM_COMMAND: {
-        if (!state) break;
-        const int id = LOWORD(wParam);
-        HWND bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
-        switch (id) {
-        case kProgressDone: Finish(dialog, state); return TRUE;
-        case kProgressTotal:
-            state->total = static_cast<int>(lParam);
-            state->done = 0;
-            if (state->total > 0) {
-                SetWindowLongA(bar, GWL_STYLE, GetWindowLongA(bar, GWL_STYLE) & ~PBS_MARQUEE);
-                SendMessageA(bar, PBM_SETRANGE32, 0, state->total);
-                SendMessageA(bar, PBM_SETPOS, 0, 0);
-            } else {
-                SetWindowLongA(bar, GWL_STYLE, GetWindowLongA(bar, GWL_STYLE) | PBS_MARQUEE);
-                SendMessageA(bar, PBM_SETMARQUEE, TRUE, 50);
-            }
-            ShowCount(dialog, *state);
-            return TRUE;
-        case kProgressStep:
-            ++state->done;
-            SendMessageA(bar, PBM_SETPOS, state->done, 0);
-            ShowCount(dialog, *state);
-            return TRUE;
-        case kProgressStatus:
-            SetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, lParam ? reinterpret_cast<const char*>(lParam) : "");
-            return TRUE;
-        case kProgressShowEta:
-            state->showEta = true;
-            state->startedAt = GetTickCount();
-            ShowCount(dialog, *state);
-            return TRUE;
-        case IDCANCEL:
-            if (state->job->cancel) state->job->cancel(state->job);
-            return TRUE;
-        default: break;
-        }
-        break;
+    if (state.timeRemainingMode) {
+        if (state.position <= 0) return kUnknownTimeText;
+        const uint64_t elapsed = nowMs - state.startMs;
+        const uint64_t perItem = elapsed / static_cast<uint64_t>(state.position);
+        const double left = static_cast<double>(perItem) * (static_cast<double>(state.total) - state.position);
+        const uint64_t leftMs = left > 0 ? static_cast<uint64_t>(left) : 0;
+        std::vector<std::string> parts;
+        SplitString(FormatDuration(MsToDuration(leftMs, false), 0x111), ',', parts, true);
+        return StringPrintf("Estimated time remaining: %s", parts.empty() ? "" : parts[0].c_str());
     }
-    default: break;
-    }
-    return FALSE;
+    return StringPrintf("Progress: %d/%d", state.position, state.total);
 }
 
-INT_PTR RunProgressDialog(HINSTANCE instance, HWND owner, ProgressJob* job)
+void ToggleProgressPercentMode(ProgressState& state)
 {
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner, ProgressDlgProc,
-                           reinterpret_cast<LPARAM>(job));
+    state.percentMode = !state.percentMode;
+    if (state.percentMode) state.timeRemainingMode = false;
+}
+
+void SetProgressTimeRemainingMode(ProgressState& state) { state.timeRemainingMode = !state.percentMode; }
+
+std::string SetProgressTotal(ProgressState& state, int32_t total, uint64_t nowMs)
+{
+    state.total = total;
+    if (total == 0) return std::string();
+    state.position = 0;
+    state.startMs = nowMs;
+    if (state.percentMode) return "0% complete";
+    if (state.timeRemainingMode) return kUnknownTimeText;
+    return StringPrintf("Progress: 0/%d", total);
+}
+
+std::string StepProgress(ProgressState& state, uint64_t nowMs)
+{
+    return SetProgressPosition(state, static_cast<int64_t>(state.position) + 1, nowMs);
+}
+
+std::string SetProgressPosition(ProgressState& state, int64_t position, uint64_t nowMs)
+{
+    state.position = static_cast<int32_t>(std::clamp<int64_t>(position, 0, std::max(state.total, 0)));
+    return ProgressText(state, nowMs);
+}
+
+uint64_t GetProgressClockMs()
+{
+    static const int64_t frequency = [] {
+        LARGE_INTEGER f;
+        return QueryPerformanceFrequency(&f) ? f.QuadPart : 0;
+    }();
+    if (frequency <= 0) return GetTickCount64();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return CounterToMs(counter.QuadPart, frequency);
+}
+
+LRESULT HandleProgressCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam)
+{
+    HWND bar = Bar(dialog);
+    switch (LOWORD(wParam)) {
+    case kProgressFinished:
+        Dialog.finishing = true;
+        EndWhenThreadsHaveEnded(dialog);
+        break;
+    case kProgressPercentMode:
+        ToggleProgressPercentMode(Dialog.progress);
+        break;
+    case kProgressTotal:
+        ApplyTotal(dialog, static_cast<int32_t>(lParam));
+        break;
+    case kProgressStep:
+        ShowText(dialog, StepProgress(Dialog.progress, GetProgressClockMs()));
+        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(Dialog.progress.position), 0);
+        break;
+    case kProgressStart:
+        StartWorker();
+        break;
+    case kProgressStatus:
+        SetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, lParam ? reinterpret_cast<const char*>(lParam) : "");
+        break;
+    case kProgressTimeMode:
+        SetProgressTimeRemainingMode(Dialog.progress);
+        break;
+    case kProgressPosition:
+        ShowText(dialog, SetProgressPosition(Dialog.progress, static_cast<int64_t>(lParam), GetProgressClockMs()));
+        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(Dialog.progress.position), 0);
+        break;
+    case IDCANCEL:
+        Cancel();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        OnInitDialog(dialog, reinterpret_cast<ProgressJob*>(lParam));
+        return TRUE;
+    case WM_COMMAND:
+        HandleProgressCommand(dialog, message, wParam, lParam);
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == kEndCheckTimer && Dialog.finishing) EndWhenThreadsHaveEnded(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        OnDestroy();
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR RunProgressJob(HWND owner, ProgressJob& job)
+{
+    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS), owner, ProgressDlgProc,
+                           reinterpret_cast<LPARAM>(&job));
 }
 
 void ReportProgress(const ProgressJob* job, int report, LPARAM value)

@@ -1,38 +1,80 @@
 #pragma once
-// The progress dialog: a modal "Download" box that runs one job's worker on
-// a thread of its own and shows what the worker reports by posted
-// WM_COMMAND messages. The worker ends by posting kProgressDone.
+// The progress dialog (template 178): runs one long job on a worker thread
+// and shows what the worker reports through private WM_COMMAND messages: a
+// status line, a total, steps or positions, and a progress text as counts,
+// a percentage or the time remaining. The worker ends the dialog by posting
+// kProgressFinished.
+//
+//   ProgressJob job{};                  // lives while the dialog runs
+//   job.worker = MyWorker;              // unsigned __stdcall MyWorker(void* job)
+//   DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner, ProgressDlgProc,
+//                   reinterpret_cast<LPARAM>(&job));
+//
+// The dialog does not end while the worker, or a cancel function it
+// started, is still running: both get the job as their argument, so the
+// caller's record must outlive them, and the dialog closes their handles.
+// One progress dialog runs at a time (its state is process-wide).
 #include <windows.h>
 
-// Dialog template and control ids (resources/progress.rc).
-#define IDD_PROGRESS 178
-#define IDC_PROGRESS_BAR 10005
-#define IDC_PROGRESS_STATUS 10008
-#define IDC_PROGRESS_TEXT 10009
+#include <cstdint>
+#include <string>
 
-// Reports a worker posts to ProgressJob::dialog (WM_COMMAND id, lParam).
-constexpr int kProgressDone = 10001;       // the worker is done
-constexpr int kProgressTotal = 10003;      // lParam: total steps (0: a marquee bar)
-constexpr int kProgressStep = 10004;       // one step done
-constexpr int kProgressStatus = 10007;     // lParam: a static text, or null to clear
-constexpr int kProgressShowEta = 10010;    // show the time remaining instead of "Progress: %d/%d"
+#include "base/progress_ids.h"
+
+using ProgressThreadProc = unsigned(__stdcall*)(void* job);
 
 struct ProgressJob {
-    char title[256];  // empty keeps the dialog's own caption
-    HANDLE thread;    // the worker's thread while it runs
-    HWND dialog;      // filled in by the dialog when it opens
-    DWORD(WINAPI* worker)(ProgressJob* job);
-    void (*cancel)(ProgressJob* job);  // null: Cancel does nothing
-    void* data;                        // the job's own data
+    char title[256];             // the caption; empty keeps "Download"
+    HANDLE workerThread;         // set while the dialog owns the worker
+    HWND dialog;                 // where the worker posts its reports
+    ProgressThreadProc worker;   // started with the job; may be null
+    ProgressThreadProc cancel;   // optional: started on its own thread by Esc
+    void* data;                  // the job's own data
 };
 
-// How long the dialog waits for the worker's thread after kProgressDone.
-constexpr DWORD kProgressWorkerEndWaitMs = 10000;
+// The worker's reports (WM_COMMAND ids, lParam as noted).
+enum ProgressCommand : int {
+    kProgressFinished = 10001,     // the worker has finished
+    kProgressPercentMode = 10002,  // toggles the percentage form
+    kProgressTotal = 10003,        // lParam: the total (0: back to "Setting Up...")
+    kProgressStep = 10004,         // one more item done
+    kProgressStart = 10006,        // the dialog's own: start the worker
+    kProgressStatus = 10007,       // lParam: a status text that stays valid, or 0
+    kProgressTimeMode = 10010,     // the time-remaining form (unless percentages)
+    kProgressPosition = 10011,     // lParam: the new position
+};
 
-// Runs the dialog modally on the job (lParam of DialogBoxParam); the worker
-// starts 1000 ms after the dialog opens.
+// What the dialog shows, without the dialog: the counts, the two text
+// forms and the start of the counting.
+struct ProgressState {
+    int32_t total = 0;
+    int32_t position = 0;
+    bool percentMode = false;
+    bool timeRemainingMode = false;
+    uint64_t startMs = 0;
+};
+
+// The progress text of the state at time nowMs: "%d%% complete",
+// "Estimated time remaining: %s" (the largest unit only) or
+// "Progress: %d/%d"; percentages win over the time remaining.
+std::string ProgressText(const ProgressState& state, uint64_t nowMs);
+// The reports that change the state. The text to show is returned by those
+// after which the text changes.
+void ToggleProgressPercentMode(ProgressState& state);
+void SetProgressTimeRemainingMode(ProgressState& state);
+std::string SetProgressTotal(ProgressState& state, int32_t total, uint64_t nowMs);
+std::string StepProgress(ProgressState& state, uint64_t nowMs);
+std::string SetProgressPosition(ProgressState& state, int64_t position, uint64_t nowMs);
+
+// The dialog's millisecond clock (the same as GetTimeMs, kept separately).
+uint64_t GetProgressClockMs();
+
 INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR RunProgressDialog(HINSTANCE instance, HWND owner, ProgressJob* job);
+LRESULT HandleProgressCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Posts a report to the job's dialog (nothing when it has none).
+// Runs the job behind the progress dialog (template 178) over owner.
+INT_PTR RunProgressJob(HWND owner, ProgressJob& job);
+
+// Posts a report to the job's dialog; nothing for a job without one (a
+// worker that also runs without the dialog).
 void ReportProgress(const ProgressJob* job, int report, LPARAM value = 0);

@@ -1,6 +1,7 @@
 #include "base/winutil.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -97,6 +98,27 @@ void AddTwoListViewColumns(HWND list, const char* first, const char* second, int
     column.pszText = const_cast<char*>(second);
     column.cx = client.right - column.cx;
     SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+}
+
+void AddListViewColumns(HWND list, const std::vector<ListColumn>& columns)
+{
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    for (size_t n = 0; n < columns.size(); ++n) {
+        column.pszText = const_cast<char*>(columns[n].title);
+        column.cx = width * columns[n].percent / 100;
+        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
 }
 
 POINT CenteredPosition(int w, int h, const RECT* parentRect, int screenW, int screenH)

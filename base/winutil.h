@@ -33,6 +33,17 @@ int AppendListViewRow(HWND list, const char* text, LPARAM data, bool callback);
 // Gives a report list full-row selection and two columns: the first
 // firstPercent of the client width, the second the rest.
 void AddTwoListViewColumns(HWND list, const char* first, const char* second, int firstPercent);
+// Gives a report list full-row selection and one column per entry, each the
+// given percentage of the client width less a vertical scroll bar's width.
+struct ListColumn {
+    const char* title;
+    int percent;
+};
+void AddListViewColumns(HWND list, const std::vector<ListColumn>& columns);
+
+// Folder-browser callback: on BFFM_INITIALIZED selects the folder whose path
+// is given as data. Returns 0.
+int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM lParam, LPARAM data);
 
 // Where CenterWindow puts a window of size w x h: over parentRect when given,
 // kept on a screen of screenW x screenH, else centred on the screen.

@@ -17,10 +17,15 @@
 #include "link/connection_dialog.h"
 #include "link/link.h"
 #include "link/programs.h"
+#include "logging/csv_files.h"
+#include "logging/maths_engine.h"
+#include "logging/multilog.h"
+#include "logging/results_file.h"
 #include "panel/config_panel.h"
 #include "views/capture_view.h"
 #include "views/harmonics_chart.h"
 #include "views/scope_view.h"
+#include "views/view_mode.h"
 
 namespace {
 constexpr int kMeasureView = 32784;
@@ -54,6 +59,7 @@ ConnectionControlInputs GatherControlInputs(bool clear)
     in.any = !clear && AnyConnected();
     in.measure.runState = clear ? 0 : RunState.load();
     in.measure.dataMode = DataMode;
+    in.measure.measureViewMode = MeasureViewMode;
     in.seriesCode = CurrentSlot().seriesCode;
     in.currentSlotConnected = !clear && CurrentSlot().connected;
     in.panelLayoutMode = PanelLayoutMode;
@@ -219,6 +225,29 @@ std::string BuildMainTitle(const char* productTitle, const InstrumentSlot (&slot
     return title;
 }
 
+namespace {
+
+// The measure view's CLEAR LOG ends the present results (file, list and
+// graphs) once the file to import has been read whole; the rows read are
+// then reloaded into the views as a reloaded run would be.
+constexpr int kClearLogButton = 14035;
+
+void ImportCsvIntoViews(HWND window)
+{
+    HWND measure = GetMeasureWindow();
+    int64_t lastRow = -1;
+    const auto clear = [measure] {
+        if (measure) SendMessageA(measure, WM_COMMAND, kClearLogButton, 0);
+    };
+    if (ImportCsvLog(window, clear, &lastRow) != CsvImportOutcome::Imported) return;
+    BuildMathsEngine();
+    int64_t reloaded = -1;
+    if (measure && ReloadResultsFile(window, ResultsFilePath, &reloaded) && reloaded >= 0)
+        PostMessageA(measure, WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(reloaded));
+}
+
+}  // namespace
+
 bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
 {
     const int id = LOWORD(wParam);
@@ -230,14 +259,18 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     }
     case 32791:
-        // The CSV import itself joins with the CSV files.
         if (DataMode != 1)
             ShowMessageBox(window, "Please select 'Log real time table' mode to read in a CSV file", kProductName,
                            MB_ICONINFORMATION);
+        else
+            ImportCsvIntoViews(window);
         return true;
     case 32793:
         DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDlgProc, 0);
         if (HWND measure = GetMeasureWindow()) SendMessageA(measure, WM_COMMAND, 112, 0);
+        // The settings may change what the instruments return: every
+        // selection goes out anew with the next run.
+        for (MultilogRecord& record : MultilogRecords) record.resend = 1;
         return true;
     case 32843: {
         // Enter during a manual run logs one row by hand, unless rows are
@@ -248,7 +281,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     }
     case 110:
-        UpdateConnectionControls(window, GatherControlInputs(false));
+        MeasureViewMode = UpdateConnectionControls(window, GatherControlInputs(false)).measureViewMode;
         return true;
     case 12001:
     case 12002:

@@ -5,8 +5,13 @@
 #include "frame/main_window.h"
 #include "frame/saved_config_commands.h"
 #include "frame/settings.h"
+#include "logging/equation_editor.h"
+#include "logging/equation_ids.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
+#include "logging/scheduler.h"
+#include "panel/config_panel.h"
+#include "views/measure_view.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -23,6 +28,40 @@ void OfferReload(HWND window)
     if (ReloadResultsFile(window, ResultsFilePath, &lastRow))
         PostMessageA(GetMeasureWindow(), WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(lastRow));
     EnableMenuItem(GetMenu(window), IDM_OPEN_CSV, MF_BYCOMMAND | MF_GRAYED);
+}
+
+// A step of a scheduled test, asked of this thread by the scheduler thread
+// in the order of the queue (so after the rows of the test before).
+void RunScheduledTestStep(HWND window, int step)
+{
+    TakeScheduledTestStep(step);
+    HWND view = GetMeasureWindow();
+    switch (step) {
+    case kStepBegin: {
+        HMENU menu = GetMenu(window);
+        for (UINT item : {32791u, 32775u, 32792u, 32785u, 32787u, 32786u, 32798u})
+            EnableMenuItem(menu, item, MF_BYCOMMAND | MF_GRAYED);
+        PostMessageA(window, WM_COMMAND, 110, 0);
+        // The measure view hands the whole-window refresh on to its panels.
+        if (view) PostMessageA(view, WM_COMMAND, 112, 1);
+        break;
+    }
+    case kStepShowPanel:
+        ShowConfigPage(GetConfigWindow());
+        break;
+    case kStepRunning:
+        if (view) SetDlgItemTextA(view, kRunButton, "STOP");
+        break;
+    case kStepEnd:
+        if (view) {
+            ClearResults(view);
+            SetDlgItemTextA(view, kRunButton, "START");
+        }
+        AcknowledgeScheduledStep();
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace
@@ -47,6 +86,13 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     case IDM_EXPORT_CONFIG_TEXT:
         ExportConfigSummary(window);
+        return 0;
+    case IDM_EQUATIONS:
+        DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_EQUATION_EDITOR), window, EquationEditorDlgProc, 0);
+        BuildMathsEngine();
+        return 0;
+    case kScheduledTestStepCommand:
+        RunScheduledTestStep(window, static_cast<int>(lParam));
         return 0;
     case kOfferReloadCommand:
         OfferReload(window);

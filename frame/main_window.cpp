@@ -9,17 +9,20 @@
 #include "config/instrument_config.h"
 #include "frame/commands.h"
 #include "frame/controls.h"
+#include "frame/csv_export_job.h"
 #include "frame/layout.h"
 #include "frame/saved_config_commands.h"
 #include "frame/settings.h"
 #include "frame/shutdown.h"
-#include "frame/timers.h"
+#include "base/timers.h"
 #include "link/connection.h"
+#include "logging/equation_store.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
 #include "logging/multilog_dialog.h"
 #include "logging/row_dispatch.h"
 #include "logging/row_pipeline.h"
+#include "logging/scheduler.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "panel/phase_range.h"
@@ -29,7 +32,10 @@
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
 #include "views/measure_view.h"
+#include "views/results_panels.h"
 #include "views/scope_view.h"
+#include "views/trend_graph.h"
+#include "views/value_table.h"
 
 HINSTANCE InstanceHandle = nullptr;
 HWND MainWindowHandle = nullptr;
@@ -87,7 +93,7 @@ const WindowClass kWindowClasses[] = {
     {"QvTandrelCaptureWClass", CaptureViewWndProc, 0, 0, 0, 0},
     {"QvTandrelHarmonicsWClass", HarmonicsViewWndProc, 0, 0, 0, 0},
     {"QvTandrelHarmonicResultsWClass", HarmonicsChartWndProc, 0, 0, 0, 0},
-    {"QvTandrelMeasureResultsWClass", DefWindowProcA, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
+    {kResultsPanelClass, ResultsPanelWndProc, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
 };
 
 void RegisterOne(HINSTANCE instance, const WindowClass& c)
@@ -143,12 +149,20 @@ LRESULT OnCreate(HWND window)
     services.startAutoAppend = StartAutoAppendTimer;
     services.stopAutoAppend = StopAutoAppendTimer;
     services.refreshConfigPanel = RefreshConfigPanel;
+    services.saveResultsAsCsv = SaveResultsAsCsvWithProgress;
     SetMeasureViewServices(services);
+    ResultsPanelServices panels;
+    panels.mainWindow = window;
+    panels.panelWindow = GetResultsPanelWindow;
+    panels.layoutMode = &PanelLayoutMode;
+    panels.fitPanelSelectors = FitPanelSelectors;
+    SetResultsPanelServices(panels);
     SetScreenGroupListener(ShowScreenGroupSwitch);
     SetScopePhaseRange(GetPhaseRange);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
+    InitTraceSettings();
     if (RememberCsvFileName) {
         if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
         if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(14712), RememberedHarmonicsCsvFileName);
@@ -164,6 +178,7 @@ LRESULT OnCreate(HWND window)
 
     LoadIconImageList();
     BuildResultsFilePath();
+    InitEquationFileReporting(window);
     BuildSavedConfigMenu(window, true, false);
 
     PostMessageA(window, WM_COMMAND, kOfferReloadCommand, 0);
@@ -179,6 +194,8 @@ LRESULT OnClose(HWND window, LPARAM lParam)
 {
     // A run still going owns the links: it ends its run on the instruments
     // before the closing commands go out on them.
+    // A schedule ends first: its thread ends the test it runs.
+    StopScheduler(kRunEndTimeoutMs);
     EndActiveRun(kRunEndTimeoutMs);
     EndHarmonicsDownload();
     EndScopeCapture(kRunEndTimeoutMs);
@@ -208,6 +225,7 @@ LRESULT OnDestroy()
         IconImageList = nullptr;
     }
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    ReleaseValueTableFonts();
     FreeMemoryRows();
     ReleaseEquationParsers();
     PostQuitMessage(0);

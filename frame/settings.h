@@ -17,10 +17,6 @@ void LoadSettings();
 // cancels the comms-logging question.
 INT_PTR CALLBACK SettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Folder-browser callback: on BFFM_INITIALIZED selects the folder whose path
-// is given as data. Returns 0.
-int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM lParam, LPARAM data);
-
 // What the operator chose in the settings dialog.
 struct SettingsChoices {
     bool rememberCsvFileName;

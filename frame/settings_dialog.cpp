@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/seams.h"
+#include "base/winutil.h"
 #include "frame/settings.h"
 #include "frame/settings_ids.h"
 #include "base/strings.h"
@@ -105,12 +106,6 @@ void OnSettingsOk(HWND dialog)
     EndDialog(dialog, IDOK);
 }
 }  // namespace
-
-int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM, LPARAM data)
-{
-    if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
-    return 0;
-}
 
 INT_PTR CALLBACK SettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {

@@ -7,15 +7,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
 #include "base/winutil.h"
 #include "logging/multilog_ids.h"
 
 char EquationFilePath[kEquationPathSize];
+const char* const kEquationHeaderName = "Unknown Eqn";
+int EditedRecordIndex = -1;
 
 namespace {
+
+constexpr char kEditorCaption[] = "Equation Editor";
 
 bool RefreshEquationFilePath()
 {
@@ -23,7 +29,76 @@ bool RefreshEquationFilePath()
     return FormatPath(EquationFilePath, sizeof EquationFilePath, "%s\\%s", DataFolder, "equation.dat");
 }
 
+// A new store ("wb" empties whatever is there) holding only the header.
+bool CreateEquationFile()
+{
+    EquationRecord header{};
+    std::strcpy(header.name, kEquationHeaderName);
+    FILE* file = _fsopen(EquationFilePath, "wb", _SH_DENYNO);
+    if (!file) return false;
+    const bool written = std::fwrite(&header, 1, sizeof header, file) == sizeof header;
+    return std::fclose(file) == 0 && written;
+}
+
+// The first free "<store>.<n>.bak" beside the store.
+std::string FreeKeptName()
+{
+    for (int n = 1;; ++n) {
+        std::string name = StringPrintf("%s.%d.bak", EquationFilePath, n);
+        if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return name;
+    }
+}
+
 }  // namespace
+
+EquationFileInit InitEquationFile(char* keptPath, size_t keptSize)
+{
+    if (keptPath && keptSize) keptPath[0] = '\0';
+    if (!RefreshEquationFilePath()) return EquationFileInit::Failed;
+    // Only a store that is not there, or too short to hold its header, is
+    // made anew; one that exists but cannot be opened now (another program
+    // holds it) keeps its equations for the next start.
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!GetFileAttributesExA(EquationFilePath, GetFileExInfoStandard, &attributes)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return EquationFileInit::Unreadable;
+        return CreateEquationFile() ? EquationFileInit::Created : EquationFileInit::Failed;
+    }
+    if (attributes.nFileSizeHigh == 0 && attributes.nFileSizeLow < static_cast<DWORD>(kEquationRecordSize))
+        return CreateEquationFile() ? EquationFileInit::Created : EquationFileInit::Failed;
+    EquationRecord header;
+    if (ReadEquation(0, &header) != 0) return EquationFileInit::Unreadable;
+    if (std::strcmp(header.name, kEquationHeaderName) == 0) return EquationFileInit::Sound;
+    // A damaged header: the equations behind it may still be good, so the
+    // file is kept under another name before the new one is made.
+    const std::string kept = FreeKeptName();
+    if (!MoveFileA(EquationFilePath, kept.c_str())) return EquationFileInit::Failed;
+    if (keptPath && keptSize) std::snprintf(keptPath, keptSize, "%s", kept.c_str());
+    return CreateEquationFile() ? EquationFileInit::Replaced : EquationFileInit::Failed;
+}
+
+void InitEquationFileReporting(HWND owner)
+{
+    char kept[kEquationPathSize + 16];
+    if (InitEquationFile(kept, sizeof kept) != EquationFileInit::Replaced) return;
+    ShowMessageBox(owner,
+                   StringPrintf("The equation store was damaged. It has been kept as\n%s\nand a new, empty "
+                                "equation store has been made.",
+                                kept)
+                       .c_str(),
+                   "Pellucor", MB_ICONWARNING);
+}
+
+int WriteEquation(int number, const EquationRecord& record)
+{
+    if (number < 0 || !RefreshEquationFilePath()) return -1;
+    FILE* file = _fsopen(EquationFilePath, "rb+", _SH_DENYNO);
+    if (!file) return -1;
+    const long long offset = static_cast<long long>(number) * kEquationRecordSize;
+    const bool written =
+        _fseeki64(file, offset, SEEK_SET) == 0 && std::fwrite(&record, 1, sizeof record, file) == sizeof record;
+    return std::fclose(file) == 0 && written ? 0 : -1;
+}
 
 int ReadEquation(int number, EquationRecord* record)
 {
@@ -69,6 +144,42 @@ int CountEquations()
     return live;
 }
 
+int StoreEquation(const EquationRecord& record, int editedIndex)
+{
+    const int records = CountEquationRecords();
+    if (records < 1) return -1;
+    int target = editedIndex;
+    if (target < 0) {
+        EquationRecord stored;
+        for (int n = 1; n < records && target < 0; ++n) {
+            if (ReadEquation(n, &stored) != 0) return -1;
+            if (stored.flags & kEquationDeleted) continue;
+            if (_stricmp(stored.name, record.name) == 0) target = n;
+        }
+    }
+    // Record 0 is the header: an edit of it, like a new name, is appended.
+    if (target < 1) target = records;
+    return WriteEquation(target, record) == 0 ? target : -1;
+}
+
+bool SaveEquation(const EquationRecord& record, HWND owner)
+{
+    if (StoreEquation(record, EditedRecordIndex) < 0) {
+        ShowMessageBox(owner, "ERROR: equation was not saved", kEditorCaption, MB_ICONINFORMATION);
+        return false;
+    }
+    ShowMessageBox(owner, "The equation has been saved", "Equation Saved", MB_ICONINFORMATION);
+    return true;
+}
+
+int DeleteEquation(int number)
+{
+    EquationRecord record;
+    if (number < 1 || ReadEquation(number, &record) != 0) return -1;
+    record.flags |= kEquationDeleted;
+    return WriteEquation(number, record);
+}
+
 namespace {
 
 void FillEquationList(HWND list)
@@ -93,6 +204,20 @@ void Load(HWND dialog, int* chosen)
     const LPARAM data = GetListViewItemData(GetDlgItem(dialog, IDC_EQUATION_LIST), -1);
     if (chosen) *chosen = static_cast<int>(data);
     EndDialog(dialog, IDC_EQUATION_LOAD);
+}
+
+void Delete(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_EQUATION_LIST);
+    if (ListView_GetNextItem(list, -1, LVNI_SELECTED) < 0) return;
+    const int number = static_cast<int>(GetListViewItemData(list, -1));
+    EquationRecord record;
+    if (ReadEquation(number, &record) != 0) return;
+    const std::string question = StringPrintf("Are you sure you want to delete equation %s", record.name);
+    if (ShowMessageBox(dialog, question.c_str(), kEditorCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    DeleteEquation(number);
+    FillEquationList(list);
+    EnableChoice(dialog, false);
 }
 
 }  // namespace
@@ -127,6 +252,9 @@ INT_PTR CALLBACK EquationListDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         switch (LOWORD(wParam)) {
         case IDC_EQUATION_LOAD:
             Load(dialog, chosen);
+            return TRUE;
+        case IDC_EQUATION_DELETE:
+            Delete(dialog);
             return TRUE;
         case IDCANCEL:
             EndDialog(dialog, IDCANCEL);

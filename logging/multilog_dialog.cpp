@@ -14,11 +14,14 @@
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/winutil.h"
+#include "config/instrument_config.h"
 #include "link/slots.h"
 #include "logging/equation_store.h"
 #include "logging/multilog_ids.h"
 #include "logging/multilog_rules.h"
 #include "logging/multilog_selection.h"
+#include "logging/vlo_dialogs.h"
+#include "logging/vlo_ids.h"
 
 int SelectionSlotIndex = 0;
 
@@ -365,6 +368,70 @@ void PickEquation(HWND dialog)
     ShowModel(dialog);
 }
 
+HINSTANCE InstanceOf(HWND dialog) { return reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE)); }
+
+// The accessory's dialogs need a unit chosen first; false when none is.
+bool AccessoryChosen(HWND dialog, VloDialogBlock& block)
+{
+    auto device = [&] {
+        instrument_config* config = SlotConfigs[block.slot];
+        return config ? config->GetParameterInfo(kDeviceParameter).value : 0;
+    };
+    if (device() < 2)
+        DialogBoxParamA(InstanceOf(dialog), MAKEINTRESOURCEA(IDD_VLO_UNIT), dialog, VloUnitSelectDlgProc,
+                        reinterpret_cast<LPARAM>(&block));
+    return device() >= 2;
+}
+
+void AddVloInput(HWND dialog)
+{
+    DialogState& s = State();
+    MultilogRecord& working = s.working[ShownSlot()];
+    VloDialogBlock block{dialog, &working, ShownSlot()};
+    if (!AccessoryChosen(dialog, block)) return;
+    const INT_PTR result = DialogBoxParamA(InstanceOf(dialog), MAKEINTRESOURCEA(IDD_VLO_INPUT), dialog,
+                                           VloInputDlgProc, reinterpret_cast<LPARAM>(&block));
+    if (result == 0) return;
+    working.resend = 1;
+    if (result > 0) s.model.AppendItem(kVloInputCodeBase + static_cast<int>(result));
+    ShowModel(dialog);
+}
+
+void AddVloOutput(HWND dialog)
+{
+    DialogState& s = State();
+    SelectionModel& m = s.model;
+    MultilogRecord& working = s.working[ShownSlot()];
+    VloDialogBlock block{dialog, &working, ShownSlot()};
+    if (!AccessoryChosen(dialog, block)) return;
+    if (m.selected.selected < 0 || m.selected.selected >= m.selected.Count()) {
+        ShowMessageBox(dialog, "You must select an already added Multilog or VLO Input to add an VLO output\n",
+                       "Invalid selection", MB_OK);
+        return;
+    }
+    block.conversion = m.Instrument().conversion;
+    const int id = m.selected.ids[m.selected.selected];
+    int functionIndex = 0, group = 0;
+    GetCatalogueEntry(id, &block.sourceCode, &block.sourcePhase, &functionIndex, &group);
+    const int old = FindDrivenOutput(working, block.sourceCode, block.sourcePhase);
+    const INT_PTR result = DialogBoxParamA(InstanceOf(dialog), MAKEINTRESOURCEA(IDD_VLO_OUTPUT), dialog,
+                                           VloOutputDlgProc, reinterpret_cast<LPARAM>(&block));
+    if (result == 0) return;
+    const int n = static_cast<int>(result < 0 ? -result : result) - kVloOutputCodeBase;
+    working.resend = 1;
+    if (result < 0 && old != 0 && old != n) {
+        m.outputs.Remove(kVloOutputCodeBase + old);
+        m.selected.Remove(kVloOutputCodeBase + old);
+    }
+    if (!m.outputs.Contains(kVloOutputCodeBase + n)) m.outputs.Append(kVloOutputCodeBase + n);
+    if (working.outputs[n].display) {
+        if (!m.selected.Contains(kVloOutputCodeBase + n)) m.AppendItem(kVloOutputCodeBase + n);
+    } else {
+        m.selected.Remove(kVloOutputCodeBase + n);
+    }
+    ShowModel(dialog);
+}
+
 void Clear(HWND dialog)
 {
     State().model.Reset(&State().working[ShownSlot()]);
@@ -425,8 +492,10 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam)
         ShowModel(dialog);
         return TRUE;
     case IDC_ML_ADD_VLO_INPUT:
+        AddVloInput(dialog);
+        return TRUE;
     case IDC_ML_ADD_VLO_OUTPUT:
-        // The accessory's own dialogs come with the accessory.
+        AddVloOutput(dialog);
         return TRUE;
     case IDOK:
         Confirm(dialog);

@@ -11,6 +11,7 @@
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "logging/csv_files.h"
 
 char ResultsFilePath[kResultsFilePathSize];
 int64_t ResultCount = -1;
@@ -229,6 +230,7 @@ void DiscardResultsFile()
 void ResetResults()
 {
     DiscardResultsFile();
+    CsvResultsLoaded = false;
     ResultsUnsaved = 0;
     ResultCount = -1;
     std::memset(&CurrentRow, 0, sizeof CurrentRow);

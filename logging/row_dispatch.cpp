@@ -13,10 +13,12 @@
 #include "base/timeutil.h"
 #include "base/wait_cursor.h"
 #include "link/slots.h"
+#include "logging/csv_files.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
+#include "logging/scheduler.h"
 
 PanelTraces ResultsPanelTraces[kResultInstrumentCount];
 ResultRow** MemoryRows = nullptr;
@@ -108,8 +110,9 @@ TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
     for (int t = 0; t < kTrendTraces; ++t) {
         const int item = traces.item[t];
         if (item < 0 || item >= kResultValuesPerInstrument) continue;
-        const double value = row.values[k][item];
-        point.values[t] = static_cast<float>(value);
+        // The range is kept of the values as plotted, in single precision.
+        const float value = static_cast<float>(row.values[k][item]);
+        point.values[t] = value;
         if (index == 0 || value < traces.minimum[t]) traces.minimum[t] = value;
         if (index == 0 || value > traces.maximum[t]) traces.maximum[t] = value;
     }
@@ -200,9 +203,16 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
         if (windows.list) FollowNewestRow(windows.list);
         for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
         break;
+    case 2:
+        AppendScheduledTestRow(n, CurrentRow);
+        break;
+    case 3:
+    case 4:
+        // A log that cannot be opened misses the row; the run goes on.
+        WriteCsvLogRow(CsvLogPath, CurrentRow, mode == 4);
+        break;
     default:
-        // Manual log adds rows through "APPEND". The CSV log (modes 3 and 4)
-        // and the scheduled-test files (mode 2) are not written yet.
+        // Manual log adds rows through "APPEND".
         break;
     }
     for (HWND panel : windows.panels) RepaintPanel(panel);

@@ -14,6 +14,7 @@
 #include "link/link.h"
 #include "link/settings_commands.h"
 #include "link/slots.h"
+#include "logging/csv_files.h"
 #include "logging/multilog_setup.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
@@ -61,14 +62,6 @@ bool RunGoesOn()
     return state == 2 || (state == 1 && ScheduledTestActive.load());
 }
 
-void LogRunEvent(const char* what)
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t%s\n", now.wHour, now.wMinute, now.wSecond,
-                               now.wMilliseconds, what)
-                      .c_str());
-}
 
 void SendRepeated(const char* line, int times, InstrumentSlot& slot)
 {
@@ -173,6 +166,15 @@ void SendRequest(LoggingRunParams& run, int k)
 }
 
 }  // namespace
+
+void LogRunEvent(const char* what)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t%s\n", now.wHour, now.wMinute, now.wSecond,
+                               now.wMilliseconds, what)
+                      .c_str());
+}
 
 std::string RunFailureText(LPARAM code)
 {
@@ -379,8 +381,12 @@ double WindowTimeSeconds(uint32_t seriesCode, int32_t speed, double window)
 
 RunStartPlan PlanRunStart(const RunStartControls& controls)
 {
-    LogRunEvent("**START MEASUREMENT**");
     RunStartPlan plan;
+    if (CsvResultsLoaded) {
+        plan.refusal = kCsvResultsText;
+        return plan;
+    }
+    LogRunEvent("**START MEASUREMENT**");
     bool lowSpeed = false;
     double candidate = 2147483647.0;
     if (controls.instrumentInterval) {

@@ -150,6 +150,10 @@ bool AnySelectionIntegrates();
 // Ends a running run (RunState 2): comms-log line, RunState 3 in data mode 1
 // and 0 otherwise, waits for the thread. Returns the maths error flag.
 bool StopLoggingRun();
+// Writes a marker line of a run to the comms log: the local time
+// ("%02d:%02d:%02d.%03d"), a tab, the text and a line end.
+void LogRunEvent(const char* what);
+
 // A press while a scheduled test runs: comms-log line, ScheduledTestActive
 // cleared (the scheduler ends the test).
 void StopScheduledTest();

@@ -58,6 +58,27 @@ bool IsModeBox(int pageId, int slot) { return slot == 0 && pageId >= PageRmsVolt
 
 namespace {
 
+// The objects a setting goes into: both screen groups' in their order, or
+// the one on show.
+template <typename Store>
+void ForEachTarget(const PanelContext& context, const PageCommandTable& table, int param, Objects objects,
+                   Store store)
+{
+    bool both = false;
+    for (int i = 0; i < table.bothCount; ++i)
+        if (table.bothParams[i] == param) both = true;
+    if (objects == Objects::BothWhenOneGroup) {
+        const int grouping = context.config->GetParameterInfo(23).value;
+        both = context.phaseCount == 4 ? grouping == 3 : grouping > 0;
+    }
+    if (both && context.screenGroups[0] && context.screenGroups[1]) {
+        store(*context.screenGroups[0]);
+        store(*context.screenGroups[1]);
+    } else {
+        store(*context.config);
+    }
+}
+
 // A text for a parameter: a text parameter takes at most its 19 characters,
 // an integer parameter the leading number, clamped.
 void StoreText(instrument_config& config, int param, const std::string& text)
@@ -89,31 +110,41 @@ void ReadBack(const PageCommandTable& table, const PanelContext& context, PageCo
         if (config.GetParameterInfo(param).value == selection) continue;
         int32_t value = selection;
         PageAction action = row.onChange;
-        if (row.presets && row.presets(config, value)) {
+        if (row.presets && row.presets(context, value)) {
             presetsApplied = true;
             action = PageAction::Rebuild;
         }
-        config.SetValueFromInt(param, &value);
+        ForEachTarget(context, table, param, row.objects,
+                      [&](instrument_config& target) { target.SetValueFromInt(param, &value); });
         if (param == kConversionParam) result.viewsChanged = true;
+        if (row.restartsRange) result.restartRange = true;
         result.action = Stronger(result.action, action);
     }
     if (table.alwaysRelayout) result.action = Stronger(result.action, PageAction::Relayout);
 }
 
-void HandleEdit(const EditEntry& entry, int pageId, const PanelContext& context, PageControls& controls)
+void HandleEdit(const EditEntry& entry, const PageCommandTable& table, const PanelContext& context,
+                PageControls& controls)
 {
+    const int pageId = table.pageId;
     instrument_config& config = *context.config;
     const std::string text = controls.EditText(pageId, entry.slot);
     const int param = entry.param.Resolve(context);
+    auto store = [&](const std::string& stored) {
+        ForEachTarget(context, table, param, entry.objects,
+                      [&](instrument_config& target) { StoreText(target, param, stored); });
+    };
     switch (entry.kind) {
     case EditKind::Plain:
-        StoreText(config, param, text);
+        store(text);
         return;
     case EditKind::Time: {
         int32_t hours, minutes;
         ParseRunTime(text.c_str(), &hours, &minutes);
-        config.SetValueFromInt(param, &hours);
-        config.SetValueFromInt(entry.secondParam, &minutes);
+        ForEachTarget(context, table, param, entry.objects,
+                      [&](instrument_config& target) { target.SetValueFromInt(param, &hours); });
+        ForEachTarget(context, table, param, entry.objects,
+                      [&](instrument_config& target) { target.SetValueFromInt(entry.secondParam, &minutes); });
         return;
     }
     case EditKind::RangeChecked: {
@@ -121,7 +152,7 @@ void HandleEdit(const EditEntry& entry, int pageId, const PanelContext& context,
         const ParameterInfo info = config.GetParameterInfo(param);
         if (value < info.minimum) return;  // typed digit by digit: not yet a value
         if (value <= info.maximum) {
-            StoreText(config, param, text);
+            store(text);
             return;
         }
         char message[160];
@@ -164,7 +195,7 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
         for (int e = 0; e < table.editCount; ++e) {
             if (table.edits[e].slot != slot) continue;
             result.known = true;
-            if (notification == kNotifyEditUpdate) HandleEdit(table.edits[e], pageId, context, controls);
+            if (notification == kNotifyEditUpdate) HandleEdit(table.edits[e], table, context, controls);
             return result;
         }
         for (int s = 0; s < table.selectionCount; ++s) {

@@ -27,9 +27,19 @@ public:
 
 // What a row's parameter may depend on.
 struct PanelContext {
-    instrument_config* config;
+    instrument_config* config;  // the object on show
     int rangeSubpage;
+    // The dual-screen series' two screen groups' objects (one of them is
+    // config); null for the other series.
+    instrument_config* screenGroups[2] = {nullptr, nullptr};
+    int phaseCount = 0;
 };
+
+// Which objects a setting goes into beyond its page's list of settings for
+// both screen groups (PageCommandTable): none, or both when the Grouping
+// ranges the channels as one group (the dual-screen series' Independent
+// Range).
+enum class Objects { ByPage, BothWhenOneGroup };
 
 // A parameter chosen by a rule: the fixed number unless choose is set.
 struct ParamRule {
@@ -44,10 +54,13 @@ struct ReadBackRow {
     PageAction onChange;
     // Coupled settings stored before the row's own new value; true when it
     // stored any, which rebuilds the page.
-    bool (*presets)(instrument_config& config, int32_t newValue) = nullptr;
+    bool (*presets)(const PanelContext& context, int32_t newValue) = nullptr;
     // The box still shows the value from before the presets: not read in a
     // pass that applied them.
     bool skipAfterPresets = false;
+    Objects objects = Objects::ByPage;
+    // A change shows the Range page again from its first phase.
+    bool restartsRange = false;
 };
 
 enum class EditKind { Plain, RangeChecked, Time };
@@ -58,6 +71,7 @@ struct EditEntry {
     EditKind kind = EditKind::Plain;
     const char* messageName = nullptr;  // range-checked entries
     int secondParam = -1;               // time entries: the minutes
+    Objects objects = Objects::ByPage;
 };
 
 // One page of one group: its selection set (slots that start a pass), its
@@ -75,6 +89,10 @@ struct PageCommandTable {
     bool everyNotification = false;
     // The whole pass re-lays out even when nothing changed.
     bool alwaysRelayout = false;
+    // The dual-screen series: the page's settings that go into both screen
+    // groups' objects.
+    const int* bothParams = nullptr;
+    int bothCount = 0;
 };
 
 struct CommandResult {
@@ -82,6 +100,7 @@ struct CommandResult {
     PageAction action = PageAction::None;
     bool modeChanged = false;    // the Mode box stored a new Mode
     bool viewsChanged = false;   // parameter 134 changed: the results views refresh
+    bool restartRange = false;   // the Range page starts again from its first phase
 };
 
 constexpr int kNotifySelEndOk = 9;      // CBN_SELENDOK

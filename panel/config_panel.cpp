@@ -15,6 +15,7 @@
 #include "link/slots.h"
 #include "panel/group_panels.h"
 #include "panel/phase_range.h"
+#include "panel/series_pages.h"
 
 int32_t LastModeSeen[kSeriesGroupCount] = {-1, -1, -1, -1, -1};
 
@@ -156,9 +157,9 @@ void StepRangeSubpage(HWND panel, instrument_config& config)
     const int w = config.GetParameterInfo(82).value;
     const int n = slot.phaseCount;
     const bool skipPhase2 = n >= 3 && w == 6;
-    const bool allPhases = config.GetParameterInfo(22).value != 0 || (n == 2 && w == 4) || (n == 3 && w == 7);
+    const bool allPhases = RangePhasesIndependent();
     int first = 0, last = 0;
-    GetPhaseRange(slot, w, 0, 0, &first, &last);
+    WiringPhaseSpan(w, &first, &last);
     if (first == -1 || last == -1) {
         PostMessageA(panel, WM_COMMAND, 13013, 0);
     } else if (first == last || RangeSubpage == last - first) {
@@ -178,10 +179,11 @@ bool HandleAdvancedOptions(HWND panel, const GroupPanel& group, instrument_confi
     case 1: PostMessageA(panel, WM_COMMAND, 13011, 0); break;
     case 3: StepRangeSubpage(panel, config); break;
     case 8:
-        if (group.hasMoreOptions) BuildPage(panel, PagePowerAnalyzerMore);
-        break;
     case 9:
-        if (group.hasMoreOptions) BuildPage(panel, PagePowerAnalyzer);
+        if (group.hasMoreOptions)
+            BuildPage(panel, ConfigPageIndex == 8 ? PagePowerAnalyzerMore : PagePowerAnalyzer);
+        else if (group.modeAdvancedShowsPowerAnalyzer)
+            BuildPage(panel, PagePowerAnalyzer);
         break;
     default: break;
     }
@@ -225,11 +227,17 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
 
     WindowPageControls controls(panel);
     const int pageId = PageOfControlId(id);
+    PanelContext context{config, RangeSubpage};
+    context.phaseCount = InstrumentSlots[CurrentSlotIndex].phaseCount;
+    if (CurrentSeriesGroup() == SeriesGroup::Kzb64) {
+        context.screenGroups[0] = GetScreenGroupConfig(0);
+        context.screenGroups[1] = GetScreenGroupConfig(1);
+    }
     const CommandResult result = HandlePageCommand(group.tables, group.tableCount, group.highestMode + 1,
-                                                   kModePageIds, PanelContext{config, RangeSubpage}, controls, id,
-                                                   code);
+                                                   kModePageIds, context, controls, id, code);
     if (!result.known) return DefWindowProcA(panel, message, wParam, lParam);
     if (result.viewsChanged) RefreshResultViews();
+    if (result.restartRange) PostMessageA(panel, WM_COMMAND, 13013, 0);
     if (result.modeChanged) {
         ShowModePage(panel);
     } else if (result.action == PageAction::Rebuild) {

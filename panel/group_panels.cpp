@@ -3,13 +3,11 @@
 
 const GroupPanel& GroupPanelOf(SeriesGroup group)
 {
-    // The other groups' pages come as their tables are written; until then
-    // they show nothing but still write a changed Mode.
-    static const GroupPanel kKzb65 = [] { GroupPanel g{}; g.hasMoreOptions = true; g.highestMode = 6; return g; }();
-    static const GroupPanel kOther = [] { GroupPanel g{}; g.highestMode = 6; return g; }();
     switch (group) {
-    case SeriesGroup::Kzb68: return Kzb68Panel;
-    case SeriesGroup::Kzb65: return kKzb65;
-    default: return kOther;
+    case SeriesGroup::Kzb65: return Kzb65Panel;
+    case SeriesGroup::Kzb62: return Kzb62Panel;
+    case SeriesGroup::Kzb61: return Kzb61Panel;
+    case SeriesGroup::Kzb64: return Kzb64Panel;
+    default: return Kzb68Panel;
     }
 }

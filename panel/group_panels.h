@@ -15,6 +15,9 @@ struct GroupPanel {
     PageLayout layouts[kConfigPageCount];
     // Whether the group has the Power Analyzer more-options page.
     bool hasMoreOptions;
+    // Without it: whether the Advanced Options button on a mode page builds
+    // the Power Analyzer page (else it does nothing there).
+    bool modeAdvancedShowsPowerAnalyzer;
     // The highest Mode value with a page of its own (6, or 8 in the KZB68
     // group); higher values show the Power Analyzer page.
     int highestMode;
@@ -28,8 +31,12 @@ const GroupPanel& GroupPanelOf(SeriesGroup group);
 // the series code decides).
 int ModePageOf(const GroupPanel& group, SeriesGroup which, int mode, uint32_t seriesCode);
 
-// The group tables, each in its own file.
+// The groups' panels.
 extern const GroupPanel Kzb68Panel;
+extern const GroupPanel Kzb65Panel;
+extern const GroupPanel Kzb62Panel;
+extern const GroupPanel Kzb61Panel;
+extern const GroupPanel Kzb64Panel;
 
 // The mode pages every group has, in Mode order; the KZB68 group adds
 // Fluctuating Harmonics and Flickermeter.

@@ -41,10 +41,19 @@ void ReplaceOptionsAndFill(instrument_config& config, int param, const OptionLis
     config.FillOptionCombo(PageControl(pageId, slot), param);
 }
 
+bool SlotHasParam(const PageSpec& spec, int slot)
+{
+    return slot >= 0 && slot < spec.slotCount && spec.params.Of(CurrentSeriesGroup())[slot] != -1;
+}
+
 void BuildConfigPage(HWND panel, const PageSpec& spec)
 {
     instrument_config* config = CurrentPanelConfig();
     if (!config) return;
+    const SeriesGroup group = CurrentSeriesGroup();
+    const int* params = spec.params.Of(group);
+    const int* kinds = spec.kinds.Of(group);
+    const int* loadOrder = spec.loadOrder.Of(group);
 
     SetTextFormatted(FindControl(13010), spec.title, UiLabelTexts[LabelConfigurationFormat]);
     if (HWND advanced = FindControl(13023)) {
@@ -61,19 +70,18 @@ void BuildConfigPage(HWND panel, const PageSpec& spec)
         HWND* block = PageWindowBlock(spec.pageId);
         const int half = PageSlotCapacity(spec.pageId);
         const int count = spec.slotCount < half ? spec.slotCount : half;
-        CreateParamLabels(panel, InstanceHandle, block, count, GroupNameBlock(CurrentSeriesGroup()), spec.params,
-                          UiFonts[0]);
-        CreateParamControls(*config, panel, InstanceHandle, block, count, ConfigControlIdBase(spec.pageId),
-                            spec.kinds, spec.params, half, UiFonts[0]);
+        CreateParamLabels(panel, InstanceHandle, block, count, GroupNameBlock(group), params, UiFonts[0]);
+        CreateParamControls(*config, panel, InstanceHandle, block, count, ConfigControlIdBase(spec.pageId), kinds,
+                            params, half, UiFonts[0]);
         if (spec.wiringDropWidth)
             SendMessageA(PageControl(spec.pageId, 0), CB_SETDROPPEDWIDTH, ConfigCellSize.x * 4 / 3, 0);
     }
 
     if (spec.optionLists) spec.optionLists(*config);
-    if (spec.loadOrder) {
-        for (const int* slot = spec.loadOrder; *slot >= 0; ++slot) {
-            if (*slot < spec.slotCount && spec.params[*slot] != -1)
-                LoadSlotValue(*config, spec.pageId, *slot, spec.params[*slot], spec.kinds[*slot]);
+    if (loadOrder) {
+        for (const int* slot = loadOrder; *slot >= 0; ++slot) {
+            if (*slot < spec.slotCount && params[*slot] != -1)
+                LoadSlotValue(*config, spec.pageId, *slot, params[*slot], kinds[*slot]);
         }
     }
     if (spec.specialLoads) spec.specialLoads(*config);

@@ -2,11 +2,23 @@
 // The one builder every panel page follows: title, Advanced Options button,
 // bold page button, windows created once per recreate cycle, run-time option
 // lists, values loaded, then the page's layout. A page is a PageSpec of data
-// with a few hooks.
+// with a few hooks; where the series groups differ in a page's positions, the
+// spec holds one column per group.
 #include <windows.h>
 
 #include "config/instrument_config.h"
 #include "panel/config_grid.h"
+
+// A per-group column of a page: entry g serves SeriesGroup g; a null entry
+// takes the KZB68 group's column (entry 0).
+struct GroupColumn {
+    const int* byGroup[kSeriesGroupCount];
+    const int* Of(SeriesGroup group) const
+    {
+        const int* column = byGroup[static_cast<int>(group)];
+        return column ? column : byGroup[0];
+    }
+};
 
 struct PageSpec {
     int pageId;                 // ConfigPageId
@@ -15,9 +27,9 @@ struct PageSpec {
     bool advancedShown;
     UINT pageButton;            // 13011-13022, drawn bold
     int slotCount;
-    const int* params;          // per slot; -1 none
-    const int* kinds;           // per slot, ParamControlKind
-    const int* loadOrder;       // slots loaded by kind, in order (-1 ends); null: none
+    GroupColumn params;         // per slot; -1 none
+    GroupColumn kinds;          // per slot, ParamControlKind
+    GroupColumn loadOrder;      // slots loaded by kind, in order (-1 ends); null: none
     // Hooks, each may be null: run-time option lists (after creation), loads
     // that depart from the kind rule (after the ordinary loads), the layout.
     void (*optionLists)(instrument_config& config);
@@ -30,6 +42,9 @@ struct PageSpec {
 // Builds the page for the current configuration object under panel (null:
 // refresh values and layout without creating windows).
 void BuildConfigPage(HWND panel, const PageSpec& spec);
+
+// Whether the current group's column of the page gives the slot a parameter.
+bool SlotHasParam(const PageSpec& spec, int slot);
 
 // Loads one slot's value by kind: combo selection, text, or "%d".
 void LoadSlotValue(instrument_config& config, int pageId, int slot, int param, int kind);

@@ -100,3 +100,20 @@ void GetPhaseRange(const InstrumentSlot& slot, int wiring, int screenGroup, int 
     *first = range.first;
     *last = range.last;
 }
+
+bool HasIndependentRangeKzb64(int channels, int wiring, int grouping, int screenGroup)
+{
+    const int w = wiring;
+    const int g = grouping;
+    if ((channels == 4 && g == 3) || (channels != 4 && g > 0)) return true;
+    const bool singleOrGroup = w == 0 || w == 4 || w == 5 || w == 7;
+    if (channels != 4) return !singleOrGroup;
+    if (screenGroup == 1) {
+        if (g == 0) return !singleOrGroup;
+        if (g == 1) return !(w == 0 || w == 3 || w == 4);
+        return false;
+    }
+    if (g == 0) return w != 0;
+    if (g == 1) return !(w == 0 || w == 3);
+    return !(w == 0 || w == 4 || w == 5);
+}

@@ -139,7 +139,7 @@ void PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
         SleepEx(kSweepPollMs, TRUE);
         return;
     }
-    ReportProgress(progress, kProgressShowEta);
+    ReportProgress(progress, kProgressTimeMode);
     ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Results..."));
     ReportProgress(progress, kProgressTotal, kFilledHarmonicBlocks);
     SendCommand("harmon,phases,series?\n", slot);
@@ -196,8 +196,9 @@ void ResetHarmonicsJob(HarmonicsJob& job, HWND owner, HWND view, uint32_t slot, 
     std::memset(&job.record, 0, sizeof job.record);
 }
 
-DWORD WINAPI HarmonicsDownloadThread(ProgressJob* progress)
+unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
 {
+    ProgressJob* progress = static_cast<ProgressJob*>(progressJob);
     HarmonicsJob& job = *static_cast<HarmonicsJob*>(progress->data);
     InstrumentSlot& slot = InstrumentSlots[job.slot];
     const bool sweep = job.interHarmonics;
@@ -241,7 +242,7 @@ DWORD WINAPI HarmonicsDownloadThread(ProgressJob* progress)
 
     if (sweep) {
         Post(job, kInterHarmonicsEndCommand, job.sweepRead ? 1 : 0);
-        ReportProgress(progress, kProgressDone);
+        ReportProgress(progress, kProgressFinished);
     }
     if (linkOpened) {
         SetReplyTimeout(kNormalTimeoutMs, slot);
@@ -255,10 +256,14 @@ namespace {
 
 DWORD WINAPI StartPasses(LPVOID parameter)
 {
-    return HarmonicsDownloadThread(static_cast<ProgressJob*>(parameter));
+    return HarmonicsDownloadThread(parameter);
 }
 
-void CancelSweep(ProgressJob*) { RunState = 0; }
+unsigned __stdcall CancelSweep(void*)
+{
+    RunState = 0;
+    return 0;
+}
 
 // Grays or enables the menu items that lead away while passes download.
 void SetBusyMenus(HWND owner, bool busy)
@@ -324,7 +329,7 @@ void ToggleHarmonicsDownload(HWND view)
     if (RunState.load() != 0) {
         RunState = 0;
         EndWorker(CurrentHarmonicsJob.thread);
-        EndWorker(InterHarmonicsProgressJob.thread);
+        EndWorker(InterHarmonicsProgressJob.workerThread);
         SetDlgItemTextA(view, kStartStopButton, "START");
         SetBusyMenus(owner, false);
         PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
@@ -381,14 +386,13 @@ void ToggleHarmonicsDownload(HWND view)
         HarmonicsListStale = true;
         return;
     }
-    if (InterHarmonicsMode && !WorkerRunning(InterHarmonicsProgressJob.thread) && !WorkerRunning(job.thread)) {
+    if (InterHarmonicsMode && !WorkerRunning(InterHarmonicsProgressJob.workerThread) && !WorkerRunning(job.thread)) {
         ResetHarmonicsJob(job, owner, view, slotIndex, true);
         InterHarmonicsProgressJob = ProgressJob{};
         InterHarmonicsProgressJob.worker = HarmonicsDownloadThread;
         InterHarmonicsProgressJob.cancel = CancelSweep;
         InterHarmonicsProgressJob.data = &job;
-        RunProgressDialog(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE)), view,
-                          &InterHarmonicsProgressJob);
+        RunProgressJob(view, InterHarmonicsProgressJob);
         if (job.sweepRead) {
             ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
         }

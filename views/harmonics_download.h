@@ -55,7 +55,7 @@ void ResetHarmonicsJob(HarmonicsJob& job, HWND owner, HWND view, uint32_t slot, 
 
 // The worker: data is the ProgressJob whose `data` is the HarmonicsJob (its
 // dialog null for a passes download). Returns 0.
-DWORD WINAPI HarmonicsDownloadThread(ProgressJob* progress);
+unsigned __stdcall HarmonicsDownloadThread(void* progressJob);
 
 // START/STOP of the view (user-interface thread).
 void ToggleHarmonicsDownload(HWND view);

@@ -11,6 +11,7 @@
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/wait_cursor.h"
+#include "logging/csv_files.h"
 #include "logging/maths_engine.h"
 #include "logging/maths_ids.h"
 #include "logging/multilog.h"
@@ -18,6 +19,7 @@
 #include "logging/multilog_ids.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
+#include "logging/scheduler.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
@@ -45,7 +47,7 @@ constexpr int kClearButton = 14035, kZeroButton = 14036, kInstrumentRadio = 1403
 constexpr int kIntervalLabel = 14037, kIntervalField = 14040, kIntervalUnit = 14041, kFreezeCheck = 14042;
 constexpr int kAppendButton = 14045, kAutoAppendCheck = 14046, kAutoAppendField = 14047, kCountdownField = 14049;
 constexpr int kFirstDataModeRadio = 14054, kLastDataModeRadio = 14058, kHighSpeedButton = 14066;
-constexpr int kCsvLabel = 14061, kCsvField = 14062;
+constexpr int kCsvLabel = 14061, kCsvField = 14062, kExportButton = 14064;
 
 MeasureViewServices Services;
 std::atomic<int64_t> AutoAppendTimerId{-1};
@@ -159,11 +161,10 @@ void OnDataMode(HWND view)
     }
 }
 
-void ClearLog(HWND view)
+}  // namespace
+
+void ClearResults(HWND view)
 {
-    const int32_t state = RunState.load();
-    if (state != 0 && state != 3) return;
-    RunState = 0;
     ResetResults();
     ResetRowPipeline();
     FreeMemoryRows();
@@ -172,6 +173,16 @@ void ClearLog(HWND view)
     SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
     SetMainMenuGreyed(MainWindowOf(view), false);
     RefreshMainWindow(view);
+}
+
+namespace {
+
+void ClearLog(HWND view)
+{
+    const int32_t state = RunState.load();
+    if (state != 0 && state != 3) return;
+    RunState = 0;
+    ClearResults(view);
 }
 
 // A manual log: the newest row joins the results list.
@@ -248,9 +259,10 @@ void StartRun(HWND view)
 {
     HWND main = MainWindowOf(view);
     const int32_t mode = DataMode.load();
-    // Scheduled tests have their own dialog and thread, which come with the
-    // scheduler.
-    if (mode == 2) return;
+    if (mode == 2) {
+        OpenScheduler(main, view);
+        return;
+    }
     const RunStartPlan plan = PlanRunStart(ReadRunControls(view));
     if (plan.checkFreeze) Check(view, kFreezeCheck, true);
     if (!plan.refusal.empty()) {
@@ -266,6 +278,10 @@ void StartRun(HWND view)
     if (!tooMany.empty()) {
         ShowMessageBox(main, tooMany.c_str(), kCaption, MB_OK | MB_ICONWARNING);
         return;
+    }
+    if (mode == 3 || mode == 4) {
+        OpenCsvLogFile(main, ControlText(view, kCsvField, kCsvPathSize).c_str(), CsvLogPath, kCsvPathSize, true);
+        if (!CsvLogPath[0]) return;
     }
     int32_t autoAppendSeconds = 0;
     const std::string badPeriod = CheckAutoAppend(ReadRunControls(view), &autoAppendSeconds);
@@ -416,6 +432,9 @@ bool HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
         return true;
     case kHighSpeedButton:
         OnHighSpeedButton(view);
+        return true;
+    case kExportButton:
+        if (Services.saveResultsAsCsv) Services.saveResultsAsCsv(view);
         return true;
     default:
         if (id >= kFirstDataModeRadio && id <= kLastDataModeRadio) {

@@ -18,6 +18,8 @@ struct MeasureViewServices {
     void (*stopAutoAppend)(uint32_t id) = nullptr;
     // Shows the configuration panel's page again (its model changed).
     void (*refreshConfigPanel)() = nullptr;
+    // The "Export" button: the results to a CSV file the operator chooses.
+    void (*saveResultsAsCsv)(HWND view) = nullptr;
 };
 void SetMeasureViewServices(const MeasureViewServices& services);
 
@@ -35,6 +37,10 @@ void StartStopLogging(HWND view);
 // touching the view: for closing the program. Waits for the measurement
 // thread at most timeoutMs; false when it did not end in that time.
 bool EndActiveRun(uint32_t timeoutMs);
+
+// Clears the results of the run: results file, rows, list lines, trend
+// points, elapsed time; gives the menus back.
+void ClearResults(HWND view);
 
 // The ids of the view's controls that the frame refers to.
 constexpr int kRunButton = 14034;

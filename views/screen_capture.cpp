@@ -33,14 +33,15 @@ struct WorkerJob {
 
 // The progress dialog's worker: the download, a failure posted to the view
 // (its window shows the message), then the end of the dialog.
-DWORD WINAPI DownloadWorker(ProgressJob* progress)
+unsigned __stdcall DownloadWorker(void* parameter)
 {
+    ProgressJob* progress = static_cast<ProgressJob*>(parameter);
     WorkerJob& job = *static_cast<WorkerJob*>(progress->data);
     job.download->report = progress->dialog;
     ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Screenshot..."));
     job.ok = job.download->colour ? DownloadScreenColour(*job.download) : DownloadScreenMono(*job.download);
     if (!job.ok && job.view) PostMessageA(job.view, WM_COMMAND, kScreenDownloadFailed, 0);
-    ReportProgress(progress, kProgressDone);
+    ReportProgress(progress, kProgressFinished);
     return 0;
 }
 
@@ -173,8 +174,7 @@ bool CaptureScreen(int slotIndex, bool colour, HWND view)
     ProgressJob progress{};
     progress.worker = DownloadWorker;
     progress.data = &job;
-    HINSTANCE instance = view ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE)) : nullptr;
-    const bool ran = RunProgressDialog(instance, view, &progress) != -1;
+    const bool ran = RunProgressJob(view, progress) != -1;
     SendCommand("SUSPEND,OFF\n", slot);
     ControlLink(LinkClose, slot);
     if (job.ok) ScreenImages[slotIndex] = std::move(download->image);

@@ -68,9 +68,17 @@ TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Please select 'Log real time table' mode to read in a CSV file");
     EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+    // In that mode the file to read in is asked for.
     DataMode = 1;
+    std::vector<bool> dialogs;
+    SetFileDialogHook([&](OPENFILENAMEA&, bool save) {
+        dialogs.push_back(save);
+        return false;
+    });
     EXPECT_TRUE(HandleInstrumentCommand(32791, nullptr, 0));
+    SetFileDialogHook({});
     EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(dialogs, std::vector<bool>{false});
     DataMode = 0;
 }
 

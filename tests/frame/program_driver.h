@@ -76,6 +76,24 @@ inline HWND FindProcessWindow(DWORD processId, const char* className, const char
     return search.found;
 }
 
+// The first visible edit control inside a window (the file dialogs keep
+// theirs in a combo box).
+inline HWND FindEdit(HWND parent)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            char name[32] = {};
+            GetClassNameA(child, name, sizeof name);
+            if (std::string(name) != "Edit" || !IsWindowVisible(child)) return TRUE;
+            *reinterpret_cast<HWND*>(data) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // Points LOCALAPPDATA, under which the program keeps its data folder, at a
 // fresh folder of the test's own while it lives; then restores it.
 class ScopedLocalAppData {
@@ -150,6 +168,18 @@ public:
         PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
         WaitUntil([box] { return !IsWindow(box); }, 30000);
         return text;
+    }
+
+    // Answers the file dialog with the caption with a path.
+    void AnswerFileDialog(const char* caption, const std::string& path) const
+    {
+        HWND dialog = Dialog(caption);
+        ASSERT_NE(dialog, nullptr) << caption;
+        HWND edit = FindEdit(dialog);
+        ASSERT_NE(edit, nullptr);
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000)) << caption;
     }
 
     // Closes the program in order; ends it by force when it does not go.

@@ -180,6 +180,8 @@ TEST_F(ProgramsTest, CommandsReachTheCurrentInstrument)
     kzbsim::Instrument& sim = AddInstrument(2, SeriesKzb68);
     StoreProgram(7);
     EXPECT_TRUE(sim.WaitForCommands(1));
+    // The simulator records a command before it acts on it.
+    for (int i = 0; i < 200 && sim.StoredProgramIds().empty(); ++i) Sleep(50);
     EXPECT_EQ(sim.StoredProgramIds(), std::vector<int>{7});
     RecallProgram(7);
     DeleteProgram(7);

@@ -33,24 +33,6 @@ std::string ReadFile(const std::string& path)
 // The file's text after its first line (a slot's streams without its name).
 std::string AfterFirstLine(const std::string& text) { return text.substr(text.find("\r\n") + 2); }
 
-// The first edit control inside a window (the file dialogs keep theirs in a
-// combo box).
-HWND FindEdit(HWND parent)
-{
-    HWND found = nullptr;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM data) -> BOOL {
-            char name[32] = {};
-            GetClassNameA(child, name, sizeof name);
-            if (std::string(name) != "Edit" || !IsWindowVisible(child)) return TRUE;
-            *reinterpret_cast<HWND*>(data) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 class SavedConfigProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,18 +47,6 @@ protected:
     {
         program_.Stop();
         appData_.reset();
-    }
-
-    // Answers a file dialog with a path.
-    void AnswerFileDialog(const char* caption, const std::string& path) const
-    {
-        HWND dialog = program_.Dialog(caption);
-        ASSERT_NE(dialog, nullptr) << caption;
-        HWND edit = FindEdit(dialog);
-        ASSERT_NE(edit, nullptr);
-        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000)) << caption;
     }
 
     std::unique_ptr<ScopedLocalAppData> appData_;
@@ -141,7 +111,7 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_EXPORT)));
     PostMessageA(exportDialog, WM_COMMAND, IDC_EXPORT_CONFIG_EXPORT, 0);
     const std::string exported = folder_ + "exported bench.cfg";
-    AnswerFileDialog("Config Export Filename", exported);
+    program_.AnswerFileDialog("Config Export Filename", exported);
     ASSERT_TRUE(WaitUntil([exportDialog] { return !IsWindow(exportDialog); }, 30000));
     EXPECT_EQ(ReadFile(exported), AfterFirstLine(ReadFile(ConfigSlotPath(2))));
 
@@ -154,7 +124,7 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     // Import the exported file: it lands in the first free slot, slot 0,
     // under its file name.
     PostMessageA(program_.main, WM_COMMAND, IDM_IMPORT_CONFIG, 0);
-    AnswerFileDialog("Open", exported);
+    program_.AnswerFileDialog("Open", exported);
     program_.Settle();
     EXPECT_EQ(ConfigSlotName(0), "exported bench");
     EXPECT_EQ(AfterFirstLine(ReadFile(ConfigSlotPath(0))), ReadFile(exported));
@@ -164,7 +134,7 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     for (int n = 0; n < kConfigSlotCount; ++n)
         if (ConfigSlotName(n).empty()) ASSERT_TRUE(WriteConfigSlot(saved, n));
     PostMessageA(program_.main, WM_COMMAND, IDM_IMPORT_CONFIG, 0);
-    AnswerFileDialog("Open", exported);
+    program_.AnswerFileDialog("Open", exported);
     HWND importDialog = program_.Dialog("Import Config");
     ASSERT_NE(importDialog, nullptr);
     EXPECT_EQ(TextOf(GetDlgItem(importDialog, IDC_IMPORT_CONFIG_TEXT)),

@@ -28,6 +28,12 @@
 #include "logging/multilog_dialog.h"
 #include "logging/multilog_ids.h"
 #include "logging/multilog_rules.h"
+#include "logging/multilog_setup.h"
+#include "logging/vlo_dialogs.h"
+#include "logging/vlo_ids.h"
+#include "link/lan.h"
+#include "link/link.h"
+#include "kzbsim/kzbsim.h"
 #include "support/test_env.h"
 
 bool operator==(const MultilogItem& a, const MultilogItem& b) { return a.code == b.code && a.phase == b.phase; }
@@ -735,6 +741,105 @@ TEST_F(SelectionDialog, MathsPicksAnEquationFromTheStore)
         Press(dialog, IDCANCEL);
     });
     EXPECT_FALSE(mathsShown);
+}
+
+// The accessory's dialogs, opened from the selection dialog: the unit is
+// chosen first, an input and an output driven by it are defined, and the
+// confirmed record loads the output map onto the instrument.
+TEST_F(SelectionDialog, AccessoryDialogsDefineWhatTheNextRunSends)
+{
+    Connect(0, SeriesKzb68);
+    MessageBoxRecorder boxes;
+    std::vector<std::string> selected, outputs;
+    std::string sample, source;
+    const INT_PTR result = Run([&](HWND dialog) {
+        Tick(dialog, kWatts, PhasePh1);
+        PostMessageA(dialog, WM_COMMAND, IDC_ML_ADD_VLO_INPUT, 0);
+        HWND unit = FindDialog("VLO Unit Selection");
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(SendDlgItemMessageA(unit, IDC_VLO_UNIT_LIST, CB_GETCOUNT, 0, 0), 5);
+        SendDlgItemMessageA(unit, IDC_VLO_UNIT_LIST, CB_SETCURSEL, 1, 0);
+        SendMessageA(unit, WM_COMMAND, IDOK, 0);  // refused: no VLO unit
+        ASSERT_TRUE(IsWindow(unit));
+        SendDlgItemMessageA(unit, IDC_VLO_UNIT_LIST, CB_SETCURSEL, 3, 0);
+        SendMessageA(unit, WM_COMMAND, IDOK, 0);
+
+        HWND input = FindDialog("VLO Input");
+        ASSERT_NE(input, nullptr);
+        SendDlgItemMessageA(input, IDC_VLO_NUMBER, CB_SETCURSEL, 4, 0);  // input 5
+        SetDlgItemTextA(input, IDC_VLO_SCALE, "3");
+        SetDlgItemTextA(input, IDC_VLO_UNIT, "Nm");
+        SendMessageA(input, WM_COMMAND, IDOK, 0);
+        AwaitClosed(dialog, input);
+
+        // Watts PH1 drives output 2 at scale 2 less 2.5 V, shown as a value.
+        SelectRow(dialog, IDC_ML_SELECTED_LIST, 0);
+        Sync(dialog);
+        PostMessageA(dialog, WM_COMMAND, IDC_ML_ADD_VLO_OUTPUT, 0);
+        HWND output = FindDialog("VLO Output");
+        ASSERT_NE(output, nullptr);
+        SendDlgItemMessageA(output, IDC_VLO_NUMBER, CB_SETCURSEL, 1, 0);
+        SetDlgItemTextA(output, IDC_VLO_SCALE, "2");
+        SetDlgItemTextA(output, IDC_VLO_OFFSET, "2.5");
+        char text[256] = "";
+        GetDlgItemTextA(output, IDC_VLO_SAMPLE, text, sizeof text);
+        sample = text;
+        GetDlgItemTextA(output, IDC_VLO_SOURCE, text, sizeof text);
+        source = text;
+        CheckDlgButton(output, IDC_VLO_DISPLAY, BST_CHECKED);
+        SaveWindowScreenshot(output, TestExecutableFolder() + "vlo_output_dialog.bmp");
+        SendMessageA(output, WM_COMMAND, IDOK, 0);
+        AwaitClosed(dialog, output);
+
+        selected = SelectedRows(dialog);
+        HWND list = GetDlgItem(dialog, IDC_ML_VLO_OUTPUT_LIST);
+        for (int i = 0; i < SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); ++i)
+            outputs.push_back(ListViewCellText(list, i, 0) + "|" + ListViewCellText(list, i, 1));
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Please select an VLO device");
+    EXPECT_EQ(boxes.shown[0].caption, "Invalid selection");
+    EXPECT_EQ(configs_[0]->GetParameterInfo(kDeviceParameter).value, 3);
+    EXPECT_EQ(sample, "Sample Input:\t5.000V\r\n\r\nExpected Output:\t5.0000V");
+    ASSERT_GT(source.size(), 4u);
+    EXPECT_EQ(source.substr(source.size() - 4), " PH1");
+    EXPECT_EQ(selected[1], "VLO In5|VLO5");
+    EXPECT_EQ(selected[2], "VLO Out2|N/A");
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0].substr(outputs[0].size() - 2), "|2");
+    EXPECT_EQ(outputs[0].substr(0, source.size()), source);
+
+    const MultilogRecord& record = records[0];
+    EXPECT_EQ(Items(record), ItemsOf({{kWatts, PhasePh1}, {kVloInputCodeBase + 5, 0}, {kVloOutputCodeBase + 2, 0}}));
+    EXPECT_EQ(record.resend, 1);
+    EXPECT_DOUBLE_EQ(record.inputs[5].scale, 3.0);
+    EXPECT_STREQ(record.inputs[5].unit, "Nm");
+    EXPECT_EQ(record.outputs[2].sourceCode, kWatts);
+
+    // The run's set-up sends the map of output 2 from list position 1.
+    kzbsim::Instrument sim(SeriesKzb68);
+    const std::string ip = TestIpAddress(TestGroup::Logging, 9);
+    ASSERT_TRUE(sim.ListenTcp(ip));
+    InstrumentSlot& slot = InstrumentSlots[0];
+    slot.interfaceType = InterfaceLan;
+    slot.tcpSocket = kClosedSocket;
+    slot.serialPort = INVALID_HANDLE_VALUE;
+    CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
+    CopyBounded(slot.ipAddress, ip.c_str());
+    std::memcpy(&MultilogRecords[0], &record, sizeof record);
+    ASSERT_EQ(ControlLink(LinkOpen, slot), 0);
+    EXPECT_EQ(SendMultilogSetup(0), kSetupAccepted);
+    ControlLink(LinkClose, slot);
+    std::memset(&MultilogRecords[0], 0, sizeof MultilogRecords[0]);
+    sim.Stop();
+    const std::vector<kzbsim::Instrument::OutputMap> maps = sim.OutputMaps();
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(maps[0].output, 2);
+    EXPECT_EQ(maps[0].position, 1);
+    EXPECT_DOUBLE_EQ(maps[0].offset, 2.5);
+    EXPECT_DOUBLE_EQ(maps[0].scale, 2.0);
 }
 
 // The panels draw the first column's labels; each keeps its data block at

@@ -10,6 +10,7 @@
 
 #include "base/strings.h"
 #include "link/slots.h"
+#include "logging/csv_files.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
@@ -133,6 +134,29 @@ TEST_F(RowDispatchTest, OtherDataModesLeaveTheListAlone)
         EXPECT_EQ(ListRows(), 0) << mode;
         EXPECT_EQ(ResultsPanelTraces[0].count, 0) << mode;
     }
+}
+
+// The direct log: each row appended in mode 3; in mode 4 the file holds the
+// newest row alone, without a heading.
+TEST_F(RowDispatchTest, CsvLogModesAppendOrRewriteTheLog)
+{
+    MultilogRecords[0].itemCount = 1;
+    MultilogRecords[0].items[0] = MultilogItem{2, PhasePh1};
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+    CopyBounded(CsvLogPath, (folder_ + "log.txt").c_str());
+    // Rows 0 to 2 hold -3, -2 and -1 as their first value.
+    const std::string rows[] = {"00:00:00.000,-3.00000E0\r\n", "00:00:00.000,-2.00000E0\r\n",
+                                "00:00:00.000,-1.00000E0\r\n"};
+    for (int mode : {4, 3}) {
+        DataMode = mode;
+        DeleteFileA(CsvLogPath);
+        for (int n = 0; n < 3; ++n) {
+            ResultCount = n;
+            DispatchNewRow(windows_, n, false);
+        }
+        EXPECT_EQ(ReadFileBytes(CsvLogPath), mode == 4 ? rows[2] : rows[0] + rows[1] + rows[2]) << mode;
+    }
+    CsvLogPath[0] = '\0';
 }
 
 TEST_F(RowDispatchTest, HighSpeedRowsAreKeptListedWithTheirTextAndPlotted)

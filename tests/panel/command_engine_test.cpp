@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "panel/command_engine.h"
 #include "panel/config_grid.h"
 #include "panel/group_panels.h"
+#include "panel/phase_range.h"
 
 namespace {
 
@@ -41,12 +43,35 @@ void MirrorPage(FakeControls& controls, instrument_config& config, const PageCom
             config.GetParameterInfo(table.rows[i].param.Resolve(context)).value;
 }
 
-const PageCommandTable& Kzb68Table(int pageId)
+const PageCommandTable& GroupTable(SeriesGroup group, int pageId)
 {
-    for (int t = 0; t < Kzb68Panel.tableCount; ++t)
-        if (Kzb68Panel.tables[t].pageId == pageId) return Kzb68Panel.tables[t];
+    const GroupPanel& panel = GroupPanelOf(group);
+    for (int t = 0; t < panel.tableCount; ++t)
+        if (panel.tables[t].pageId == pageId) return panel.tables[t];
     ADD_FAILURE() << "no table for page " << pageId;
-    return Kzb68Panel.tables[0];
+    return panel.tables[0];
+}
+const PageCommandTable& Kzb68Table(int pageId) { return GroupTable(SeriesGroup::Kzb68, pageId); }
+
+// A fresh configuration object of the group's class.
+std::unique_ptr<instrument_config> ConfigOfGroup(SeriesGroup group)
+{
+    switch (group) {
+    case SeriesGroup::Kzb65: return std::make_unique<kzb_cfg_65xx>();
+    case SeriesGroup::Kzb62: return std::make_unique<kzb_cfg_62xx>();
+    case SeriesGroup::Kzb61: return std::make_unique<kzb_cfg_61xx>();
+    case SeriesGroup::Kzb64: return std::make_unique<kzb_cfg_64xx>();
+    default: return std::make_unique<kzb_cfg_68xx>();
+    }
+}
+
+// A command to the group's tables, with the group's Mode pages.
+CommandResult GroupCommand(SeriesGroup group, instrument_config& config, PageControls& controls, int subpage,
+                           int controlId, int notification)
+{
+    const GroupPanel& panel = GroupPanelOf(group);
+    return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds,
+                             PanelContext{&config, subpage}, controls, controlId, notification);
 }
 
 void ClearModified(instrument_config& config)
@@ -77,27 +102,28 @@ struct SelectionCase {
     int notification;
     std::vector<Preset> stored;                 // exactly the parameters stored, with their values
     PageAction action;
+    SeriesGroup group = SeriesGroup::Kzb68;
 };
 
-class Kzb68SelectionPasses : public ::testing::TestWithParam<SelectionCase> {};
+class SelectionPasses : public ::testing::TestWithParam<SelectionCase> {};
 
-TEST_P(Kzb68SelectionPasses, StoreExactlyTheChangedRowsAndAct)
+TEST_P(SelectionPasses, StoreExactlyTheChangedRowsAndAct)
 {
     const SelectionCase& c = GetParam();
-    kzb_cfg_68xx config;
+    std::unique_ptr<instrument_config> object = ConfigOfGroup(c.group);
+    instrument_config& config = *object;
     for (const Preset& p : c.presets) {
         int32_t v = p.value;
         config.SetValueFromInt(p.param, &v);
     }
     ClearModified(config);
-    const PageCommandTable& table = Kzb68Table(c.pageId);
+    const PageCommandTable& table = GroupTable(c.group, c.pageId);
     FakeControls controls;
     MirrorPage(controls, config, table, c.subpage);
     for (auto [slot, selection] : c.choices) controls.selections[{c.pageId, slot}] = selection;
 
-    CommandResult result = HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds,
-                                             PanelContext{&config, c.subpage}, controls,
-                                             ConfigControlIdBase(c.pageId) + c.commandSlot, c.notification);
+    CommandResult result = GroupCommand(c.group, config, controls, c.subpage,
+                                        ConfigControlIdBase(c.pageId) + c.commandSlot, c.notification);
     EXPECT_TRUE(result.known);
     EXPECT_EQ(result.action, c.action);
     std::vector<int> expectedIds;
@@ -113,8 +139,30 @@ TEST_P(Kzb68SelectionPasses, StoreExactlyTheChangedRowsAndAct)
 
 constexpr int kSel = kNotifySelEndOk;
 
+// Typing into a group's fields, on a fresh object of its class.
+struct GroupEdits {
+    explicit GroupEdits(SeriesGroup g) : group(g), config(ConfigOfGroup(g)) {}
+    CommandResult Edit(int pageId, int slot, const std::string& text)
+    {
+        controls.texts[{pageId, slot}] = text;
+        return GroupCommand(group, *config, controls, 0, ConfigControlIdBase(pageId) + slot, kNotifyEditUpdate);
+    }
+    void Set(int param, int value)
+    {
+        int32_t v = value;
+        config->SetValueFromInt(param, &v);
+    }
+    SeriesGroup group;
+    std::unique_ptr<instrument_config> config;
+    FakeControls controls;
+};
+
+constexpr SeriesGroup k65 = SeriesGroup::Kzb65;
+constexpr SeriesGroup k62 = SeriesGroup::Kzb62;
+constexpr SeriesGroup k61 = SeriesGroup::Kzb61;
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, Kzb68SelectionPasses,
+    Table, SelectionPasses,
     ::testing::Values(
         SelectionCase{"WiringRebuilds", PageAcqu, 0, {}, {{0, 3}}, 0, kSel, {{82, 3}}, PageAction::Rebuild},
         SelectionCase{"SpeedRelaysOut", PageAcqu, 0, {}, {{1, 5}}, 1, kSel, {{13, 5}}, PageAction::Relayout},
@@ -173,7 +221,88 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"SystemOnlyStores", PageSystem, 0, {{117, 0}}, {{7, 1}}, 8, kSel, {{117, 1}},
                       PageAction::None},
         SelectionCase{"IntegratorTimeReferenceStores", PagePowerIntegrator, 0, {{23, 0}}, {{4, 1}}, 4, kSel,
-                      {{23, 1}}, PageAction::None}),
+                      {{23, 1}}, PageAction::None},
+        // KZB65 group: the same presets; no compliance-test rows to read; a
+        // Harmonic Analyzer without Frequency Mode and HARM key function.
+        SelectionCase{"Kzb65PwmPresets", PageAppOptions, 0, {{70, 0}, {15, 0}, {73, 0}, {7, 0}, {31, 0}},
+                      {{0, 1}, {6, 0}}, 0, kSel, {{70, 1}, {15, 1}, {73, 1}, {69, 0}, {7, 2}, {31, 1}},
+                      PageAction::Rebuild, k65},
+        SelectionCase{"Kzb65PwmToBallastKeepsPresets", PageAppOptions, 0, {{70, 1}}, {{0, 2}}, 0, kSel,
+                      {{70, 2}}, PageAction::Relayout, k65},
+        SelectionCase{"Kzb65BallastToNormalNoPresets", PageAppOptions, 0, {{70, 2}}, {{0, 0}}, 0, kSel,
+                      {{70, 0}}, PageAction::Relayout, k65},
+        SelectionCase{"Kzb65FrequencyFilteringStores", PageAppOptions, 0, {{52, 0}}, {{14, 1}}, 14, kSel,
+                      {{52, 1}}, PageAction::None, k65},
+        SelectionCase{"Kzb65ComplianceBoxesAreNotRead", PageAppOptions, 0, {}, {{15, 1}, {16, 2}, {31, 1}}, 15,
+                      kSel, {}, PageAction::None, k65},
+        SelectionCase{"Kzb65AcquLowFrequencyOfPwm", PageAcqu, 0, {{70, 1}, {73, 0}, {11, 0}}, {{11, 1}}, 11, kSel,
+                      {{73, 1}}, PageAction::Relayout, k65},
+        SelectionCase{"Kzb65RangeCurrentInputPhase2", PageRange, 1, {{177, 0}}, {{5, 1}}, 5, kSel, {{177, 1}},
+                      PageAction::Rebuild, k65},
+        SelectionCase{"Kzb65HarmonicStoresComputation", PageHarmonicAnalyzer, 0, {{99, 0}}, {{1, 4}, {2, 1}},
+                      1, kSel, {{99, 4}}, PageAction::Relayout, k65},
+        SelectionCase{"Kzb65MoreOptionsTorqueRebuilds", PagePowerAnalyzerMore, 0, {{84, 0}}, {{2, 4}}, 2,
+                      3 /* CBN_DROPDOWN */, {{84, 4}}, PageAction::Rebuild, k65},
+        // KZB62 group: its own parameters, no presets, fewer rows read.
+        SelectionCase{"Kzb62FrequencySourceIs40", PageAcqu, 0, {{40, 0}, {71, 0}}, {{5, 2}, {10, 1}}, 5, kSel,
+                      {{40, 2}, {71, 1}}, PageAction::Relayout, k62},
+        SelectionCase{"Kzb62HighspeedOfAdvanced", PageAdvancedAcqu, 0, {{60, 0}}, {{4, 1}}, 4, kSel, {{60, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62Phase3CouplingRebuilds", PageCoupling, 0, {{206, 0}}, {{8, 1}}, 8, kSel, {{206, 1}},
+                      PageAction::Rebuild, k62},
+        SelectionCase{"Kzb62BandwidthOnlyStores", PageCoupling, 0, {{183, 0}}, {{5, 1}}, 5, kSel, {{183, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62RangeLockOnEveryPhase", PageRange, 2, {{94, 0}, {201, 0}}, {{11, 1}, {5, 1}}, 11, kSel,
+                      {{94, 1}, {201, 1}}, PageAction::Rebuild, k62},
+        SelectionCase{"Kzb62HighspeedOfDataLog", PageDataLog, 0, {{60, 0}}, {{9, 1}}, 9, kSel, {{60, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62ApplicationHasNoPresets", PageAppOptions, 0, {{70, 0}, {15, 0}, {73, 0}}, {{0, 1}}, 0,
+                      kSel, {{70, 1}}, PageAction::Relayout, k62},
+        SelectionCase{"Kzb62TorqueRebuildWins", PageAppOptions, 0, {{84, 0}, {122, 0}}, {{7, 2}, {25, 1}}, 25,
+                      kSel, {{84, 2}, {122, 1}}, PageAction::Rebuild, k62},
+        SelectionCase{"Kzb62MechanicalStores", PageAux, 0, {{136, 0}}, {{7, 1}}, 7, kSel, {{136, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62SystemSlot7IsNotRead", PageSystem, 0, {{22, 0}}, {{7, 1}, {6, 1}}, 7, kSel, {{22, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62RmsLowBlanking", PageRmsVoltmeter, 0, {{5, 0}}, {{4, 1}}, 4, kSel, {{5, 1}},
+                      PageAction::None, k62},
+        SelectionCase{"Kzb62PhaseMeterComputationOnly", PagePhaseMeter, 0, {{150, 0}}, {{4, 1}, {1, 2}, {2, 1}}, 1,
+                      kSel, {{150, 1}}, PageAction::None, k62},
+        SelectionCase{"Kzb62PowerSlot8IsNotRead", PagePowerAnalyzer, 0, {{89, 0}}, {{4, 1}, {8, 1}}, 8, kSel,
+                      {{89, 1}}, PageAction::None, k62},
+        SelectionCase{"Kzb62ImpedanceParameterRelaysOut", PageImpedanceAnalyzer, 0, {{137, 0}}, {{1, 1}, {2, 1}},
+                      2, kSel, {{137, 1}}, PageAction::Relayout, k62},
+        SelectionCase{"Kzb62HarmonicOnlyComputation", PageHarmonicAnalyzer, 0, {{99, 0}}, {{1, 3}, {3, 1}, {4, 1}},
+                      3, kSel, {{99, 3}}, PageAction::Relayout, k62},
+        SelectionCase{"Kzb62ScopeHasNoTrace", PageOscilloscope, 0, {{113, 0}}, {{9, 1}, {10, 1}}, 10, kSel,
+                      {{113, 1}}, PageAction::None, k62},
+        // KZB61 group: "Lighting Ballast" presets without a bandwidth, rows
+        // of the display lines, boxes that only repeat a parameter.
+        SelectionCase{"Kzb61BallastPresets", PageAppOptions, 0, {{70, 0}, {15, 0}, {73, 0}, {7, 0}},
+                      {{0, 1}, {6, 0}}, 0, kSel, {{70, 1}, {15, 1}, {73, 1}, {69, 0}, {7, 2}}, PageAction::Rebuild,
+                      k61},
+        SelectionCase{"Kzb61BallastToInrushKeepsPresets", PageAppOptions, 0, {{70, 1}}, {{0, 2}}, 0, kSel,
+                      {{70, 2}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61AcquLowFrequencyOfBallast", PageAcqu, 0, {{70, 1}, {73, 0}}, {{11, 1}}, 11, kSel,
+                      {{73, 1}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61LockRebuilds", PageAdvancedAcqu, 0, {{7, 0}, {136, 0}}, {{2, 2}, {6, 1}, {4, 1}}, 4,
+                      kSel, {{7, 2}, {136, 1}}, PageAction::Rebuild, k61},
+        SelectionCase{"Kzb61CouplingRepeatsAreNotRead", PageCoupling, 0, {{36, 0}}, {{1, 2}, {2, 1}}, 1, kSel,
+                      {{36, 1}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61RangeSlot14StartsAPass", PageRange, 1, {{180, 0}}, {{1, 1}, {14, 1}}, 14, kSel,
+                      {{180, 1}}, PageAction::None, k61},
+        SelectionCase{"Kzb61DataLogHasNoTimeReference", PageDataLog, 0, {{57, 0}}, {{7, 1}, {10, 1}}, 7, kSel,
+                      {{57, 1}}, PageAction::None, k61},
+        SelectionCase{"Kzb61AuxDeviceIsSlot1", PageAux, 0, {{122, 0}}, {{0, 2}, {1, 1}, {5, 1}}, 0, kSel,
+                      {{122, 1}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61RmsLastLine", PageRmsVoltmeter, 0, {{143, 0}}, {{3, 2}}, 3, kSel, {{143, 2}},
+                      PageAction::None, k61},
+        SelectionCase{"Kzb61PowerLinesRelayOut", PagePowerAnalyzer, 0, {{142, 0}, {90, 0}}, {{10, 3}, {8, 1}}, 10,
+                      kSel, {{142, 3}, {90, 1}}, PageAction::Relayout, k61},
+        SelectionCase{"Kzb61ImpedanceOnlyStores", PageImpedanceAnalyzer, 0, {{137, 0}}, {{1, 1}}, 1, kSel,
+                      {{137, 1}}, PageAction::None, k61},
+        SelectionCase{"Kzb61IntegratorHasNoTimeReference", PagePowerIntegrator, 0, {{83, 0}}, {{1, 1}, {4, 1}}, 1,
+                      kSel, {{83, 1}}, PageAction::None, k61}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
 TEST(Kzb68Commands, UnknownPageIdsAreNotHandled)
@@ -365,17 +494,11 @@ TEST(Kzb68Commands, ConversionRefreshesTheViewsOnlyWhenChanged)
 
 TEST(Kzb68Commands, ModePageEditsFollowTheirRules)
 {
-    kzb_cfg_68xx config;
-    FakeControls controls;
-    auto edit = [&](int pageId, int slot, const std::string& text) {
-        controls.texts[{pageId, slot}] = text;
-        HandlePageCommand(Kzb68Panel.tables, Kzb68Panel.tableCount, 9, kModePageIds, PanelContext{&config, 0},
-                          controls, ConfigControlIdBase(pageId) + slot, kNotifyEditUpdate);
-    };
-    auto set = [&](int param, int value) {
-        int32_t v = value;
-        config.SetValueFromInt(param, &v);
-    };
+    GroupEdits edits(SeriesGroup::Kzb68);
+    instrument_config& config = *edits.config;
+    FakeControls& controls = edits.controls;
+    auto edit = [&](int pageId, int slot, const std::string& text) { edits.Edit(pageId, slot, text); };
+    auto set = [&](int param, int value) { edits.Set(param, value); };
     set(84, 2);
     edit(PagePowerAnalyzerMore, 6, "1.5");
     EXPECT_EQ(config.GetValueString(87), "1.5");
@@ -395,6 +518,301 @@ TEST(Kzb68Commands, ModePageEditsFollowTheirRules)
     EXPECT_EQ(controls.messages[1], "T Long must be set between 0 and 1008");
     EXPECT_EQ(controls.messages[2], "T Short must be set between 0 and 255");
     EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 10}]), "7500");
+}
+
+// One typed text per case into a fresh object of the group's class: the
+// parameter it lands in (-1: the field is none of the group's), or the range
+// message it raises.
+struct EditCase {
+    SeriesGroup group;
+    std::vector<Preset> presets;
+    int pageId;
+    int slot;
+    const char* text;
+    int param;
+    const char* message = nullptr;
+};
+
+TEST(GroupCommands, EditsLandInTheGroupsParameters)
+{
+    const EditCase cases[] = {
+        // Scale Factor 2 or 3 by Torque Speed; the KZB61 class has no third.
+        {k65, {{84, 4}}, PageAppOptions, 10, "1.5", 87},
+        {k65, {{84, 2}}, PageAppOptions, 10, "1.5", 87},
+        {k65, {{84, 3}}, PageAppOptions, 10, "1.5", 86},
+        {k62, {{84, 2}}, PageAppOptions, 10, "1.5", 87},
+        {k62, {{84, 1}}, PageAppOptions, 10, "1.5", 86},
+        {k61, {{84, 2}}, PageAppOptions, 10, "1.5", 86},
+        // The frequency of the lock: 69 for "Dynamic" except in the KZB61 group.
+        {k65, {{7, 2}}, PageAdvancedAcqu, 3, "12", 69},
+        {k62, {{7, 2}}, PageAdvancedAcqu, 3, "12", 69},
+        {k62, {{7, 1}}, PageAdvancedAcqu, 3, "12", 48},
+        {k61, {{7, 2}}, PageAdvancedAcqu, 3, "12", 48},
+        {k62, {}, PagePhaseMeter, 5, "12.5", 148},
+        {k62, {}, PageRange, 9, "0.01", 35},
+        {k61, {}, PageAppOptions, 38, "50Hz", 130},
+        {k61, {}, PageHarmonicAnalyzer, 7, "200", 104},
+        // Fields the group's class or layouts do not have.
+        {k65, {}, PageAppOptions, 19, "5", -1},
+        {k65, {}, PageAppOptions, 29, "5", -1},
+        {k62, {}, PageAppOptions, 24, "5", -1},
+        {k62, {}, PageRange, 10, "5", -1},
+        {k62, {}, PageHarmonicAnalyzer, 7, "5", -1},
+        {k62, {}, PageCoupling, 3, "5", -1},
+        {k62, {}, PageDataLog, 2, "5", -1},
+        {k61, {}, PageAcqu, 13, "5", -1},
+        {k61, {}, PageRange, 10, "5", -1},
+        {k61, {}, PageHarmonicAnalyzer, 11, "5", -1},
+        // The harmonic numbers above their maximum.
+        {k65, {}, PageAppOptions, 33, "9000", 101, "Harmonic series up to must be set between 2 and 7500"},
+        {k62, {}, PagePowerAnalyzer, 3, "7501", 100, "Harmonic must be set between 2 and 7500"},
+        {k61, {}, PageAppOptions, 32, "8000", 100, "Harmonic must be set between 2 and 7500"},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.group) << " page " << c.pageId << " slot " << c.slot);
+        GroupEdits edits(c.group);
+        for (const Preset& p : c.presets) edits.Set(p.param, p.value);
+        ClearModified(*edits.config);
+        const CommandResult result = edits.Edit(c.pageId, c.slot, c.text);
+        EXPECT_EQ(result.known, c.param >= 0);
+        if (c.message) {
+            ASSERT_EQ(edits.controls.messages.size(), 1u);
+            EXPECT_EQ(edits.controls.messages[0], c.message);
+            EXPECT_TRUE(ModifiedIds(*edits.config).empty());
+        } else if (c.param < 0) {
+            EXPECT_TRUE(ModifiedIds(*edits.config).empty());
+        } else {
+            EXPECT_EQ(edits.config->GetValueString(c.param), c.text);
+            EXPECT_EQ(ModifiedIds(*edits.config), std::vector<int>({c.param}));
+        }
+    }
+}
+
+TEST(PanelGroups, PagesAndModesOfEachGroup)
+{
+    struct Case {
+        SeriesGroup group;
+        bool moreOptions;
+        bool modeAdvancedShowsPowerAnalyzer;
+        int modeBoxes;  // mode pages whose slot 0 is a Mode box
+    };
+    const Case cases[] = {{SeriesGroup::Kzb68, true, false, 9},
+                          {k65, true, false, 7},
+                          {k62, false, true, 7},
+                          {k61, false, false, 7},
+                          {SeriesGroup::Kzb64, false, false, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.group));
+        const GroupPanel& group = GroupPanelOf(c.group);
+        EXPECT_EQ(group.hasMoreOptions, c.moreOptions);
+        EXPECT_EQ(group.modeAdvancedShowsPowerAnalyzer, c.modeAdvancedShowsPowerAnalyzer);
+        EXPECT_EQ(group.builders[PagePowerAnalyzerMore] != nullptr, c.moreOptions);
+        for (int mode = 0; mode < 9; ++mode) {
+            FakeControls controls;
+            controls.selections[{kModePageIds[mode], 0}] = mode == 0 ? 1 : 0;
+            std::unique_ptr<instrument_config> config = ConfigOfGroup(c.group);
+            const CommandResult result =
+                GroupCommand(c.group, *config, controls, 0, ConfigControlIdBase(kModePageIds[mode]), kSel);
+            EXPECT_EQ(result.known, mode < c.modeBoxes) << mode;
+            EXPECT_EQ(group.builders[kModePageIds[mode]] != nullptr, mode < c.modeBoxes) << mode;
+        }
+    }
+}
+
+TEST(PanelGroups, IndependentRangeOfTheDualScreenSeries)
+{
+    struct Case {
+        int channels, wiring, grouping, screenGroup;
+        bool offered;
+    };
+    const Case cases[] = {
+        {4, 0, 3, 0, true},  {4, 0, 3, 1, true},  {6, 0, 1, 0, true},  {6, 0, 0, 0, false}, {6, 4, 0, 1, false},
+        {6, 3, 0, 1, true},  {4, 7, 0, 1, false}, {4, 3, 0, 1, true},  {4, 3, 1, 1, false}, {4, 2, 1, 1, true},
+        {4, 2, 2, 1, false}, {4, 7, 0, 0, true},  {4, 0, 0, 0, false}, {4, 3, 1, 0, false}, {4, 2, 1, 0, true},
+        {4, 4, 2, 0, false}, {4, 6, 2, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasIndependentRangeKzb64(c.channels, c.wiring, c.grouping, c.screenGroup), c.offered)
+            << c.channels << " " << c.wiring << " " << c.grouping << " " << c.screenGroup;
+}
+
+// ---------------------------------------------------------------------------
+// The dual-screen series: two objects, screen group 1 on show.
+
+class DualScreen : public ::testing::Test {
+protected:
+    void Set(int group, int param, int value)
+    {
+        int32_t v = value;
+        objects_[group].SetValueFromInt(param, &v);
+    }
+    int Value(int group, int param) { return objects_[group].GetParameterInfo(param).value; }
+    // A pass or an edit of the page on show (screen group 1), its boxes
+    // mirroring the object on show but for the choices given.
+    CommandResult Command(int pageId, int slot, std::vector<std::pair<int, int>> choices = {},
+                          int notification = kSel, int subpage = 0)
+    {
+        for (int group = 0; group < 2; ++group)
+            for (int id = 0; id < 256; ++id) objects_[group].GetParameter(id)->modified = 0;
+        const GroupPanel& panel = GroupPanelOf(SeriesGroup::Kzb64);
+        for (int t = 0; t < panel.tableCount; ++t)
+            if (panel.tables[t].pageId == pageId) MirrorPage(controls_, objects_[1], panel.tables[t], subpage);
+        for (auto [box, selection] : choices) controls_.selections[{pageId, box}] = selection;
+        PanelContext context{&objects_[1], subpage, {&objects_[0], &objects_[1]}, channels_};
+        return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds, context,
+                                 controls_, ConfigControlIdBase(pageId) + slot, notification);
+    }
+    CommandResult Type(int pageId, int slot, const std::string& text)
+    {
+        controls_.texts[{pageId, slot}] = text;
+        return Command(pageId, slot, {}, kNotifyEditUpdate);
+    }
+    std::vector<int> Modified(int group) { return ModifiedIds(objects_[group]); }
+
+    kzb_cfg_64xx objects_[2];
+    FakeControls controls_;
+    int channels_ = 4;
+};
+
+TEST_F(DualScreen, GroupingGoesIntoBothObjectsWithEachGroupsWiring)
+{
+    struct Case {
+        int channels, grouping;
+        int wiring0, wiring1;  // -1: unchanged
+    };
+    for (const Case& c : {Case{4, 0, 0, 3}, Case{4, 1, 2, 2}, Case{4, 2, 3, 0}, Case{4, 3, 3, 0}, Case{6, 2, -1, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, grouping " << c.grouping);
+        channels_ = c.channels;
+        for (int group = 0; group < 2; ++group) {
+            Set(group, 23, c.grouping == 0 ? 1 : 0);
+            Set(group, 82, 5);
+        }
+        const CommandResult result = Command(PageAcqu, 15, {{15, c.grouping}});
+        EXPECT_EQ(result.action, PageAction::Rebuild);
+        EXPECT_EQ(Value(0, 23), c.grouping);
+        EXPECT_EQ(Value(1, 23), c.grouping);
+        EXPECT_EQ(Value(0, 82), c.wiring0 < 0 ? 5 : c.wiring0);
+        EXPECT_EQ(Value(1, 82), c.wiring1 < 0 ? 5 : c.wiring1);
+    }
+}
+
+TEST_F(DualScreen, WiringDropsTheFrequencyReferencePhaseOfTheObjectOnShow)
+{
+    Set(1, 82, 1);
+    Set(1, 40, 1);
+    const CommandResult result = Command(PageAcqu, 0, {{0, 3}, {8, 2}});
+    EXPECT_EQ(result.action, PageAction::Rebuild);
+    EXPECT_EQ(Value(1, 82), 3);
+    EXPECT_EQ(Value(1, 40), 0);  // the box's phase is not read in this pass
+    EXPECT_TRUE(Modified(0).empty());
+}
+
+TEST_F(DualScreen, EachPageStoresIntoItsObjects)
+{
+    struct Case {
+        const char* name;
+        int pageId;
+        int slot;
+        int param;
+        int value;
+        bool both;
+    };
+    const Case cases[] = {
+        {"speed", PageAcqu, 1, 13, 2, false},           {"datalog", PageDataLog, 0, 58, 1, true},
+        {"temperature", PageAppOptions, 1, 80, 1, true}, {"tracking", PageAppOptions, 3, 72, 1, false},
+        {"sum watts", PageAux, 4, 81, 1, false},        {"thermocouple", PageAux, 5, 123, 1, true},
+        {"beep", PageSystem, 2, 9, 1, true},            {"crest factor", PageRmsVoltmeter, 5, 218, 1, false},
+        {"last line", PageRmsVoltmeter, 3, 143, 1, true}, {"computation", PagePhaseMeter, 4, 150, 1, true},
+        {"sum current", PagePowerAnalyzer, 4, 89, 1, false}, {"torque", PagePowerAnalyzer, 12, 84, 1, true},
+        {"measurement", PageImpedanceAnalyzer, 2, 138, 1, true}, {"integration", PagePowerIntegrator, 1, 83, 1, true},
+        {"harmonic conversion", PageHarmonicAnalyzer, 4, 145, 1, false},
+        {"trace", PageOscilloscope, 10, 115, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set(0, c.param, 0);
+        Set(1, c.param, 0);
+        Command(c.pageId, c.slot, {{c.slot, c.value}});
+        EXPECT_EQ(Value(1, c.param), c.value);
+        EXPECT_EQ(Value(0, c.param), c.both ? c.value : 0);
+    }
+    // The comparison is with the object on show: an equal value goes nowhere.
+    Set(0, 9, 0);
+    Set(1, 9, 1);
+    Command(PageSystem, 2, {{2, 1}});
+    EXPECT_EQ(Value(0, 9), 0);
+    EXPECT_TRUE(Modified(0).empty() && Modified(1).empty());
+}
+
+TEST_F(DualScreen, IndependentRangeFollowsTheGroupingAndRestartsTheRangePage)
+{
+    struct Case {
+        int channels, grouping;
+        bool both;
+    };
+    for (const Case& c : {Case{4, 3, true}, Case{4, 1, false}, Case{6, 0, false}, Case{6, 2, true}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, grouping " << c.grouping);
+        channels_ = c.channels;
+        for (int group = 0; group < 2; ++group) {
+            Set(group, 23, c.grouping);
+            Set(group, 22, 0);
+        }
+        const CommandResult result = Command(PageRange, 14, {{14, 1}}, kSel, 2);
+        EXPECT_TRUE(result.restartRange);
+        EXPECT_EQ(Value(1, 22), 1);
+        EXPECT_EQ(Value(0, 22), c.both ? 1 : 0);
+    }
+    // A phase's own settings go into the object on show only.
+    Set(0, 200, 0);
+    Set(1, 200, 0);
+    EXPECT_FALSE(Command(PageRange, 0, {{0, 1}}, kSel, 2).restartRange);
+    EXPECT_EQ(Value(1, 200), 1);
+    EXPECT_EQ(Value(0, 200), 0);
+}
+
+TEST_F(DualScreen, EditsGoWhereTheirPageSends)
+{
+    // Harmonic: both objects from the Harmonic Analyzer page, the object on
+    // show from the Power Analyzer and Application Options pages.
+    Type(PageHarmonicAnalyzer, 9, "25");
+    EXPECT_EQ(objects_[0].GetValueString(100), "25");
+    EXPECT_EQ(objects_[1].GetValueString(100), "25");
+    Type(PagePowerAnalyzer, 3, "40");
+    Type(PageAppOptions, 33, "41");
+    EXPECT_EQ(objects_[0].GetValueString(100), "25");
+    EXPECT_EQ(objects_[1].GetValueString(100), "40");
+    EXPECT_EQ(objects_[1].GetValueString(101), "41");
+    EXPECT_TRUE(Modified(0).empty());
+
+    // The run time into both, hours then minutes.
+    Type(PagePowerIntegrator, 3, "12:30");
+    for (kzb_cfg_64xx& object : objects_) {
+        EXPECT_EQ(object.GetValueString(132), "12");
+        EXPECT_EQ(object.GetValueString(133), "30");
+    }
+    // The second scale factor follows the torque setting of the object on
+    // show, into both.
+    Set(1, 84, 2);
+    Type(PagePowerAnalyzer, 16, "1.5");
+    EXPECT_EQ(objects_[0].GetValueString(87), "1.5");
+    Set(1, 84, 3);
+    Type(PageAppOptions, 10, "2.5");
+    EXPECT_EQ(objects_[0].GetValueString(86), "2.5");
+    EXPECT_EQ(objects_[1].GetValueString(86), "2.5");
+
+    // Above the maximum: the message, from the limits of the object on show.
+    Type(PageHarmonicAnalyzer, 10, "9000");
+    ASSERT_EQ(controls_.messages.size(), 1u);
+    EXPECT_EQ(controls_.messages[0], "Harmonic series up to must be set between 2 and 7500");
+}
+
+TEST_F(DualScreen, ApplicationPresetsStayInTheObjectOnShow)
+{
+    Set(1, 70, 0);
+    const CommandResult result = Command(PageAppOptions, 0, {{0, 1}, {6, 0}});
+    EXPECT_EQ(result.action, PageAction::Rebuild);
+    EXPECT_EQ(Modified(1), std::vector<int>({7, 15, 31, 69, 70, 73}));
+    EXPECT_TRUE(Modified(0).empty());
 }
 
 }  // namespace

@@ -24,6 +24,11 @@
 
 namespace {
 
+// The Oscilloscope page's rows in every group but the KZB62.
+const std::vector<std::string> kScopeLabels = {"Mode", "Timebase", "Trigger Reference", "Trigger Level",
+                                               "Trigger Type", "Trigger Polarity", "Trigger HF Reject",
+                                               "Pretrigger", "Cursors", "Trace"};
+
 std::string TextOf(HWND window)
 {
     char text[256] = "";
@@ -87,16 +92,117 @@ protected:
         Pump();
     }
 
-    // A simulated KZB68 on loopback, the slot connected to it.
+    // The slot holds an instrument of another series, with a fresh
+    // configuration object of its class.
+    void UseSeries(uint32_t seriesCode, int phases)
+    {
+        InstrumentSlots[0].seriesCode = seriesCode;
+        InstrumentSlots[0].phaseCount = phases;
+        switch (SeriesGroupOf(seriesCode)) {
+        case SeriesGroup::Kzb65:
+            Kzb65xxConfigs[0] = kzb_cfg_65xx();
+            SlotConfigs[0] = &Kzb65xxConfigs[0];
+            break;
+        case SeriesGroup::Kzb62:
+            Kzb62xxConfigs[0] = kzb_cfg_62xx();
+            SlotConfigs[0] = &Kzb62xxConfigs[0];
+            break;
+        case SeriesGroup::Kzb61:
+            Kzb61xxConfigs[0] = kzb_cfg_61xx();
+            SlotConfigs[0] = &Kzb61xxConfigs[0];
+            break;
+        case SeriesGroup::Kzb64:
+            Kzb64xxConfigs[0] = kzb_cfg_64xx();
+            Kzb64xxConfigs[1] = kzb_cfg_64xx();
+            SlotConfigs[0] = &Kzb64xxConfigs[CurrentScreenGroup];
+            break;
+        default:
+            Kzb68xxConfigs[0] = kzb_cfg_68xx();
+            SlotConfigs[0] = &Kzb68xxConfigs[0];
+            break;
+        }
+        InvalidateConfigPages(nullptr);
+    }
+
+    // A simulated instrument of the slot's series on loopback, the slot
+    // connected to it.
     void Connect()
     {
-        sim_ = std::make_unique<kzbsim::Instrument>(5);
+        const int series = static_cast<int>(InstrumentSlots[0].seriesCode);
+        sim_ = std::make_unique<kzbsim::Instrument>(series);
         const std::string ip = TestIpAddress(TestGroup::Panel, 1);
         ASSERT_TRUE(sim_->ListenTcp(ip));
         InstrumentSlots[0].interfaceType = InterfaceLan;
         std::strcpy(InstrumentSlots[0].ipAddress, ip.c_str());
-        std::strcpy(InstrumentSlots[0].identity, kzbsim::IdentityFor(5).c_str());
+        std::strcpy(InstrumentSlots[0].identity, kzbsim::IdentityFor(series).c_str());
         InstrumentSlots[0].connected = 1;
+    }
+
+    void Set(int param, int value)
+    {
+        int32_t v = value;
+        SlotConfigs[0]->SetValueFromInt(param, &v);
+    }
+
+    // How a page is reached: its button, the Advanced Options button of the
+    // Acquisition page, the MODE button with a Mode value, or the Power
+    // Analyzer's More Options.
+    enum class Via { Button, Advanced, Mode, More };
+    struct PageShow {
+        const char* shot;
+        Via via;
+        int key;  // the button, or the Mode value
+        std::vector<std::pair<int, int>> presets;  // (parameter, value)
+        const char* title;
+        std::vector<std::string> labels;
+    };
+
+    void ShowVia(Via via, int key)
+    {
+        switch (via) {
+        case Via::Button: Command(key, BN_CLICKED); break;
+        case Via::Advanced:
+            Command(13011, BN_CLICKED);
+            Command(13023, BN_CLICKED);
+            break;
+        case Via::Mode: ShowMode(key); break;
+        case Via::More:
+            ShowMode(2);
+            Command(13023, BN_CLICKED);
+            break;
+        }
+    }
+
+    // Each page shows its title and rows on the grid, without a message;
+    // each is photographed.
+    void ExpectPages(const std::vector<PageShow>& pages)
+    {
+        for (const PageShow& page : pages) {
+            SCOPED_TRACE(page.shot);
+            for (auto [param, value] : page.presets) Set(param, value);
+            MessageBoxRecorder boxes;
+            ShowVia(page.via, page.key);
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(TextOf(FindControl(13010)), page.title);
+            EXPECT_EQ(PlacedLabels(), page.labels);
+            ExpectOnGridWithoutOverlap();
+            Shoot(page.shot);
+        }
+    }
+
+    // The operator picks entry index of a page's box.
+    void Choose(int pageId, int slot, int index)
+    {
+        HWND box = PageControl(pageId, slot);
+        SendMessageA(box, CB_SETCURSEL, index, 0);
+        Command(ConfigControlIdBase(pageId) + slot, CBN_SELENDOK, box);
+    }
+
+    std::string ItemText(HWND box, int index) const
+    {
+        char text[64] = "";
+        SendMessageA(box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+        return text;
     }
 
     std::vector<std::string> ModeWrites() const
@@ -111,6 +217,13 @@ protected:
     {
         int32_t value = mode;
         SlotConfigs[0]->SetValueFromInt(1, &value);
+    }
+
+    // The page of a Mode, through the MODE button.
+    void ShowMode(int mode)
+    {
+        SetMode(mode);
+        Command(13021, BN_CLICKED);
     }
 
     void Command(int id, int code, HWND control = nullptr)
@@ -593,6 +706,461 @@ TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
     EXPECT_LT(GetTickCount() - start, 20000u);
     EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
     EXPECT_EQ(ConfigPageIndex, 8);
+}
+
+// ---------------------------------------------------------------------------
+// KZB65 group
+
+TEST_F(PanelWindow, Kzb65PagesShowTheirRows)
+{
+    UseSeries(SeriesKzb65, 3);
+    ExpectPages({
+        {"panel_kzb65_acquisition", Via::Button, 13011, {{82, 6}}, "Configuration: Acquisition Control",
+         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+          "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
+        {"panel_kzb65_advanced_acquisition", Via::Advanced, 0, {{7, 0}},
+         "Configuration: Advanced Acquisition Control",
+         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Highspeed", "Probe Compensation", "Watts"}},
+        {"panel_kzb65_coupling", Via::Button, 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}},
+         "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
+          "Bandwidth", "Noise Filter", "Bandwidth"}},
+        {"panel_kzb65_range", Via::Button, 13013, {{82, 3}, {22, 0}, {24, 0}, {25, 1}},
+         "Configuration: Phase 1 Ranging",
+         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+          "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Current Shunt", "DC Offset"}},
+        {"panel_kzb65_datalog", Via::Button, 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+        {"panel_kzb65_app_options", Via::Button, 13015, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}},
+         "Configuration: Application Options",
+         {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Minimum Frequency",
+          "Torque Speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
+        {"panel_kzb65_aux", Via::Button, 13019, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
+         {"Master/Slave", "Device", "Thermocouple", "VLO Adjust"}},
+        {"panel_kzb65_system", Via::Button, 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
+          "Prog 1-6 Direct Download", "Zoom 2 High Res", "Independent Input"}},
+        {"panel_kzb65_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+         {"Mode", "Rectified Mean", "Peak", "Crest Factor"}},
+        {"panel_kzb65_phase_meter", Via::Mode, 1, {{14, 2}}, "Configuration: Phase Meter",
+         {"Mode", "Speed", "Smoothing", "Computation"}},
+        {"panel_kzb65_power_analyzer", Via::Mode, 2, {{82, 6}}, "Configuration: Power Analyzer",
+         {"Mode", "Var Sign", "PF Sign", "Harmonic", "Sum Current", "2Watt Sum Computation", "Difference THD",
+          "Efficiency", "Input Compensation"}},
+        {"panel_kzb65_power_analyzer_more", Via::More, 0, {{38, 2}, {84, 0}}, "Configuration: Power Analyzer",
+         {"Frequency Reference", "Gear Ratio", "Torque Speed"}},
+        {"panel_kzb65_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+        {"panel_kzb65_power_integrator", Via::Mode, 4, {{82, 7}}, "Configuration: Power Integrator",
+         {"Mode", "Integration", "Display", "Run Time", "Time Reference"}},
+        {"panel_kzb65_harmonic_analyzer", Via::Mode, 5, {{99, 9}, {82, 3}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Voltage Rating", "Current Rating", "Harmonic", "Harmonic series up to",
+          "Voltage Bargraph Scale", "Current Bargraph Scale", "Marker", "Marker", "Conversion"}},
+        {"panel_kzb65_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
+    });
+    // Difference THD: no HARM key function row in this group.
+    Set(99, 0);
+    ShowMode(5);
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Computation", "Harmonic"}));
+}
+
+TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
+{
+    UseSeries(SeriesKzb65, 3);
+    Connect();
+    // The group's range lists start one range higher than the KZB68 group's.
+    Set(24, 0);
+    Set(25, 0);
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "1V");
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "30mA");
+    InstrumentSlots[0].currentOption = 2;
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "10mA");
+
+    // "PWM Motor Drive" presets the acquisition; the rebuilt page shows them.
+    Set(70, 0);
+    Set(73, 0);
+    Command(13015, BN_CLICKED);
+    Choose(PageAppOptions, 0, 1);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(70).value, 1);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(73).value, 1);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(7).value, 2);
+    EXPECT_EQ(SendMessageA(PageControl(PageAppOptions, 6), CB_GETCURSEL, 0, 0), 1);
+
+    // Typed values reach their parameters.
+    SetWindowTextA(PageControl(PageAppOptions, 13), "0.75");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(69), "0.75");
+
+    // The Mode goes out as the instrument numbers it: Oscilloscope is 7.
+    SetMode(6);
+    Command(13021, BN_CLICKED);
+    SetMode(4);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,7", "config,1,4"}));
+    // Index 9 is this group's more-options page: no Mode write.
+    ConfigPageIndex = 9;
+    SetMode(2);
+    ShowConfigPage(panel_);
+    EXPECT_EQ(ConfigPageIndex, 9);
+    EXPECT_EQ(ModeWrites().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// KZB62 group
+
+TEST_F(PanelWindow, Kzb62PagesShowTheirRows)
+{
+    UseSeries(SeriesKzb62, 3);
+    ExpectPages({
+        {"panel_kzb62_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {40, 0}, {54, 1}, {73, 0}},
+         "Configuration: Acquisition Control",
+         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+          "Phase Angle reference", "Unused", "Frequency Filter", "Frequency Filter", "Low Frequency"}},
+        {"panel_kzb62_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
+         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Highspeed"}},
+        {"panel_kzb62_coupling", Via::Button, 13012, {{82, 3}, {22, 1}}, "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Coupling", "Bandwidth", "Coupling", "Bandwidth"}},
+        {"panel_kzb62_range", Via::Button, 13013, {{82, 6}, {22, 0}, {24, 1}, {25, 0}},
+         "Configuration: Phase 1 + 2 Ranging",
+         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Voltage Attenuator",
+          "Current Input", "Current Autoranging", "Current Minimum Range", "Current Scale Factor",
+          "Range Lock across phases"}},
+        {"panel_kzb62_datalog", Via::Button, 13014, {{58, 1}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Highspeed"}},
+        {"panel_kzb62_app_options", Via::Button, 13015, {{70, 1}, {40, 2}, {84, 2}, {73, 1}},
+         "Configuration: Application Options",
+         {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Torque Speed",
+          "Scale Factor 1", "Offset 1", "Scale Factor 2", "Efficiency"}},
+        {"panel_kzb62_app_ballast", Via::Button, 13015, {{70, 2}, {40, 2}}, "Configuration: Application Options",
+         {"Mode", "Gear Ratio", "Frequency Tracking", "Efficiency"}},
+        {"panel_kzb62_aux", Via::Button, 13019, {{3, 1}}, "Configuration: Auxiliary Control",
+         {"Master/Slave", "Sum Watts", "Mechanical"}},
+        {"panel_kzb62_system", Via::Button, 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Prog 1-6 Direct Download",
+          "Zoom 2 High Res", "Independent Input"}},
+        {"panel_kzb62_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter", {"Mode", "Low Blanking"}},
+        {"panel_kzb62_phase_meter", Via::Mode, 1, {}, "Configuration: Phase Meter",
+         {"Mode", "Computation", "Offset"}},
+        {"panel_kzb62_power_analyzer", Via::Mode, 2, {{82, 3}}, "Configuration: Power Analyzer",
+         {"Mode", "Var Sign", "PF Sign", "Harmonic", "Sum Current", "Difference THD", "Ph-Ph Measurement",
+          "Efficiency"}},
+        {"panel_kzb62_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Phase Offset"}},
+        {"panel_kzb62_power_integrator", Via::Mode, 4, {}, "Configuration: Power Integrator",
+         {"Mode", "Integration", "Display", "Run Time"}},
+        {"panel_kzb62_harmonic_analyzer", Via::Mode, 5, {{99, 4}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Current", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale"}},
+        {"panel_kzb62_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope",
+         {"Mode", "Timebase", "Trigger Reference", "Trigger Phase", "Trigger Level", "Trigger Type",
+          "Trigger Polarity", "Trigger HF Reject", "Pretrigger", "Cursors"}},
+    });
+}
+
+TEST_F(PanelWindow, Kzb62NavigationListsAndModeWrite)
+{
+    UseSeries(SeriesKzb62, 3);
+    Connect();
+    // The Power Analyzer page has no More Options; Advanced Options on a
+    // mode page leads to the Power Analyzer page.
+    SetMode(0);
+    Command(13021, BN_CLICKED);
+    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    // Index 9 is the mode page here, and it writes a changed Mode.
+    SetMode(6);
+    ConfigPageIndex = 9;
+    ShowConfigPage(panel_);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Oscilloscope");
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,0", "config,1,7"}));
+
+    // Ranging: the group's lists; phase 1 + 2, then phase 3, then back.
+    Set(82, 6);
+    Set(22, 0);
+    Set(24, 0);
+    Set(25, 0);
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "1V");
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "100mA");
+    EXPECT_EQ(TextOf(FindControl(13023)), "Phase 3 Ranging >");
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(RangeSubpage, 2);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 3 Ranging");
+    // The Range Lock row holds the one setting on every phase.
+    Choose(PageRange, 11, 1);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(94).value, 1);
+    Command(13023, BN_CLICKED);
+    EXPECT_EQ(RangeSubpage, 0);
+    EXPECT_EQ(SendMessageA(PageControl(PageRange, 11), CB_GETCURSEL, 0, 0), 1);
+    InstrumentSlots[0].currentOption = 3;
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "300mA");
+
+    // Two-phase wirings end before "Independent".
+    InstrumentSlots[0].phaseCount = 2;
+    Command(13011, BN_CLICKED);
+    EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 0), CB_GETCOUNT, 0, 0), 4);
+}
+
+// ---------------------------------------------------------------------------
+// KZB61 group
+
+TEST_F(PanelWindow, Kzb61PagesShowTheirRows)
+{
+    UseSeries(SeriesKzb61, 3);
+    ExpectPages({
+        {"panel_kzb61_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {73, 0}},
+         "Configuration: Acquisition Control",
+         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+          "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
+        {"panel_kzb61_advanced_acquisition", Via::Advanced, 0, {{7, 2}}, "Configuration: Advanced Acquisition Control",
+         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Watts"}},
+        {"panel_kzb61_coupling", Via::Button, 13012, {{82, 7}, {22, 0}, {36, 1}, {188, 0}}, "Configuration: Coupling",
+         {"Coupling", "Noise Filter", "Bandwidth", "Coupling", "Noise Filter"}},
+        {"panel_kzb61_range", Via::Button, 13013, {{82, 7}, {22, 0}, {24, 2}, {25, 0}},
+         "Configuration: Phase 1 Ranging",
+         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+          "Current Autoranging", "Current Minimum Range", "Current Scale Factor"}},
+        {"panel_kzb61_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+        {"panel_kzb61_app_ballast", Via::Button, 13015, {{70, 1}}, "Configuration: Application Options",
+         {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
+        {"panel_kzb61_app_inrush", Via::Button, 13015, {{70, 2}, {122, 1}}, "Configuration: Application Options",
+         {"Mode", "Current Minimum Range", "Device", "Switch Phase Offset", "Switch On Cycles"}},
+        {"panel_kzb61_aux", Via::Button, 13019, {{122, 1}}, "Configuration: Auxiliary Control",
+         {"Device", "Switch Phase Offset", "Switch On Cycles"}},
+        {"panel_kzb61_system", Via::Button, 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
+          "Prog 1-4 Direct Download", "Zoom 2 High Res", "Independent Input"}},
+        {"panel_kzb61_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+         {"Mode", "Rectified Mean", "Peak", "Last Line"}},
+        {"panel_kzb61_phase_meter", Via::Mode, 1, {{14, 0}}, "Configuration: Phase Meter",
+         {"Mode", "Speed", "Smoothing", "Smoothing Response", "Computation"}},
+        {"panel_kzb61_power_analyzer", Via::Mode, 2, {{82, 3}, {141, 5}, {142, 2}}, "Configuration: Power Analyzer",
+         {"Mode", "PF Sign", "Sum Current", "Penultimate Line", "Last Line", "Difference THD", "Var Sign",
+          "Input Compensation"}},
+        {"panel_kzb61_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+        {"panel_kzb61_power_integrator", Via::Mode, 4, {{82, 7}}, "Configuration: Power Integrator",
+         {"Mode", "Integration", "Display", "Run Time"}},
+        {"panel_kzb61_harmonic_analyzer", Via::Mode, 5, {{99, 1}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
+          "Current Bargraph Scale"}},
+        {"panel_kzb61_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
+    });
+    // The Power Analyzer page of a line showing the selected harmonic.
+    Set(141, 7);
+    ShowMode(2);
+    EXPECT_NE(ConfigGridCells[kGridRowCount + 5].buddy, nullptr);  // Harmonic, with its up-down
+    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    Command(13023, BN_CLICKED);  // nothing on a mode page of this group
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+}
+
+TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
+{
+    UseSeries(SeriesKzb61, 3);
+    Connect();
+    // The wiring list ends with the group's own wiring; on three phases it
+    // covers phases 1 and 2.
+    Set(82, 7);
+    Command(13011, BN_CLICKED);
+    HWND wiring = PageControl(PageAcqu, 0);
+    EXPECT_EQ(SendMessageA(wiring, CB_GETCOUNT, 0, 0), 8);
+    EXPECT_EQ(ItemText(wiring, 7), "Single Phase 1 + Phase 2");
+    EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 8), CB_GETCOUNT, 0, 0), 2);
+
+    // Ranging it: phases 1 and 2 only, with the inputs scaled by ten.
+    Set(22, 0);
+    Set(24, 2);
+    Set(25, 2);
+    InstrumentSlots[0].currentOption = 0;
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "100mV");
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "10mA");
+    std::vector<std::string> titles;
+    for (int press = 0; press < 3; ++press) {
+        titles.push_back(TextOf(FindControl(13010)) + " / " + TextOf(FindControl(13023)));
+        Command(13023, BN_CLICKED);
+    }
+    EXPECT_EQ(titles, std::vector<std::string>({"Configuration: Phase 1 Ranging / Phase 2 Ranging >",
+                                                "Configuration: Phase 2 Ranging / Phase 1 Ranging >",
+                                                "Configuration: Phase 1 Ranging / Phase 2 Ranging >"}));
+
+    // "Lighting Ballast" presets the acquisition.
+    Set(70, 0);
+    Set(7, 0);
+    Command(13015, BN_CLICKED);
+    Choose(PageAppOptions, 0, 1);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(7).value, 2);
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(69), "0.500");
+    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "AC Line", "Frequency Tracking", "Efficiency"}));
+    EXPECT_EQ(SendMessageA(PageControl(PageAppOptions, 12), CB_GETCOUNT, 0, 0), 5);
+
+    // Oscilloscope goes out one number up.
+    SetMode(6);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(SendMessageA(PageControl(PageOscilloscope, 0), CB_GETCOUNT, 0, 0), 7);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,7"}));
+}
+
+TEST_F(PanelWindow, Kzb800HasNoOscilloscopeMode)
+{
+    UseSeries(SeriesKzb8, 2);
+    SetMode(6);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+    HWND mode = PageControl(PagePowerAnalyzer, 0);
+    EXPECT_EQ(SendMessageA(mode, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageA(mode, CB_GETCURSEL, 0, 0), CB_ERR);
+    // Two phases: the efficiency of one phase over the other.
+    EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 3);
+    Shoot("panel_kzb800_power_analyzer");
+}
+
+// ---------------------------------------------------------------------------
+// KZB64 group (dual-screen)
+
+class DualScreenPanel : public PanelWindow {
+protected:
+    void SetUp() override
+    {
+        PanelWindow::SetUp();
+        savedScreenGroup_ = CurrentScreenGroup;
+        CurrentScreenGroup = 0;
+        UseSeries(SeriesKzb64, 4);
+    }
+    void TearDown() override
+    {
+        CurrentScreenGroup = savedScreenGroup_;
+        PanelWindow::TearDown();
+    }
+    int32_t savedScreenGroup_ = 0;
+};
+
+TEST_F(DualScreenPanel, PagesShowTheirRows)
+{
+    ExpectPages({
+        {"panel_kzb64_acquisition", Via::Button, 13011, {{23, 2}, {82, 3}, {13, 0}, {14, 0}, {70, 0}, {11, 0}},
+         "Configuration: Acquisition Control",
+         {"Grouping", "Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference",
+          "Phase Angle reference", "Frequency Filtering", "Low Frequency"}},
+        {"panel_kzb64_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
+         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Watts"}},
+        {"panel_kzb64_coupling", Via::Button, 13012, {{82, 6}, {36, 1}, {212, 0}}, "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter"}},
+        {"panel_kzb64_range", Via::Button, 13013, {{82, 3}, {23, 2}, {22, 1}, {24, 0}, {25, 0}},
+         "Configuration: Phase 1 Ranging",
+         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+          "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Independent Range"}},
+        {"panel_kzb64_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
+         {"Datalog", "Interval", "Graph"}},
+        {"panel_kzb64_app_options", Via::Button, 13015, {{70, 1}, {84, 2}, {11, 1}},
+         "Configuration: Application Options",
+         {"Mode", "Frequency Filter", "Frequency Reference", "Low Frequency", "Minimum Frequency", "Torque + speed",
+          "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
+        {"panel_kzb64_app_ballast", Via::Button, 13015, {{70, 2}}, "Configuration: Application Options",
+         {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
+        {"panel_kzb64_aux", Via::Button, 13019, {{122, 2}}, "Configuration: Auxiliary Control",
+         {"Device", "Thermocouple", "VLO Adjust"}},
+        {"panel_kzb64_system", Via::Button, 13020, {}, "Configuration: System Options",
+         {"Phase Convention", "Phase Angle Reference", "Keyboard Beep", "Auto Zero", "Prog 1-4 Direct Download",
+          "Zoom 2 High Res", "Low Blanking"}},
+        {"panel_kzb64_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+         {"Mode", "Rectified Mean", "Peak", "Crest Factor", "Last Line"}},
+        {"panel_kzb64_phase_meter", Via::Mode, 1, {{14, 2}}, "Configuration: Phase Meter",
+         {"Mode", "Speed", "Smoothing", "Computation"}},
+        {"panel_kzb64_power_analyzer", Via::Mode, 2, {{82, 3}, {141, 3}, {142, 8}, {84, 1}},
+         "Configuration: Power Analyzer",
+         {"Mode", "PF Sign", "Sum Current", "Input Compensation", "Penultimate Line", "Efficiency", "Last Line",
+          "Torque + speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2"}},
+        {"panel_kzb64_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+        {"panel_kzb64_power_integrator", Via::Mode, 4, {}, "Configuration: Power Integrator",
+         {"Mode", "Integration", "Display", "Run Time"}},
+        {"panel_kzb64_harmonic_analyzer", Via::Mode, 5, {{99, 7}, {82, 1}, {23, 1}}, "Configuration: Harmonic Analyzer",
+         {"Mode", "Computation", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
+          "Current Bargraph Scale", "Conversion"}},
+        {"panel_kzb64_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
+    });
+    // Four channels: seven efficiency ratios; no more-options page.
+    ShowMode(2);
+    EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 7);
+    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+}
+
+TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
+{
+    // Screen group 1 of "1 : 2+3+4": its wirings start at phase 2.
+    CurrentScreenGroup = 1;
+    SlotConfigs[0] = &Kzb64xxConfigs[1];
+    Set(23, 0);
+    Set(82, 3);
+    Command(13011, BN_CLICKED);
+    HWND wiring = PageControl(PageAcqu, 0);
+    EXPECT_EQ(SendMessageA(wiring, CB_GETCOUNT, 0, 0), 8);
+    EXPECT_EQ(ItemText(wiring, 0), "Single Phase 2");
+    EXPECT_EQ(ItemText(wiring, 7), "Group 1");
+    EXPECT_EQ(ItemText(PageControl(PageAcqu, 15), 0), "1 : 2+3+4");
+    HWND phase = PageControl(PageAcqu, 8);
+    ASSERT_EQ(SendMessageA(phase, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(ItemText(phase, 0), "Phase 2");
+
+    // The group's range lists reach one decade lower.
+    Set(24, 0);
+    Set(25, 2);
+    InstrumentSlots[0].currentOption = 1;
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "100mV");
+    EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "100uA");
+    // "Group 1" has no phases: the next-range step starts over.
+    Set(82, 7);
+    Command(13013, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: ");
+    Command(13023, BN_CLICKED);
+    Pump();
+    EXPECT_EQ(RangeSubpage, 0);
+
+    // AC coupling: the group's own bandwidths.
+    Set(30, 1);
+    Command(13012, BN_CLICKED);
+    EXPECT_EQ(SendMessageA(PageControl(PageCoupling, 1), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(ItemText(PageControl(PageCoupling, 1), 0), "Wide (5Hz-1MHz)");
+}
+
+TEST_F(DualScreenPanel, EditsReachBothScreenGroupsAndTheModeGoesOut)
+{
+    Connect();
+    // A Grouping chosen on four channels: both groups, each its wiring.
+    Command(13011, BN_CLICKED);
+    Choose(PageAcqu, 15, 1);
+    EXPECT_EQ(Kzb64xxConfigs[0].GetParameterInfo(23).value, 1);
+    EXPECT_EQ(Kzb64xxConfigs[1].GetParameterInfo(23).value, 1);
+    EXPECT_EQ(Kzb64xxConfigs[0].GetParameterInfo(82).value, 2);
+    EXPECT_EQ(Kzb64xxConfigs[1].GetParameterInfo(82).value, 2);
+
+    // Typed on the Harmonic Analyzer page: into both groups.
+    ShowMode(5);
+    SetWindowTextA(PageControl(PageHarmonicAnalyzer, 9), "33");
+    EXPECT_EQ(Kzb64xxConfigs[0].GetValueString(100), "33");
+    EXPECT_EQ(Kzb64xxConfigs[1].GetValueString(100), "33");
+
+    // Independent Range switched on under a grouping of two groups: the
+    // object on show only, and the Range page starts over at phase 1.
+    Set(82, 3);
+    Command(13013, BN_CLICKED);
+    Command(13023, BN_CLICKED);
+    Choose(PageRange, 14, 1);
+    Pump();
+    EXPECT_EQ(RangeSubpage, 0);
+    EXPECT_EQ(Kzb64xxConfigs[0].GetParameterInfo(22).value, 1);
+    EXPECT_EQ(Kzb64xxConfigs[1].GetParameterInfo(22).value, 0);
+
+    // Oscilloscope goes out one number up.
+    ShowMode(6);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5", "config,1,7"}));
 }
 
 }  // namespace

@@ -67,6 +67,17 @@ std::string InstrumentComPort(TestGroup group)
     return n ? "COM" + std::to_string(n + 10) : std::string();
 }
 
+std::string ReadFileBytes(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
 std::string MakeTempFolder(const char* tag)
 {
     static std::atomic<int> counter{0};

@@ -30,6 +30,8 @@ std::string InstrumentComPort(TestGroup group);
 
 // A fresh empty folder under the temporary folder, ending in a backslash.
 std::string MakeTempFolder(const char* tag);
+// Every byte of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
 
 // Records every message box shown while it lives (with the window it was
 // shown over) and answers each with the next scripted answer (IDOK when none

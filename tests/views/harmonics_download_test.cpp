@@ -173,13 +173,12 @@ TEST_P(HarmonicsDownloadOfEachSeries, PassesCarryTheInstrumentsHarmonicsAndPeaks
         EXPECT_EQ(r.blocks[k].rangeIndex, 0u);
     }
 
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
     const std::vector<std::string> commands = sim.Commands();
     for (const char* asked : {"config,101?", "config,99?", "config,30?", "config,31?", "config,182?", "config,183?",
                               "config,206?", "config,207?", "harmon,phase1?", "harmon,phase3?", "harmon,neutral?"})
         EXPECT_GE(CountOf(commands, asked), 1) << asked;
     EXPECT_GE(CountOf(commands, kPassCommand), 2);
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back(), "hold,off");
     EXPECT_EQ(InstrumentSlots[0].linkOpen, 0) << "the worker closes the link it opened";
 }
 
@@ -208,13 +207,13 @@ TEST_P(InterHarmonicsSweep, WaitsForTheInstrumentThenReadsSevenBlocks)
         }
         EXPECT_EQ(InterHarmonicsBlocks[k][418], 0.0) << "the blocks are cleared before each sweep";
     }
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
     const std::vector<std::string> commands = sim.Commands();
     EXPECT_EQ(CountOf(commands, "resolu,binary"), 1);
     EXPECT_EQ(CountOf(commands, "start"), 1);
     EXPECT_EQ(CountOf(commands, "dav?"), 3) << "two polls before the sweep is in, then the one that finds it";
     EXPECT_EQ(CountOf(commands, "harmon,phases,series?"), 1);
     EXPECT_EQ(CountOf(commands, kPassCommand), 0);
-    EXPECT_EQ(commands.back(), "hold,off");
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, InterHarmonicsSweep, ::testing::Values(SeriesKzb68, SeriesKzb65),
@@ -262,7 +261,7 @@ TEST_F(HarmonicsDownloadTest, MoreThan417HarmonicsEndPassesBeforeTheFirst)
     ASSERT_TRUE(Run(0, false));
     EXPECT_EQ(PostedValues(kHarmonicsFailedCommand), std::vector<LPARAM>{HarmonicsOver417});
     EXPECT_EQ(CountOf(sim.Commands(), kPassCommand), 0);
-    EXPECT_EQ(sim.Commands().back(), "hold,off");
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
 }
 
 TEST_F(HarmonicsDownloadTest, ABlockOfTheWrongLengthDropsThePassAndHoldsTheWorker)

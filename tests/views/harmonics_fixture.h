@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/strings.h"
 #include "config/instrument_config.h"
@@ -54,4 +55,17 @@ inline void ResetHarmonicsSlots()
         std::memset(&slot, 0, sizeof slot);
     }
     SetLanTimeout(5000);
+}
+
+// The worker's last words reach the instrument after the worker has ended:
+// true once the instrument's last command is `command` (within 10 s).
+inline bool LastCommandBecomes(const kzbsim::Instrument& sim, const std::string& command)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const std::vector<std::string> commands = sim.Commands();
+        if (!commands.empty() && commands.back() == command) return true;
+        if (GetTickCount() - start > 10000) return false;
+        Sleep(20);
+    }
 }

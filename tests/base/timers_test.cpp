@@ -1,4 +1,4 @@
-#include "frame/timers.h"
+#include "base/timers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,23 @@
+#pragma once
+// The export of the results to a CSV file run behind the progress dialog:
+// the rows listed in the results list (or the memory rows of high-speed
+// mode) are written on a worker thread that reports the count, and Esc
+// cancels. A cancelled export leaves no file behind.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "logging/csv_files.h"
+
+// Exports the rows of the results file with these indices (memory null) or
+// memory rows 0 to count - 1 to path, showing the progress dialog over
+// owner. The overwrite question and the "no data" message come first, on
+// the caller's thread.
+CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, const std::vector<int64_t>& rowIndices,
+                                       ResultRow* const* memoryRows = nullptr, int64_t memoryCount = 0);
+
+// The measure view's export: asks for a file ("Select file for CSV
+// logging"), then exports what the results list shows.
+void SaveResultsAsCsvWithProgress(HWND view);

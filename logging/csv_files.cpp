@@ -1,0 +1,414 @@
+#include "logging/csv_files.h"
+
+#include <commctrl.h>
+#include <share.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/strings.h"
+#include "base/wait_cursor.h"
+#include "link/link.h"
+#include "logging/csv_format.h"
+#include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "logging/row_pipeline.h"
+#include "logging/run_state.h"
+
+char CsvLogPath[kCsvPathSize] = {};
+bool CsvResultsLoaded = false;
+CsvNoteTextFunction CsvNoteText = nullptr;
+
+const char* const kCsvNoFileNameText = "Please choose a valid filename for CSV logging";
+const char* const kCsvNoFileSelectedText = "Please select a file to log to";
+const char* const kCsvNoDataText = "There is no data to export";
+const char* const kCsvNoDataCaption = "Export to CSV error";
+const char* const kCsvInvalidText = "The CSV file chosen is not valid";
+const char* const kCsvFilePlaceholder = "Select File...";
+
+namespace {
+
+constexpr const char* kCaption = "Pellucor";
+constexpr const char* kNoFileSelectedCaption = "No File selected";
+constexpr const char* kAppendQuestion =
+    "The file %s exists already.\n\nSelect Yes to overwrite or No to append to this file";
+constexpr const char* kOverrideQuestion = "The file %s exists already.\n\nWould you like to Override this file?";
+
+void Inform(HWND owner, const char* text, const char* caption = kCaption)
+{
+    ShowMessageBox(owner, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+void WriteLine(FILE* file, const std::string& line)
+{
+    std::fputs(line.c_str(), file);
+    std::fputc('\n', file);
+}
+
+const char* NoteOf(int64_t index)
+{
+    const char* note = CsvNoteText ? CsvNoteText(index) : nullptr;
+    return note ? note : "";
+}
+
+// The export's rows, written to a scratch file beside path that replaces
+// path only once every row is in it.
+class ExportWriter {
+public:
+    explicit ExportWriter(const char* path) : path_(path), scratch_(std::string(path) + ".part")
+    {
+        file_ = _fsopen(scratch_.c_str(), "w", _SH_DENYWR);
+        if (file_) WriteCsvHeader(file_);
+    }
+    ~ExportWriter()
+    {
+        if (file_) std::fclose(file_);
+        if (!done_) DeleteFileA(scratch_.c_str());
+    }
+    bool Open() const { return file_ != nullptr; }
+    void Row(const ResultRow& row, int64_t index) { WriteCsvRow(file_, row, index); }
+    bool Finish()
+    {
+        const bool written = !std::ferror(file_);
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!written || !closed) return false;
+        done_ = MoveFileExA(scratch_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        return done_;
+    }
+
+private:
+    std::string path_;
+    std::string scratch_;
+    FILE* file_ = nullptr;
+    bool done_ = false;
+};
+
+// Reads rows of the results file with a reader of its own, so that an
+// export on a worker thread never shares the views' reader.
+class ResultsFileReader {
+public:
+    ResultsFileReader() { file_ = _fsopen(ResultsFilePath, "rb", _SH_DENYNO); }
+    ~ResultsFileReader()
+    {
+        if (file_) std::fclose(file_);
+    }
+    bool Read(int64_t n, ResultRow* row)
+    {
+        if (!file_ || n < 0) return false;
+        if (_fseeki64(file_, ResultRowOffset(n), SEEK_SET) != 0) return false;
+        return std::fread(row, sizeof *row, 1, file_) == 1;
+    }
+
+private:
+    FILE* file_ = nullptr;
+};
+
+bool Cancelled(const CsvExportProgress& progress) { return progress.cancel && progress.cancel->load(); }
+
+// One line of at most kCsvLineSize - 1 characters before its line end
+// ("\n" or "\r\n"). False at the end of the file; *bad is set for a line
+// that is too long or holds a NUL byte, which no file of ours contains.
+bool ReadCsvLine(FILE* file, std::string& line, bool* bad)
+{
+    line.clear();
+    *bad = false;
+    int c = std::getc(file);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(file)) {
+        if (c == '\0') *bad = true;
+        if (line.size() >= static_cast<size_t>(kCsvLineSize) - 1) {
+            *bad = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+// What the rows of an import are read with.
+int ParseRowValues(bool marker, const char* text, double* values, int count)
+{
+    if (marker) return ParseExponentList(text, values, count);
+    // The plain reader takes a first byte of 0x80 or more for the binary
+    // number form, which a text file never holds.
+    if (static_cast<unsigned char>(text[0]) >= 0x80) return -1;
+    return count ? ParseValueList(text, values, count) : 0;
+}
+
+}  // namespace
+
+void WriteCsvHeader(FILE* file)
+{
+    WriteLine(file, CsvMarkerLine());
+    WriteLine(file, CsvHeadingLine(MultilogRecords, CurrentCsvStyle()));
+}
+
+void WriteCsvRow(FILE* file, const ResultRow& row, int64_t index)
+{
+    const CsvStyle style = CurrentCsvStyle();
+    WriteLine(file, CsvRowLine(row, MultilogRecords, style, CurrentCsvTiming(),
+                               style.notesColumn ? NoteOf(index) : nullptr));
+}
+
+void OpenCsvLogFile(HWND owner, const char* fileName, char* out, size_t size, bool check)
+{
+    if (size) out[0] = '\0';
+    const std::string name = fileName ? std::string(fileName, strnlen(fileName, kCsvPathSize - 1)) : std::string();
+    if (check) {
+        if (name.empty()) {
+            Inform(owner, kCsvNoFileNameText);
+            return;
+        }
+        if (name == kCsvFilePlaceholder) {
+            Inform(owner, kCsvNoFileSelectedText, kNoFileSelectedCaption);
+            return;
+        }
+        const char* mode = "w";
+        if (DataMode.load() == 3 && FileExists(name.c_str())) {
+            const std::string question = StringPrintf(kAppendQuestion, name.c_str());
+            const int answer = ShowMessageBox(owner, question.c_str(), kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL) return;
+            if (answer == IDNO) mode = "a";
+        }
+        FILE* file = _fsopen(name.c_str(), mode, _SH_DENYNO);
+        if (!file) {
+            Inform(owner, kCsvNoFileNameText);
+            return;
+        }
+        WriteCsvHeader(file);
+        std::fclose(file);
+    }
+    if (size) CopyBounded(out, size, name.c_str());
+    if (RememberCsvFileName) SaveCsvFileNameSetting(name.c_str());
+}
+
+bool WriteCsvLogRow(const char* path, const ResultRow& row, bool overwrite)
+{
+    if (!path || !path[0]) return false;
+    FILE* file = _fsopen(path, overwrite ? "w" : "a", _SH_DENYNO);
+    if (!file) return false;
+    WriteCsvRow(file, row, 0);
+    std::fclose(file);
+    return true;
+}
+
+CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::vector<int64_t>& rowIndices,
+                                       const CsvExportProgress& progress)
+{
+    if (rowIndices.empty()) {
+        Inform(owner, kCsvNoDataText, kCsvNoDataCaption);
+        return CsvExportOutcome::NoData;
+    }
+    if (!path || !path[0]) return CsvExportOutcome::NotWritten;
+    if (!progress.overwriteConfirmed && !ConfirmCsvOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
+    ExportWriter writer(path);
+    if (!writer.Open()) return CsvExportOutcome::NotWritten;
+    if (progress.total) progress.total(static_cast<int64_t>(rowIndices.size()));
+    ResultsFileReader reader;
+    ResultRow row;
+    for (size_t i = 0; i < rowIndices.size(); ++i) {
+        if (Cancelled(progress)) return CsvExportOutcome::Cancelled;
+        // A row that cannot be read ends the export with the rows before it.
+        if (!reader.Read(rowIndices[i], &row)) break;
+        writer.Row(row, static_cast<int64_t>(i));
+        if (progress.step) progress.step();
+    }
+    return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::NotWritten;
+}
+
+bool ConfirmCsvOverwrite(HWND owner, const char* path)
+{
+    if (!FileExists(path)) return true;
+    const std::string question = StringPrintf(kOverrideQuestion, path);
+    return ShowMessageBox(owner, question.c_str(), kCaption, MB_OKCANCEL) != IDCANCEL;
+}
+
+std::vector<int64_t> ListedResultRows(HWND list)
+{
+    std::vector<int64_t> rows;
+    const int count = list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i) {
+        LVITEMA item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) break;
+        rows.push_back(static_cast<int64_t>(item.lParam));
+    }
+    return rows;
+}
+
+CsvExportOutcome ExportResultsFileToCsv(HWND owner, const char* path, HWND list)
+{
+    return ExportResultRowsToCsv(owner, path, ListedResultRows(list));
+}
+
+CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRow* const* rows, int64_t count,
+                                          const CsvExportProgress& progress)
+{
+    if (!rows || !rows[0] || count <= 0) {
+        Inform(owner, kCsvNoDataText, kCsvNoDataCaption);
+        return CsvExportOutcome::NoData;
+    }
+    if (!path || !path[0]) return CsvExportOutcome::NotWritten;
+    ExportWriter writer(path);
+    if (!writer.Open()) return CsvExportOutcome::NotWritten;
+    if (progress.total) progress.total(count);
+    for (int64_t i = 0; i < count; ++i) {
+        if (Cancelled(progress)) return CsvExportOutcome::Cancelled;
+        if (!rows[i]) break;
+        writer.Row(*rows[i], i);
+        if (progress.step) progress.step();
+    }
+    return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::NotWritten;
+}
+
+std::string AskCsvSavePath(HWND owner)
+{
+    char path[kCsvPathSize] = "*.txt";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrTitle = "Select file for CSV logging";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!ShowFileDialog(ofn, true)) return std::string();
+    return std::string(path, strnlen(path, sizeof path));
+}
+
+void SaveResultsFileAsCsv(HWND owner, HWND list)
+{
+    const std::string path = AskCsvSavePath(owner);
+    ExportResultsFileToCsv(owner, path.c_str(), list);
+}
+
+void SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int64_t count)
+{
+    const std::string path = AskCsvSavePath(owner);
+    ExportMemoryResultsToCsv(owner, path.c_str(), rows, count);
+}
+
+CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const int (&counts)[kResultInstrumentCount],
+                                   FILE* target)
+{
+    CsvRowsCopied copied{};
+    int total = 0;
+    for (int count : counts) total += count;
+    std::vector<double> values(static_cast<size_t>(total) + 1);
+    std::string line;
+    bool bad = false;
+    while (ReadCsvLine(source, line, &bad)) {
+        ResultRow row{};
+        const char* valueText = nullptr;
+        if (bad || !ReadCsvRowTime(line.c_str(), row, &valueText)) return copied;
+        if (copied.rows == 0) copied.firstFileTime = row.localFileTime;
+        // Elapsed on one and the same date: a log past midnight wraps.
+        row.elapsedMs = static_cast<uint32_t>(static_cast<int64_t>(row.localFileTime - copied.firstFileTime) / 10000);
+        if (ParseRowValues(exponentForm, valueText, values.data(), total) != total) return copied;
+        // No value we write is beyond a double.
+        for (int v = 0; v < total; ++v)
+            if (!std::isfinite(values[static_cast<size_t>(v)])) return copied;
+        for (int k = 0, v = 0; k < kResultInstrumentCount; ++k)
+            for (int i = 0; i < counts[k]; ++i) row.values[k][i] = values[static_cast<size_t>(v++)];
+        if (std::fwrite(&row, sizeof row, 1, target) != 1) return copied;
+        ++copied.rows;
+    }
+    copied.complete = std::fflush(target) == 0 && !std::ferror(target) && !std::ferror(source);
+    return copied;
+}
+
+CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function<void()>& discardResults,
+                               int64_t* lastRow)
+{
+    auto invalid = [owner] {
+        Inform(owner, kCsvInvalidText);
+        return CsvImportOutcome::Invalid;
+    };
+    if (!path || !path[0]) return invalid();
+    FILE* source = _fsopen(path, "rb", _SH_DENYWR);
+    if (!source) return invalid();
+    std::unique_ptr<FILE, int (*)(FILE*)> sourceOwner(source, std::fclose);
+
+    std::string line;
+    bool bad = false;
+    if (!ReadCsvLine(source, line, &bad) || bad) return invalid();
+    const bool marker = HasCsvMarker(line.c_str()) == 2;
+    if (marker) {
+        if (!ReadCsvLine(source, line, &bad)) return CsvImportOutcome::Cancelled;
+        if (bad) return invalid();
+    }
+    auto heading = std::make_unique<CsvHeading>();
+    if (!ReadCsvHeading(line.c_str(), *heading)) return invalid();
+
+    // The selections the file stands for, kept aside until it is all read.
+    struct Selections {
+        MultilogRecord records[kMultilogSlotCount];
+    };
+    auto selections = std::make_unique<Selections>();
+    auto& candidate = selections->records;
+    std::memcpy(candidate, MultilogRecords, sizeof MultilogRecords);
+    ApplyCsvHeading(*heading, candidate);
+    int counts[kMultilogSlotCount];
+    for (int k = 0; k < kMultilogSlotCount; ++k) {
+        candidate[k].resend = 1;
+        counts[k] = std::min(candidate[k].itemCount, kResultValuesPerInstrument);
+    }
+
+    WaitCursor cursor;
+    const std::string scratch = std::string(ResultsFilePath) + ".import";
+    FILE* target = _fsopen(scratch.c_str(), "wb", _SH_DENYWR);
+    if (!target) return invalid();
+    CsvRowsCopied copied{};
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> targetOwner(target, std::fclose);
+        const ResultsFileHeader header = MakeResultsFileHeader(candidate, true);
+        if (std::fwrite(&header, sizeof header, 1, target) == 1)
+            copied = CopyCsvRowsToResults(source, marker, counts, target);
+    }
+    const bool written = copied.complete;
+    const int64_t rows = copied.rows;
+    const uint64_t base = copied.firstFileTime;
+    sourceOwner.reset();
+    if (!written) {
+        DeleteFileA(scratch.c_str());
+        return invalid();
+    }
+    if (discardResults) discardResults();
+    DiscardResultsFile();
+    if (!MoveFileExA(scratch.c_str(), ResultsFilePath, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(scratch.c_str());
+        return invalid();
+    }
+    // The discarded results took the old start with them.
+    if (rows > 0) LoggingRunStartTime = base;
+    if (lastRow) *lastRow = rows - 1;
+    std::memcpy(MultilogRecords, candidate, sizeof MultilogRecords);
+    ApplyCsvConversions(*heading);
+    ResultsUnsaved = 0;
+    CsvResultsLoaded = true;
+    return CsvImportOutcome::Imported;
+}
+
+CsvImportOutcome ImportCsvLog(HWND owner, const std::function<void()>& discardResults, int64_t* lastRow)
+{
+    char path[kCsvPathSize] = {};
+    static const char kFilter[] = "CSV Files *.txt\0*.txt\0All Files *.*\0*.*\0";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kFilter;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrDefExt = "txt";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!ShowFileDialog(ofn, false)) return CsvImportOutcome::Cancelled;
+    path[sizeof path - 1] = '\0';
+    return ImportCsvFile(owner, path, discardResults, lastRow);
+}

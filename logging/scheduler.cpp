@@ -1,0 +1,343 @@
+// Scheduled testing: the rules of a schedule, the scheduler thread and the
+// tests' result files.
+#include "logging/scheduler.h"
+
+#include <process.h>
+#include <share.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/strings.h"
+#include "base/timeutil.h"
+#include "link/link.h"
+#include "link/slots.h"
+#include "logging/maths_engine.h"
+#include "logging/run_control.h"
+#include "logging/run_state.h"
+#include "logging/scheduler_ids.h"
+
+const char* const kSpeedNames[kSpeedCount] = {"Very slow", "Slow", "Medium", "Fast", "Very Fast", "Window"};
+const float kSpeedIntervals[kSpeedCount - 1] = {15.0f, 3.0f, 1.0f, 0.1f, 0.05f};
+
+std::list<ScheduledTest> ScheduledTests;
+ScheduledTest CurrentTest;
+char ScheduleExportDir[MAX_PATH];
+SchedulerBlock Scheduler;
+SYSTEMTIME ScheduledRowsStart;
+ScheduledFileFormat ScheduledTestFileFormat;
+
+namespace {
+
+constexpr double kMinInterval = 0.002;
+constexpr double kMaxInterval = 86400.0;
+constexpr uint64_t kMaxTestMs = 30ull * 86400000ull;
+constexpr double kMaxScheduleMs = 3.15576e10;  // 365.25 days
+constexpr int kSpeedParameter = 13;
+constexpr int kWindowParameter = 12;
+
+std::string TimeAndDate(const SYSTEMTIME& t)
+{
+    return StringPrintf("%02d:%02d:%02d   %02d/%02d/%04d", t.wHour, t.wMinute, t.wSecond, t.wDay, t.wMonth, t.wYear);
+}
+
+SYSTEMTIME LocalNow()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now;
+}
+
+}  // namespace
+
+uint64_t CalendarMs(const SYSTEMTIME& time) { return DurationToMs(time, true); }
+
+SYSTEMTIME AddMinutes(const SYSTEMTIME& time, int minutes)
+{
+    FILETIME file;
+    if (!SystemTimeToFileTime(&time, &file)) return time;
+    ULARGE_INTEGER value{};
+    value.LowPart = file.dwLowDateTime;
+    value.HighPart = file.dwHighDateTime;
+    value.QuadPart += static_cast<ULONGLONG>(minutes) * 60ull * 10000000ull;
+    file.dwLowDateTime = value.LowPart;
+    file.dwHighDateTime = value.HighPart;
+    SYSTEMTIME result = time;
+    FileTimeToSystemTime(&file, &result);
+    return result;
+}
+
+int ValidateScheduledTestAt(const ScheduledTest& test, const SYSTEMTIME& now, const std::list<ScheduledTest>& schedule)
+{
+    const uint64_t start = CalendarMs(test.start), end = CalendarMs(test.end);
+    const double length = static_cast<double>(end) - static_cast<double>(start);
+    const double interval = test.interval;
+    if (start > end) return 1;
+    if (start < CalendarMs(now)) return 8;
+    if (interval < kMinInterval) return 6;
+    if (interval > kMaxInterval) return 7;
+    const bool fastSpeed = !test.timed && (test.speed == 3 || test.speed == 4);
+    const bool shortInterval = (test.timed || test.speed == kWindowSpeed) && interval < 1.0;
+    if (!test.freezeDisplay && (fastSpeed || shortInterval)) return 9;
+    if (interval * 1000.0 > length) return 2;
+    if (length > static_cast<double>(kMaxTestMs)) return 3;
+    if (!schedule.empty()) {
+        // The schedule, with this test, may span a year from its first start.
+        uint64_t first = start, last = end;
+        for (const ScheduledTest& other : schedule) {
+            first = std::min(first, CalendarMs(other.start));
+            last = std::max(last, CalendarMs(other.end));
+        }
+        if (static_cast<double>(last) - static_cast<double>(first) > kMaxScheduleMs) return 4;
+    }
+    for (const ScheduledTest& other : schedule)
+        if (start <= CalendarMs(other.end) && CalendarMs(other.start) <= end) return 5;
+    return 0;
+}
+
+int ValidateScheduledTest(ScheduledTest test) { return ValidateScheduledTestAt(test, LocalNow(), ScheduledTests); }
+
+std::string ScheduleRefusalText(int code)
+{
+    switch (code) {
+    case 1: return "The End of the test needs to be after the test has started";
+    case 2: return "The duration of the test needs to be at least as long as the interval";
+    case 3: return "A test cannot have a duration of over a 30 days";
+    case 4: return "You cannot schedule tests for over a year from the start test";
+    case 5: return "This test time test clashes with another test's times";
+    case 6: return StringPrintf("Interval is too small. Minimum interval is %0.3f seconds", kMinInterval);
+    case 7: return StringPrintf("Interval is too large, Maximum Interval is %d seconds (%d minutes)", 86400, 1440);
+    case 8: return "Tests cannot start earlier than the current time";
+    case 9: return "Freeze Display need to be checked for fast tests";
+    default: return {};
+    }
+}
+
+bool ScheduledTestLess(ScheduledTest a, ScheduledTest b) { return CalendarMs(a.start) < CalendarMs(b.start); }
+
+std::string ScheduleRowText(const ScheduledTest& test)
+{
+    const std::string times = TimeAndDate(test.start) + "\t" + TimeAndDate(test.end) + "\t";
+    if (test.timed) return times + StringPrintf("%0.3f", test.interval);
+    if (test.speed == kWindowSpeed) return times + StringPrintf("%s (%0.3f)", kSpeedNames[kWindowSpeed], test.interval);
+    return times + kSpeedNames[std::clamp(test.speed, 0, kSpeedCount - 1)];
+}
+
+std::string ScheduledTestFileName(const char* directory, const SYSTEMTIME& s)
+{
+    return StringPrintf("%s\\Scheduled Test #%02d-%02d-%04d @%02dh %02dm %02ds.txt", directory, s.wDay, s.wMonth,
+                        s.wYear, s.wHour, s.wMinute, s.wSecond);
+}
+
+int32_t InstrumentSpeedValue(uint32_t seriesCode, int32_t speed)
+{
+    const bool lowSeries = seriesCode == SeriesKzb62 || seriesCode == SeriesKzb63;
+    if (lowSeries && speed == kWindowSpeed) return 4;
+    if (lowSeries && speed == 4) return 3;
+    return speed;
+}
+
+std::vector<std::string> ScheduledSpeedCommands(uint32_t seriesCode, const ScheduledTest& test)
+{
+    std::vector<std::string> lines{
+        StringPrintf("config,%d,%d\n", kSpeedParameter, InstrumentSpeedValue(seriesCode, test.speed))};
+    if (test.speed == kWindowSpeed) lines.push_back(StringPrintf("config,%d,%0.3f\n", kWindowParameter, test.interval));
+    return lines;
+}
+
+double ParseSiNumber(const char* text, uint8_t* valid)
+{
+    if (valid) *valid = 1;
+    double sum = 0.0, part = 0.0, fraction = 0.0;
+    bool point = false, inExponent = false, negative = false, negativeExponent = false;
+    int exponent = 0;
+    auto endPart = [&](double multiplier) {
+        sum += part * multiplier;
+        part = 0.0;
+        point = false;
+    };
+    for (const char* p = text; p && *p; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            const int digit = c - '0';
+            if (inExponent) {
+                exponent = exponent * 10 + digit;
+            } else if (point) {
+                part += digit * fraction;
+                fraction /= 10.0;
+            } else {
+                part = part * 10.0 + digit;
+            }
+            continue;
+        }
+        double multiplier = 0.0;
+        switch (c) {
+        case '.':
+        case ',':
+            if (point && valid) *valid = 0;
+            point = true;
+            fraction = 0.1;
+            continue;
+        case '-':
+            (inExponent ? negativeExponent : negative) = true;
+            continue;
+        case 'E':
+        case 'e':
+            endPart(1.0);
+            inExponent = true;
+            if (p[1] == '+') ++p;
+            continue;
+        case 'p': case 'P': multiplier = 1e-12; break;
+        case 'n': case 'N': multiplier = 1e-9; break;
+        case 'u': case 'U': multiplier = 1e-6; break;
+        case 'm': multiplier = 1e-3; break;
+        case 'k': case 'K': multiplier = 1e3; break;
+        case 'M': multiplier = 1e6; break;
+        case 'g': case 'G': multiplier = 1e9; break;
+        case 't': case 'T': multiplier = 1e12; break;
+        default:
+            if (valid)
+                *valid = 0;
+            else
+                endPart(1.0);
+            continue;
+        }
+        endPart(multiplier);
+    }
+    const double value = (sum + part) * std::pow(10.0, negativeExponent ? -exponent : exponent);
+    return negative ? -value : value;
+}
+
+// ---------------------------------------------------------------------------
+// The rows' files
+
+void TakeScheduledTestStep(int step)
+{
+    if (step == kStepBegin) ScheduledRowsStart = CurrentTest.start;
+}
+
+void AcknowledgeScheduledStep()
+{
+    if (Scheduler.stepDone) SetEvent(Scheduler.stepDone);
+}
+
+void AppendScheduledTestRow(int64_t n, const ResultRow& row)
+{
+    const std::string name = ScheduledTestFileName(ScheduleExportDir, ScheduledRowsStart);
+    FILE* file = _fsopen(name.c_str(), "a", _SH_DENYNO);
+    if (!file) return;
+    if (n == 0 && ScheduledTestFileFormat.heading) ScheduledTestFileFormat.heading(file);
+    if (ScheduledTestFileFormat.row) ScheduledTestFileFormat.row(file, row, n);
+    std::fclose(file);
+}
+
+// ---------------------------------------------------------------------------
+// The scheduler thread
+
+namespace {
+
+void PostStep(const SchedulerBlock& block, ScheduledTestStep step)
+{
+    PostMessageA(block.owner, WM_COMMAND, kScheduledTestStepCommand, step);
+}
+
+// The end step clears the results file, which the next test's thread writes
+// again: the next test waits until the user-interface thread is done. It
+// stops waiting when the scheduler is told to end or the window has gone.
+void PostEndStepAndWait(SchedulerBlock& block)
+{
+    ResetEvent(block.stepDone);
+    if (!PostMessageA(block.owner, WM_COMMAND, kScheduledTestStepCommand, kStepEnd)) return;
+    while (WaitForSingleObject(block.stepDone, 100) == WAIT_TIMEOUT)
+        if (!block.running.load() || !IsWindow(block.owner)) return;
+}
+
+void SendSpeedSettings(const ScheduledTest& test)
+{
+    for (InstrumentSlot& slot : InstrumentSlots) {
+        if (!slot.connected || ControlLink(LinkOpen, slot) != 0) continue;
+        DrainInput(slot, 100);
+        for (const std::string& line : ScheduledSpeedCommands(slot.seriesCode, test)) SendCommand(line.c_str(), slot);
+        ControlLink(LinkClose, slot);
+    }
+}
+
+bool TestGoesOn(const SchedulerBlock& block, const ScheduledTest& test)
+{
+    return block.running.load() && ScheduledTestActive.load() && CalendarMs(LocalNow()) < CalendarMs(test.end);
+}
+
+void RunTest(SchedulerBlock& block)
+{
+    RunState = 1;
+    const ScheduledTest test = CurrentTest;
+    for (int k = 0; k < kMultilogSlotCount; ++k) {
+        MultilogRecords[k] = test.records[k];
+        MultilogRecords[k].slot = k;
+        MultilogRecords[k].resend = 1;
+    }
+    BuildMathsEngine();
+    PostStep(block, kStepBegin);
+    int32_t equationCount = 0;
+    if (SetUpThdAndIntegrator(equationCount)) PostStep(block, kStepShowPanel);
+    PostStep(block, kStepRunning);
+    if (!test.timed) SendSpeedSettings(test);
+    ScheduledTestActive = 1;
+    if (StartMeasurementThread(block.owner, block.resultsWindow, test.interval, test.timed != 0,
+                               test.freezeDisplay != 0, equationCount)) {
+        while (TestGoesOn(block, test)) SleepEx(1000, TRUE);
+    }
+    ScheduledTestActive = 0;
+    JoinMeasurementThread();
+    PostEndStepAndWait(block);
+}
+
+}  // namespace
+
+unsigned __stdcall SchedulerThread(void* argument)
+{
+    auto& block = *static_cast<SchedulerBlock*>(argument);
+    SetHighSpeedMode(false);
+    LogRunEvent("**SCHEDULED TESTING BEGINS**");
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    while (block.running.load()) {
+        const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SCHEDULE_PROGRESS), block.owner,
+                                               ScheduleProgressDlgProc, reinterpret_cast<LPARAM>(&block));
+        if (result == 2 || result == -1) break;
+        if (result != kStartTestResult) continue;
+        RunTest(block);
+    }
+    RunState = 0;
+    block.running = 0;
+    PostMessageA(block.owner, WM_COMMAND, 110, 0);
+    return 0;
+}
+
+bool StartScheduler(HWND owner, HWND resultsWindow)
+{
+    if (Scheduler.thread) {
+        if (WaitForSingleObject(Scheduler.thread, 0) != WAIT_OBJECT_0) return false;
+        CloseHandle(Scheduler.thread);
+        Scheduler.thread = nullptr;
+    }
+    if (!Scheduler.stepDone) Scheduler.stepDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    Scheduler.owner = owner;
+    Scheduler.resultsWindow = resultsWindow;
+    Scheduler.running = 1;
+    Scheduler.thread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SchedulerThread, &Scheduler, 0, nullptr));
+    if (!Scheduler.thread) Scheduler.running = 0;
+    return Scheduler.thread != nullptr;
+}
+
+bool StopScheduler(uint32_t timeoutMs)
+{
+    if (!Scheduler.thread) return true;
+    Scheduler.running = 0;
+    ScheduledTestActive = 0;
+    if (WaitForSingleObject(Scheduler.thread, timeoutMs) != WAIT_OBJECT_0) return false;
+    CloseHandle(Scheduler.thread);
+    Scheduler.thread = nullptr;
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Resource ids of the Scheduler and Schedule Progress dialogs (plain
+// defines, so the resource compiler reads them too).
+
+#define IDD_SCHEDULER 183
+#define IDD_SCHEDULE_PROGRESS 184
+
+#define IDC_SCH_EXPORT_DIR 2830
+#define IDC_SCH_DURATION 2831
+#define IDC_SCH_START_TIME 2832
+#define IDC_SCH_START_DATE 2833
+#define IDC_SCH_END_TIME 2834
+#define IDC_SCH_END_DATE 2835
+#define IDC_SCH_INDICATOR 2836
+#define IDC_SCH_MESSAGE 2837
+#define IDC_SCH_SOFTWARE 2838
+#define IDC_SCH_INSTRUMENT 2839
+#define IDC_SCH_INTERVAL 2840
+#define IDC_SCH_SECONDS 2841
+#define IDC_SCH_SPEED 2842
+#define IDC_SCH_WINDOW_TIME 2843
+#define IDC_SCH_FREEZE 2844
+#define IDC_SCH_MULTILOG 2845
+#define IDC_SCH_ADD 2846
+#define IDC_SCH_LIST 2847
+#define IDC_SCH_REMOVE 2848
+#define IDC_SCH_START 2849
+
+#define IDC_PROG_COUNT 2886
+#define IDC_PROG_TIME_LEFT 2887
+#define IDC_PROG_NEXT_START 2888
+#define IDC_PROG_SKIP 2889
+#define IDC_PROG_START_NOW 2890

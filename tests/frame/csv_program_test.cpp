@@ -1,0 +1,101 @@
+// The real program reads a CSV file in through "Open CSV File ...", shows
+// its rows, refuses a file that is not ours without losing them, refuses to
+// log on top of them, and exports them again behind the progress dialog.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/strings.h"
+#include "program_driver.h"
+#include "support/test_env.h"
+
+namespace {
+
+constexpr int kOpenCsvCommand = 32791;
+constexpr int kRealTimeTableRadio = 14055, kResultsList = 14023, kRunButton = 14034, kExportButton = 14064;
+
+class CsvProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
+        folder_ = MakeTempFolder("csv-program");
+        const std::string results = folder_ + "Results\\";
+        CreateFolderPath(results.c_str());
+        appData_ = std::make_unique<ScopedLocalAppData>(folder_ + "AppData\\");
+        CreateFolderPath(appData_->DataFolder().c_str());
+        FILE* ini = std::fopen((appData_->DataFolder() + "Tandrel.ini").c_str(), "w");
+        ASSERT_NE(ini, nullptr);
+        std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=Run.DAT\n", results.c_str());
+        std::fclose(ini);
+    }
+    void TearDown() override
+    {
+        program_.Stop();
+        appData_.reset();
+    }
+    void Write(const std::string& path, const std::string& text)
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    int ListedRows() const { return static_cast<int>(SendMessageA(GetDlgItem(view_, kResultsList), LVM_GETITEMCOUNT, 0, 0)); }
+    void Import(const std::string& path)
+    {
+        PostMessageA(program_.main, WM_COMMAND, kOpenCsvCommand, 0);
+        program_.AnswerFileDialog("Open", path);
+    }
+
+    std::string folder_;
+    std::unique_ptr<ScopedLocalAppData> appData_;
+    RunningProgram program_;
+    HWND view_ = nullptr;
+};
+
+TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
+{
+    const std::string file = folder_ + "run.txt";
+    const std::string rows = "12:00:00.000,1.50000E0,-2.00000E-3\r\n"
+                             "12:00:01.250,2.50000E0,-3.00000E-3\r\n"
+                             "12:00:02.500,3.50000E0,-4.00000E-3\r\n";
+    Write(file, "#8193685\r\nTime,Watts PH1 KZB1,Watts PH2 KZB1\r\n" + rows);
+    Write(folder_ + "hostile.txt", "#8193685\r\nTime,Watts PH1 KZB9\r\n12:00:00.000,1.0E0\r\n");
+
+    ASSERT_TRUE(program_.Start());
+    view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
+    ASSERT_NE(view_, nullptr);
+    SendMessageA(GetDlgItem(view_, kRealTimeTableRadio), BM_CLICK, 0, 0);
+    program_.Settle();
+
+    Import(file);
+    EXPECT_TRUE(WaitUntil([this] { return ListedRows() == 3; }, 30000)) << ListedRows();
+    EXPECT_EQ(TextOf(GetDlgItem(view_, 14044)), "00:00:02");
+
+    // A file that is not ours: the message, and the rows stay.
+    Import(folder_ + "hostile.txt");
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "The CSV file chosen is not valid");
+    program_.Settle();
+    EXPECT_EQ(ListedRows(), 3);
+
+    // No logging on top of rows read from a file.
+    PostMessageA(view_, WM_COMMAND, kRunButton, 0);
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "You cannot add to results read in from a CSV file");
+
+    // Export: the rows as they were read, behind the progress dialog.
+    const std::string exported = folder_ + "again.txt";
+    PostMessageA(view_, WM_COMMAND, kExportButton, 0);
+    program_.AnswerFileDialog("Select file for CSV logging", exported);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(exported).find("12:00:02.500") != std::string::npos; }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return program_.Window("#32770", "Export to CSV", 100) == nullptr; }, 30000));
+    EXPECT_EQ(ReadFileBytes(exported), "#8193685\r\nTime,Watts PH1 KZB1,Watts PH2 KZB1\r\n" + rows);
+    EXPECT_TRUE(program_.Close());
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The progress dialog: its texts as plain functions, and the dialog itself
+// driven through the messages its workers post.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <process.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "base/timeutil.h"
+#include "base/settings.h"
+#include "base/strings.h"
+#include "frame/csv_export_job.h"
+#include "base/progress_dialog.h"
+#include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "support/test_env.h"
+
+namespace {
+
+constexpr uint64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
+
+TEST(ProgressText, CountsPercentagesAndTimeLeft)
+{
+    struct Case {
+        ProgressState state;
+        uint64_t now;
+        const char* text;
+    } cases[] = {
+        {{10, 3, false, false, 0}, 0, "Progress: 3/10"},
+        {{3, 1, true, false, 0}, 0, "33% complete"},
+        {{0, 0, true, false, 0}, 0, "0% complete"},
+        {{10, 0, false, true, 0}, 5 * kSecond, "Estimated time remaining: Unknown"},
+        // Five items in 5 minutes, five to go: the largest unit alone.
+        {{10, 5, false, true, 1000}, 1000 + 5 * kMinute, "Estimated time remaining: 5 Minutes"},
+        {{100, 1, false, true, 0}, (2 * kHour + 5 * kMinute) / 99, "Estimated time remaining: 2 Hours"},
+        {{4, 4, false, true, 0}, 10 * kSecond, "Estimated time remaining: 0 Seconds"},
+        // Percentages win over the time left.
+        {{4, 2, true, true, 0}, 10 * kSecond, "50% complete"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProgressText(c.state, c.now), c.text) << c.text;
+}
+
+TEST(ProgressText, ReportsChangeTheStateAsTheWorkerSays)
+{
+    ProgressState state;
+    EXPECT_EQ(SetProgressTotal(state, 3, 0), "Progress: 0/3");
+    EXPECT_EQ(StepProgress(state, 0), "Progress: 1/3");
+    for (int i = 0; i < 5; ++i) StepProgress(state, 0);
+    EXPECT_EQ(state.position, 3);  // never beyond the total
+    EXPECT_EQ(SetProgressPosition(state, 99, 0), "Progress: 3/3");
+    EXPECT_EQ(SetProgressPosition(state, -5, 0), "Progress: 0/3");
+
+    ToggleProgressPercentMode(state);
+    EXPECT_EQ(SetProgressTotal(state, 8, 0), "0% complete");
+    SetProgressTimeRemainingMode(state);  // percentages are on: stays off
+    EXPECT_FALSE(state.timeRemainingMode);
+    ToggleProgressPercentMode(state);  // twice: off again
+    EXPECT_FALSE(state.percentMode);
+    SetProgressTimeRemainingMode(state);
+    EXPECT_EQ(SetProgressTotal(state, 8, 500), "Estimated time remaining: Unknown");
+    EXPECT_EQ(state.startMs, 500u);
+    EXPECT_EQ(SetProgressTotal(state, 0, 0), "");
+}
+
+// ---------------------------------------------------------------------------
+// The dialog, run on a thread of its own while the test posts and reads.
+
+struct TestJob {
+    ProgressJob job{};
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<uint64_t> startedMs{0};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> workerEnded{false};
+    HANDLE workerHandle = nullptr;
+    ~TestJob() { CloseHandle(go); }
+};
+
+// Waits for go (or a cancel), posts the end, and only then finishes its own
+// work on the job.
+unsigned __stdcall SlowWorker(void* argument)
+{
+    auto* test = static_cast<TestJob*>(static_cast<ProgressJob*>(argument)->data);
+    test->startedMs = GetTimeMs();
+    while (WaitForSingleObject(test->go, 10) == WAIT_TIMEOUT && !test->cancelled) {
+    }
+    PostMessageA(test->job.dialog, WM_COMMAND, kProgressFinished, 0);
+    Sleep(300);
+    test->workerEnded = true;
+    return 0;
+}
+
+unsigned __stdcall CancelWorker(void* argument)
+{
+    static_cast<TestJob*>(static_cast<ProgressJob*>(argument)->data)->cancelled = true;
+    return 0;
+}
+
+class ProgressDialog : public testing::Test {
+protected:
+    void Run(TestJob& test)
+    {
+        test.job.data = &test;
+        dialogThread_ = std::thread([this, &test] {
+            result_ = RunProgressJob(nullptr, test.job);
+            ended_ = true;
+        });
+        WaitFor([&] { return test.job.dialog != nullptr && IsWindowVisible(test.job.dialog); });
+        dialog_ = test.job.dialog;
+    }
+    void TearDown() override
+    {
+        if (dialogThread_.joinable()) dialogThread_.join();
+    }
+    template <typename Condition>
+    static bool WaitFor(Condition condition, uint64_t limitMs = 20000)
+    {
+        const uint64_t end = GetTimeMs() + limitMs;
+        while (!condition()) {
+            if (GetTimeMs() > end) return false;
+            Sleep(5);
+        }
+        return true;
+    }
+    void Post(int id, LPARAM lParam = 0) { PostMessageA(dialog_, WM_COMMAND, static_cast<WPARAM>(id), lParam); }
+    // A report handled before the call returns.
+    void Send(int id, LPARAM lParam = 0) { SendMessageA(dialog_, WM_COMMAND, static_cast<WPARAM>(id), lParam); }
+    std::string Text(int id)
+    {
+        char text[256] = {};
+        GetDlgItemTextA(dialog_, id, text, sizeof text);
+        return text;
+    }
+    bool BarHasMarquee() { return (GetWindowLongPtrA(GetDlgItem(dialog_, IDC_PROGRESS_BAR), GWL_STYLE) & PBS_MARQUEE) != 0; }
+
+    std::thread dialogThread_;
+    std::atomic<bool> ended_{false};
+    INT_PTR result_ = -1;
+    HWND dialog_ = nullptr;
+};
+
+TEST_F(ProgressDialog, ShowsCountsPercentagesAndTimeLeft)
+{
+    TestJob test;
+    std::strcpy(test.job.title, "Exporting rows");
+    test.job.worker = SlowWorker;
+    const uint64_t opened = GetTimeMs();
+    Run(test);
+    char caption[64] = {};
+    GetWindowTextA(dialog_, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Exporting rows");
+    EXPECT_EQ(Text(IDC_PROGRESS_STATUS), "Setting Up...");
+    EXPECT_TRUE(BarHasMarquee());
+    // The worker starts a second after the dialog, not before.
+    ASSERT_TRUE(WaitFor([&] { return test.startedMs.load() != 0; }));
+    EXPECT_GE(test.startedMs.load() - opened, 900u);
+
+    static const char status[] = "Reading rows";
+    Send(kProgressStatus, reinterpret_cast<LPARAM>(status));
+    EXPECT_EQ(Text(IDC_PROGRESS_STATUS), "Reading rows");
+    Send(kProgressTotal, 4);
+    EXPECT_EQ(Text(IDC_PROGRESS_TEXT), "Progress: 0/4");
+    EXPECT_FALSE(BarHasMarquee());
+    Send(kProgressStep);
+    EXPECT_EQ(Text(IDC_PROGRESS_TEXT), "Progress: 1/4");
+    for (int i = 0; i < 6; ++i) Send(kProgressStep);
+    EXPECT_EQ(Text(IDC_PROGRESS_TEXT), "Progress: 4/4");
+    EXPECT_EQ(SendDlgItemMessageA(dialog_, IDC_PROGRESS_BAR, PBM_GETPOS, 0, 0), 4);
+
+    Send(kProgressPercentMode, 1);
+    Send(kProgressPosition, 2);
+    EXPECT_EQ(Text(IDC_PROGRESS_TEXT), "50% complete");
+    Send(kProgressPosition, 400);
+    EXPECT_EQ(Text(IDC_PROGRESS_TEXT), "100% complete");
+    SaveWindowScreenshot(dialog_, TestExecutableFolder() + "progress_dialog.bmp");
+
+    Send(kProgressPercentMode, 1);
+    Send(kProgressTimeMode);
+    Send(kProgressTotal, 1000);
+    EXPECT_EQ(Text(IDC_PROGRESS_TEXT), "Estimated time remaining: Unknown");
+    Sleep(20);
+    Send(kProgressStep);
+    const std::string estimate = Text(IDC_PROGRESS_TEXT);
+    EXPECT_EQ(estimate.rfind("Estimated time remaining: ", 0), 0u) << estimate;
+    EXPECT_EQ(estimate.find("Unknown"), std::string::npos) << estimate;
+
+    Send(kProgressTotal, 0);
+    EXPECT_EQ(Text(IDC_PROGRESS_TEXT), "");
+    EXPECT_TRUE(BarHasMarquee());
+
+    SetEvent(test.go);
+    ASSERT_TRUE(WaitFor([&] { return ended_.load(); }));
+    dialogThread_.join();
+    EXPECT_EQ(result_, 0);
+    EXPECT_TRUE(test.workerEnded);
+    EXPECT_EQ(test.job.workerThread, nullptr);
+}
+
+TEST_F(ProgressDialog, EscWithoutACancelFunctionDoesNothing)
+{
+    TestJob test;  // no worker: only a report ends it
+    Run(test);
+    Send(IDCANCEL);
+    Sleep(1500);
+    EXPECT_FALSE(ended_);
+    EXPECT_TRUE(IsWindow(dialog_));
+    Post(kProgressFinished);
+    EXPECT_TRUE(WaitFor([&] { return ended_.load(); }));
+}
+
+// Esc cancels; the dialog still ends only once the worker has ended (the
+// worker uses the job up to its last line), and closes the worker's handle.
+TEST_F(ProgressDialog, CancelledJobIsKeptUntilTheWorkerHasEnded)
+{
+    TestJob test;
+    test.job.worker = SlowWorker;
+    test.job.cancel = CancelWorker;
+    Run(test);
+    ASSERT_TRUE(WaitFor([&] { return test.job.workerThread != nullptr; }));
+    HANDLE worker = test.job.workerThread;
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker, GetCurrentProcess(), &copy, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    Post(IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return ended_.load(); }));
+    EXPECT_TRUE(test.cancelled);
+    EXPECT_TRUE(test.workerEnded);
+    EXPECT_EQ(WaitForSingleObject(copy, 0), WAIT_OBJECT_0);
+    CloseHandle(copy);
+    EXPECT_EQ(test.job.workerThread, nullptr);
+    DWORD flags = 0;
+    EXPECT_FALSE(GetHandleInformation(worker, &flags));  // closed by the dialog
+}
+
+// The export behind the dialog: Esc ends it without a file, and a file
+// that was there stays as it was.
+class CsvExportBehindDialog : public ProgressDialog {
+protected:
+    void SetUp() override
+    {
+        folder_ = MakeTempFolder("csvexport");
+        CopyBounded(ResultsFilePath, (folder_ + "results.dat").c_str());
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        MultilogRecords[0].itemCount = 1;
+        MultilogRecords[0].items[0] = MultilogItem{2, PhasePh1};
+        for (int n = 0; n < 5; ++n) {
+            ResultRow row{};
+            row.localTime = SYSTEMTIME{2026, 12, 4, 17, 10, 0, static_cast<WORD>(n), 0};
+            FILETIME time;
+            SystemTimeToFileTime(&row.localTime, &time);
+            row.localFileTime = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+            row.values[0][0] = n;
+            ASSERT_EQ(AppendResultRow(ResultsFilePath, row), n);
+        }
+    }
+    void TearDown() override
+    {
+        ProgressDialog::TearDown();
+        ReadResultRow(-1, nullptr);
+        DeleteFileA(ResultsFilePath);
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+    }
+    CsvExportOutcome Export(const std::string& path, bool cancel)
+    {
+        CsvExportOutcome outcome = CsvExportOutcome::NotWritten;
+        std::atomic<bool> done{false};
+        std::thread exporter([&] {
+            outcome = ExportCsvWithProgress(nullptr, path, {0, 1, 2, 3, 4});
+            done = true;
+        });
+        HWND dialog = nullptr;
+        WaitFor([&] { return (dialog = FindOwnWindow("#32770", "Export to CSV")) != nullptr || done; });
+        // Within the second before the worker starts (a sent message comes
+        // before the posted start): the worker meets the cancel at its first
+        // row.
+        if (cancel && dialog) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+        exporter.join();
+        return outcome;
+    }
+    std::string folder_;
+};
+
+TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
+{
+    const std::string path = folder_ + "export.txt";
+    EXPECT_EQ(Export(path, true), CsvExportOutcome::Cancelled);
+    EXPECT_FALSE(FileExists(path.c_str()));
+    EXPECT_FALSE(FileExists((path + ".part").c_str()));
+
+    EXPECT_EQ(Export(path, false), CsvExportOutcome::Written);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(text.rfind("#8193685\r\nTime,Watts PH1 KZB1\r\n10:00:00.000,0.00000E0\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("10:00:04.000,4.00000E0\r\n"), std::string::npos) << text;
+
+    // Replacing a file is agreed to first; a cancel then keeps the old one.
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDOK};
+    EXPECT_EQ(Export(path, true), CsvExportOutcome::Cancelled);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), text);
+
+    // Nothing to export: the message, and no dialog.
+    EXPECT_EQ(ExportCsvWithProgress(nullptr, path, {}), CsvExportOutcome::NoData);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "There is no data to export");
+    EXPECT_EQ(boxes.shown[1].caption, "Export to CSV error");
+}
+
+}  // namespace

@@ -1,0 +1,657 @@
+// The CSV files: the lines the writers form, the readers of headings and
+// numbers, the direct log, the export and the import, including files that
+// are not ours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/strings.h"
+#include "logging/csv_files.h"
+#include "logging/csv_format.h"
+#include "logging/equation_store.h"
+#include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "logging/row_pipeline.h"
+#include "logging/run_control.h"
+#include "logging/run_state.h"
+#include "support/test_env.h"
+
+namespace {
+
+constexpr int32_t kWattsCode = 2;            // function 1 "Watts"
+constexpr int32_t kPhPhVoltageCode = 78;     // function 46 "Voltage", phase-to-phase
+constexpr int32_t kTorqueCode = 50;          // function 54 "Torque", mechanical
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+uint64_t FileTimeOf(const SYSTEMTIME& time)
+{
+    FILETIME fileTime;
+    SystemTimeToFileTime(&time, &fileTime);
+    return (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
+}
+
+ResultRow RowAt(int hour, int minute, int second, int ms)
+{
+    ResultRow row{};
+    row.localTime = SYSTEMTIME{2026, 12, 4, 17, static_cast<WORD>(hour), static_cast<WORD>(minute),
+                               static_cast<WORD>(second), static_cast<WORD>(ms)};
+    row.localFileTime = FileTimeOf(row.localTime);
+    return row;
+}
+
+void AddItem(MultilogRecord& record, int32_t code, int32_t phase)
+{
+    record.items[record.itemCount++] = MultilogItem{code, phase};
+}
+
+// A data folder of its own with an equation store: record 0 "Unknown Eqn",
+// 1 "E1", 2 a deleted "Efficiency", 3 "Power sum"; a results file path in
+// it; the live records, settings and run flags reset around each test.
+class CsvFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = MakeTempFolder("csv");
+        SetLocalAppDataOverride(folder_.c_str());
+        ResolveDataFolder();
+        CreateFolderPathFromString(std::string(DataFolder) + "\\");
+        std::vector<EquationRecord> equations(4);
+        std::memset(equations.data(), 0, equations.size() * sizeof(EquationRecord));
+        std::strcpy(equations[0].name, "Unknown Eqn");
+        std::strcpy(equations[1].name, "E1");
+        std::strcpy(equations[1].text, "WattsPH1KZB1*2");
+        equations[2].flags = kEquationDeleted;
+        std::strcpy(equations[2].name, "Efficiency");
+        std::strcpy(equations[3].name, "Power sum");
+        std::strcpy(equations[3].text, "WattsPH1KZB1+1");
+        WriteFile(std::string(DataFolder) + "\\equation.dat",
+                  std::string(reinterpret_cast<const char*>(equations.data()), equations.size() * sizeof(EquationRecord)));
+        CopyBounded(ResultsFilePath, (folder_ + "TandrelResults.DAT").c_str());
+        Reset();
+    }
+    void TearDown() override
+    {
+        ReadResultRow(-1, nullptr);
+        Reset();
+        SetFileDialogHook({});
+        SetLocalAppDataOverride(nullptr);
+        ResolveDataFolder();
+    }
+    static void Reset()
+    {
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        for (int k = 0; k < kMultilogSlotCount; ++k) MultilogRecords[k].slot = k;
+        CsvEuropeanFormat = false;
+        LogDateColumn = false;
+        InstrumentTimeStamps = false;
+        RememberCsvFileName = false;
+        DataMode = 1;
+        CsvResultsLoaded = false;
+        LoggingRunStartTime = 0;
+        ResultCount = -1;
+    }
+    // Instrument 1: Watts PH1 and equation E1; instrument 2: analogue input 3.
+    static void SelectThreeItems()
+    {
+        AddItem(MultilogRecords[0], kWattsCode, PhasePh1);
+        AddItem(MultilogRecords[0], kEquationCodeBase + 1, 0);
+        AddItem(MultilogRecords[1], kVloInputCodeBase + 3, PhaseVlo);
+        VloInputDef& input = MultilogRecords[1].inputs[3];
+        input.number = 3;
+        input.scale = 2.5;
+        std::strcpy(input.name, "Probe");
+        std::strcpy(input.unit, "degC");
+    }
+    // Rows to the results file: values[k][i] = base * (row + 1) and so on.
+    std::vector<ResultRow> LogRows(int count)
+    {
+        std::vector<ResultRow> rows;
+        for (int n = 0; n < count; ++n) {
+            ResultRow row = RowAt(23, 59, 57 + n, 125 * n);
+            row.values[0][0] = 1234.5 * (n + 1);
+            row.values[0][1] = -0.000123456 * (n + 1);
+            row.values[1][0] = 6.02e23 * (n + 1);
+            EXPECT_EQ(AppendResultRow(ResultsFilePath, row), n);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::string Path(const char* name) const { return folder_ + name; }
+
+    std::string folder_;
+};
+
+// ---------------------------------------------------------------------------
+// Lines
+
+TEST_F(CsvFiles, HeadingLinesNameEveryLoggedValueInOrder)
+{
+    MultilogRecord records[kMultilogSlotCount] = {};
+    AddItem(records[0], kWattsCode, PhasePh1);
+    AddItem(records[0], kEquationCodeBase + 1, 0);
+    AddItem(records[1], kTorqueCode, PhaseNeu1);
+    AddItem(records[1], kPhPhVoltageCode, PhasePh2);
+    AddItem(records[3], kVloInputCodeBase + 3, PhaseVlo);
+    records[3].inputs[3] = VloInputDef{"Probe", 3, 2.5, "degC"};
+    AddItem(records[3], kVloOutputCodeBase + 2, 0);
+    records[3].outputs[2] = VloOutputDef{"Drive", kWattsCode, PhasePh1, 2, 0.5, -1.25, 1};
+
+    struct Case {
+        CsvStyle style;
+        const char* line;
+    } cases[] = {
+        {{',', '.', false, false},
+         "Time,Watts PH1 KZB1,E1,Torque KZB2,ph-ph RMS Voltage PH2 KZB2,VLOInput3_KZB4_2.500_Probe_degC,"
+         "VLOOutput2_KZB4_2_1_0.500_-1.250_Drive"},
+        {{';', ',', true, true},
+         "Time;Date;Watts PH1 KZB1;E1;Torque KZB2;ph-ph RMS Voltage PH2 KZB2;VLOInput3_KZB4_2.500_Probe_degC;"
+         "VLOOutput2_KZB4_2_1_0.500_-1.250_Drive;Notes"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CsvHeadingLine(records, c.style), c.line);
+}
+
+TEST_F(CsvFiles, RowLinesCarryTimeDateValuesAndNote)
+{
+    MultilogRecord records[kMultilogSlotCount] = {};
+    AddItem(records[0], kWattsCode, PhasePh1);
+    AddItem(records[2], kWattsCode, PhasePh1);
+    ResultRow row = RowAt(9, 5, 7, 45);
+    row.values[0][0] = 1234.5;
+    row.values[2][0] = -0.5;
+    row.elapsedMs = 3600000 + 1500;  // one hour and 1.5 s after the start
+    const std::string longNote(300, 'n');
+    CsvTiming ownClock;
+    CsvTiming fromStart{true, FileTimeOf(SYSTEMTIME{2026, 12, 4, 17, 22, 59, 59, 0})};
+
+    struct Case {
+        CsvStyle style;
+        CsvTiming timing;
+        const char* note;
+        std::string line;
+    } cases[] = {
+        {{',', '.', false, false}, ownClock, nullptr, "09:05:07.045,1.23450E3,-5.00000E-1"},
+        {{';', ',', true, false}, ownClock, nullptr, "09:05:07,045;2026/12/17;1,23450E3;-5,00000E-1"},
+        {{',', '.', false, true}, ownClock, "checked", "09:05:07.045,1.23450E3,-5.00000E-1,checked"},
+        {{',', '.', false, true}, ownClock, nullptr, "09:05:07.045,1.23450E3,-5.00000E-1,"},
+        {{',', '.', false, true}, ownClock, longNote.c_str(),
+         "09:05:07.045,1.23450E3,-5.00000E-1," + std::string(127, 'n')},
+        {{',', '.', false, false}, fromStart, nullptr, "24:00:00.500,1.23450E3,-5.00000E-1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CsvRowLine(row, records, c.style, c.timing, c.note), c.line);
+}
+
+TEST(CsvNumbers, ExponentListsReadBackWhatTheWriterPrinted)
+{
+    struct Case {
+        const char* text;
+        int max;
+        std::vector<double> values;
+    } cases[] = {
+        {"2.30500E2,1.23450E3", 10, {230.5, 1234.5}},
+        {"-1.50000E-3", 10, {-0.0015}},
+        {"1.000004E0", 10, {1.0}},               // mantissa rounded to 5 decimals
+        {"3.5", 10, {3.5}},                      // no exponent
+        {"1E1,2E1,3E1", 2, {10.0, 20.0}},        // at most max fields
+        {"9.9E99999999999999999999", 10, {INFINITY}},
+        {"1E-99999999999999999999", 10, {0.0}},
+    };
+    for (const Case& c : cases) {
+        double out[10] = {};
+        ASSERT_EQ(ParseExponentList(c.text, out, c.max), static_cast<int>(c.values.size())) << c.text;
+        for (size_t i = 0; i < c.values.size(); ++i) EXPECT_DOUBLE_EQ(out[i], c.values[i]) << c.text;
+    }
+    // Every printed value survives the round trip to its printed digits.
+    for (double value : {1234.5, -0.000123456, 6.02e23, 1e-300, 0.0}) {
+        const std::string text = CsvValueText(value, '.');
+        double back = 0;
+        ASSERT_EQ(ParseExponentList(text.c_str(), &back, 1), 1);
+        EXPECT_EQ(CsvValueText(back, '.'), text);
+    }
+}
+
+TEST(CsvNumbers, TrailingZerosAndMarkers)
+{
+    const std::pair<const char*, const char*> trims[] = {
+        {"0.000", "0"}, {"2.500", "2.5"}, {"1200", "12"}, {"100", "100"}, {"5", "5"}, {"2,50", "2,5"}, {"", ""}};
+    for (const auto& [before, after] : trims) {
+        char text[16];
+        std::strcpy(text, before);
+        TrimTrailingZeros(text);
+        EXPECT_STREQ(text, after) << before;
+    }
+    const std::pair<const char*, int> markers[] = {{"#8193685", 2}, {"#1234", 0}, {"#", 0}, {"Time,Date", 1}};
+    for (const auto& [line, answer] : markers) EXPECT_EQ(HasCsvMarker(line), answer) << line;
+}
+
+// ---------------------------------------------------------------------------
+// Headings read back
+
+TEST_F(CsvFiles, HeadingsAreReadIntoItemsOfTheirInstruments)
+{
+    CsvHeading heading;
+    ASSERT_TRUE(ReadCsvHeading("Time,Date,Watts PH1 KZB3,Power,Torque KZB1,Notes,ph-ph Mean Voltage PH2 KZB2,"
+                               "VLOInput3_KZB4_2.500_Probe_degC,VLOOutput2_KZB4_2_1_0.500_-1.250_Drive",
+                               heading));
+    const MultilogItem instrument1[] = {{kEquationCodeBase + 3, 0}, {kEquationCodeBase, 0}, {kEquationCodeBase, 0}};
+    ASSERT_EQ(heading.itemCount[0], 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(heading.items[0].items[i].code, instrument1[i].code) << i;
+        EXPECT_EQ(heading.items[0].items[i].phase, instrument1[i].phase) << i;
+    }
+    ASSERT_EQ(heading.itemCount[1], 1);
+    EXPECT_EQ(heading.items[1].items[0].code, kPhPhVoltageCode);
+    EXPECT_EQ(heading.conversion[1], 1);  // "ph-ph Mean"
+    ASSERT_EQ(heading.itemCount[2], 1);
+    EXPECT_EQ(heading.items[2].items[0].code, kWattsCode);
+    ASSERT_EQ(heading.itemCount[3], 2);
+    EXPECT_EQ(heading.items[3].items[0].code, kVloInputCodeBase + 3);
+    EXPECT_EQ(heading.inputs[3][3].number, 3);
+    EXPECT_DOUBLE_EQ(heading.inputs[3][3].scale, 2.5);
+    EXPECT_STREQ(heading.inputs[3][3].name, "Probe");
+    EXPECT_STREQ(heading.inputs[3][3].unit, "degC");
+    EXPECT_EQ(heading.items[3].items[1].code, kVloOutputCodeBase + 2);
+    EXPECT_EQ(heading.outputs[3][2].sourceCode, kWattsCode);
+    EXPECT_DOUBLE_EQ(heading.outputs[3][2].zeroOffset, -1.25);
+    EXPECT_STREQ(heading.outputs[3][2].name, "Drive");
+    EXPECT_EQ(heading.outputs[3][2].display, 1);
+}
+
+TEST_F(CsvFiles, HeadingTextsAreCutToTheirFieldsAndItemsToSixty)
+{
+    const std::string longName(300, 'a'), longUnit(50, 'u');
+    CsvHeading heading;
+    ASSERT_TRUE(ReadCsvHeading(("Time,VLOInput1_KZB1_1.0_" + longName + "_" + longUnit +
+                                ",VLOOutput1_KZB1_2_1_1.0_0.0_" + longName)
+                                   .c_str(),
+                               heading));
+    EXPECT_EQ(std::string(heading.inputs[0][1].name), longName.substr(0, kMultilogNameSize - 1));
+    EXPECT_EQ(std::string(heading.inputs[0][1].unit), longUnit.substr(0, kVloUnitSize - 1));
+    EXPECT_EQ(heading.inputs[0][1].number, 1);
+    EXPECT_EQ(std::string(heading.outputs[0][1].name), longName.substr(0, kMultilogNameSize - 1));
+    EXPECT_EQ(heading.outputs[0][1].number, 1);
+
+    std::string sixtyOne = "Time";
+    for (int i = 0; i < 61; ++i) sixtyOne += ",Watts PH1 KZB2";
+    ASSERT_TRUE(ReadCsvHeading(sixtyOne.c_str(), heading));
+    EXPECT_EQ(heading.itemCount[1], kMaxMultilogItems);
+}
+
+TEST_F(CsvFiles, HeadingsWithNumbersOutOfRangeFail)
+{
+    const char* const refused[] = {
+        "time,Watts PH1 KZB1",
+        "Watts PH1 KZB1",
+        "Time,Watts PH1 KZB5",
+        "Time,Watts PH1 KZB0",
+        "Time,Watts PH1 KZB99999999999999999999",
+        "Time,VLOInput99999999999999_KZB1",
+        "Time,VLOInput0_KZB1",
+        "Time,VLOInput21_KZB1",
+        "Time,VLOInput-3_KZB1",
+        "Time,VLOInput3",
+        "Time,VLOInput3_KZB9",
+        "Time,VLOOutput4294967297_KZB1",
+        "Time,VLOOutput2_KZB",
+    };
+    for (const char* line : refused) {
+        CsvHeading heading;
+        EXPECT_FALSE(ReadCsvHeading(line, heading)) << line;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The direct log
+
+TEST_F(CsvFiles, DirectLogAppendsOrOverwritesAsTheOperatorChooses)
+{
+    SelectThreeItems();
+    const std::string path = Path("log.txt");
+    MessageBoxRecorder boxes;
+    char chosen[kCsvPathSize];
+
+    DataMode = 3;
+    RememberCsvFileName = true;
+    OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
+    ASSERT_STREQ(chosen, path.c_str());
+    char remembered[kCsvPathSize] = {};
+    GetPrivateProfileStringA("Init", "CSVFileName", "", remembered, sizeof remembered, IniFilePath);
+    EXPECT_EQ(remembered, path);
+    RememberCsvFileName = false;
+    EXPECT_TRUE(boxes.shown.empty());  // a new file: no question
+    const std::string heading = "#8193685\r\nTime,Watts PH1 KZB1,E1,VLOInput3_KZB2_2.500_Probe_degC\r\n";
+    EXPECT_EQ(ReadFileBytes(path), heading);
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(WriteCsvLogRow(chosen, RowAt(10, 0, n, 0), false));
+    const std::string threeRows = ReadFileBytes(path);
+    EXPECT_EQ(threeRows.substr(0, heading.size()), heading);
+    EXPECT_NE(threeRows.find("\r\n10:00:02.000,"), std::string::npos);
+
+    // No appends: the heading follows the rows already there.
+    boxes.answers = {IDNO};
+    OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The file " + path +
+                                       " exists already.\n\nSelect Yes to overwrite or No to append to this file");
+    EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_YESNOCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(ReadFileBytes(path), threeRows + heading);
+
+    // Cancel keeps the file and gives no log.
+    boxes.answers = {IDCANCEL};
+    OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
+    EXPECT_STREQ(chosen, "");
+    EXPECT_EQ(ReadFileBytes(path), threeRows + heading);
+
+    // Yes starts again; overwrite mode keeps only the newest row, no heading.
+    boxes.answers = {IDYES};
+    OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
+    EXPECT_EQ(ReadFileBytes(path), heading);
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(WriteCsvLogRow(chosen, RowAt(11, 0, n, 0), true));
+    const std::string last = ReadFileBytes(path);
+    EXPECT_EQ(last.rfind("11:00:02.000,", 0), 0u) << last;
+    EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1);
+}
+
+TEST_F(CsvFiles, DirectLogNeedsAFileName)
+{
+    DataMode = 4;
+    MessageBoxRecorder boxes;
+    char chosen[kCsvPathSize] = "old";
+    const std::string folderAsFile = folder_;  // a folder cannot be opened as a file
+    struct Case {
+        std::string name;
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"", "Please choose a valid filename for CSV logging", "Pellucor"},
+        {"Select File...", "Please select a file to log to", "No File selected"},
+        {folderAsFile, "Please choose a valid filename for CSV logging", "Pellucor"},
+    };
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        OpenCsvLogFile(nullptr, c.name.c_str(), chosen, sizeof chosen, true);
+        EXPECT_STREQ(chosen, "") << c.name;
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
+        EXPECT_EQ(boxes.shown[0].text, c.text);
+        EXPECT_EQ(boxes.shown[0].caption, c.caption);
+    }
+    EXPECT_FALSE(WriteCsvLogRow("", RowAt(1, 0, 0, 0), true));
+}
+
+// ---------------------------------------------------------------------------
+// Export and import
+
+TEST_F(CsvFiles, ExportAndImportRoundTripARun)
+{
+    for (const bool dateColumn : {false, true}) {
+        SCOPED_TRACE(dateColumn ? "with date" : "without date");
+        Reset();
+        ReadResultRow(-1, nullptr);
+        DeleteFileA(ResultsFilePath);
+        LogDateColumn = dateColumn;
+        SelectThreeItems();
+        const std::vector<ResultRow> rows = LogRows(3);
+        const std::string path = Path("export.txt");
+        DeleteFileA(path.c_str());
+        MessageBoxRecorder boxes;
+        ASSERT_EQ(ExportResultRowsToCsv(nullptr, path.c_str(), {0, 1, 2}), CsvExportOutcome::Written);
+        EXPECT_TRUE(boxes.shown.empty());
+        const std::string text = ReadFileBytes(path);
+        EXPECT_EQ(text.rfind(dateColumn ? "#8193685\r\nTime,Date,Watts PH1 KZB1,E1,VLOInput3_KZB2_2.500_Probe_degC\r\n"
+                                        : "#8193685\r\nTime,Watts PH1 KZB1,E1,VLOInput3_KZB2_2.500_Probe_degC\r\n",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find(dateColumn ? "23:59:57.000,2026/12/17,1.23450E3,-1.23456E-4,6.02000E23\r\n"
+                                       : "23:59:57.000,1.23450E3,-1.23456E-4,6.02000E23\r\n"),
+                  std::string::npos)
+            << text;
+
+        // The import starts from other selections and other results.
+        const MultilogRecord logged[kMultilogSlotCount] = {MultilogRecords[0], MultilogRecords[1],
+                                                            MultilogRecords[2], MultilogRecords[3]};
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        AddItem(MultilogRecords[2], kWattsCode, PhasePh2);
+        int discarded = 0;
+        int64_t lastRow = -7;
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] { ++discarded; }, &lastRow), CsvImportOutcome::Imported);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(discarded, 1);
+        EXPECT_EQ(lastRow, 2);
+        EXPECT_TRUE(CsvResultsLoaded);
+        for (int k = 0; k < kMultilogSlotCount; ++k) {
+            EXPECT_EQ(MultilogRecords[k].itemCount, logged[k].itemCount) << k;
+            EXPECT_EQ(MultilogRecords[k].resend, 1) << k;
+            for (int i = 0; i < logged[k].itemCount; ++i) {
+                EXPECT_EQ(MultilogRecords[k].items[i].code, logged[k].items[i].code) << k << "/" << i;
+                EXPECT_EQ(MultilogRecords[k].items[i].phase, logged[k].items[i].phase) << k << "/" << i;
+            }
+        }
+        EXPECT_STREQ(MultilogRecords[1].inputs[3].name, "Probe");
+        EXPECT_DOUBLE_EQ(MultilogRecords[1].inputs[3].scale, 2.5);
+
+        // The rows come back with their times, elapsed times and values.
+        for (int n = 0; n < 3; ++n) {
+            ResultRow back;
+            ASSERT_EQ(ReadResultRow(n, &back), 0) << n;
+            SYSTEMTIME time;
+            FILETIME fileTime{static_cast<DWORD>(back.localFileTime), static_cast<DWORD>(back.localFileTime >> 32)};
+            FileTimeToSystemTime(&fileTime, &time);
+            EXPECT_EQ(time.wHour, 23);
+            EXPECT_EQ(time.wMinute, 59);
+            EXPECT_EQ(time.wSecond, rows[n].localTime.wSecond);
+            EXPECT_EQ(time.wMilliseconds, rows[n].localTime.wMilliseconds);
+            EXPECT_EQ(back.elapsedMs, static_cast<uint64_t>(1125 * n));
+            if (dateColumn) EXPECT_EQ(back.localTime.wYear, 2026);
+            for (auto [k, i] : {std::pair{0, 0}, {0, 1}, {1, 0}})
+                EXPECT_EQ(CsvValueText(back.values[k][i], '.'), CsvValueText(rows[n].values[k][i], '.'));
+        }
+        EXPECT_EQ(LoggingRunStartTime, [] {
+            ResultRow first;
+            ReadResultRow(0, &first);
+            return first.localFileTime;
+        }());
+    }
+}
+
+TEST_F(CsvFiles, ImportOfAFileWithoutMarkerReadsPlainNumbers)
+{
+    const std::string path = Path("plain.txt");
+    // The last row is past midnight: its elapsed time is taken on the same
+    // date, so it wraps.
+    WriteFile(path, "Time,Watts PH1 KZB1,Watts PH2 KZB1\n23:59:59.000,1.5,-2\n23:59:59.250,3e2,4\n"
+                    "00:00:00.500,5,6\n");
+    int64_t lastRow = -1;
+    ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    EXPECT_EQ(lastRow, 2);
+    ResultRow row;
+    ASSERT_EQ(ReadResultRow(1, &row), 0);
+    EXPECT_DOUBLE_EQ(row.values[0][0], 300.0);
+    EXPECT_DOUBLE_EQ(row.values[0][1], 4.0);
+    EXPECT_EQ(row.elapsedMs, 250u);
+    ASSERT_EQ(ReadResultRow(2, &row), 0);
+    EXPECT_EQ(row.elapsedMs, static_cast<uint32_t>(-(86400000 - 1500)));
+}
+
+TEST_F(CsvFiles, ExportsWithoutRowsOrWithoutAPathWriteNothing)
+{
+    const std::string path = Path("none.txt");
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(ExportResultRowsToCsv(nullptr, path.c_str(), {}), CsvExportOutcome::NoData);
+    EXPECT_EQ(ExportMemoryResultsToCsv(nullptr, path.c_str(), nullptr, 0), CsvExportOutcome::NoData);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& box : boxes.shown) {
+        EXPECT_EQ(box.text, "There is no data to export");
+        EXPECT_EQ(box.caption, "Export to CSV error");
+    }
+    // A cancelled save dialog passes an empty path.
+    SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });
+    SelectThreeItems();
+    LogRows(1);
+    SaveResultsFileAsCsv(nullptr, nullptr);  // no list: no rows
+    EXPECT_EQ(boxes.shown.size(), 3u);
+    EXPECT_FALSE(FileExists(path.c_str()));
+
+    // Cancel at the overwrite question keeps the old file.
+    WriteFile(path, "old");
+    boxes.answers = {IDCANCEL};
+    EXPECT_EQ(ExportResultRowsToCsv(nullptr, path.c_str(), {0}), CsvExportOutcome::NotWritten);
+    EXPECT_EQ(boxes.shown.back().text, "The file " + path + " exists already.\n\nWould you like to Override this file?");
+    EXPECT_EQ(ReadFileBytes(path), "old");
+}
+
+TEST_F(CsvFiles, MemoryRowsExportInTheirOrder)
+{
+    SelectThreeItems();
+    ResultRow first = RowAt(8, 0, 0, 0), second = RowAt(8, 0, 1, 0);
+    first.values[0][0] = 1.0;
+    second.values[0][0] = 2.0;
+    ResultRow* rows[] = {&first, &second};
+    const std::string path = Path("memory.txt");
+    ASSERT_EQ(ExportMemoryResultsToCsv(nullptr, path.c_str(), rows, 2), CsvExportOutcome::Written);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_LT(text.find("08:00:00.000,1.00000E0"), text.find("08:00:01.000,2.00000E0"));
+    EXPECT_NE(text.find("08:00:01.000,2.00000E0"), std::string::npos);
+}
+
+// Files that are not ours are refused with the one message, and the live
+// selections, the results file and the views stay as they were.
+TEST_F(CsvFiles, HostileFilesChangeNothing)
+{
+    const std::string marker = "#8193685\r\n";
+    const std::string heading = "Time,Watts PH1 KZB1,Watts PH2 KZB1\r\n";
+    std::string garbage = "\x89PNG\r\n\x1a\n";
+    garbage += std::string("\0\0\0\rIHDR\xff\xfe", 11);
+    const std::string longLine(100 * 1024, '7');
+    // A line one character too long for the reader, whose end would read as
+    // a row of its own if the line were cut.
+    std::string hiding = "12:00:00.000,1.0E0,2.0E0,";
+    hiding += std::string(static_cast<size_t>(kCsvLineSize) - 1 - hiding.size(), ' ') + "12:00:01.000,3.0E0,4.0E0";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"wrong heading", marker + "Tiem,Watts PH1 KZB1\r\n12:00:00.000,1.0E0\r\n"},
+        {"another number", "#1234\r\n" + heading + "12:00:00.000,1.0E0,2.0E0\r\n"},
+        {"instrument 7", marker + "Time,Watts PH1 KZB7\r\n12:00:00.000,1.0E0\r\n"},
+        {"huge input number", marker + "Time,VLOInput99999999999999999999_KZB1\r\n12:00:00.000,1.0E0\r\n"},
+        {"unknown name, too few values", marker + "Time,Watts PH1 KZB1,Whatever\r\n12:00:00.000,1.0E0\r\n"},
+        {"a short row", marker + heading + "12:00:00.000,1.0E0,2.0E0\r\n12:00:01.000,1.0E0\r\n"},
+        {"row without comma", marker + heading + "12:00:00.000,1.0E0,2.0E0\r\n12:00:01.000\r\n"},
+        {"time out of range", marker + heading + "25:61:00.000,1.0E0,2.0E0\r\n"},
+        {"a value beyond a double", marker + heading + "12:00:00.000,1.0E999999,2.0E0\r\n"},
+        {"a plain value beyond a double", "Time,Watts PH1 KZB1\r\n12:00:00.000,1e999999\r\n"},
+        {"binary garbage", garbage},
+        {"binary row", "Time,Watts PH1 KZB1\r\n12:00:00.000,\x85\x20\x01\x02\x03\r\n"},
+        {"100 kB heading", marker + "Time," + longLine + "\r\n12:00:00.000,1.0E0\r\n"},
+        {"100 kB row", marker + heading + "12:00:00.000,1.0E0,2.0E0," + longLine + "\r\n"},
+        {"a long row hiding another", marker + heading + hiding + "\r\n"},
+        {"European format", "#8193685\r\nTime;Watts PH1 KZB1\r\n12:00:00,000;1,00000E0\r\n"},
+        {"NUL in a row", marker + heading + std::string("12:00:00.000,1.0E0\0,2.0E0\r\n", 27)},
+    };
+
+    SelectThreeItems();
+    LogRows(2);
+    ReadResultRow(-1, nullptr);
+    const std::string resultsBefore = ReadFileBytes(ResultsFilePath);
+    MultilogRecord before[kMultilogSlotCount];
+    std::memcpy(before, MultilogRecords, sizeof before);
+    const std::string path = Path("hostile.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.bytes);
+        MessageBoxRecorder boxes;
+        int discarded = 0;
+        int64_t lastRow = -7;
+        EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] { ++discarded; }, &lastRow), CsvImportOutcome::Invalid);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "The CSV file chosen is not valid");
+        EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+        EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
+        EXPECT_EQ(discarded, 0);
+        EXPECT_EQ(lastRow, -7);
+        EXPECT_FALSE(CsvResultsLoaded);
+        EXPECT_EQ(std::memcmp(before, MultilogRecords, sizeof before), 0);
+        EXPECT_EQ(ReadFileBytes(ResultsFilePath), resultsBefore);
+        EXPECT_FALSE(FileExists((std::string(ResultsFilePath) + ".import").c_str()));
+    }
+}
+
+TEST_F(CsvFiles, ImportDialogAndItsEnds)
+{
+    MessageBoxRecorder boxes;
+    std::string filter;
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool save) {
+        EXPECT_FALSE(save);
+        filter.assign(ofn.lpstrFilter, 46);
+        return false;
+    });
+    int64_t lastRow = -1;
+    EXPECT_EQ(ImportCsvLog(nullptr, {}, &lastRow), CsvImportOutcome::Cancelled);
+    EXPECT_EQ(filter, std::string("CSV Files *.txt\0*.txt\0All Files *.*\0*.*\0", 46));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // A marker line alone ends the import silently; a missing file is not valid.
+    const std::string path = Path("marker.txt");
+    WriteFile(path, "#8193685\r\n");
+    EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Cancelled);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ImportCsvFile(nullptr, Path("missing.txt").c_str(), {}, &lastRow), CsvImportOutcome::Invalid);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The CSV file chosen is not valid");
+}
+
+// A row the new results file cannot take is a failed import, not a success
+// with the rows before it.
+TEST_F(CsvFiles, RowsThatCannotBeWrittenFailTheCopy)
+{
+    const std::string rowsPath = Path("rows.txt"), targetPath = Path("target.dat");
+    WriteFile(rowsPath, "12:00:00.000,1.00000E0\r\n12:00:01.500,2.00000E0\r\n");
+    WriteFile(targetPath, "");
+    const int counts[kResultInstrumentCount] = {1, 0, 0, 0};
+    for (const char* targetMode : {"wb", "rb"}) {
+        SCOPED_TRACE(targetMode);
+        FILE* source = std::fopen(rowsPath.c_str(), "rb");
+        FILE* target = std::fopen(targetPath.c_str(), targetMode);  // "rb": every write fails
+        ASSERT_TRUE(source && target);
+        const CsvRowsCopied copied = CopyCsvRowsToResults(source, true, counts, target);
+        std::fclose(source);
+        std::fclose(target);
+        const bool writable = std::strcmp(targetMode, "wb") == 0;
+        EXPECT_EQ(copied.complete, writable);
+        EXPECT_EQ(copied.rows, writable ? 2 : 0);
+    }
+    const std::string rows = ReadFileBytes(targetPath);
+    ASSERT_EQ(rows.size(), 2 * sizeof(ResultRow));
+    ResultRow second;
+    std::memcpy(&second, rows.data() + sizeof(ResultRow), sizeof second);
+    EXPECT_EQ(second.elapsedMs, 1500u);
+    EXPECT_DOUBLE_EQ(second.values[0][0], 2.0);
+}
+
+TEST_F(CsvFiles, ClearingTheResultsAllowsLoggingAgain)
+{
+    const std::string path = Path("plain.txt");
+    WriteFile(path, "Time,Watts PH1 KZB1\n12:00:00.000,1.5\n");
+    int64_t lastRow = -1;
+    ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    ASSERT_TRUE(CsvResultsLoaded);
+    EXPECT_EQ(PlanRunStart(RunStartControls{}).refusal, "You cannot add to results read in from a CSV file");
+    ResetResults();
+    EXPECT_FALSE(CsvResultsLoaded);
+    EXPECT_NE(PlanRunStart(RunStartControls{}).refusal, "You cannot add to results read in from a CSV file");
+}
+
+}  // namespace
