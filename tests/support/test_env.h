@@ -4,6 +4,7 @@
 // several entries at once (tests/CMakeLists.txt), so each entry has its own
 // COM port pair and its own loopback addresses, and a second checkout on the
 // same machine gets its own address range (PELLUCOR_TEST_NET, set by test.sh).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,3 +86,8 @@ HWND FindOwnWindow(const char* className, const char* caption);
 // accepts at once: the suspension, the clearing of the list, each list line
 // with its status query, the release and the first data query.
 std::vector<std::string> AcceptedSetupLines(const std::vector<std::string>& listLines);
+
+// Dispatches the calling thread's waiting messages; the second form keeps
+// doing so until done() holds (true) or the time is up (false).
+void PumpMessages();
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs);

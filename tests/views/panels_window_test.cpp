@@ -106,24 +106,10 @@ public:
         return windows;
     }
 
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
+    static void Pump() { PumpMessages(); }
 
     // Pumps until done() or the time is up.
-    template <typename Done>
-    static bool PumpUntil(Done done, DWORD timeoutMs)
-    {
-        const uint64_t start = GetTimeMs();
-        while (!done()) {
-            if (GetTimeMs() - start > timeoutMs) return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-            Pump();
-        }
-        return true;
-    }
+    static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return PumpMessagesUntil(done, timeoutMs); }
 
     // The panels of PanelLayoutMode: one fills the stage, several share it
     // side by side, all four in quarters (as the main window's refresh does).

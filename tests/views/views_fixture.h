@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,26 +25,12 @@
 #include "views/capture_view.h"
 #include "views/scope_view.h"
 
-inline void PumpViewMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+inline void PumpViewMessages() { PumpMessages(); }
 
 // Pumps messages until the condition holds or the time is up.
-template <typename Condition>
-bool PumpUntil(Condition condition, DWORD timeoutMs = 20000)
+inline bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000)
 {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        PumpViewMessages();
-    }
-    return true;
+    return PumpMessagesUntil(condition, timeoutMs);
 }
 
 inline const char* SeriesName(int series)
