@@ -117,7 +117,7 @@ TEST_P(ScopeViewTest, SingleCaptureFetchesTheSelectedTracesAndDrawsThem)
     RECT area;
     GetScopePlotRect(view_, &area, false, nullptr);
     OffsetRect(&field, -area.left, -area.top);
-    EXPECT_GT(drawing.CountIn(field, kFirstTraceColour), 5);
+    EXPECT_GT(drawing.Count(field, kFirstTraceColour), 5);
     SaveScreenshot("single");
 }
 
@@ -195,7 +195,7 @@ TEST_P(ScopeViewFaults, ARangeCodeOfNoRangeIsNotDrawn)
     RECT area;
     GetScopePlotRect(view_, &area, false, nullptr);
     const ScopePlotLayout layout = LayoutScopePlot({0, 0, area.right - area.left, area.bottom - area.top}, 0);
-    EXPECT_EQ(Draw().CountIn(layout.plot, kFirstTraceColour), 0);
+    EXPECT_EQ(Draw().Count(layout.plot, kFirstTraceColour), 0);
     EXPECT_STREQ(ScopeRangeName(false, ScopeData[0].maxVoltageRange, GetParam(), 0, false), "");
     EXPECT_STREQ(ScopeRangeName(true, ScopeData[0].maxCurrentRange, GetParam(), 0, false), "");
 }
