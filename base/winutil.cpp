@@ -290,3 +290,17 @@ void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, c
         if (band.right > band.left && band.bottom > band.top) FillRect(dc, &band, brush);
     }
 }
+
+void PaintBuffered(HDC dc, const RECT& area, const std::function<void(HDC memory)>& draw)
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    draw(memory);
+    BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}

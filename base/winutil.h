@@ -3,6 +3,7 @@
 // dialogs, and the owning icon handle CIcon.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ void SetTipText(char* buffer, const char* text);
 // Fills the frame between outer and inner (or the union of two inner
 // rectangles and the gap between them) with the class background brush.
 void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, const RECT* secondInner);
+
+// Paints an area of a device context double-buffered: draw paints a memory
+// context of the area's size (the area's top left at its origin), which is
+// then copied to the area. Nothing happens for an empty area.
+void PaintBuffered(HDC dc, const RECT& area, const std::function<void(HDC memory)>& draw);
 
 // True when left < x < right and top < y < bottom: the edges are outside.
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);

@@ -22,8 +22,10 @@
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "panel/config_panel.h"
-#include "views/view_mode.h"
+#include "views/capture_view.h"
 #include "views/harmonics_chart.h"
+#include "views/scope_view.h"
+#include "views/view_mode.h"
 
 namespace {
 constexpr int kMeasureView = 32784;
@@ -76,6 +78,8 @@ void SelectInstrument(HWND window, int id)
     SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
     SetConfigPanelHeader(CurrentSlotIndex);
     SetHarmonicsTitle(GetHarmonicResultsWindow(), CurrentSlotIndex);
+    SetScopeTitle(GetScopeWindow(), CurrentSlotIndex);
+    SetCaptureTitle(GetCaptureWindow(), CurrentSlotIndex);
     HighlightSelected(id, 12001, 12004);
     InvalidateConfigPages(GetConfigWindow());
     PostMessageA(window, WM_COMMAND, 110, 0);
@@ -92,6 +96,7 @@ void SelectGroup(HWND window, int id)
     }
     // The view command takes the slot itself.
     if (GetMainView() != kCaptureView) FollowMode(window, GetScreenGroupConfigOf(CurrentScreenGroup, CurrentSlotIndex));
+    InitScopeView(GetScopeWindow());
 }
 
 // Even the capture view, which writes nothing, is held back: its mode change
@@ -109,6 +114,7 @@ void SwitchView(HWND window, int id)
         ShowConfigPage(GetConfigWindow());
     }
     ShowMainView(window, id);
+    if (id == kScopeView) InitScopeView(GetScopeWindow());
 }
 
 // The whole configuration read (12008) or write (12009); a dual-screen
@@ -140,6 +146,7 @@ void TransferConfiguration(bool read)
     }
     ControlLink(LinkClose, slot);
     if (read) ShowConfigPage(GetConfigWindow());
+    InitScopeView(GetScopeWindow());
 }
 
 // The dialog connects every slot anew, each connection taking its own slot,
@@ -169,6 +176,7 @@ void RunConnectionDialog(HWND window)
         ShowConfigPage(GetConfigWindow());
         if (GetMainView() != kCaptureView) FollowMode(window, closing);
     }
+    InitScopeView(GetScopeWindow());
     SetWindowTextA(window, BuildMainTitle(GetProductTitle(), InstrumentSlots).c_str());
 }
 }  // namespace

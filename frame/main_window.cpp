@@ -26,13 +26,16 @@
 #include "logging/scheduler.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
+#include "panel/phase_range.h"
 #include "resources/resource_ids.h"
+#include "views/capture_view.h"
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
 #include "views/measure_view.h"
 #include "views/results_list.h"
 #include "views/results_panels.h"
+#include "views/scope_view.h"
 #include "views/trend_graph.h"
 #include "views/value_table.h"
 
@@ -88,8 +91,8 @@ const WindowClass kWindowClasses[] = {
     {"QvTandrelWClass", MainWndProc, IDI_MAIN, IDI_MAIN_SMALL, IDR_MAIN_MENU, 0},
     {"QvTandrelConfigWClass", ConfigWndProc, 0, 0, 0, 0},
     {"QvTandrelMeasureWClass", MeasureViewWndProc, 0, 0, 0, 0},
-    {"QvTandrelScopeWClass", DefWindowProcA, 0, 0, 0, 0},
-    {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelScopeWClass", ScopeViewWndProc, 0, 0, 0, 0},
+    {"QvTandrelCaptureWClass", CaptureViewWndProc, 0, 0, 0, 0},
     {"QvTandrelHarmonicsWClass", HarmonicsViewWndProc, 0, 0, 0, 0},
     {"QvTandrelHarmonicResultsWClass", HarmonicsChartWndProc, 0, 0, 0, 0},
     {kResultsPanelClass, ResultsPanelWndProc, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
@@ -151,6 +154,7 @@ LRESULT OnCreate(HWND window)
     panels.fitPanelSelectors = FitPanelSelectors;
     SetResultsPanelServices(panels);
     SetScreenGroupListener(ShowScreenGroupSwitch);
+    SetScopePhaseRange(GetPhaseRange);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
@@ -198,6 +202,7 @@ LRESULT OnClose(HWND window, LPARAM lParam)
     StopScheduler(kRunEndTimeoutMs);
     EndActiveRun(kRunEndTimeoutMs);
     EndHarmonicsDownload();
+    EndScopeCapture(kRunEndTimeoutMs);
     SendShutdownCommands();
     // lParam 1 comes after the salvage of an interrupted high-speed run,
     // whose results file stays on disk for the next start. Otherwise the

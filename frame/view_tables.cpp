@@ -4,23 +4,23 @@
 using namespace rows;
 
 ControlRecord ScopeViewControls[kScopeViewControlCount] = {
-    Row(14500, "Static", nullptr, kStatic, 0, 6, 4, 300, 24, 4),
-    Row(14501, "Button", "Single", kPush, 0, 6, 34, 80, 25),
-    Row(14502, "Button", "Continuous", kPush, 0, 90, 34, 90, 25),
-    Row(14503, "ComboBox", nullptr, kCombo, 0, 190, 34, 105, 200),
-    Row(14504, "ComboBox", nullptr, kCombo, 0, 300, 34, 105, 200),
-    Row(14505, "ComboBox", nullptr, kCombo, 0, 410, 34, 105, 200),
-    Row(14506, "ComboBox", nullptr, kCombo, 0, 520, 34, 105, 200),
-    Row(14507, "ComboBox", nullptr, kCombo, 0, 630, 34, 105, 200),
+    Row(14500, "Static", nullptr, kStatic, 0, 6, 0, 260, 24, 4),
+    Row(14501, "Button", "Single", kPush, 0, 6, 276, 90, 24),
+    Row(14502, "Button", "Continuous", kPush, 0, 6, 308, 90, 24),
+    Row(14503, "ComboBox", nullptr, kCombo, 0, 6, 50, 90, 200),
+    Row(14504, "ComboBox", nullptr, kCombo, 0, 6, 80, 90, 200),
+    Row(14505, "ComboBox", nullptr, kCombo, 0, 6, 110, 90, 200),
+    Row(14506, "ComboBox", nullptr, kCombo, 0, 6, 140, 90, 200),
+    Row(14507, "ComboBox", nullptr, kCombo, 0, 6, 180, 90, 200),
 };
 
 ControlRecord CaptureViewControls[kCaptureViewControlCount] = {
-    Row(14600, "Static", nullptr, kStatic, 0, 6, 4, 300, 24, 4),
-    Row(14605, "Button", "Export to Word", kPush, 0, 6, 34, 110, 25),
-    Row(14603, "Button", "Save to Bitmap", kPush, 0, 120, 34, 110, 25),
-    Row(14604, "Button", "Save to Clipboard", kPush, 0, 234, 34, 120, 25),
-    Row(14601, "Button", "Black and White Download", kPush, 0, 358, 34, 160, 25),
-    Row(14602, "Button", "Colour Download", kPush, 0, 522, 34, 130, 25),
+    Row(14600, "Static", nullptr, kStatic, 0, 6, 0, 260, 24, 4),
+    Row(14605, "Button", "Export to Word", kPush, 0, 6, 210, 150, 22),
+    Row(14603, "Button", "Save to Bitmap", kPush, 0, 6, 240, 150, 22),
+    Row(14604, "Button", "Save to Clipboard", kPush, 0, 6, 270, 150, 22),
+    Row(14601, "Button", "Black and White Download", kPush, 0, 6, 300, 150, 22),
+    Row(14602, "Button", "Colour Download", kPush, 0, 6, 330, 150, 22),
 };
 
 ControlRecord HarmonicsViewControls[kHarmonicsViewControlCount] = {

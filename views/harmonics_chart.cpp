@@ -679,17 +679,7 @@ LRESULT CALLBACK HarmonicsChartWndProc(HWND chart, UINT message, WPARAM wParam, 
         HDC dc = BeginPaint(chart, &paint);
         RECT area;
         GetHarmonicsChartRect(chart, &area, false, nullptr);
-        const int w = area.right - area.left, h = area.bottom - area.top;
-        if (w > 0 && h > 0) {
-            HDC memory = CreateCompatibleDC(dc);
-            HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-            HGDIOBJ old = SelectObject(memory, bitmap);
-            DrawHarmonicsView(chart, CurrentSlotIndex, memory, area);
-            BitBlt(dc, area.left, area.top, w, h, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteObject(bitmap);
-            DeleteDC(memory);
-        }
+        PaintBuffered(dc, area, [&](HDC memory) { DrawHarmonicsView(chart, CurrentSlotIndex, memory, area); });
         EndPaint(chart, &paint);
         return 0;
     }

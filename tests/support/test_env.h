@@ -92,3 +92,8 @@ INT_PTR RunDrivenDialog(const char* caption, const std::function<INT_PTR()>& ope
 // accepts at once: the suspension, the clearing of the list, each list line
 // with its status query, the release and the first data query.
 std::vector<std::string> AcceptedSetupLines(const std::vector<std::string>& listLines);
+
+// Dispatches the calling thread's waiting messages; the second form keeps
+// doing so until done() holds (true) or the time is up (false).
+void PumpMessages();
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs);

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "kzbsim/kzbsim.h"
+#include "kzbsim/scope_screen.h"
 #include "support/test_env.h"
 
 namespace {
@@ -568,4 +570,86 @@ TEST_F(KzbsimTest, StartOutsideHarmonicModeStartsNoSweep)
     client.Send("start\n");
     client.Send("dav?\n");
     EXPECT_EQ(client.ReadLine(), "1\r\n");
+}
+
+// Reads `lines` lines (up to 10 s for all of them).
+std::vector<std::string> ReadLines(Client& client, int lines)
+{
+    std::vector<std::string> read;
+    for (int n = 0; n < lines; ++n) read.push_back(client.ReadLine());
+    return read;
+}
+
+TEST_F(KzbsimTest, AnswersScopeTracesWithTwoHundredFiftyTwoIntegers)
+{
+    Instrument sim(16);
+    ASSERT_TRUE(sim.ListenTcp(Ip(20)));
+    kzbsim::ScopeScreen::Trace second = kzbsim::ScopeScreen::DefaultTrace(2, 6);
+    second.rangeCode = 0x45;
+    second.info = 9;
+    sim.Screens().SetTrace(2, 6, second);
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(20)));
+
+    const struct {
+        const char* command;
+        int group, index;
+    } cases[] = {{"SCOPE#,PHASE1,VOLT?\n", 1, 0}, {"SCOPE#,NEUTR,CURR?\n", 1, 7}, {"scope#,phase3,currg2?\n", 2, 6}};
+    for (const auto& c : cases) {
+        client.Send(c.command);
+        const std::string line = client.ReadLine();
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+        std::vector<long> numbers;
+        for (const char* at = line.c_str(); *at && *at != '\r';) {
+            char* end = nullptr;
+            numbers.push_back(std::strtol(at, &end, 10));
+            at = *end == ',' ? end + 1 : end;
+        }
+        const kzbsim::ScopeScreen::Trace trace = sim.Screens().GetTrace(c.group, c.index);
+        ASSERT_EQ(numbers.size(), 252u) << c.command;
+        EXPECT_EQ(numbers[0], trace.rangeCode);
+        EXPECT_EQ(numbers[1], trace.info);
+        for (int i = 0; i < 250; ++i) ASSERT_EQ(numbers[2 + i], trace.samples[i]) << i;
+    }
+    // The hold and trigger commands are taken silently.
+    for (const char* command : {"HOLD#,ON\n", "*TRG\n", "hold,off\n", "SUSPEND,ON\n"}) client.Send(command);
+    EXPECT_EQ(client.ReadFor(300), "");
+}
+
+TEST_F(KzbsimTest, SendsScreensLineByLineForEachSeriesAndGroup)
+{
+    const struct {
+        int series;
+        const char* mono;
+        const char* colour;
+        size_t width, height;
+        int group;
+    } cases[] = {{5, "SCREEN?\n", "SCREEN,COLOUR?\n", 320, 240, 1},
+                 {1, "SCREEN?\n", "SCREEN,COLOUR?\n", 512, 272, 1},
+                 {16, "SCREEN,GROUP2?\n", "SCREEN,COLOUR,GROUP2?\n", 512, 272, 2}};
+    int address = 21;
+    for (const auto& c : cases) {
+        Instrument sim(c.series);
+        ASSERT_TRUE(sim.ListenTcp(Ip(address++)));
+        Client client;
+        ASSERT_TRUE(client.Connect(Ip(address - 1)));
+
+        client.Send(c.mono);
+        const std::vector<std::string> mono = ReadLines(client, static_cast<int>(c.height));
+        ASSERT_EQ(mono.back().size(), 2 + c.width / 4 + 2) << c.series;  // prefix, hex digits, CR LF
+        // Row 5, pixels 0-7: bit k dark for pixel k.
+        unsigned expected = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (kzbsim::ScopeScreen::IsDark(kzbsim::ScopeScreen::DefaultPixel(c.group, bit, 5))) expected |= 1u << bit;
+        EXPECT_EQ(std::stoul(mono[5].substr(2, 2), nullptr, 16), expected);
+
+        client.Send(c.colour);
+        const std::vector<std::string> colour = ReadLines(client, static_cast<int>(4 * c.height));
+        ASSERT_EQ(colour.back().size(), 2 + c.width / 4 + 2) << c.series;
+        // Row 3's second quarter starts at pixel width / 4.
+        const int code = kzbsim::ScopeScreen::DefaultPixel(c.group, static_cast<int>(c.width / 4), 3);
+        EXPECT_EQ(colour[3 * 4 + 1][2], static_cast<char>(0x40 + code));
+        EXPECT_EQ(client.ReadFor(200), "") << "nothing more";
+    }
 }

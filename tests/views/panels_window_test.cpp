@@ -28,6 +28,7 @@
 #include "logging/row_pipeline.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
+#include "support/drawing.h"
 #include "support/test_env.h"
 #include "views/results_panels.h"
 #include "views/trend_graph.h"
@@ -106,24 +107,10 @@ public:
         return windows;
     }
 
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
+    static void Pump() { PumpMessages(); }
 
     // Pumps until done() or the time is up.
-    template <typename Done>
-    static bool PumpUntil(Done done, DWORD timeoutMs)
-    {
-        const uint64_t start = GetTimeMs();
-        while (!done()) {
-            if (GetTimeMs() - start > timeoutMs) return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-            Pump();
-        }
-        return true;
-    }
+    static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return PumpMessagesUntil(done, timeoutMs); }
 
     // The panels of PanelLayoutMode: one fills the stage, several share it
     // side by side, all four in quarters (as the main window's refresh does).
@@ -197,40 +184,13 @@ private:
 };
 
 // The panel as it paints itself, drawn into a bitmap of its drawing area.
-struct PanelPicture {
-    int width = 0, height = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    // Pixels of the colour inside r.
-    int Count(const RECT& r, COLORREF colour) const
-    {
-        int n = 0;
-        for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, height); ++y)
-            for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, width); ++x) n += At(x, y) == colour;
-        return n;
-    }
-};
+using PanelPicture = Drawing;
 
 PanelPicture Picture(HWND panel, int k)
 {
     RECT area;
     GetResultsPanelRect(panel, &area, false, nullptr);
-    PanelPicture picture;
-    picture.width = area.right - area.left;
-    picture.height = area.bottom - area.top;
-    HDC screen = GetDC(panel);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, picture.width, picture.height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawResultsPanel(panel, k, memory, area);
-    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) picture.pixels[static_cast<size_t>(y) * picture.width + x] = GetPixel(memory, x, y);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(panel, screen);
-    return picture;
+    return DrawInto(panel, area, [&](HDC memory) { DrawResultsPanel(panel, k, memory, area); });
 }
 
 const COLORREF kYellow = RGB(255, 255, 0);

@@ -5,6 +5,8 @@
 #include "kzbsim/kzbsim.h"
 #include "kzbsim/harmonics.h"
 
+#include "kzbsim/scope_screen.h"
+
 #include "link/serial.h"
 
 #include <atomic>
@@ -182,6 +184,7 @@ struct Instrument::Impl {
     ScriptedAnswers dataAvailable{{}, 1};
     std::map<std::string, std::string> replies;
     std::function<std::optional<std::string>(const std::string&)> handler;
+    ScopeScreen scopeScreen;
     Fault fault = Fault::None;
     int faultParam = 0;
     std::string faultText;
@@ -458,6 +461,7 @@ std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& com
     if (auto reply = HarmonicsReply(harmonics, lower, {setting(1), setting(101), binary})) return reply;
 
     if (lower == "*idn?") return line(identity);
+    if (auto shown = scopeScreen.Reply(lower, series)) return shown;
     if (lower == "version?") return line(versionReply);
     if (lower == "*esr?" || lower == "dav?") {
         int answer = (lower == "dav?" ? dataAvailable : status).Next();
@@ -903,6 +907,8 @@ bool Instrument::WaitForCommands(size_t count, DWORD timeoutMs) const
     return impl_->commandArrived.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                                           [&] { return impl_->commands.size() >= count; });
 }
+
+ScopeScreen& Instrument::Screens() { return impl_->scopeScreen; }
 
 int Instrument::ConnectionsAccepted() const
 {

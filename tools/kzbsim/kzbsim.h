@@ -20,6 +20,8 @@
 
 namespace kzbsim {
 
+class ScopeScreen;
+
 // Identity replies of each series, as a real instrument of that series would
 // answer "*IDN?" (serial number "123456" unless given). A code of no series
 // gives the model KZB9931, which the program does not know.
@@ -227,6 +229,10 @@ public:
     bool WaitForCommands(size_t count, DWORD timeoutMs = 10000) const;
     // Number of TCP connections accepted so far.
     int ConnectionsAccepted() const;
+
+    // The oscilloscope traces and screen pictures it shows, and the
+    // commands that fetch them (kzbsim/scope_screen.h).
+    ScopeScreen& Screens();
 
 private:
     struct Impl;

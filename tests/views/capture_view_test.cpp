@@ -1,0 +1,354 @@
+// Screenshots: the line formats, the monochrome and colour downloads from
+// simulated instruments of each series (both screen groups of the
+// dual-screen series), the picture each instrument's view paints, the
+// "dlcap.bmp" file, and failed transfers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/seams.h"
+#include "views/bmp_file.h"
+#include "views_fixture.h"
+
+namespace {
+
+constexpr uint8_t kLevels[4] = {0, 64, 128, 255};
+
+// The colour the simulated instrument shows at a pixel.
+COLORREF SimColour(int code) { return RGB(kLevels[(code >> 4) & 3], kLevels[(code >> 2) & 3], kLevels[code & 3]); }
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string WindowText(HWND window)
+{
+    char text[128] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+TEST(ScreenLines, MonochromeBytesAreBitReversedAndInverted)
+{
+    uint8_t row[3] = {};
+    ASSERT_TRUE(DecodeMonoLine("#S01FF80", 3, row));
+    EXPECT_EQ(row[0], 0x7F);
+    EXPECT_EQ(row[1], 0x00);
+    EXPECT_EQ(row[2], 0xFE);
+    EXPECT_FALSE(DecodeMonoLine("#S01FF8", 3, row));  // a line cut short
+}
+
+TEST(ScreenLines, ColourCharactersGiveTwoBitLevels)
+{
+    const struct {
+        char c;
+        uint8_t bgr[3];
+    } cases[] = {{0x34, {0, 64, 255}}, {0x40, {0, 0, 0}}, {0x7F, {255, 255, 255}}, {0x46, {128, 64, 0}}};
+    for (const auto& c : cases) {
+        uint8_t bgr[3] = {1, 1, 1};
+        DecodeColourCharacter(c.c, bgr);
+        EXPECT_EQ(std::vector<uint8_t>(bgr, bgr + 3), std::vector<uint8_t>(c.bgr, c.bgr + 3)) << int(c.c);
+    }
+}
+
+TEST(ScreenLines, EveryScreenRowLandsInThePictureTopRowLast)
+{
+    ScreenImage image;
+    image.width = 4;
+    image.height = 3;
+    image.pixels.assign(36, 0xAA);
+    DecodeColourRow("\x7F\x7F\x7F\x7F", 0, image);  // white top row
+    DecodeColourRow("\x40\x40\x40\x40", 2, image);  // black bottom row
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(image.pixels[24 + i], 255) << i;  // last rows of a bottom-up picture: the top
+        EXPECT_EQ(image.pixels[i], 0) << i;
+    }
+}
+
+TEST(ScreenLines, CommandsAndGeometryPerSeries)
+{
+    EXPECT_EQ(ScreenCommand(false, 0), "SCREEN?\n");
+    EXPECT_EQ(ScreenCommand(true, 0), "SCREEN,COLOUR?\n");
+    EXPECT_EQ(ScreenCommand(false, 2), "SCREEN,GROUP2?\n");
+    EXPECT_EQ(ScreenCommand(true, 1), "SCREEN,COLOUR,GROUP1?\n");
+    const struct {
+        uint32_t series;
+        uint8_t connected;
+        uint32_t width, height;
+    } cases[] = {{1, 1, 512, 272}, {6, 1, 512, 272}, {16, 1, 512, 272}, {2, 1, 320, 240},
+                 {3, 1, 320, 240}, {4, 1, 320, 240}, {5, 1, 320, 240},  {5, 0, 0, 0}};
+    for (const auto& c : cases) {
+        InstrumentSlot slot{};
+        slot.seriesCode = c.series;
+        slot.connected = c.connected;
+        uint32_t width = 9, height = 9;
+        GetScreenGeometry(slot, &width, &height);
+        EXPECT_EQ(width, c.width) << c.series;
+        EXPECT_EQ(height, c.height) << c.series;
+    }
+}
+
+struct CaptureCase {
+    int series;
+    int screenGroup;  // CurrentScreenGroup: 0 or 1
+};
+
+class CaptureViewTest : public ::testing::TestWithParam<CaptureCase> {
+protected:
+    void SetUp() override
+    {
+        CurrentSlotIndex = 0;
+        CurrentScreenGroup = GetParam().screenGroup;
+        ScreenImages[0] = ScreenImage{};
+        window_ = std::make_unique<ViewsWindow>();
+        instrument_ = std::make_unique<ConnectedInstrument>(GetParam().series, 0, window_->Main());
+        ASSERT_TRUE(instrument_->Connected());
+        view_ = GetCaptureWindow();
+        SetCaptureTitle(view_, 0);
+        window_->Show(view_);
+        instrument_->sim.ClearReceived();
+    }
+    void TearDown() override
+    {
+        CurrentScreenGroup = 0;
+        instrument_.reset();
+        window_.reset();
+    }
+
+    int SimGroup() const { return GetParam().screenGroup + 1; }
+    std::string Name() const
+    {
+        std::string name = SeriesName(GetParam().series);
+        if (GetParam().series == SeriesKzb64) name += "_group" + std::to_string(SimGroup());
+        return name;
+    }
+    std::string GroupSuffix() const
+    {
+        return GetParam().series == SeriesKzb64 ? ",GROUP" + std::to_string(SimGroup()) : "";
+    }
+
+    // Presses a download button; the picture, checked for its kind and the
+    // size of the series' screen (given back), which must be valid.
+    const ScreenImage& Download(bool colour, int* width, int* height)
+    {
+        SendMessageA(view_, WM_COMMAND, colour ? kCaptureColour : kCaptureMono, 0);
+        PumpViewMessages();
+        EXPECT_TRUE(boxes_.shown.empty());
+        const ScreenImage& image = ScreenImages[0];
+        EXPECT_EQ(image.isColour, colour ? 1 : 0);
+        kzbsim::ScopeScreen::ScreenSize(GetParam().series, width, height);
+        EXPECT_EQ(image.width, static_cast<uint32_t>(*width));
+        EXPECT_EQ(image.height, static_cast<uint32_t>(*height));
+        return image;
+    }
+
+    Drawing Draw(const ScreenImage& image, HBITMAP* keep = nullptr)
+    {
+        RECT rect;
+        GetCaptureImageRect(view_, &rect, false, nullptr);
+        return DrawInto(view_, rect, [&](HDC dc) { DrawCaptureView(view_, image, dc, rect); }, keep);
+    }
+
+    // Saves the view's drawing as a BMP file beside the test executables,
+    // with what a standard reader must find in it: the size, then a few
+    // pixels "x y r g b".
+    void SaveForReaders(const std::string& name, const Drawing& drawing, HBITMAP bitmap)
+    {
+        const std::string path = TestExecutableFolder() + "capture_" + name + ".bmp";
+        ASSERT_TRUE(SaveBitmapAsBmp(bitmap, path.c_str()));
+        std::ofstream expect(path + ".expect");
+        expect << drawing.width << " " << drawing.height << "\n";
+        for (const POINT p : {POINT{0, 0}, POINT{drawing.width - 1, 0}, POINT{37, 101}, POINT{drawing.width - 1, drawing.height - 1}}) {
+            const COLORREF c = drawing.At(p.x, p.y);
+            expect << p.x << " " << p.y << " " << int(GetRValue(c)) << " " << int(GetGValue(c)) << " "
+                   << int(GetBValue(c)) << "\n";
+        }
+    }
+
+    void SaveScreenshot(const std::string& what)
+    {
+        RedrawWindow(view_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpViewMessages();
+        SaveWindowScreenshot(view_, TestExecutableFolder() + "capture_view_" + what + "_" + Name() + ".bmp");
+    }
+
+    std::unique_ptr<ViewsWindow> window_;
+    std::unique_ptr<ConnectedInstrument> instrument_;
+    HWND view_ = nullptr;
+    MessageBoxRecorder boxes_;
+};
+
+TEST_P(CaptureViewTest, MonochromeDownloadShowsEveryPixel)
+{
+    EXPECT_EQ(WindowText(GetDlgItem(view_, kCaptureTitle)), "KZB1 Screen Capture");
+    int width = 0, height = 0;
+    const ScreenImage& image = Download(false, &width, &height);
+    ASSERT_EQ(image.valid, 1);
+
+    instrument_->sim.WaitForCommands(3);
+    const std::vector<std::string> commands = instrument_->sim.Commands();
+    const std::vector<std::string> expected = {"SUSPEND,ON", "SCREEN" + GroupSuffix() + "?", "SUSPEND,OFF"};
+    EXPECT_EQ(commands, expected);
+
+    HBITMAP bitmap = nullptr;
+    const Drawing drawing = Draw(image, &bitmap);
+    ASSERT_EQ(drawing.width, width);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool dark = kzbsim::ScopeScreen::IsDark(kzbsim::ScopeScreen::DefaultPixel(SimGroup(), x, y));
+            wrong += drawing.At(x, y) != (dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        }
+    EXPECT_EQ(wrong, 0);
+    SaveForReaders("mono_" + Name(), drawing, bitmap);
+    DeleteObject(bitmap);
+    SaveScreenshot("mono");
+}
+
+TEST_P(CaptureViewTest, ColourDownloadShowsEveryPixelAndWritesTheFile)
+{
+    const std::string path = DownloadedPicturePath();
+    DeleteFileA(path.c_str());
+    int width = 0, height = 0;
+    const ScreenImage& image = Download(true, &width, &height);
+    ASSERT_EQ(image.valid, 1);
+    EXPECT_TRUE(instrument_->HasCommand("SCREEN,COLOUR" + GroupSuffix() + "?"));
+
+    // Every screen row, the top one included, in its place.
+    HBITMAP bitmap = nullptr;
+    const Drawing drawing = Draw(image, &bitmap);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            wrong += drawing.At(x, y) != SimColour(kzbsim::ScopeScreen::DefaultPixel(SimGroup(), x, y));
+    EXPECT_EQ(wrong, 0);
+
+    const std::vector<uint8_t> file = ReadFile(path);
+    ASSERT_EQ(file.size(), 54u + 3u * width * height);
+    EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), file.begin() + 54));
+    SaveForReaders("colour_" + Name(), drawing, bitmap);
+    DeleteObject(bitmap);
+    SaveScreenshot("colour");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSeries, CaptureViewTest,
+                         ::testing::Values(CaptureCase{1, 0}, CaptureCase{2, 0}, CaptureCase{3, 0}, CaptureCase{4, 0},
+                                           CaptureCase{5, 0}, CaptureCase{6, 0}, CaptureCase{16, 0},
+                                           CaptureCase{16, 1}),
+                         [](const ::testing::TestParamInfo<CaptureCase>& info) {
+                             std::string name = SeriesName(info.param.series);
+                             if (info.param.series == 16) name += "_group" + std::to_string(info.param.screenGroup + 1);
+                             return name;
+                         });
+
+class CaptureOneSeries : public CaptureViewTest {};
+
+TEST_P(CaptureOneSeries, ATransferCutShortSaysSoAndKeepsTheLastPicture)
+{
+    SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
+    PumpViewMessages();
+    ASSERT_EQ(ScreenImages[0].valid, 1);
+    const std::vector<uint8_t> kept = ScreenImages[0].pixels;
+    const std::string path = DownloadedPicturePath();
+    const std::vector<uint8_t> keptFile = ReadFile(path);
+
+    // Ten lines, then silence.
+    for (const char* command : {"SCREEN?", "SCREEN,COLOUR?"}) {
+        const std::string expected = command;
+        instrument_->sim.SetHandler([expected](const std::string& c) -> std::optional<std::string> {
+            if (c != expected) return std::nullopt;
+            std::string lines;
+            for (int i = 0; i < 10; ++i) lines += "#S" + std::string(80, '0') + "\r\n";
+            return lines;
+        });
+        SetLanTimeout(500);
+        boxes_.shown.clear();
+        instrument_->sim.ClearReceived();
+        SendMessageA(view_, WM_COMMAND, expected == "SCREEN?" ? kCaptureMono : kCaptureColour, 0);
+        PumpViewMessages();
+        SetLanTimeout(5000);
+        ASSERT_EQ(boxes_.shown.size(), 1u) << command;
+        EXPECT_EQ(boxes_.shown[0].text,
+                  "A communication error has occured while downloading the screenshot from the instrument");
+        EXPECT_EQ(boxes_.shown[0].caption, "Communication Error");
+        EXPECT_EQ(boxes_.shown[0].owner, view_) << "shown by the view, not the worker";
+        EXPECT_EQ(ScreenImages[0].valid, 1);
+        EXPECT_EQ(ScreenImages[0].isColour, 1);
+        EXPECT_TRUE(ScreenImages[0].pixels == kept);
+        EXPECT_TRUE(ReadFile(path) == keptFile);
+        EXPECT_TRUE(instrument_->Received("SUSPEND,OFF"));
+    }
+    instrument_->sim.SetHandler(nullptr);
+}
+
+TEST_P(CaptureOneSeries, EachInstrumentShowsItsOwnColourPicture)
+{
+    ConnectedInstrument second(SeriesKzb65, 1, window_->Main());
+    ASSERT_TRUE(second.Connected());
+    second.sim.Screens().SetPixelSource([](int, int x, int) { return x < 100 ? 0x30 : 0x0C; });
+
+    SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
+    CurrentSlotIndex = 1;
+    SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
+    CurrentSlotIndex = 0;
+    PumpViewMessages();
+    ASSERT_EQ(ScreenImages[0].valid, 1);
+    ASSERT_EQ(ScreenImages[1].valid, 1);
+
+    const Drawing first = Draw(ScreenImages[0]);
+    EXPECT_EQ(first.At(5, 0), SimColour(kzbsim::ScopeScreen::DefaultPixel(1, 5, 0)));
+    EXPECT_EQ(first.At(300, 200), SimColour(kzbsim::ScopeScreen::DefaultPixel(1, 300, 200)));
+    const Drawing other = Draw(ScreenImages[1]);
+    EXPECT_EQ(other.At(5, 0), RGB(255, 0, 0));
+    EXPECT_EQ(other.At(300, 200), RGB(0, 255, 0));
+    ScreenImages[1] = ScreenImage{};
+}
+
+TEST_P(CaptureOneSeries, DownloadReportsOneStepPerLine)
+{
+    ActiveTestWindow progress;  // stands in for the progress dialog
+    InstrumentSlot& slot = InstrumentSlots[0];
+    ASSERT_EQ(ControlLink(LinkOpen, slot), 0);
+    for (bool colour : {false, true}) {
+        ScreenDownload download{&slot, GetParam().series == SeriesKzb64 ? SimGroup() : 0, colour, progress.Handle(), {}};
+        ASSERT_TRUE(colour ? DownloadScreenColour(download) : DownloadScreenMono(download));
+        int total = -1, steps = 0;
+        MSG msg;
+        while (PeekMessageA(&msg, progress.Handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+            if (LOWORD(msg.wParam) == 10003) total = static_cast<int>(msg.lParam);
+            steps += LOWORD(msg.wParam) == 10004;
+        }
+        const int lines = static_cast<int>(download.image.height) * (colour ? 4 : 1);
+        EXPECT_EQ(total, lines);
+        EXPECT_EQ(steps, lines);
+    }
+    ControlLink(LinkClose, slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kzb68, CaptureOneSeries, ::testing::Values(CaptureCase{5, 0}),
+                         [](const ::testing::TestParamInfo<CaptureCase>&) { return std::string("kzb68"); });
+
+TEST(CaptureViewButtons, ExportsGoToTheMainWindow)
+{
+    ViewsWindow window;
+    std::vector<int> posted;
+    for (int button : {kCaptureSaveBitmap, kCaptureClipboard, kCaptureWord})
+        SendMessageA(GetCaptureWindow(), WM_COMMAND, button, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, window.Main(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) posted.push_back(LOWORD(msg.wParam));
+    EXPECT_EQ(posted, (std::vector<int>{32778, 32779, 119}));
+}
+
+TEST(CaptureViewButtons, TitleNamesTheInstrument)
+{
+    ViewsWindow window;
+    SetCaptureTitle(GetCaptureWindow(), 2);
+    EXPECT_EQ(WindowText(GetDlgItem(GetCaptureWindow(), kCaptureTitle)), "KZB3 Screen Capture");
+}
+
+}  // namespace

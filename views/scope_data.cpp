@@ -1,0 +1,174 @@
+// The oscilloscope's data, ranges, summary and plot geometry.
+#include "views/scope_data.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+ScopeDataRecord ScopeData[kSlotCount];
+
+namespace {
+
+constexpr double kVolts[] = {0.3, 1, 3, 10, 30, 100, 300, 1000, 3000};
+constexpr double kAmps[] = {0.003, 0.01, 0.03, 0.1, 0.3, 1, 3, 10, 30, 100, 300, 1000};
+const char* const kVoltNames[] = {"300mV", "1V", "3V", "10V", "30V", "100V", "300V", "1kV", "3kV"};
+const char* const kAmpNames[] = {"3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A", "1kA"};
+// Behind an external attenuator or shunt the instrument measures millivolts.
+const char* const kExternalNames[] = {"300uV", "1mV", "3mV", "10mV", "30mV", "100mV", "300mV", "1V", "3V"};
+const char* const kCouplingNames[] = {"ac + dc", "ac", "dc"};
+const char* const kBandwidthNames[] = {"Wide", "Low", "dc"};
+
+template <typename T, size_t N>
+bool InTable(int32_t index, const T (&)[N])
+{
+    return index >= 0 && static_cast<size_t>(index) < N;
+}
+
+// The table position of a range code; the KZB68 counts its ranges from the
+// table's first entry, the other series one (voltage) or three (current)
+// further on, and a low-current shunt two ranges lower.
+int32_t RangeIndex(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption)
+{
+    const bool kzb68 = seriesCode == SeriesKzb68;
+    if (!current) return code + (kzb68 ? 0 : 1);
+    int32_t index = code + (kzb68 ? 2 : 3);
+    if (currentOption == 1 || currentOption == 2) index -= 2;
+    return index;
+}
+
+const char* NameOr(int32_t value, const char* const (&names)[3])
+{
+    if (value == kScopeMixed) return "Mixed";
+    return InTable(value, names) ? names[value] : "";
+}
+
+// One phase's setting into the value common to the shown phases.
+void Fold(int32_t& common, int32_t value)
+{
+    if (value == kScopeNone) return;
+    if (common == kScopeNone)
+        common = value;
+    else if (common != value)
+        common = kScopeMixed;
+}
+
+// Raised to the next multiple of step (kept when it is one).
+int RoundUp(int value, int step)
+{
+    const int rest = ((value % step) + step) % step;
+    return rest ? value + step - rest : value;
+}
+
+}  // namespace
+
+ScopeTracePresence PresenceOfSelection(const ScopeSelection& selection)
+{
+    ScopeTracePresence presence{};
+    for (int entry : selection.entry) {
+        if (entry < 1 || entry > 4) continue;
+        if (selection.quantity != 2) presence.voltage[entry - 1] = 1;
+        if (selection.quantity != 1) presence.current[entry - 1] = 1;
+    }
+    return presence;
+}
+
+int ParseScopeReply(const char* reply, ScopeTrace& trace)
+{
+    if (!reply || !*reply) return -1;
+    int count = 0;
+    const char* at = reply;
+    while (true) {
+        char* end = nullptr;
+        errno = 0;
+        const long number = std::strtol(at, &end, 10);
+        if (end == at || errno == ERANGE) return -1;
+        while (*end == ' ' || *end == '\r' || *end == '\n') ++end;
+        if (count >= kScopeReplyNumbers) return -1;  // a number too many
+        if (count == 0)
+            trace.range = static_cast<int32_t>(number) & 0x1F;
+        else if (count == 1)
+            trace.info = static_cast<int32_t>(number);
+        else
+            trace.samples[count - 2] = static_cast<int32_t>(number);
+        ++count;
+        if (*end == '\0') break;
+        if (*end != ',') return -1;
+        at = end + 1;
+    }
+    return count == kScopeReplyNumbers ? count : -1;
+}
+
+void SetPhasesPresent(int32_t wiring, uint8_t (&present)[4])
+{
+    static const uint8_t kByWiring[8][4] = {{1, 0, 0, 0}, {1, 1, 0, 1}, {1, 1, 0, 1}, {1, 1, 1, 1},
+                                            {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 0}};
+    const uint8_t* row = (wiring >= 0 && wiring < 8) ? kByWiring[wiring] : kByWiring[0];
+    for (int p = 0; p < 4; ++p) present[p] = row[p];
+}
+
+double ScopeRangeValue(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption)
+{
+    const int32_t index = RangeIndex(current, code, seriesCode, currentOption);
+    if (current) return InTable(index, kAmps) ? kAmps[index] : 0.0;
+    return InTable(index, kVolts) ? kVolts[index] : 0.0;
+}
+
+const char* ScopeRangeName(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption, bool external)
+{
+    if (external) return InTable(code, kExternalNames) ? kExternalNames[code] : "";
+    const int32_t index = RangeIndex(current, code, seriesCode, currentOption);
+    if (current) return InTable(index, kAmpNames) ? kAmpNames[index] : "";
+    return InTable(index, kVoltNames) ? kVoltNames[index] : "";
+}
+
+const char* ScopeCouplingName(int32_t coupling) { return NameOr(coupling, kCouplingNames); }
+const char* ScopeBandwidthName(int32_t bandwidth) { return NameOr(bandwidth, kBandwidthNames); }
+
+void SummariseScopeRanges(const ScopeSelection& selection, ScopeDataRecord& record)
+{
+    record.maxVoltageRange = record.maxCurrentRange = kScopeNone;
+    record.commonCoupling = record.commonBandwidth = kScopeNone;
+    for (int s : selection.entry) {
+        if (s < 1 || s > 4) continue;
+        const ScopeTrace& current = record.traces[3 + s];
+        // Coupling and bandwidth are the phase's; one without the setting
+        // (the neutral, a series without bandwidth) leaves it to the others.
+        Fold(record.commonCoupling, current.coupling);
+        Fold(record.commonBandwidth, current.bandwidth);
+        if (s < 4 && record.traces[s - 1].range > record.maxVoltageRange)
+            record.maxVoltageRange = record.traces[s - 1].range;
+        if (current.range > record.maxCurrentRange) record.maxCurrentRange = current.range;
+    }
+}
+
+ScopePlotLayout LayoutScopePlot(const RECT& area, int quantity)
+{
+    ScopePlotLayout layout{};
+    layout.height = RoundUp(area.bottom - area.top - 65, 8);
+    layout.width = RoundUp(area.right - area.left - 190, 10);
+    layout.plot.left = area.left + 160;
+    layout.plot.bottom = area.bottom - 25;
+    layout.plot.right = layout.plot.left + layout.width;
+    layout.plot.top = layout.plot.bottom - layout.height;
+    if (quantity == 0) {
+        layout.scaleSpan = layout.height / 4;
+        layout.voltageZero = layout.plot.top + layout.height / 4;
+        layout.currentZero = layout.plot.bottom - layout.height / 4;
+    } else {
+        layout.scaleSpan = layout.height / 2;
+        layout.voltageZero = layout.currentZero = layout.plot.top + layout.height / 2;
+    }
+    return layout;
+}
+
+std::vector<POINT> ScopeTracePoints(const ScopeTrace& trace, const ScopePlotLayout& layout, int zero,
+                                    double rangeValue, double maxRangeValue)
+{
+    std::vector<POINT> points;
+    if (rangeValue <= 0.0 || maxRangeValue <= 0.0) return points;
+    const double scale = layout.scaleSpan / kScopeFullScale * rangeValue / maxRangeValue;
+    const double dx = static_cast<double>(layout.width) / kScopeSampleCount;
+    points.reserve(kScopeSampleCount);
+    for (int i = 0; i < kScopeSampleCount; ++i)
+        points.push_back({static_cast<LONG>(layout.plot.left + i * dx), static_cast<LONG>(zero - trace.samples[i] * scale)});
+    return points;
+}

@@ -1,0 +1,547 @@
+// The oscilloscope view's window, selectors, captures and drawing.
+#include "views/scope_view.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/numbers.h"
+#include "base/seams.h"
+#include "base/wait_cursor.h"
+#include "base/winutil.h"
+#include "config/instrument_config.h"
+#include "link/connection.h"
+#include "link/link.h"
+#include "link/slots.h"
+#include "logging/run_state.h"
+#include "views/scope_capture.h"
+
+namespace {
+
+constexpr int32_t kModeSetting = 1;
+constexpr int32_t kOscilloscopeMode = 6;
+constexpr int32_t kGroupingSetting = 23;
+constexpr int32_t kAttenuatorSetting = 24;
+constexpr int32_t kShuntSetting = 25;
+constexpr int32_t kWiringSetting = 82;
+constexpr int32_t kCaptureRunState = 5;
+constexpr char kScopeCaption[] = "Scope Mode";
+// Stopping waits this long for the capture thread: each of its reads is
+// bounded, so it ends well within it; one that does not is left to end on
+// its own, and no new capture starts until it has.
+constexpr DWORD kStopWaitMs = 20000;
+
+// The selectors' colours, in the order of their ids.
+constexpr COLORREF kTraceColours[kScopeSelectorCount] = {RGB(245, 207, 73), RGB(0, 0, 255), RGB(0, 255, 0),
+                                                         RGB(255, 128, 64)};
+// Menu items that stay grey while continuous capture runs: "Open CSV
+// File ...", "Connection ...", "Harmonics", "Capture", "Measure".
+constexpr UINT kBusyMenuItems[] = {32791, 32775, 32786, 32787, 32784};
+
+ScopePhaseRange PhaseRangeRule = nullptr;
+ScopeCaptureJob CaptureJob{};
+// Holds the slot for other commands while continuous capture uses its link.
+std::unique_ptr<SlotJob> CaptureSlotMark;
+int TitleHeight = -1;
+
+HWND Control(HWND view, int id) { return GetDlgItem(view, id); }
+
+bool Refuse(HWND view)
+{
+    if (InstrumentSlots[CurrentSlotIndex].seriesCode != SeriesKzb8) return false;
+    ShowMessageBox(view, "The KZB800 Series is unable to perform Oscilloscope measurements", "Incompatable Instrument",
+                   MB_ICONINFORMATION);
+    return true;
+}
+
+bool SecondScreenGroup(const InstrumentSlot& slot) { return slot.seriesCode == SeriesKzb64 && CurrentScreenGroup == 1; }
+
+// Reads the instrument's mode into the configuration on an open link; false
+// (and the link closed) when the read fails, or when the mode is not
+// Oscilloscope (the operator is told; the link stays open).
+bool ReadModeIsScope(HWND view, InstrumentSlot& slot)
+{
+    instrument_config* config = SlotConfigs[CurrentSlotIndex];
+    try {
+        config->ReadParameter(kModeSetting, slot, true, nullptr);
+    } catch (int) {
+        ControlLink(LinkClose, slot);
+        return false;
+    }
+    if (config->GetParameterInfo(kModeSetting).value == kOscilloscopeMode) return true;
+    ShowMessageBox(view, "The connected KZB is not in Oscilloscope mode", kScopeCaption, MB_ICONINFORMATION);
+    return false;
+}
+
+void SetBusyMenus(HWND owner, bool busy)
+{
+    HMENU menu = GetMenu(owner);
+    if (!menu) return;
+    for (UINT item : kBusyMenuItems) EnableMenuItem(menu, item, MF_BYCOMMAND | (busy ? MF_GRAYED : MF_ENABLED));
+    DrawMenuBar(owner);
+}
+
+// The end of continuous capture: the flag, the thread (bounded), the button
+// and the menus.
+void StopContinuous(HWND view)
+{
+    RunState = 0;
+    if (CaptureJob.thread && WaitForSingleObject(CaptureJob.thread, kStopWaitMs) == WAIT_OBJECT_0) {
+        CloseHandle(CaptureJob.thread);
+        CaptureJob.thread = nullptr;
+    }
+    CaptureSlotMark.reset();
+    SetWindowTextA(Control(view, kScopeContinuous), "Continuous");
+    HWND owner = GetParent(view);
+    SetBusyMenus(owner, false);
+    PostMessageA(owner, WM_COMMAND, 110, 0);
+}
+
+// A thread left running by an earlier stop that has ended since.
+bool CaptureThreadRuns()
+{
+    if (!CaptureJob.thread) return false;
+    if (WaitForSingleObject(CaptureJob.thread, 0) != WAIT_OBJECT_0) return true;
+    CloseHandle(CaptureJob.thread);
+    CaptureJob.thread = nullptr;
+    return false;
+}
+
+void FillSelector(HWND combo, int index, int first, int last, bool neutral, bool dualScreen)
+{
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    SetWindowLongPtrA(combo, GWLP_USERDATA, static_cast<LONG_PTR>(kTraceColours[index]));
+    auto add = [combo](const char* text, int phase) {
+        const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendMessageA(combo, CB_SETITEMDATA, at, phase);
+    };
+    add("None", 0);
+    int entries = 0;
+    if (first >= 1) {
+        for (int phase = first; phase <= last; ++phase, ++entries) {
+            const std::string name = "Phase " + std::to_string(phase);
+            // The record keeps three phases per screen group: the dual-screen
+            // series' phases 4 to 6 are its second group's 1 to 3.
+            add(name.c_str(), dualScreen ? (phase - 1) % 3 + 1 : phase);
+        }
+    }
+    if (neutral) {
+        add("Neutral", 4);
+        ++entries;
+    }
+    SendMessageA(combo, CB_SETCURSEL, index + 1 <= entries ? index + 1 : 0, 0);
+}
+
+void FillQuantity(HWND combo)
+{
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (const char* text : {"Both", "Voltage", "Current"})
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+}
+
+void Refresh(HWND view)
+{
+    SummariseScopeRanges(ReadScopeSelection(view), ScopeData[CurrentSlotIndex]);
+    RECT area;
+    GetScopePlotRect(view, &area, false, nullptr);
+    InvalidateRect(view, &area, FALSE);
+}
+
+// The texts and colours of the legend for a slot's capture.
+struct LegendNames {
+    const char* voltage;
+    const char* current;
+    const char* coupling;
+    const char* bandwidth;
+};
+
+LegendNames NamesOf(int slot, const ScopeDataRecord& record)
+{
+    const InstrumentSlot& instrument = InstrumentSlots[slot];
+    instrument_config* config = SlotConfigs[slot];
+    const bool attenuator = config && config->GetParameterInfo(kAttenuatorSetting).value == 1;
+    const bool shunt = config && config->GetParameterInfo(kShuntSetting).value == 1;
+    LegendNames names{"", "", "", ""};
+    if (record.maxVoltageRange != kScopeNone)
+        names.voltage = ScopeRangeName(false, record.maxVoltageRange, instrument.seriesCode, instrument.currentOption,
+                                       attenuator);
+    if (record.maxCurrentRange != kScopeNone)
+        names.current = ScopeRangeName(true, record.maxCurrentRange, instrument.seriesCode, instrument.currentOption,
+                                       shunt);
+    names.coupling = ScopeCouplingName(record.commonCoupling);
+    names.bandwidth = ScopeBandwidthName(record.commonBandwidth);
+    return names;
+}
+
+void DrawTextIn(HDC dc, const char* text, RECT rect, UINT format)
+{
+    DrawTextA(dc, text, -1, &rect, format | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void DrawTrace(HDC dc, COLORREF colour, const std::vector<POINT>& points)
+{
+    if (points.empty()) return;
+    HPEN pen = CreatePen(PS_SOLID, 2, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    Polyline(dc, points.data(), static_cast<int>(points.size()));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+// area is where the drawing goes in dc; origin is the top left of the view's
+// drawing area in the view, which places the selectors' texts.
+void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
+{
+    const ScopeSelection selection = ReadScopeSelection(view);
+    const int q = selection.quantity;
+    const ScopeDataRecord& record = ScopeData[slot];
+    const ScopePlotLayout layout = LayoutScopePlot(area, q);
+
+    RECT frame = layout.plot;
+    DrawBevelFrame(dc, &frame, 4, true, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+
+    // The grid: tenths across, eighths down; with both quantities a solid
+    // middle line parts voltage from current.
+    HPEN dotted = CreatePen(PS_DOT, 1, RGB(85, 85, 85));
+    HPEN solid = CreatePen(PS_SOLID, 1, RGB(85, 85, 85));
+    HGDIOBJ oldPen = SelectObject(dc, dotted);
+    SetBkMode(dc, TRANSPARENT);
+    for (int k = 1; k < 10; ++k) {
+        const int x = layout.plot.left + k * layout.width / 10;
+        MoveToEx(dc, x, layout.plot.top, nullptr);
+        LineTo(dc, x, layout.plot.bottom);
+    }
+    for (int k = 1; k < 8; ++k) {
+        const int y = layout.plot.top + k * layout.height / 8;
+        SelectObject(dc, (k == 4 && q == 0) ? solid : dotted);
+        MoveToEx(dc, layout.plot.left, y, nullptr);
+        LineTo(dc, layout.plot.right, y);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(dotted);
+    DeleteObject(solid);
+
+    HFONT bold = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Segoe UI");
+    HGDIOBJ oldFont = SelectObject(dc, bold);
+
+    // Each selector's text in its colour where the selector sits, so that a
+    // picture of the drawing alone still names the traces.
+    for (int k = 0; k < kScopeSelectorCount; ++k) {
+        HWND combo = Control(view, kScopeFirstSelector + k);
+        if (!combo || selection.entry[k] == 0) continue;
+        char text[64] = "";
+        GetWindowTextA(combo, text, sizeof text);
+        // The selection field, not the drop-down list below it.
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetComboBoxInfo(combo, &info)) continue;
+        RECT rect = info.rcItem;
+        MapWindowPoints(combo, view, reinterpret_cast<POINT*>(&rect), 2);
+        OffsetRect(&rect, 1 - origin.x + area.left, area.top - origin.y);
+        SetTextColor(dc, kTraceColours[k]);
+        DrawTextIn(dc, text, rect, DT_LEFT | DT_VCENTER);
+    }
+    SetTextColor(dc, RGB(0, 0, 0));
+
+    char number[32] = "";
+    FormatEngineering(record.timebase, number, sizeof number);
+    const std::string timebase = std::string(number) + "s/div";
+    DrawTextIn(dc, timebase.c_str(), {area.left + 160, area.bottom - 14, area.left + 160 + layout.width, area.bottom},
+               DT_CENTER | DT_VCENTER);
+
+    auto label = [&](const char* text, int zero) {
+        DrawTextIn(dc, text, {layout.plot.left - 100, zero - 10, layout.plot.left - 10, zero + 10}, DT_RIGHT | DT_VCENTER);
+    };
+    if (q != 2) label("Voltage", layout.voltageZero);
+    if (q != 1) label("Current", layout.currentZero);
+
+    const LegendNames names = NamesOf(slot, record);
+    const std::string cells[4] = {std::string("Voltage Range: ") + names.voltage,
+                                  std::string("Current Range: ") + names.current,
+                                  std::string("Coupling: ") + names.coupling,
+                                  std::string("Bandwidth: ") + names.bandwidth};
+    const int cellWidth = layout.width / 4;
+    for (int c = 0; c < 4; ++c) {
+        const int left = layout.plot.left + c * cellWidth;
+        DrawTextIn(dc, cells[c].c_str(), {left, layout.plot.top - 25, left + cellWidth, layout.plot.top - 5},
+                   DT_CENTER | DT_VCENTER);
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(bold);
+
+    if (!record.valid) return;
+    const InstrumentSlot& instrument = InstrumentSlots[slot];
+    const uint32_t series = instrument.seriesCode;
+    const uint32_t option = instrument.currentOption;
+    for (int k = 0; k < kScopeSelectorCount; ++k) {
+        const int s = selection.entry[k];
+        if (s < 1 || s > 4) continue;
+        if (q != 2 && s != 4) {
+            const ScopeTrace& trace = record.traces[s - 1];
+            DrawTrace(dc, kTraceColours[k],
+                      ScopeTracePoints(trace, layout, layout.voltageZero,
+                                       ScopeRangeValue(false, trace.range, series, option),
+                                       ScopeRangeValue(false, record.maxVoltageRange, series, option)));
+        }
+        if (q != 1) {
+            const ScopeTrace& trace = record.traces[3 + s];
+            DrawTrace(dc, kTraceColours[k],
+                      ScopeTracePoints(trace, layout, layout.currentZero,
+                                       ScopeRangeValue(true, trace.range, series, option),
+                                       ScopeRangeValue(true, record.maxCurrentRange, series, option)));
+        }
+    }
+}
+
+void Paint(HWND view)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(view, &ps);
+    RECT area;
+    GetScopePlotRect(view, &area, false, nullptr);
+    PaintBuffered(dc, area, [&](HDC memory) { DrawScopeView(view, CurrentSlotIndex, memory, area); });
+    EndPaint(view, &ps);
+}
+
+void EraseAroundPlot(HWND view, HDC dc)
+{
+    RECT client, area;
+    GetScopePlotRect(view, &area, false, &client);
+    FillAroundRect(view, dc, client, area, nullptr);
+}
+
+LRESULT SelectorColour(HWND view, HDC dc, HWND control)
+{
+    for (HWND window = control; window && window != view; window = GetParent(window)) {
+        const int id = GetDlgCtrlID(window);
+        if (id >= kScopeFirstSelector && id < kScopeFirstSelector + kScopeSelectorCount) {
+            SetTextColor(dc, kTraceColours[id - kScopeFirstSelector]);
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void SetScopePhaseRange(ScopePhaseRange rule) { PhaseRangeRule = rule; }
+
+void GetScopePlotRect(HWND view, RECT* area, bool whole, RECT* client)
+{
+    RECT rect{};
+    GetClientRect(view, &rect);
+    if (client) *client = rect;
+    if (whole || !area) {
+        if (area) *area = rect;
+        return;
+    }
+    if (TitleHeight < 0) {
+        RECT title{};
+        if (HWND control = Control(view, kScopeTitle)) {
+            GetClientRect(control, &title);
+            TitleHeight = title.bottom;
+        }
+    }
+    *area = {rect.left + 6, rect.top + (TitleHeight > 0 ? TitleHeight : 0), rect.right - 280, rect.bottom - 6};
+}
+
+void DrawScopeView(HWND view, int slot, HDC dc, const RECT& area)
+{
+    RECT origin = {0, 0, area.right - area.left, area.bottom - area.top};
+    FillRect(dc, &origin, ClassBackgroundBrush(view));
+    DrawScopePlot(slot, origin, view, dc, {area.left, area.top});
+}
+
+ScopeSelection ReadScopeSelection(HWND view)
+{
+    ScopeSelection selection{};
+    const LRESULT quantity = SendMessageA(Control(view, kScopeQuantity), CB_GETCURSEL, 0, 0);
+    selection.quantity = (quantity >= 0 && quantity <= 2) ? static_cast<int>(quantity) : 0;
+    for (int k = 0; k < kScopeSelectorCount; ++k) {
+        HWND combo = Control(view, kScopeFirstSelector + k);
+        const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+        selection.entry[k] = at > 0 ? static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, at, 0)) : 0;
+    }
+    return selection;
+}
+
+void SetScopeTitle(HWND view, int slot)
+{
+    char title[64];
+    std::snprintf(title, sizeof title, "KZB%d Oscilloscope", slot + 1);
+    SetWindowTextA(Control(view, kScopeTitle), title);
+    PostMessageA(view, WM_COMMAND, kScopeRefresh, 0);
+}
+
+void InitScopeView(HWND view)
+{
+    const int index = CurrentSlotIndex;
+    const InstrumentSlot& slot = InstrumentSlots[index];
+    instrument_config* config = SlotConfigs[index];
+    if (!config) return;
+    const bool dualScreen = slot.seriesCode == SeriesKzb64;
+    int grouping = 0;
+    if (dualScreen) {
+        if (instrument_config* group = GetScreenGroupConfig(CurrentScreenGroup)) *config = *group;
+        grouping = config->GetParameterInfo(kGroupingSetting).value;
+    }
+    const int wiring = config->GetParameterInfo(kWiringSetting).value;
+    int first = -1, last = -1;
+    if (PhaseRangeRule) PhaseRangeRule(slot, wiring, CurrentScreenGroup, grouping, &first, &last);
+    const bool neutral =
+        !(dualScreen && ((grouping != 0 && slot.phaseCount == 6) || (grouping == 3 && slot.phaseCount == 4)));
+    for (int k = 0; k < kScopeSelectorCount; ++k)
+        FillSelector(Control(view, kScopeFirstSelector + k), k, first, last, neutral, dualScreen);
+    FillQuantity(Control(view, kScopeQuantity));
+    Refresh(view);
+}
+
+void CaptureScopeSingle(HWND view)
+{
+    SlotJob mark(CurrentSlotIndex);
+    if (!mark.Runs()) return;
+    InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
+    if (ControlLink(LinkOpen, slot) != 0) return;
+    if (!ReadModeIsScope(view, slot)) {
+        ControlLink(LinkClose, slot);
+        return;
+    }
+    WaitCursor wait;
+    SendCommand("HOLD#,ON\n", slot);
+    // Fetched aside: a capture that fails leaves the last one on show.
+    auto record = std::make_unique<ScopeDataRecord>();
+    const ScopeFetch result = FetchScopePlot(slot, SecondScreenGroup(slot),
+                                             PresenceOfSelection(ReadScopeSelection(view)), *record);
+    SendCommand("HOLD#,OFF\n", slot);
+    ControlLink(LinkClose, slot);
+    wait.Restore();
+    if (result == ScopeFetch::Ok)
+        ScopeData[CurrentSlotIndex] = *record;
+    else
+        ShowMessageBox(view, ScopeFetchMessage(result), kScopeCaption, ScopeFetchIcon(result));
+}
+
+void ToggleScopeContinuous(HWND view)
+{
+    HWND owner = GetParent(view);
+    // Another run (logging, a harmonics download) is not this button's to end.
+    if (RunState.load() == kCaptureRunState) {
+        StopContinuous(view);
+        return;
+    }
+    if (RunState.load() != 0) return;
+    auto mark = std::make_unique<SlotJob>(CurrentSlotIndex);
+    if (!mark->Runs()) return;
+    InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
+    if (ControlLink(LinkOpen, slot) != 0) return;
+    const bool scope = ReadModeIsScope(view, slot);
+    ControlLink(LinkClose, slot);
+    if (!scope) return;
+
+    RunState = kCaptureRunState;
+    bool started = false;
+    if (!CaptureThreadRuns()) {
+        CaptureJob.owner = owner;
+        CaptureJob.view = view;
+        CaptureJob.slot = static_cast<uint32_t>(CurrentSlotIndex);
+        CaptureJob.secondScreenGroup = SecondScreenGroup(slot);
+        CaptureJob.presence = PresenceOfSelection(ReadScopeSelection(view));
+        std::memset(&CaptureJob.record, 0, sizeof CaptureJob.record);
+        CaptureJob.armed = 1;
+        CaptureJob.thread = CreateThread(nullptr, 0, ScopeCaptureThread, &CaptureJob, 0, nullptr);
+        started = CaptureJob.thread != nullptr;
+    }
+    if (!started) {
+        RunState = 0;
+        ShowMessageBox(owner, "The measurement thread failed!!", "Pellucor", MB_ICONINFORMATION);
+        return;
+    }
+    CaptureSlotMark = std::move(mark);
+    SetBusyMenus(owner, true);
+    SetWindowTextA(Control(view, kScopeContinuous), "STOP");
+    PostMessageA(owner, WM_COMMAND, 110, 0);
+}
+
+void EndScopeCapture(uint32_t timeoutMs)
+{
+    if (RunState.load() == kCaptureRunState) RunState = 0;
+    if (CaptureJob.thread && WaitForSingleObject(CaptureJob.thread, timeoutMs) == WAIT_OBJECT_0) {
+        CloseHandle(CaptureJob.thread);
+        CaptureJob.thread = nullptr;
+    }
+    CaptureSlotMark.reset();
+}
+
+bool HandleScopeViewCommand(HWND view, WPARAM wParam, LPARAM)
+{
+    const int id = LOWORD(wParam);
+    switch (id) {
+    case kScopeSingle:
+        if (!Refuse(view)) {
+            CaptureScopeSingle(view);
+            PostMessageA(view, WM_COMMAND, kScopeRefresh, 0);
+        }
+        return true;
+    case kScopeContinuous:
+        if (!Refuse(view)) ToggleScopeContinuous(view);
+        return true;
+    case kScopeFirstSelector:
+    case kScopeFirstSelector + 1:
+    case kScopeFirstSelector + 2:
+    case kScopeFirstSelector + 3:
+    case kScopeQuantity:
+        if (HIWORD(wParam) == CBN_SELCHANGE) PostMessageA(view, WM_COMMAND, kScopeRefresh, 0);
+        return true;
+    case kScopeCaptured:
+        // The thread waits until re-armed, so its record holds still here.
+        if (RunState.load() == kCaptureRunState && !CaptureJob.armed.load()) {
+            ScopeData[CaptureJob.slot] = CaptureJob.record;
+            CaptureJob.presence = PresenceOfSelection(ReadScopeSelection(view));
+            CaptureJob.armed = 1;
+            PostMessageA(view, WM_COMMAND, kScopeRefresh, 0);
+        }
+        return true;
+    case kScopeCaptureEnded:
+        if (RunState.load() == kCaptureRunState) {
+            StopContinuous(view);
+            ShowMessageBox(view, "No response from the instrument", kScopeCaption, MB_ICONEXCLAMATION);
+        }
+        return true;
+    case kScopeRefresh:
+        Refresh(view);
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT CALLBACK ScopeViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        InvalidateRect(view, nullptr, TRUE);
+        return 0;
+    case WM_ERASEBKGND:
+        EraseAroundPlot(view, reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_PAINT:
+        Paint(view);
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+        if (LRESULT brush = SelectorColour(view, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+            return brush;
+        break;
+    case WM_COMMAND:
+        if (HandleScopeViewCommand(view, wParam, lParam)) return 0;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(view, message, wParam, lParam);
+}

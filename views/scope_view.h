@@ -1,0 +1,54 @@
+#pragma once
+// The oscilloscope view: the child window of the main window that fetches the
+// current instrument's waveforms in Oscilloscope mode, once ("Single") or
+// again and again on a thread ("Continuous" / "STOP"), and draws them on a
+// 10 x 8 grid with a legend of time base, ranges, coupling and bandwidth.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "views/scope_data.h"
+
+struct InstrumentSlot;
+
+// Control ids of the view.
+constexpr int kScopeTitle = 14500;
+constexpr int kScopeSingle = 14501;
+constexpr int kScopeContinuous = 14502;
+constexpr int kScopeFirstSelector = 14503;  // to 14506
+constexpr int kScopeQuantity = 14507;
+
+// The phases a wiring covers (the configuration panel's rule), given by the
+// frame at start: the view lists them in its trace selectors.
+using ScopePhaseRange = void (*)(const InstrumentSlot& slot, int wiring, int screenGroup, int grouping, int* first,
+                                 int* last);
+void SetScopePhaseRange(ScopePhaseRange rule);
+
+LRESULT CALLBACK ScopeViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
+// The view's WM_COMMAND; false for a command it does not handle.
+bool HandleScopeViewCommand(HWND view, WPARAM wParam, LPARAM lParam);
+
+// "KZB%d Oscilloscope" for the slot; then a refresh of the view.
+void SetScopeTitle(HWND view, int slot);
+// Refills the trace and quantity selectors for the current instrument (and
+// screen group) and summarises its capture.
+void InitScopeView(HWND view);
+
+// The client rectangle and, unless whole, the drawing area: the client less
+// 6 pixels at the left and bottom, 280 at the right and the title's height
+// at the top.
+void GetScopePlotRect(HWND view, RECT* area, bool whole, RECT* client);
+// Fills area (moved to the origin) with the view's background and draws the
+// slot's capture in it, as WM_PAINT and the bitmap export do.
+void DrawScopeView(HWND view, int slot, HDC dc, const RECT& area);
+
+// What the selectors show, read from the view.
+ScopeSelection ReadScopeSelection(HWND view);
+
+// One capture of the current instrument (on this thread), or the start and
+// stop of continuous capture.
+void CaptureScopeSingle(HWND view);
+void ToggleScopeContinuous(HWND view);
+// Ends a continuous capture that still runs (closing the program); waits
+// for its thread at most timeoutMs.
+void EndScopeCapture(uint32_t timeoutMs);

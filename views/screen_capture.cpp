@@ -1,0 +1,182 @@
+// Screenshot transfers from the instruments.
+#include "views/screen_capture.h"
+
+#include <cstring>
+#include <memory>
+
+#include "base/numbers.h"
+#include "base/progress_dialog.h"
+#include "base/wait_cursor.h"
+#include "link/connection.h"
+#include "link/link.h"
+#include "views/bmp_file.h"
+
+ScreenImage ScreenImages[kSlotCount];
+
+namespace {
+
+constexpr int kLinePrefix = 2;  // characters before the picture's own
+constexpr int kMonoLineSize = 257;
+constexpr int kColourLineSize = 513;
+constexpr uint8_t kLevels[4] = {0, 64, 128, 255};
+
+void Report(const ScreenDownload& job, int report, LPARAM value = 0)
+{
+    if (job.report) PostMessageA(job.report, WM_COMMAND, report, value);
+}
+
+struct WorkerJob {
+    ScreenDownload* download;
+    HWND view;
+    bool ok;
+};
+
+// The progress dialog's worker: the download, a failure posted to the view
+// (its window shows the message), then the end of the dialog.
+unsigned __stdcall DownloadWorker(void* parameter)
+{
+    ProgressJob* progress = static_cast<ProgressJob*>(parameter);
+    WorkerJob& job = *static_cast<WorkerJob*>(progress->data);
+    job.download->report = progress->dialog;
+    ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Screenshot..."));
+    job.ok = job.download->colour ? DownloadScreenColour(*job.download) : DownloadScreenMono(*job.download);
+    if (!job.ok && job.view) PostMessageA(job.view, WM_COMMAND, kScreenDownloadFailed, 0);
+    ReportProgress(progress, kProgressFinished);
+    return 0;
+}
+
+void StartImage(ScreenDownload& job, bool colour)
+{
+    ScreenImage& image = job.image;
+    image = ScreenImage{};
+    GetScreenGeometry(*job.slot, &image.width, &image.height);
+    image.isColour = colour ? 1 : 0;
+    image.pixels.assign(colour ? 3u * image.width * image.height : image.width / 8 * image.height, 0);
+}
+
+}  // namespace
+
+void GetScreenGeometry(const InstrumentSlot& slot, uint32_t* width, uint32_t* height)
+{
+    if (!slot.connected) {
+        *width = *height = 0;
+        return;
+    }
+    const bool wide = slot.seriesCode == SeriesKzb61 || slot.seriesCode == SeriesKzb8 || slot.seriesCode == SeriesKzb64;
+    *width = wide ? 512 : 320;
+    *height = wide ? 272 : 240;
+}
+
+bool DecodeMonoLine(const char* line, uint32_t bytesPerRow, uint8_t* row)
+{
+    if (std::strlen(line) < kLinePrefix + 2 * bytesPerRow) return false;
+    for (uint32_t i = 0; i < bytesPerRow; ++i)
+        row[i] = static_cast<uint8_t>(~ReverseBits8(ParseHexByte(line + kLinePrefix + 2 * i)));
+    return true;
+}
+
+void DecodeColourCharacter(char c, uint8_t* bgr)
+{
+    const unsigned code = static_cast<unsigned char>(c);
+    bgr[0] = kLevels[code & 3];
+    bgr[1] = kLevels[(code >> 2) & 3];
+    bgr[2] = kLevels[(code >> 4) & 3];
+}
+
+void DecodeColourRow(const char* characters, uint32_t y, ScreenImage& image)
+{
+    // The picture is kept bottom-up: screen row y is image row height-1-y.
+    uint8_t* row = image.pixels.data() + 3u * image.width * (image.height - 1 - y);
+    for (uint32_t x = 0; x < image.width; ++x) DecodeColourCharacter(characters[x], row + 3 * x);
+}
+
+std::string ScreenCommand(bool colour, int screenGroup)
+{
+    std::string command = colour ? "SCREEN,COLOUR" : "SCREEN";
+    if (screenGroup == 1 || screenGroup == 2) command += ",GROUP" + std::to_string(screenGroup);
+    return command + "?\n";
+}
+
+std::string DownloadedPicturePath()
+{
+    char folder[MAX_PATH] = "";
+    const DWORD length = GetTempPathA(MAX_PATH - 1, folder);
+    std::string path = std::string(folder, length < MAX_PATH ? length : 0) + "dlcap.bmp";
+    if (length == 0 || path.size() > MAX_PATH - 1) return std::string();
+    return path;
+}
+
+bool DownloadScreenMono(ScreenDownload& job)
+{
+    StartImage(job, false);
+    ScreenImage& image = job.image;
+    const uint32_t bytesPerRow = image.width / 8;
+    SendCommand(ScreenCommand(false, job.screenGroup).c_str(), *job.slot);
+    Report(job, kProgressTotal, image.height);
+    char line[kMonoLineSize];
+    for (uint32_t r = 0; r < image.height; ++r) {
+        line[0] = '\0';
+        if (ReceiveReply(line, sizeof line, *job.slot) <= 0 ||
+            !DecodeMonoLine(line, bytesPerRow, image.pixels.data() + r * bytesPerRow)) {
+            // Tell the instrument to give up the transfer, and let the rest
+            // of it go by.
+            SendCommand("\x14\n", *job.slot);
+            SendCommand("\x19\n", *job.slot);
+            DrainInput(*job.slot, 100);
+            return false;
+        }
+        Report(job, kProgressStep);
+    }
+    image.valid = 1;
+    return true;
+}
+
+bool DownloadScreenColour(ScreenDownload& job)
+{
+    StartImage(job, true);
+    ScreenImage& image = job.image;
+    const uint32_t quarter = image.width / 4;
+    SendCommand(ScreenCommand(true, job.screenGroup).c_str(), *job.slot);
+    Report(job, kProgressTotal, 4 * image.height);
+    std::string row;
+    char line[kColourLineSize];
+    for (uint32_t n = 0; n < 4 * image.height; ++n) {
+        line[0] = '\0';
+        if (ReceiveReply(line, sizeof line, *job.slot) <= 0 || std::strlen(line) < kLinePrefix + quarter) return false;
+        row.append(line + kLinePrefix, quarter);
+        if (n % 4 == 3) {
+            DecodeColourRow(row.c_str(), n / 4, image);
+            row.clear();
+        }
+        Report(job, kProgressStep);
+    }
+    const std::string path = DownloadedPicturePath();
+    if (path.empty() || !WriteBmpFile(image.pixels.data(), static_cast<int32_t>(image.width),
+                                      static_cast<int32_t>(image.height),
+                                      static_cast<uint32_t>(image.pixels.size()), path.c_str()))
+        return false;
+    image.valid = 1;
+    return true;
+}
+
+bool CaptureScreen(int slotIndex, bool colour, HWND view)
+{
+    WaitCursor wait;
+    InstrumentSlot& slot = InstrumentSlots[slotIndex];
+    ControlLink(LinkOpen, slot);
+    SendCommand("SUSPEND,ON\n", slot);
+    auto download = std::make_unique<ScreenDownload>();
+    download->slot = &slot;
+    download->screenGroup = slot.seriesCode == SeriesKzb64 ? (CurrentScreenGroup == 1 ? 2 : 1) : 0;
+    download->colour = colour;
+    download->report = nullptr;
+    WorkerJob job{download.get(), view, false};
+    ProgressJob progress{};
+    progress.worker = DownloadWorker;
+    progress.data = &job;
+    const bool ran = RunProgressJob(view, progress) != -1;
+    SendCommand("SUSPEND,OFF\n", slot);
+    ControlLink(LinkClose, slot);
+    if (job.ok) ScreenImages[slotIndex] = std::move(download->image);
+    return ran;
+}
