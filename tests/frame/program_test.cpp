@@ -161,7 +161,13 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
 
     // The About box from the Help menu.
     PostMessageA(main_, WM_COMMAND, 104, 0);
-    HWND about = WaitForWindow([] { return FindWindowA("#32770", "About"); }, 30000);
+    // The box exists a moment before its texts are set.
+    HWND about = WaitForWindow(
+        [] {
+            HWND box = FindWindowA("#32770", "About");
+            return box && !TextOf(GetDlgItem(box, 1000)).empty() ? box : nullptr;
+        },
+        30000);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(TextOf(GetDlgItem(about, 1002)), "Pellucor");
     EXPECT_EQ(TextOf(GetDlgItem(about, 1000)), "v3_2e Sep 13 2016");
