@@ -153,6 +153,10 @@ TEST_F(ProgressDialog, ShowsCountsPercentagesAndTimeLeft)
     char caption[64] = {};
     GetWindowTextA(dialog_, caption, sizeof caption);
     EXPECT_STREQ(caption, "Exporting rows");
+    // A system-modal captioned window of its own, not a pop-up.
+    const LONG_PTR style = GetWindowLongPtrA(dialog_, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_FALSE(style & WS_POPUP);
     EXPECT_EQ(Text(IDC_PROGRESS_STATUS), "Setting Up...");
     EXPECT_TRUE(BarHasMarquee());
     // The worker starts a second after the dialog, not before.
