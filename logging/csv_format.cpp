@@ -307,7 +307,10 @@ int ParseExponentList(const char* text, double* out, int max)
                 if (bits & 1u) power *= base;
                 base *= base;
             }
-            value = exponent < 0 ? value / power : value * power;
+            // The power is inverted for a negative exponent and multiplied in
+            // (3E-1 is 3 x 0.1), so imported values keep their exact bits.
+            if (exponent < 0) power = 1.0 / power;
+            value *= power;
         }
         out[parsed++] = value;
         if (!comma) break;

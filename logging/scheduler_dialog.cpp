@@ -238,7 +238,7 @@ void OnInit(HWND dialog)
     s.pending.interval = 1.0f;
     s.pending.timed = 1;
     s.pending.speed = kDefaultSpeed;
-    ShowDuration(dialog);
+    // The duration line keeps its "Duration: " until a date or time changes.
     Revalidate(dialog);
     SetFocus(Item(dialog, IDC_SCH_START_TIME));
 }

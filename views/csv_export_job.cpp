@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "base/seams.h"
 #include "base/progress_dialog.h"
@@ -32,6 +33,8 @@ struct ExportJob {
     CsvExportOutcome outcome = CsvExportOutcome::NotWritten;
 };
 
+CsvExportStartHook StartHook;
+
 void Report(const ExportJob& export_, int id, LPARAM lParam = 0)
 {
     PostMessageA(export_.job.dialog, WM_COMMAND, static_cast<WPARAM>(id), lParam);
@@ -49,6 +52,7 @@ unsigned __stdcall ExportWorker(void* argument)
         total = std::min<int64_t>(count, INT_MAX);
         every = std::max<int64_t>(1, total / kPositionsShown);
         Report(export_, kProgressTotal, static_cast<LPARAM>(total));
+        if (StartHook) StartHook(export_.cancel);
     };
     progress.step = [&] {
         ++done;
@@ -70,6 +74,8 @@ unsigned __stdcall CancelExport(void* argument)
 }
 
 }  // namespace
+
+void SetCsvExportStartHook(CsvExportStartHook hook) { StartHook = std::move(hook); }
 
 CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, const std::vector<int64_t>& rowIndices,
                                        ResultRow* const* memoryRows, int64_t memoryCount)

@@ -5,7 +5,9 @@
 // cancels. A cancelled export leaves no file behind.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,3 +24,8 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
 // empty, the operator is asked for a file, "Select file for CSV logging"):
 // what the results list shows.
 void SaveResultsAsCsvWithProgress(HWND view, const char* path);
+
+// Tests only: called on the export's worker once it has begun, before its
+// first row, with the export's cancel flag (an empty function removes it).
+using CsvExportStartHook = std::function<void(const std::atomic<bool>& cancel)>;
+void SetCsvExportStartHook(CsvExportStartHook hook);

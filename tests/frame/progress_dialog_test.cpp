@@ -153,6 +153,10 @@ TEST_F(ProgressDialog, ShowsCountsPercentagesAndTimeLeft)
     char caption[64] = {};
     GetWindowTextA(dialog_, caption, sizeof caption);
     EXPECT_STREQ(caption, "Exporting rows");
+    // A system-modal captioned window of its own, not a pop-up.
+    const LONG_PTR style = GetWindowLongPtrA(dialog_, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_FALSE(style & WS_POPUP);
     EXPECT_EQ(Text(IDC_PROGRESS_STATUS), "Setting Up...");
     EXPECT_TRUE(BarHasMarquee());
     // The worker starts a second after the dialog, not before.
@@ -268,18 +272,21 @@ protected:
     {
         CsvExportOutcome outcome = CsvExportOutcome::NotWritten;
         std::atomic<bool> done{false};
+        // A cancelled export's worker waits before its first row until it
+        // sees the cancel, however late the test gets to press Esc.
+        SetCsvExportStartHook([&](const std::atomic<bool>& cancelled) {
+            if (cancel) WaitFor([&] { return cancelled.load(); });
+        });
         std::thread exporter([&] {
             outcome = ExportCsvWithProgress(nullptr, path, {0, 1, 2, 3, 4});
             done = true;
         });
         HWND dialog = nullptr;
         WaitFor([&] { return (dialog = FindOwnWindow("#32770", "Export to CSV")) != nullptr || done; });
-        // Within the second before the worker starts (a sent message comes
-        // before the posted start): the worker meets the cancel at its first
-        // row.
         if (cancel && dialog) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         EXPECT_TRUE(WaitFor([&] { return done.load(); }));
         exporter.join();
+        SetCsvExportStartHook(nullptr);
         return outcome;
     }
     std::string folder_;

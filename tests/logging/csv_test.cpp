@@ -214,6 +214,12 @@ TEST(CsvNumbers, ExponentListsReadBackWhatTheWriterPrinted)
         ASSERT_EQ(ParseExponentList(c.text, out, c.max), static_cast<int>(c.values.size())) << c.text;
         for (size_t i = 0; i < c.values.size(); ++i) EXPECT_DOUBLE_EQ(out[i], c.values[i]) << c.text;
     }
+    // A negative exponent multiplies by the inverted power: exactly 3 x 0.1,
+    // one step above the 0.3 a division would give.
+    double tenth = 0;
+    ASSERT_EQ(ParseExponentList("3.00000E-1", &tenth, 1), 1);
+    EXPECT_EQ(tenth, 3.0 * 0.1);
+    EXPECT_NE(tenth, 0.3);
     // Every printed value survives the round trip to its printed digits.
     for (double value : {1234.5, -0.000123456, 6.02e23, 1e-300, 0.0}) {
         const std::string text = CsvValueText(value, '.');

@@ -253,12 +253,20 @@ protected:
 TEST_F(SchedulerDialog, OpensWithAValidPendingTestAndRefusesBadOnes)
 {
     MessageBoxRecorder boxes;
-    std::string message, duration, interval, windowTime;
+    std::string message, duration, changedDuration, interval, windowTime;
     bool addEnabled = false, startEnabled = true, speedShown = true, freezeAfterFast = false;
     std::string freezeMessage;
     const INT_PTR result = Run([&](HWND dialog) {
         message = Text(dialog, IDC_SCH_MESSAGE);
         duration = Text(dialog, IDC_SCH_DURATION);
+        // A time picker's change shows the length: the end stays 5 minutes on.
+        NMDATETIMECHANGE change{};
+        change.nmhdr.hwndFrom = GetDlgItem(dialog, IDC_SCH_END_TIME);
+        change.nmhdr.idFrom = IDC_SCH_END_TIME;
+        change.nmhdr.code = DTN_DATETIMECHANGE;
+        SendDlgItemMessageA(dialog, IDC_SCH_END_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&change.st));
+        SendMessageA(dialog, WM_NOTIFY, IDC_SCH_END_TIME, reinterpret_cast<LPARAM>(&change));
+        changedDuration = Text(dialog, IDC_SCH_DURATION);
         interval = Text(dialog, IDC_SCH_INTERVAL);
         windowTime = Text(dialog, IDC_SCH_WINDOW_TIME);
         addEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_SCH_ADD));
@@ -276,7 +284,8 @@ TEST_F(SchedulerDialog, OpensWithAValidPendingTestAndRefusesBadOnes)
     });
     EXPECT_EQ(result, 8);
     EXPECT_EQ(message, "");
-    EXPECT_EQ(duration, "Duration:  " + FormatDurationMs(5 * 60 * 1000, 1));
+    EXPECT_EQ(duration, "Duration: ");  // shown only once a date or time changes
+    EXPECT_EQ(changedDuration, "Duration:  " + FormatDurationMs(5 * 60 * 1000, 1));
     EXPECT_EQ(interval, "1.0");
     EXPECT_EQ(windowTime, "1.000E+0");
     EXPECT_TRUE(addEnabled);
