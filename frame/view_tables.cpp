@@ -24,30 +24,34 @@ ControlRecord CaptureViewControls[kCaptureViewControlCount] = {
 };
 
 ControlRecord HarmonicsViewControls[kHarmonicsViewControlCount] = {
-    Row(0, "QvTandrelHarmonicResultsWClass", nullptr, kChild | WS_CLIPCHILDREN | WS_BORDER, 0, 6, 68, 850, 286, 0, 0, 4),
-    Row(14700, "SysListView32", nullptr, kReportList, kEdge, 6, 68, 850, 286, 0, 0, 3),
-    Row(14701, "Button", "Harmonics View", kGroup, 0, 6, 2, 206, 62),
-    Row(14702, "Button", "TABLE", kPush, 0, 12, 24, 62, 25),
-    Row(14703, "Button", "TABLE pk", kPush, 0, 78, 24, 62, 25),
-    Row(14704, "Button", "GRAPH", kPush, 0, 144, 24, 62, 25, 1),
-    Row(14705, "Button", "Harmonics Control", kGroup, 0, 218, 2, 110, 62),
-    Row(14706, "Button", "START", kPush, 0, 226, 24, 94, 25),
-    Row(14707, "Button", "Export to Excel", kGroup, 0, 334, 2, 110, 62),
-    Row(14708, "Button", "EXPORT", kPush, 0, 342, 24, 94, 25),
-    Row(14709, "Button", "Data Settings", kGroup, 0, 8, 64, 129, 290, 0, 2),
-    Row(14710, "Button", "Log to .CSV", kCheck, 0, 16, 84, 113, 18, 0, 2),
-    Row(14711, "Button", "SELECT FILE", kPush, 0, 16, 108, 113, 25, 0, 2),
-    Row(14712, "Edit", nullptr, kEditReadOnly, kEdge, 16, 138, 113, 20, 0, 2),
+    Row(0, "QvTandrelHarmonicResultsWClass", nullptr, kChild | WS_CLIPCHILDREN | WS_BORDER, 0, 6, 68, 986, 286, 0, 0, 4),
+    Row(14700, "SysListView32", nullptr, kReportList, kEdge, 6, 68, 986, 286, 0, 0, 3),
+    Row(14701, "Button", "Harmonics View", kGroup, 0, 6, 6, 279, 54),
+    Row(14702, "Button", "TABLE", kPush, 0, 12, 24, 85, 27),
+    Row(14703, "Button", "TABLE pk", kPush, 0, 103, 24, 85, 27),
+    Row(14704, "Button", "GRAPH", kPush, 0, 194, 24, 85, 27, 1),
+    Row(14705, "Button", "Harmonics Control", kGroup, 0, 289, 6, 158, 54),
+    Row(14706, "Button", "START", kPush, 0, 321, 24, 85, 27),
+    Row(14707, "Button", "Export to Excel", kGroup, 0, 453, 6, 158, 54),
+    Row(14708, "Button", "EXPORT", kPush, 0, 489, 24, 85, 27),
+    Row(14709, "Button", "Data Settings", kGroup, 0, 616, 6, 312, 54),
+    Row(14710, "Button", "Log to .CSV", kCheck, 0, 626, 24, 85, 27),
+    Row(14711, "Button", "SELECT FILE", kPush, 0, 712, 24, 85, 27),
+    Row(14712, "Edit", nullptr, kEditReadOnly | WS_BORDER, 0, 802, 28, 115, 20),
 };
+
+// The phase combos are drop-down combos (an edit field shown in the phase's
+// colour); the chart's other combos are drop-down lists.
+constexpr DWORD kPhaseCombo = WS_CHILD | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
 
 ControlRecord HarmonicsChartControls[kHarmonicsChartControlCount] = {
     // A column of selectors at the chart's left; the plots start 180 pixels in.
     Row(14800, "Static", nullptr, kStatic, 0, 6, 0, 140, 24, 4),
     Row(14801, "Static", "Phases:", kStatic, 0, 6, 25, 50, 24, 1),
-    Row(14803, "ComboBox", nullptr, kCombo, 0, 6, 45, 90, 200),
-    Row(14804, "ComboBox", nullptr, kCombo, 0, 6, 70, 90, 200),
-    Row(14805, "ComboBox", nullptr, kCombo, 0, 6, 95, 90, 200),
-    Row(14806, "ComboBox", nullptr, kCombo, 0, 6, 120, 90, 200),
+    Row(14803, "ComboBox", nullptr, kPhaseCombo, 0, 6, 45, 90, 200),
+    Row(14804, "ComboBox", nullptr, kPhaseCombo, 0, 6, 70, 90, 200),
+    Row(14805, "ComboBox", nullptr, kPhaseCombo, 0, 6, 95, 90, 200),
+    Row(14806, "ComboBox", nullptr, kPhaseCombo, 0, 6, 120, 90, 200),
     Row(14802, "Static", "Tooltips:", kStatic, 0, 6, 145, 60, 24, 1),
     Row(14807, "Button", nullptr, kCheck, 0, 34, 160, 15, 15),
     Row(14808, "Button", nullptr, kCheck, 0, 84, 160, 15, 15),
@@ -61,6 +65,6 @@ ControlRecord HarmonicsChartControls[kHarmonicsChartControlCount] = {
     Row(14816, "ComboBox", nullptr, kCombo, 0, 6, 210, 90, 200),
     Row(14817, "ComboBox", nullptr, kCombo, 0, 6, 235, 90, 200),
     Row(14818, "ComboBox", nullptr, kCombo, 0, 6, 260, 90, 200),
-    Row(14819, "ScrollBar", nullptr, kHScroll, 0, 4, 4, 840, 17, 0, 4, 1),
+    Row(14819, "ScrollBar", nullptr, kHScroll, 0, 6, 6, 796, 18, 0, 4, 1),
     Row(14820, "Button", "K Factor?", kCheck, 0, 61, 25, 60, 15),
 };

@@ -81,6 +81,40 @@ TEST(ControlTables, ResultsPanelsAndTheirVariantsTakeTheLayoutRectangles)
     EXPECT_EQ(MeasureViewControls[15].design.y, 214);  // panel 3, bottom left
 }
 
+TEST(ControlTables, TheHarmonicsViewLaysItsControlsOutInARowAboveTheList)
+{
+    struct Case {
+        const ControlRecord* record;
+        ControlRect design;
+        int anchor;
+    };
+    const Case cases[] = {
+        {&HarmonicsViewControls[kHarmonicsChartRecord], {6, 68, 986, 286}, 0},
+        {FindControlRecord(14700), {6, 68, 986, 286}, 0},
+        {FindControlRecord(14701), {6, 6, 279, 54}, 0},
+        {FindControlRecord(14704), {194, 24, 85, 27}, 0},
+        {FindControlRecord(14705), {289, 6, 158, 54}, 0},
+        {FindControlRecord(14706), {321, 24, 85, 27}, 0},
+        {FindControlRecord(14708), {489, 24, 85, 27}, 0},
+        {FindControlRecord(14709), {616, 6, 312, 54}, 0},
+        {FindControlRecord(14710), {626, 24, 85, 27}, 0},
+        {FindControlRecord(14711), {712, 24, 85, 27}, 0},
+        {FindControlRecord(14712), {802, 28, 115, 20}, 0},
+        {FindControlRecord(14819), {6, 6, 796, 18}, 4},  // under the plots, from the chart's bottom right
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.record, nullptr);
+        EXPECT_EQ(c.record->design.x, c.design.x) << c.record->id;
+        EXPECT_EQ(c.record->design.y, c.design.y) << c.record->id;
+        EXPECT_EQ(c.record->design.w, c.design.w) << c.record->id;
+        EXPECT_EQ(c.record->design.h, c.design.h) << c.record->id;
+        EXPECT_EQ(c.record->anchor, c.anchor) << c.record->id;
+    }
+    // The phase combos take a drop-down edit; quantity and zoom are lists.
+    for (UINT id : {14803u, 14806u}) EXPECT_EQ(FindControlRecord(id)->style & 3u, static_cast<DWORD>(CBS_DROPDOWN)) << id;
+    EXPECT_EQ(FindControlRecord(14816)->style & 3u, static_cast<DWORD>(CBS_DROPDOWNLIST));
+}
+
 TEST(ControlTables, LabelsAreSharedWithThePanel)
 {
     EXPECT_STREQ(MainControls[7].text, "KZB&1");
