@@ -4,6 +4,7 @@
 #include "frame/controls.h"
 #include "frame/main_window.h"
 #include "frame/saved_config_commands.h"
+#include "frame/view_export_commands.h"
 #include "frame/settings.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
@@ -47,6 +48,11 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     case IDM_EXPORT_CONFIG_TEXT:
         ExportConfigSummary(window);
+        return 0;
+    case IDM_SAVE_BITMAP:
+    case IDM_COPY_CLIPBOARD:
+    case IDM_EXPORT_WORD:
+        ExportVisibleView(window, LOWORD(wParam));
         return 0;
     case kOfferReloadCommand:
         OfferReload(window);

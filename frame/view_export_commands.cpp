@@ -1,0 +1,38 @@
+// Which view the picture commands take, and how it is drawn.
+#include "frame/view_export_commands.h"
+
+#include "frame/controls.h"
+#include "frame/layout.h"
+#include "views/office/view_export.h"
+
+namespace {
+
+HWND ChosenWindow(const ViewChoice& choice)
+{
+    switch (choice.view) {
+    case PicturedView::Scope: return GetScopeWindow();
+    case PicturedView::Capture: return GetCaptureWindow();
+    case PicturedView::HarmonicsChart: return GetHarmonicResultsWindow();
+    default: return GetResultsPanelWindow(choice.panel);
+    }
+}
+
+ViewPicture PictureOfVisibleView()
+{
+    ViewChoice choice = ChooseViewToPicture(IsWindowVisible(GetScopeWindow()), IsWindowVisible(GetCaptureWindow()),
+                                            IsWindowVisible(GetHarmonicResultsWindow()), PanelLayoutMode);
+    ViewPicture picture;
+    picture.window = ChosenWindow(choice);
+    GetClientRect(picture.window, &picture.rect);
+    // Until each view offers its own drawing into a device context, the
+    // picture is what the view paints of its client area when asked to print.
+    HWND window = picture.window;
+    picture.draw = [window](HDC dc, const RECT&) {
+        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    };
+    return picture;
+}
+
+}  // namespace
+
+void ExportVisibleView(HWND window, int id) { ExportViewBitmap(window, id, PictureOfVisibleView); }
