@@ -1,0 +1,334 @@
+// Results and harmonics tables to Excel.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/numbers.h"
+#include "base/settings.h"
+#include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "logging/run_state.h"
+#include "office_fixture.h"
+#include "support/test_env.h"
+#include "views/office/excel_export.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+ResultRow MakeRow(int hour, int minute, int second, int ms, std::initializer_list<double> values)
+{
+    ResultRow row{};
+    row.localTime = {2026, 12, 4, 17, static_cast<WORD>(hour), static_cast<WORD>(minute), static_cast<WORD>(second),
+                     static_cast<WORD>(ms)};
+    int i = 0;
+    for (double v : values) row.values[0][i++] = v;
+    return row;
+}
+
+ResultsTableInput TwoRowInput(std::vector<ResultRow> rows)
+{
+    ResultsTableInput in;
+    in.valueHeadings = {"Voltage PH1 KZB1", "Current PH1 KZB1"};
+    in.itemCounts[0] = 2;
+    in.rowCount = static_cast<int>(rows.size());
+    in.readRow = [rows](int position, ResultRow& row) {
+        row = rows[position];
+        return true;
+    };
+    return in;
+}
+
+TEST(ResultsTable, StandardNumbersTimesDatesAndNotes)
+{
+    ResultsTableInput in = TwoRowInput({MakeRow(12, 3, 4, 5, {0.5, 2.0}), MakeRow(23, 59, 59, 999, {-1234.125, 0})});
+    EXPECT_EQ(BuildResultsTable(in),
+              (TextTable{{"Time           ", "Voltage PH1 KZB1", "Current PH1 KZB1"},
+                         {" 12:03:04.005", "0.5", "2"},
+                         {" 23:59:59.999", "-1234.125", "0"}}));
+
+    in.dateColumn = true;
+    in.notesColumn = true;
+    in.decimalComma = true;
+    in.note = [](int position) { return position == 0 ? std::string(200, 'n') : std::string("second"); };
+    TextTable table = BuildResultsTable(in);
+    EXPECT_EQ(table[0], (Lines{"Time           ", "Date           ", "Voltage PH1 KZB1", "Current PH1 KZB1",
+                               "Notes          "}));
+    EXPECT_EQ(table[1], (Lines{" 12:03:04,005", " 2026/12/17", "0,5", "2", std::string(127, 'n')}));
+    EXPECT_EQ(table[2][4], "second");
+}
+
+TEST(ResultsTable, StylesAndTheRunClock)
+{
+    ResultsTableInput in = TwoRowInput({MakeRow(1, 2, 3, 4, {1500, 0.000123})});
+    char engineering[128], scientific[128];
+    in.style = 1;
+    FormatEngineering(1500, engineering, sizeof(engineering));
+    EXPECT_EQ(BuildResultsTable(in)[1][1], engineering);
+    EXPECT_EQ(std::string(engineering), "1.5000 k");
+    in.style = 2;
+    FormatScientific(scientific, 0.000123, 5);
+    EXPECT_EQ(BuildResultsTable(in)[1][2], scientific);
+
+    // The run started at 23:59:59.500 local time; the row came 1.2 s later.
+    SYSTEMTIME start{2026, 12, 4, 17, 23, 59, 59, 500};
+    FILETIME startFile;
+    SystemTimeToFileTime(&start, &startFile);
+    in.runStartFileTime = (uint64_t(startFile.dwHighDateTime) << 32) | startFile.dwLowDateTime;
+    in.readRow = [](int, ResultRow& row) {
+        row = MakeRow(9, 9, 9, 9, {1});
+        row.elapsedMs = 1200;
+        return true;
+    };
+    in.style = 0;
+    EXPECT_EQ(BuildResultsTable(in)[1][0], " 09:09:09.009");  // file rows keep their own time
+    in.runClock = true;
+    EXPECT_EQ(BuildResultsTable(in)[1][0], " 00:00:00.700");
+    in.runClock = false;
+    in.style = 3;  // memory rows always count from the run's start
+    EXPECT_EQ(BuildResultsTable(in)[1][0], " 00:00:00.700");
+}
+
+TEST(ResultsTable, ARowThatCannotBeReadEndsTheFilling)
+{
+    ResultsTableInput in = TwoRowInput({MakeRow(1, 0, 0, 0, {1}), MakeRow(2, 0, 0, 0, {2}), MakeRow(3, 0, 0, 0, {3})});
+    in.readRow = [](int position, ResultRow& row) {
+        row = MakeRow(1, 0, 0, 0, {1});
+        return position != 1;
+    };
+    TextTable table = BuildResultsTable(in);
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[1][1], "1");
+    EXPECT_EQ(table[2], (Lines{"", "", ""}));
+    EXPECT_EQ(table[3], (Lines{"", "", ""}));
+}
+
+TEST(NumberTexts, TrimAndDecimalComma)
+{
+    struct {
+        const char* in;
+        const char* out;
+    } const cases[] = {{"0.5000", "0.5"}, {"2.000", "2"}, {",25000", ",25"}, {",000", ""},
+                       {"1.25000000E+00", "1.25000000E+00"}, {"0.0000000000", "0"}, {"-12.50", "-12.5"}};
+    for (const auto& c : cases) {
+        char text[64];
+        std::strcpy(text, c.in);
+        TrimNumberText(text);
+        EXPECT_STREQ(text, c.out) << c.in;
+    }
+}
+
+HarmonicsTableInput TwoHarmonics()
+{
+    HarmonicsTableInput in;
+    in.harmonicCount = 2;
+    in.fundamental = 50;
+    for (int c = 0; c < 7; ++c) {
+        in.channels[c].entries = {{1.5 + c, 100, 101, -2.5}, {0.25, 12.5, 13, 0.75}};
+        in.channels[c].distortion[0] = 3.25;
+        in.channels[c].distortion[1] = 4.5;
+    }
+    return in;
+}
+
+TEST(HarmonicsTable, HeadingsBySignAndDistortion)
+{
+    Lines thd = HarmonicsTableHeadings(true, DistortionColumns::Thd);
+    ASSERT_EQ(thd.size(), 2u + 7 * 3);
+    EXPECT_EQ(Lines(thd.begin(), thd.begin() + 5), (Lines{"Harmonic", "Frequency", "PH1 V", "PH1 V \xB0", "THD 1 V %"}));
+    EXPECT_EQ(thd.back(), "THD NEU A %");
+    Lines hvf = HarmonicsTableHeadings(false, DistortionColumns::Hvf);
+    EXPECT_EQ(hvf[3], "PH1 V %");
+    EXPECT_EQ(hvf[7], "HVF 1 A %");
+    EXPECT_EQ(HarmonicsTableHeadings(false, DistortionColumns::None).size(), 2u + 7 * 2);
+}
+
+// The distortion figure shows in the row of harmonic 1 only.
+TEST(HarmonicsTable, ValuesPeakModeAndDecimalCommas)
+{
+    HarmonicsTableInput in = TwoHarmonics();
+    in.distortion = DistortionColumns::Thd;
+    TextTable table = BuildHarmonicsTable(in);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(Lines(table[1].begin(), table[1].begin() + 5), (Lines{"1", "50.00000", "1.50000", "100.00000", "3.25000"}));
+    EXPECT_EQ(Lines(table[2].begin(), table[2].begin() + 5), (Lines{"2", "100.00000", "0.25000", "12.50000", "-"}));
+    EXPECT_EQ(table[1].back(), "3.25000");
+    EXPECT_EQ(table[2].back(), "-");
+
+    in.peakMode = true;
+    in.decimalComma = true;
+    table = BuildHarmonicsTable(in);
+    EXPECT_EQ(Lines(table[1].begin(), table[1].begin() + 5), (Lines{"1", "50", "-2,5", "101", "4,5"}));
+    EXPECT_EQ(Lines(table[2].begin(), table[2].begin() + 5), (Lines{"2", "100", "0,75", "13", "-"}));
+}
+
+// A test window holding a results list as the measure view makes it: row
+// number, "Time", one column per value, "Notes"; each item's data is the
+// row's index in the results file.
+class ResultsExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&init);
+        list_ = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                                nullptr);
+        ASSERT_NE(list_, nullptr);
+        std::string path = MakeTempFolder("resultsexport") + "TandrelResults.DAT";
+        std::snprintf(ResultsFilePath, sizeof(ResultsFilePath), "%s", path.c_str());
+        std::memset(MultilogRecords, 0, sizeof(MultilogRecords));
+        MultilogRecords[0].itemCount = 2;
+        MultilogRecords[1].itemCount = 1;
+        ASSERT_EQ(AppendResultRow(ResultsFilePath, Row(0)), 0);
+        ASSERT_EQ(AppendResultRow(ResultsFilePath, Row(1)), 1);
+        Saved_ = {LogDateColumn, CsvEuropeanFormat, InstrumentTimeStamps};
+        LogDateColumn = CsvEuropeanFormat = InstrumentTimeStamps = false;
+        DataMode = 0;
+        const char* headings[] = {"#", "Time", "Voltage PH1 KZB1", "Current PH1 KZB1", "Power KZB2", "Notes"};
+        for (int c = 0; c < 6; ++c) {
+            LVCOLUMNA column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH;
+            column.cx = 60;
+            column.pszText = const_cast<char*>(headings[c]);
+            SendMessageA(list_, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+        }
+        // Shown newest first: the item data, not the position, names the row.
+        for (int position = 0; position < 2; ++position) {
+            char number[8];
+            std::snprintf(number, sizeof(number), "%d", 2 - position);
+            LVITEMA item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = position;
+            item.pszText = number;
+            item.lParam = 1 - position;
+            SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            LVITEMA note{};
+            note.iSubItem = 5;
+            note.pszText = const_cast<char*>(position == 0 ? "newest" : "first");
+            SendMessageA(list_, LVM_SETITEMTEXTA, position, reinterpret_cast<LPARAM>(&note));
+        }
+    }
+    void TearDown() override
+    {
+        DestroyWindow(list_);
+        ReadResultRow(-1, nullptr);
+        DeleteFileA(ResultsFilePath);
+        std::memset(MultilogRecords, 0, sizeof(MultilogRecords));
+        LogDateColumn = Saved_[0];
+        CsvEuropeanFormat = Saved_[1];
+        InstrumentTimeStamps = Saved_[2];
+        DataMode = 1;
+        CoUninitialize();
+    }
+
+    static ResultRow Row(int n)
+    {
+        ResultRow row = MakeRow(10, 0, n, 250, {0.5 + n, 2.0});
+        row.values[1][0] = 1500.0 * (n + 1);
+        return row;
+    }
+
+    HWND list_ = nullptr;
+    std::vector<bool> Saved_;
+};
+
+TEST_F(ResultsExportTest, WholeTableInOneAssignmentThenTheHeadingFormats)
+{
+    OfficeStandIn standIn;
+    MessageBoxRecorder boxes;
+    ExportResultsToExcel(list_, list_, 0, nullptr);
+    EXPECT_TRUE(boxes.shown.empty());
+    auto record = standIn.WaitForRecord();
+    const std::string sheet = "Excel.Workbooks.Add.ActiveSheet";
+    const std::string head = sheet + ".Range(A1:E1)";
+    EXPECT_EQ(OfficeStandIn::Calls(record),
+              (Lines{"Excel | Workbooks | GET | ", "Excel.Workbooks | Add | GET | ",
+                     "Excel.Workbooks.Add | ActiveSheet | GET | ", sheet + " | Range | GET | BSTR:\"A1:E3\"",
+                     sheet + ".Range(A1:E3) | Value | PUT | ARRAY(VARIANT 3x5 from 1,1)["
+                             "[BSTR:\"Time           \",BSTR:\"Voltage PH1 KZB1\",BSTR:\"Current PH1 KZB1\","
+                             "BSTR:\"Power KZB2\",BSTR:\"Notes          \"],"
+                             "[BSTR:\" 10:00:01.250\",BSTR:\"1.5\",BSTR:\"2\",BSTR:\"3000\",BSTR:\"newest\"],"
+                             "[BSTR:\" 10:00:00.250\",BSTR:\"0.5\",BSTR:\"2\",BSTR:\"1500\",BSTR:\"first\"]]",
+                     sheet + " | Range | GET | BSTR:\"A1:E1\"", head + " | Font | GET | ", head + ".Font | Bold | PUT | BOOL:-1",
+                     head + " | Font | GET | ", head + ".Font | Size | PUT | INT:12", head + " | Borders | GET | ",
+                     head + ".Borders | Weight | PUT | I4:2", head + " | Interior | GET | ",
+                     head + ".Interior | Color | PUT | I4:13158600", sheet + " | Range | GET | BSTR:\"A1:E1\"",
+                     head + " | Cells | GET | ", head + ".Cells | EntireColumn | GET | ",
+                     head + ".Cells.EntireColumn | AutoFit | METHOD | ", sheet + " | Range | GET | BSTR:\"B2:E3\"",
+                     sheet + ".Range(B2:E3) | NumberFormat | PUT | BSTR:\" 0.00##########\"",
+                     "Excel | Visible | PUT | I4:1"}));
+    EXPECT_EQ(OfficeStandIn::Unreleased(record), Lines{});
+    EXPECT_EQ(record.back(), "END live 0");
+}
+
+// With the date column the number format starts at the dates' column B.
+TEST_F(ResultsExportTest, ScientificFormatFromColumnB)
+{
+    LogDateColumn = true;
+    DataMode = 1;
+    LVCOLUMNA date{};
+    date.mask = LVCF_TEXT;
+    date.pszText = const_cast<char*>("Date");
+    SendMessageA(list_, LVM_INSERTCOLUMNA, 2, reinterpret_cast<LPARAM>(&date));
+    OfficeStandIn standIn;
+    ExportResultsToExcel(list_, list_, 2, nullptr);
+    Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_NE(calls[4].find("[BSTR:\"Time           \",BSTR:\"Date           \",BSTR:\"Voltage PH1 KZB1\","
+                            "BSTR:\"Current PH1 KZB1\",BSTR:\"Power KZB2\"]"),
+              std::string::npos)
+        << calls[4];
+    EXPECT_EQ(calls[calls.size() - 2], "Excel.Workbooks.Add.ActiveSheet.Range(B2:E3) | NumberFormat | PUT | BSTR:\" 0.0000E+00\"");
+}
+
+TEST_F(ResultsExportTest, FailuresAreReported)
+{
+    struct {
+        bool registered;
+        const char* fail;
+        int style;
+        bool emptyList;
+        const char* text;
+    } const cases[] = {
+        {true, "", 0, true, "No results to pass to Excel yet"},
+        {true, "", 3, false, "No results to pass to Excel yet"},  // a memory style without memory rows
+        {false, "", 0, false, "Excel server not found on this PC"},
+        {true, "CreateInstance", 0, false, "Excel is not registered properly on this PC"},
+    };
+    for (const auto& c : cases) {
+        OfficeStandIn standIn(c.registered);
+        standIn.Fail(c.fail);
+        MessageBoxRecorder boxes;
+        HWND empty = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ExportResultsToExcel(list_, c.emptyList ? empty : list_, c.style, nullptr);
+        DestroyWindow(empty);
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.text;
+        EXPECT_EQ(boxes.shown[0].text, c.text);
+        EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
+        EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
+        if (*c.fail) standIn.WaitForRecord();
+    }
+}
+
+TEST_F(ResultsExportTest, MemoryRowsInsteadOfTheFile)
+{
+    ResultRow a = Row(7), b = Row(8);
+    a.values[0][0] = 1500;
+    a.elapsedMs = 0;
+    b.elapsedMs = 1000;
+    ResultRow* rows[] = {&a, &b};
+    OfficeStandIn standIn;
+    ExportResultsToExcel(list_, list_, 4, rows);
+    Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_NE(calls[4].find("[BSTR:\" 00:00:00.000\",BSTR:\"1.5000 k\","), std::string::npos) << calls[4];
+    EXPECT_EQ(calls[calls.size() - 2].find("NumberFormat"), std::string::npos) << "Engineering sets no number format";
+}
+
+}  // namespace
