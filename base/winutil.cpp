@@ -242,3 +242,29 @@ HICON CIcon::CopyFrom(const CIcon& other)
     icon_ = other.icon_ ? DuplicateIcon(nullptr, other.icon_) : nullptr;
     return icon_;
 }
+
+void SetTipText(char* buffer, const char* text)
+{
+    // An over-long text is cut rather than written past the buffer.
+    std::strncpy(buffer, text ? text : "", kTipTextSize - 1);
+    buffer[kTipTextSize - 1] = '\0';
+}
+
+void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, const RECT* secondInner)
+{
+    RECT hole = inner;
+    if (secondInner && !IsRectEmpty(secondInner)) {
+        // The union of both, which also covers the gap between them.
+        UnionRect(&hole, &inner, secondInner);
+    }
+    HBRUSH brush = ClassBackgroundBrush(window);
+    const RECT bands[4] = {
+        {outer.left, outer.top, outer.right, hole.top},
+        {hole.right, hole.top, outer.right, hole.bottom},
+        {outer.left, hole.bottom, outer.right, outer.bottom},
+        {outer.left, hole.top, hole.left, hole.bottom},
+    };
+    for (const RECT& band : bands) {
+        if (band.right > band.left && band.bottom > band.top) FillRect(dc, &band, brush);
+    }
+}

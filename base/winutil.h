@@ -53,6 +53,15 @@ HFONT CreateFittedFont(HDC dc, const LOGFONTA* description, const char* text, co
 // also be selected into a device context.
 HBRUSH ClassBackgroundBrush(HWND window);
 
+// Copies text into one of the harmonics chart's tooltip text buffers
+// (kTipTextSize bytes), always terminated.
+constexpr int kTipTextSize = 2048;
+void SetTipText(char* buffer, const char* text);
+
+// Fills the frame between outer and inner (or the union of two inner
+// rectangles and the gap between them) with the class background brush.
+void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, const RECT* secondInner);
+
 // True when left < x < right and top < y < bottom: the edges are outside.
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);
 

@@ -18,6 +18,7 @@
 #include "link/link.h"
 #include "link/programs.h"
 #include "panel/config_panel.h"
+#include "views/harmonics_chart.h"
 
 namespace {
 constexpr int kMeasureView = 32784;
@@ -68,6 +69,7 @@ void SelectInstrument(HWND window, int id)
     CurrentSlotIndex = id - 12001;
     SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
     SetConfigPanelHeader(CurrentSlotIndex);
+    SetHarmonicsTitle(GetHarmonicResultsWindow(), CurrentSlotIndex);
     HighlightSelected(id, 12001, 12004);
     InvalidateConfigPages(GetConfigWindow());
     PostMessageA(window, WM_COMMAND, 110, 0);

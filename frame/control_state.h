@@ -101,6 +101,8 @@ ConnectionControlDecisions UpdateConnectionControls(HWND window, const Connectio
 // The measure view's share of it; also run with everything clear at creation.
 MeasureControlDecisions UpdateMeasureControls(const MeasureControlInputs& in);
 void UpdateCaptureControls(bool any, bool currentSlotConnected, uint32_t seriesCode);
+// The harmonics view's and chart's share (views/harmonics_view.h decides).
+void UpdateHarmonicsControls(bool enable, int32_t runState, bool anyConnected);
 
 // The main views, by their menu command: 32784 measure, 32785 oscilloscope,
 // 32786 harmonics, 32787 capture. ShowMainView shows one and hides the other

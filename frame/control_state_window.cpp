@@ -8,6 +8,8 @@
 #include "panel/config_panel.h"
 #include "frame/layout.h"
 #include "frame/saved_config_commands.h"
+#include "logging/run_state.h"
+#include "views/harmonics_view.h"
 
 namespace {
 constexpr int kMeasureCommand = 32784, kScopeCommand = 32785, kHarmonicsCommand = 32786, kCaptureCommand = 32787;
@@ -107,7 +109,28 @@ ConnectionControlDecisions UpdateConnectionControls(HWND window, const Connectio
     if (out.scopeControlsEnabled && !out.scopeSingleEnabled)
         if (HWND single = FindControl(14501)) EnableWindow(single, FALSE);
     UpdateCaptureControls(in.any, in.currentSlotConnected, in.seriesCode);
+    UpdateHarmonicsControls(out.mainControlsEnabled, RunState.load(), in.any);
     return out;
+}
+
+void UpdateHarmonicsControls(bool enable, int32_t runState, bool anyConnected)
+{
+    const HarmonicsControlDecision d = DecideHarmonicsControls(enable, runState, anyConnected, HarmonicsViewMode);
+    HWND chart = HarmonicsViewControls[kHarmonicsChartRecord].window;
+    HWND list = HarmonicsViewControls[kHarmonicsListRecord].window;
+    ShowIf(chart, d.chartShown);
+    ShowIf(list, !d.chartShown);
+    if (!d.enabled) {
+        EnableControlTable(HarmonicsViewControls, kHarmonicsViewControlCount, false);
+        EnableControlTable(HarmonicsChartControls, kHarmonicsChartControlCount, false);
+        return;
+    }
+    for (HWND window : {chart, list}) if (window) EnableWindow(window, TRUE);
+    for (UINT id : {14701u, 14705u, 14707u, 14709u}) EnableWindow(FindControl(id), TRUE);
+    for (UINT id : {14702u, 14703u, 14704u, 14706u}) EnableWindow(FindControl(id), d.startAndModes);
+    for (UINT id : {14708u, 14710u, 14711u, 14712u}) EnableWindow(FindControl(id), d.fileControls);
+    EnableControlTable(HarmonicsChartControls, kHarmonicsChartControlCount, d.chartControls);
+    HighlightSelected(d.boldButton, 14702, 14704);
 }
 
 void ShowMainView(HWND, int viewCommand)

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/winutil.h"
+
 struct ControlRect {
     int32_t x, y, w, h;
 };
@@ -103,14 +105,7 @@ void CreateUiFonts();
 // Tab and Shift+Tab over the main window's controls.
 void CycleFocus(bool forward);
 
-// Copies text into one of the harmonics chart's tooltip text buffers
-// (kTipTextSize bytes), always terminated.
-constexpr int kTipTextSize = 2048;
-void SetTipText(char* buffer, const char* text);
-
-// Fills the frame between outer and inner (or the union of two inner
-// rectangles and the gap between them) with the class background brush.
-void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, const RECT* secondInner);
+// SetTipText and FillAroundRect, which the views use too: base/winutil.h.
 
 // Builds every control table under the main window while it is being created.
 void CreateMainControls(HWND mainWindow);

@@ -12,6 +12,8 @@
 #include "frame/layout.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
+#include "views/harmonics_chart.h"
+#include "views/harmonics_view.h"
 
 namespace {
 
@@ -79,6 +81,23 @@ void CreateIntervalTooltips()
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, measure, nullptr, nullptr, nullptr);
     AddTool(tooltip, measure, FindControl(14039), "Uses the specified interval");
     AddTool(tooltip, measure, FindControl(14038), "Uses the instrument's window speed as the interval");
+}
+
+void InitHarmonicsList() { InsertHarmonicColumns(FindControl(kHarmonicsList)); }
+
+// The chart's tooltips paint themselves as rounded boxes.
+void SubclassHarmonicTooltips()
+{
+    HWND tips[2];
+    GetHarmonicTooltipWindows(GetHarmonicResultsWindow(), tips);
+    for (HWND tip : tips) {
+        if (!tip) continue;
+        SetWindowLongA(tip, GWL_EXSTYLE, GetWindowLongA(tip, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+        SetLayeredWindowAttributes(tip, 0, 255, LWA_ALPHA);
+        auto* previous = new WNDPROC(reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RoundTipSubclassProc))));
+        SendMessageA(tip, kTipPreviousProc, 0, reinterpret_cast<LPARAM>(previous));
+    }
 }
 
 void Show(HWND window, bool shown)
@@ -160,6 +179,10 @@ void CreateMainControls(HWND mainWindow)
     SetControlCheck(14055, true);
 
     CreateIntervalTooltips();
+    InitHarmonicsList();
+    InitHarmonicsControls(GetHarmonicResultsWindow());
+    SetHarmonicsTitle(GetHarmonicResultsWindow(), 0);
+    SubclassHarmonicTooltips();
 
     LayoutMainViews(SettingsPanelHidden);
 }

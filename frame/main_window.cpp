@@ -23,6 +23,9 @@
 #include "base/winutil.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
+#include "views/harmonics_chart.h"
+#include "views/harmonics_download.h"
+#include "views/harmonics_view.h"
 #include "views/measure_view.h"
 
 HINSTANCE InstanceHandle = nullptr;
@@ -79,8 +82,8 @@ const WindowClass kWindowClasses[] = {
     {"QvTandrelMeasureWClass", MeasureViewWndProc, 0, 0, 0, 0},
     {"QvTandrelScopeWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
-    {"QvTandrelHarmonicsWClass", DefWindowProcA, 0, 0, 0, 0},
-    {"QvTandrelHarmonicResultsWClass", DefWindowProcA, 0, 0, 0, 0},
+    {"QvTandrelHarmonicsWClass", HarmonicsViewWndProc, 0, 0, 0, 0},
+    {"QvTandrelHarmonicResultsWClass", HarmonicsChartWndProc, 0, 0, 0, 0},
     {"QvTandrelMeasureResultsWClass", DefWindowProcA, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
 };
 
@@ -173,6 +176,7 @@ LRESULT OnClose(HWND window, LPARAM lParam)
     // A run still going owns the links: it ends its run on the instruments
     // before the closing commands go out on them.
     EndActiveRun(kRunEndTimeoutMs);
+    EndHarmonicsDownload();
     SendShutdownCommands();
     // lParam 1 comes after the salvage of an interrupted high-speed run,
     // whose results file stays on disk for the next start. Otherwise the

@@ -3,6 +3,7 @@
 // ReadFile) and looks at the stop flag between them, so Stop always returns
 // promptly; replies are produced on that thread.
 #include "kzbsim/kzbsim.h"
+#include "kzbsim/harmonics.h"
 
 #include "link/serial.h"
 
@@ -189,6 +190,8 @@ struct Instrument::Impl {
     std::vector<std::string> commands;
     int controlBytes = 0;
     int connections = 0;
+
+    HarmonicsState harmonics;
 
     // Logging runs.
     Instrument::ReadingSource source;
@@ -448,6 +451,11 @@ std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& com
 {
     const std::string lower = Lower(command);
     auto line = [](const std::string& text) { return std::optional<std::string>(text + kLineEnd); };
+    auto setting = [&](int id) {
+        auto found = settings[group].find(id);
+        return found == settings[group].end() ? 0 : std::atoi(found->second.c_str());
+    };
+    if (auto reply = HarmonicsReply(harmonics, lower, {setting(1), setting(101), binary})) return reply;
 
     if (lower == "*idn?") return line(identity);
     if (lower == "version?") return line(versionReply);
@@ -828,6 +836,24 @@ void Instrument::SetReply(const std::string& command, const std::string& reply)
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->replies[command] = reply;
+}
+
+void Instrument::SetSweepPolls(int polls)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->harmonics.sweepPolls = polls;
+}
+
+int Instrument::HarmonicsPasses() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->harmonics.passes;
+}
+
+int Instrument::SweepsRead() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->harmonics.sweepsRead;
 }
 
 void Instrument::SetHandler(std::function<std::optional<std::string>(const std::string& command)> handler)

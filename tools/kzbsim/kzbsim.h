@@ -53,6 +53,23 @@ std::vector<std::pair<int, std::string>> CompleteSettingsFor(int seriesCode, int
 // then "/10001", at least 26 bytes.
 std::string SearchAnswerFor(const std::string& ip, const std::string& identity);
 
+// Harmonic analysis (Mode 5). A pass ("newlock;freq?harmon?phases,series")
+// answers the fundamental frequency, then seven lines (phase 1 V, phase 1 A,
+// ..., phase 3 A, neutral A) of setting 101 pairs of value and ratio; pass p
+// (counted from 0) gives harmonic h of block k HarmonicValue(k, h, p) and
+// HarmonicRatio(k, h, p). "harmon,phase%d?" answers twelve values whose 8th
+// and 9th are the phase's voltage and current distortion (DistortionFigure of
+// its two blocks), "harmon,neutral?" the neutral's as its 9th. After "start"
+// in Mode 5 an inter-harmonics sweep runs: "dav?" answers 0 for the number of
+// polls SetSweepPolls gives (2 unless set), then 4; "harmon,phases,series?"
+// answers seven lines of setting 101 values, InterHarmonicValue(k, n) for
+// line n, and ends the sweep. Value lines follow "resolu" as readings do.
+double HarmonicsFrequency();
+double HarmonicValue(int block, int harmonic, int pass);
+double HarmonicRatio(int block, int harmonic, int pass);
+double DistortionFigure(int block);
+double InterHarmonicValue(int block, int line);
+
 enum class Fault {
     None,
     Silent,        // read everything, answer nothing
@@ -188,6 +205,12 @@ public:
     int StreamRemaining() const;  // readings left of the present stream
     // The period a stream sends at, from settings 13 and 12 (ms).
     int StreamPeriodMs() const;
+
+    // Harmonic analysis (see HarmonicValue above): "dav?" polls of a sweep
+    // before it reports complete (-1: never), passes answered, sweeps read.
+    void SetSweepPolls(int polls);
+    int HarmonicsPasses() const;
+    int SweepsRead() const;
 
     // Misbehaviour.
     void SetFault(Fault fault, int faultParam = 0, const std::string& faultText = std::string(),

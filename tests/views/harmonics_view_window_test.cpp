@@ -1,0 +1,337 @@
+// START/STOP through the harmonics view against simulated instruments: the
+// mode check, the CSV file, the list and the chart, the inter-harmonics sweep
+// under the progress dialog; screenshots of the table and of the chart are
+// saved beside the test executable.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/strings.h"
+#include "config/instrument_config.h"
+#include "kzbsim/kzbsim.h"
+#include "link/connection.h"
+#include "link/lan.h"
+#include "link/link.h"
+#include "logging/run_state.h"
+#include "support/test_env.h"
+#include "views/harmonics_chart.h"
+#include "views/harmonics_download.h"
+#include "views/harmonics_view.h"
+
+namespace {
+
+constexpr DWORD kGenerousMs = 20000;
+
+// The view's and the chart's controls at the rectangles the view lays out.
+struct ControlRow {
+    bool chart;
+    int id;
+    const char* className;
+    const char* text;
+    DWORD style;
+    int x, y, w, h;
+};
+const ControlRow kControls[] = {
+    {false, 14700, WC_LISTVIEWA, nullptr, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 6, 68, 986, 286},
+    {false, 14701, "Button", "Harmonics View", BS_GROUPBOX, 6, 6, 279, 54},
+    {false, 14702, "Button", "TABLE", BS_PUSHBUTTON, 12, 24, 85, 27},
+    {false, 14703, "Button", "TABLE pk", BS_PUSHBUTTON, 103, 24, 85, 27},
+    {false, 14704, "Button", "GRAPH", BS_PUSHBUTTON, 194, 24, 85, 27},
+    {false, 14706, "Button", "START", BS_PUSHBUTTON, 321, 24, 85, 27},
+    {false, 14710, "Button", "Log to .CSV", BS_AUTOCHECKBOX, 626, 24, 85, 27},
+    {false, 14712, "Edit", nullptr, ES_AUTOHSCROLL | WS_BORDER, 802, 28, 115, 20},
+    {true, 14800, "Static", nullptr, 0, 6, 0, 140, 24},
+    {true, 14801, "Static", "Phases:", 0, 6, 25, 50, 24},
+    {true, 14820, "Button", "K Factor?", BS_AUTOCHECKBOX, 61, 25, 60, 15},
+    {true, 14803, "ComboBox", nullptr, CBS_DROPDOWN, 6, 45, 90, 120},
+    {true, 14804, "ComboBox", nullptr, CBS_DROPDOWN, 6, 70, 90, 120},
+    {true, 14805, "ComboBox", nullptr, CBS_DROPDOWN, 6, 95, 90, 120},
+    {true, 14806, "ComboBox", nullptr, CBS_DROPDOWN, 6, 120, 90, 120},
+    {true, 14807, "Button", nullptr, BS_AUTOCHECKBOX, 34, 160, 15, 15},
+    {true, 14808, "Button", nullptr, BS_AUTOCHECKBOX, 84, 160, 15, 15},
+    {true, 14809, "Button", nullptr, BS_AUTOCHECKBOX, 34, 175, 15, 15},
+    {true, 14810, "Button", nullptr, BS_AUTOCHECKBOX, 84, 175, 15, 15},
+    {true, 14816, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 210, 90, 120},
+    {true, 14817, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 235, 90, 120},
+    {true, 14818, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 260, 90, 120},
+    {true, 14819, "ScrollBar", nullptr, SBS_HORZ, 6, 262, 796, 18},
+};
+
+void RegisterViewClasses()
+{
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    const std::pair<const char*, WNDPROC> classes[] = {{"QvTandrelHarmonicsWClass", HarmonicsViewWndProc},
+                                                       {kHarmonicsChartClass, HarmonicsChartWndProc}};
+    for (auto [name, procedure] : classes) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = procedure;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = name;
+        RegisterClassExA(&wc);
+    }
+}
+
+void Pump(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    } while (GetTickCount() - start < ms);
+}
+
+template <typename Done>
+bool PumpUntil(Done done, DWORD ms = kGenerousMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        Pump(10);
+    }
+    return true;
+}
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+class HarmonicsViewWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterViewClasses();
+        frame_ = CreateWindowExA(0, "Static", "Harmonics view test", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 370, nullptr,
+                                 nullptr, nullptr, nullptr);
+        view_ = CreateWindowExA(0, "QvTandrelHarmonicsWClass", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                1000, 370, frame_, nullptr, GetModuleHandleA(nullptr), nullptr);
+        chart_ = CreateWindowExA(0, kHarmonicsChartClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 6, 68, 986,
+                                 296, view_, nullptr, GetModuleHandleA(nullptr), nullptr);
+        for (const ControlRow& row : kControls) {
+            CreateWindowExA(0, row.className, row.text, WS_CHILD | WS_VISIBLE | row.style, row.x, row.y, row.w, row.h,
+                            row.chart ? chart_ : view_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), nullptr,
+                            nullptr);
+        }
+        InsertHarmonicColumns(GetDlgItem(view_, kHarmonicsList));
+        InitHarmonicsControls(chart_);
+        SetHarmonicsTitle(chart_, 0);
+        HarmonicsViewMode = 2;
+        ShowWindow(GetDlgItem(view_, kHarmonicsList), SW_HIDE);
+        CsvEuropeanFormat = false;
+        TimeBasedHarmonicsCsv = false;
+        RememberCsvFileName = false;
+    }
+
+    void TearDown() override
+    {
+        if (RunState != 0) ToggleHarmonicsDownload(view_);
+        RunState = 0;
+        for (InstrumentSlot& slot : InstrumentSlots) {
+            if (slot.linkOpen) ControlLink(LinkClose, slot);
+            std::memset(&slot, 0, sizeof slot);
+        }
+        SetLanTimeout(5000);
+        DestroyWindow(frame_);
+        std::memset(HarmonicsData, 0, sizeof HarmonicsData);
+    }
+
+    kzbsim::Instrument& Start(uint32_t series, int mode, int harmonics, int computation)
+    {
+        static int address = 60;
+        sim_ = std::make_unique<kzbsim::Instrument>(static_cast<int>(series));
+        sim_->LoadCompleteConfiguration();
+        sim_->SetInt(1, mode);
+        sim_->SetInt(101, harmonics);
+        sim_->SetInt(99, computation);
+        InstrumentSlot& slot = InstrumentSlots[0];
+        std::memset(&slot, 0, sizeof slot);
+        slot.seriesCode = series;
+        slot.phaseCount = 3;
+        slot.connected = 1;
+        slot.tcpSocket = kClosedSocket;
+        slot.serialPort = INVALID_HANDLE_VALUE;
+        slot.interfaceType = InterfaceLan;
+        const std::string ip = TestIpAddress(TestGroup::Views, ++address);
+        EXPECT_TRUE(sim_->ListenTcp(ip)) << ip;
+        CopyBounded(slot.ipAddress, ip.c_str());
+        CurrentSlotIndex = 0;
+        SlotConfigs[0] = PoolConfigFor(0, series, 0);
+        const int32_t application = 0;
+        SlotConfigs[0]->SetValueFromInt(99, &computation);
+        SlotConfigs[0]->SetValueFromInt(70, &application);
+        return *sim_;
+    }
+
+    void LogTo(const std::string& path)
+    {
+        CheckDlgButton(view_, 14710, BST_CHECKED);
+        SetDlgItemTextA(view_, kHarmonicsCsvEdit, path.c_str());
+    }
+
+    std::string ButtonText()
+    {
+        char text[16] = "";
+        GetDlgItemTextA(view_, 14706, text, sizeof text);
+        return text;
+    }
+
+    HWND frame_ = nullptr;
+    HWND view_ = nullptr;
+    HWND chart_ = nullptr;
+    std::unique_ptr<kzbsim::Instrument> sim_;
+};
+
+TEST_F(HarmonicsViewWindow, AnInstrumentNotInHarmonicModeIsOnlyAskedItsMode)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb68, 2, 10, 0);
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The connected KZB is not in Harmonic Analyzer mode");
+    EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(sim.Commands(), std::vector<std::string>{"config,1?"});
+}
+
+TEST_F(HarmonicsViewWindow, LoggingWithoutAFileNameStartsNothing)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb65, 5, 10, 0);
+    LogTo("");
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Please choose a valid filename for CSV logging");
+    EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(ButtonText(), "START");
+    Pump(300);
+    EXPECT_EQ(sim.Commands(), std::vector<std::string>{"config,1?"});
+}
+
+class HarmonicsViewOfEachSeries : public HarmonicsViewWindow, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(HarmonicsViewOfEachSeries, PassesAreListedLoggedAndCharted)
+{
+    const uint32_t series = GetParam();
+    kzbsim::Instrument& sim = Start(series, 5, 12, 0);
+    const std::string csv = MakeTempFolder("harmcsv") + "harmonics.csv";
+    LogTo(csv);
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(RunState, kHarmonicsRunState);
+    EXPECT_EQ(ButtonText(), "STOP");
+    ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 3; }));
+    ToggleHarmonicsDownload(view_);
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(ButtonText(), "START");
+    Pump(200);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // The list: one row per harmonic, the distortion layout of "Difference THD".
+    HWND list = GetDlgItem(view_, kHarmonicsList);
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 12);
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 23);
+    EXPECT_EQ(ListViewCellText(list, 0, 0), "1");
+    EXPECT_EQ(ListViewCellText(list, 1, 1), "100.00 Hz");
+    EXPECT_EQ(ListViewCellText(list, 1, 4), " - ");
+    const HarmonicsRecord& shown = HarmonicsData[0];
+    EXPECT_EQ(ListViewCellText(list, 0, 4), StringPrintf("%.3f%%", shown.blocks[0].thd));
+    EXPECT_GE(shown.harmonicCount, 12);
+
+    // The CSV file: the heading, then 13 lines a pass (12 harmonics and an empty line).
+    const std::vector<std::string> lines = FileLines(csv);
+    ASSERT_GE(lines.size(), 1u + 13);
+    EXPECT_EQ(lines[0].rfind("Time,Harmonic,Frequency,PH1 V,PH1 V %,THD 1 V %,PH1 A,", 0), 0u) << lines[0];
+    EXPECT_EQ((lines.size() - 1) % 13, 0u);
+    EXPECT_EQ(lines[13], "");
+    EXPECT_NE(lines[2].find(",2,100.00000,"), std::string::npos) << lines[2];
+
+    // Table and chart as a person sees them.
+    HarmonicsViewMode = 2;
+    InvalidateRect(chart_, nullptr, TRUE);
+    Pump(300);
+    SaveWindowScreenshot(frame_, TestExecutableFolder() + "harmonics_chart_" + std::to_string(series) + ".bmp");
+    SendMessageA(view_, WM_COMMAND, 14702, 0);
+    ShowWindow(chart_, SW_HIDE);
+    ShowWindow(list, SW_SHOW);
+    Pump(300);
+    SaveWindowScreenshot(frame_, TestExecutableFolder() + "harmonics_table_" + std::to_string(series) + ".bmp");
+    EXPECT_EQ(HarmonicsViewMode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, HarmonicsViewOfEachSeries,
+                         ::testing::Values(SeriesKzb68, SeriesKzb65, SeriesKzb62, SeriesKzb61, SeriesKzb64));
+
+TEST_F(HarmonicsViewWindow, TheChartNamesTheRangesOfItsPeaks)
+{
+    Start(SeriesKzb68, 5, 3, 1);
+    ToggleHarmonicsDownload(view_);
+    ASSERT_TRUE(PumpUntil([&] { return HarmonicsData[0].harmonicCount == 3; }));
+    ToggleHarmonicsDownload(view_);
+    // The voltage of phase 1 peaks near 230 V: the 300 V range; its current
+    // near 6 A: the 10 A range.
+    RECT area;
+    GetHarmonicsChartRect(chart_, &area, false, nullptr);
+    HDC screen = GetDC(chart_);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right - area.left, area.bottom - area.top);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    DrawHarmonicsView(chart_, 0, memory, area);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(chart_, screen);
+    EXPECT_STREQ(VoltageRangeName(HarmonicsData[0].blocks[0].rangeIndex), "300V");
+    EXPECT_STREQ(CurrentRangeName(HarmonicsData[0].blocks[1].rangeIndex), "10A");
+    EXPECT_STREQ(VoltageRangeName(HarmonicsData[0].blocks[4].rangeIndex), "300V");
+}
+
+TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 40, 7);
+    sim.SetText(68, "2.5");
+    const std::string csv = MakeTempFolder("sweepcsv") + "sweep.csv";
+    LogTo(csv);
+    DeleteFileA(InterHarmonicsTempPath);
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);  // returns when the dialog has closed
+    EXPECT_EQ(RunState, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Harmonics Results have been downloaded");
+    EXPECT_EQ(boxes.shown[0].caption, "Download Complete");
+    EXPECT_EQ(sim.SweepsRead(), 1);
+
+    const std::vector<std::string> dat = FileLines(InterHarmonicsTempPath);
+    ASSERT_EQ(dat.size(), 7500u);
+    EXPECT_EQ(dat[0].rfind("1,2.50000000E+000,", 0), 0u) << dat[0];
+    EXPECT_EQ(dat[40].rfind("41,1.02500000E+002,0.00000000E+000,", 0), 0u) << dat[40];
+    const std::vector<std::string> lines = FileLines(csv);
+    ASSERT_EQ(lines.size(), 7501u);
+    EXPECT_EQ(lines[0].rfind("Harmonic, Frequency, Inter Harmonic Voltage Ph1", 0), 0u);
+}
+
+}  // namespace

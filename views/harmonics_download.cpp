@@ -1,0 +1,399 @@
+// The harmonics download: START/STOP on the user-interface thread, the
+// conversation with the instrument on a worker thread.
+#include "views/harmonics_download.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/seams.h"
+#include "base/settings.h"
+#include "config/instrument_config.h"
+#include "link/connection.h"
+#include "link/link.h"
+#include "link/settings_commands.h"
+#include "logging/run_state.h"
+#include "views/harmonics_view.h"
+#include "views/instrument_reads.h"
+
+HarmonicsJob CurrentHarmonicsJob;
+bool InterHarmonicsMode = false;
+bool HarmonicsListStale = false;
+std::atomic<uint8_t> HarmonicTooltipsStale[3];
+
+namespace {
+
+constexpr const char* kProductCaption = "Pellucor";
+constexpr int kModeSetting = 1;
+constexpr int kHarmonicAnalyzerMode = 5;
+constexpr int kHarmonicCountSetting = 101;
+constexpr int kComputationSetting = 99;
+constexpr int kFrequencyStepSetting = 68;
+
+constexpr uint32_t kShortTimeoutMs = 200;
+constexpr uint32_t kNormalTimeoutMs = 5000;
+constexpr uint32_t kWorkerTimeoutMs = 10000;
+constexpr uint32_t kDistortionTimeoutMs = 500;
+constexpr uint32_t kDrainMs = 100;
+constexpr int kDistortionValues = 834;
+constexpr int kSweepComplete = 4;  // "dav?" bit: the sweep is in
+constexpr DWORD kSweepPollMs = 98;
+
+// Menu items grayed while passes download: "Open CSV File ...",
+// "Connection ...", "Scope", "Capture", "Measure".
+constexpr UINT kBusyMenuItems[] = {32791, 32775, 32785, 32787, 32784};
+constexpr UINT kScopeMenuItem = 32785;
+constexpr int kStartStopButton = 14706;
+constexpr int kLogCsvCheck = 14710;
+constexpr int kRefreshCommand = 110;
+
+ProgressJob HarmonicsThreadJob{};
+ProgressJob InterHarmonicsProgressJob{};
+
+bool Running() { return RunState.load() != 0; }
+
+// Reads one value reply as fields, so that a binary number holding a line-end
+// byte neither cuts the reply nor shifts its values.
+int ReceiveNumbers(double* values, int capacity, InstrumentSlot& slot)
+{
+    return ReceiveValueFields(values, capacity, slot, nullptr, 0);
+}
+
+void Post(const HarmonicsJob& job, int command, LPARAM value = 0)
+{
+    if (job.view) PostMessageA(job.view, WM_COMMAND, static_cast<WPARAM>(command), value);
+}
+
+// Thread steps 4 to 6: the settings that shape the download. 0 or a failure.
+int ReadDownloadSettings(HarmonicsJob& job, InstrumentSlot& slot)
+{
+    HarmonicsRecord& record = job.record;
+    try {
+        record.harmonicCount = ReadConfigInt(kHarmonicCountSetting, 2, kMaxHarmonicCount, slot);
+        record.computation = ReadConfigInt(kComputationSetting, 0, 9, slot);
+        if (job.interHarmonics) {
+            char text[128] = "";
+            ReadConfigValue(kFrequencyStepSetting, text, sizeof text, slot);
+            record.frequency = std::atof(text);
+        }
+    } catch (int) {
+        return HarmonicsSettingFailed;
+    }
+    if (!job.interHarmonics && record.harmonicCount > kMaxHarmonics) return HarmonicsOver417;
+    if (job.interHarmonics && record.harmonicCount > kMaxInterHarmonicLines) return HarmonicsOver7500;
+    HarmonicTooltipsStale[0] = 1;
+    HarmonicTooltipsStale[1] = 1;
+    if (!ReadCommonCouplingBandwidth(slot, &record.coupling, &record.bandwidth)) return HarmonicsSettingFailed;
+    return 0;
+}
+
+// One harmonics pass; true when all seven blocks came (the view is told).
+bool MakePass(HarmonicsJob& job, InstrumentSlot& slot)
+{
+    HarmonicsRecord& record = job.record;
+    const int expected = 2 * record.harmonicCount;
+    std::vector<double> values(static_cast<size_t>(kDistortionValues) + 1);
+    SendCommand("newlock;freq?harmon?phases,series\n", slot);
+    double frequency = 0;
+    if (ReceiveNumbers(&frequency, 1, slot) >= 1) record.frequency = frequency;
+    for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
+        if (!Running()) return false;
+        int count = ReceiveNumbers(values.data(), expected, slot);
+        if (!ApplyHarmonicBlockReply(record.blocks[k], record.harmonicCount, values.data(), count)) return false;
+    }
+
+    const HarmonicsComputation computation = ClassifyComputation(*SlotConfigs[job.slot]);
+    if (HasDistortionColumn(computation)) {
+        SetReplyTimeout(kDistortionTimeoutMs, slot);
+        for (int phase = 1; phase <= 3; ++phase) {
+            char command[32];
+            std::snprintf(command, sizeof command, "harmon,phase%d?\n", phase);
+            SendCommand(command, slot);
+        }
+        SendCommand("harmon,neutral?\n", slot);
+        for (int reply = 0; reply < 4; ++reply) {
+            int count = ReceiveNumbers(values.data(), kDistortionValues, slot);
+            if (reply < 3) {
+                ApplyDistortionReply(&record.blocks[2 * reply], record.blocks[2 * reply + 1], values.data(), count);
+            } else {
+                ApplyDistortionReply(nullptr, record.blocks[6], values.data(), count);
+            }
+        }
+        SetReplyTimeout(kWorkerTimeoutMs, slot);
+    }
+    Post(job, kHarmonicsPassCommand);
+    return true;
+}
+
+// One poll of a sweep; reads the blocks once the instrument has them.
+void PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
+{
+    if (!Running()) return;
+    SendCommand("dav?\n", slot);
+    char reply[513] = "";
+    ReceiveReply(reply, sizeof reply, slot);
+    const int status = std::atoi(reply);
+    job.passTaken = 1;
+    if ((status & kSweepComplete) == 0) {
+        SleepEx(kSweepPollMs, TRUE);
+        return;
+    }
+    ReportProgress(progress, kProgressShowEta);
+    ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Results..."));
+    ReportProgress(progress, kProgressTotal, kFilledHarmonicBlocks);
+    SendCommand("harmon,phases,series?\n", slot);
+    bool whole = true;
+    for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
+        ReportProgress(progress, kProgressStep);
+        int count = ReceiveNumbers(InterHarmonicsBlocks[k], kMaxInterHarmonicLines, slot);
+        if (count < job.record.harmonicCount) whole = false;
+    }
+    job.sweepRead = whole;
+    job.passTaken = 0;
+    RunState = 0;
+}
+
+}  // namespace
+
+bool ApplyHarmonicBlockReply(HarmonicBlock& block, int32_t harmonicCount, const double* values, int count)
+{
+    if (harmonicCount < 1 || harmonicCount > kMaxHarmonics || count != 2 * harmonicCount) return false;
+    for (int h = 0; h < harmonicCount; ++h) {
+        HarmonicEntry& entry = block.entries[h];
+        const float a = static_cast<float>(values[2 * h]);
+        const float r = static_cast<float>(values[2 * h + 1]);
+        entry.value = a;
+        entry.ratio = r;
+        if (entry.ratioMax < r) entry.ratioMax = r;
+        if (std::fabs(entry.valuePeak) < std::fabs(a)) {
+            entry.valuePeak = a;
+            if (block.peak < std::fabs(a)) block.peak = std::fabs(a);
+        }
+    }
+    return true;
+}
+
+void ApplyDistortionReply(HarmonicBlock* voltage, HarmonicBlock& current, const double* values, int count)
+{
+    const bool has = count > 8;
+    if (voltage) voltage->thd = has ? values[7] : 0.0;
+    current.thd = has ? values[8] : 0.0;
+    for (HarmonicBlock* block : {voltage, &current}) {
+        if (block && block->thdMax < block->thd) block->thdMax = block->thd;
+    }
+}
+
+void ResetHarmonicsJob(HarmonicsJob& job, HWND owner, HWND view, uint32_t slot, bool interHarmonics)
+{
+    job.owner = owner;
+    job.view = view;
+    job.thread = nullptr;
+    job.slot = slot;
+    job.passTaken = 1;
+    job.interHarmonics = interHarmonics;
+    job.sweepRead = false;
+    std::memset(&job.record, 0, sizeof job.record);
+}
+
+DWORD WINAPI HarmonicsDownloadThread(ProgressJob* progress)
+{
+    HarmonicsJob& job = *static_cast<HarmonicsJob*>(progress->data);
+    InstrumentSlot& slot = InstrumentSlots[job.slot];
+    const bool sweep = job.interHarmonics;
+    if (sweep) {
+        ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Preparing..."));
+        std::memset(InterHarmonicsBlocks, 0, sizeof InterHarmonicsBlocks);
+    }
+
+    bool linkOpened = false;
+    int failure = 0;
+    if (!slot.connected || ControlLink(LinkOpen, slot) != 0) {
+        failure = HarmonicsNoLink;
+    } else {
+        linkOpened = true;
+        SetReplyTimeout(kWorkerTimeoutMs, slot);
+        SendCommand(kControlByteText, slot);
+        DrainInput(slot, kDrainMs);
+        failure = ReadDownloadSettings(job, slot);
+    }
+
+    if (failure == 0) {
+        if (sweep) {
+            ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Waiting for Results..."));
+            SendCommand("resolu,binary\n", slot);
+            SendCommand("start\n", slot);
+        }
+        while (Running()) {
+            if (job.passTaken.load() == 1) {
+                job.passTaken = 0;
+                if (sweep) {
+                    PollSweep(job, progress, slot);
+                } else {
+                    MakePass(job, slot);
+                }
+            }
+            SleepEx(2, TRUE);
+        }
+    } else {
+        Post(job, kHarmonicsFailedCommand, failure);
+    }
+
+    if (sweep) {
+        Post(job, kInterHarmonicsEndCommand, job.sweepRead ? 1 : 0);
+        ReportProgress(progress, kProgressDone);
+    }
+    if (linkOpened) {
+        SetReplyTimeout(kNormalTimeoutMs, slot);
+        SendCommand("hold,off\n", slot);
+        ControlLink(LinkClose, slot);
+    }
+    return 0;
+}
+
+namespace {
+
+DWORD WINAPI StartPasses(LPVOID parameter)
+{
+    return HarmonicsDownloadThread(static_cast<ProgressJob*>(parameter));
+}
+
+void CancelSweep(ProgressJob*) { RunState = 0; }
+
+// Grays or enables the menu items that lead away while passes download.
+void SetBusyMenus(HWND owner, bool busy)
+{
+    HMENU menu = GetMenu(owner);
+    if (!menu) return;
+    const uint32_t series = InstrumentSlots[CurrentSlotIndex].seriesCode;
+    for (UINT item : kBusyMenuItems) {
+        const bool gray = busy || (item == kScopeMenuItem && series == SeriesKzb8);
+        EnableMenuItem(menu, item, MF_BYCOMMAND | (gray ? MF_GRAYED : MF_ENABLED));
+    }
+    DrawMenuBar(owner);
+}
+
+// Waits a bounded time for a worker; closes its handle once it has ended.
+// False (the handle kept) when it is still running.
+bool EndWorker(HANDLE& thread)
+{
+    if (!thread) return true;
+    if (WaitForSingleObject(thread, kHarmonicsStopWaitMs) != WAIT_OBJECT_0) return false;
+    CloseHandle(thread);
+    thread = nullptr;
+    return true;
+}
+
+bool WorkerRunning(HANDLE& thread)
+{
+    if (!thread) return false;
+    if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) return true;
+    CloseHandle(thread);
+    thread = nullptr;
+    return false;
+}
+
+void ShowThreadFailed(HWND view)
+{
+    RunState = 0;
+    ShowMessageBox(view, "The measurement thread failed!!", kProductCaption, MB_ICONINFORMATION);
+}
+
+// The configuration's harmonic count for the time-based CSV heading.
+int32_t HarmonicCountForCsv(instrument_config& config, InstrumentSlot& slot)
+{
+    try {
+        config.ReadParameter(kHarmonicCountSetting, slot, false, nullptr);
+    } catch (int) {
+    }
+    return std::atoi(config.GetValueString(kHarmonicCountSetting).c_str());
+}
+
+}  // namespace
+
+bool EndHarmonicsDownload()
+{
+    if (RunState.load() != kHarmonicsRunState) return true;
+    RunState = 0;
+    return EndWorker(CurrentHarmonicsJob.thread);
+}
+
+void ToggleHarmonicsDownload(HWND view)
+{
+    HWND owner = GetParent(view);
+    if (RunState.load() != 0) {
+        RunState = 0;
+        EndWorker(CurrentHarmonicsJob.thread);
+        EndWorker(InterHarmonicsProgressJob.thread);
+        SetDlgItemTextA(view, kStartStopButton, "START");
+        SetBusyMenus(owner, false);
+        PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
+        return;
+    }
+
+    const uint32_t slotIndex = static_cast<uint32_t>(CurrentSlotIndex);
+    InstrumentSlot& slot = InstrumentSlots[slotIndex];
+    instrument_config& config = *SlotConfigs[slotIndex];
+    SetReplyTimeout(kShortTimeoutMs, slot);
+    try {
+        config.ReadParameter(kModeSetting, slot, false, nullptr);
+    } catch (int) {
+    }
+    int32_t mode = -1;
+    config.GetValueInt(kModeSetting, &mode);
+    if (mode != kHarmonicAnalyzerMode) {
+        ShowMessageBox(view, "The connected KZB is not in Harmonic Analyzer mode", "Harmonic Mode",
+                       MB_ICONINFORMATION);
+        return;
+    }
+
+    HarmonicsCsvPath[0] = '\0';
+    if (IsDlgButtonChecked(view, kLogCsvCheck) == BST_CHECKED) {
+        int32_t count = 0;
+        if (TimeBasedHarmonicsCsv) {
+            count = HarmonicCountForCsv(config, slot);
+            if (count < 1) {
+                count = 0;
+                TimeBasedHarmonicsCsv = false;
+            }
+        }
+        WriteHarmonicsCsvHeader(owner, HarmonicsCsvPath, sizeof HarmonicsCsvPath, count);
+        if (HarmonicsCsvPath[0] == '\0') return;
+    }
+
+    SetReplyTimeout(kNormalTimeoutMs, slot);
+    RunState = kHarmonicsRunState;
+    InterHarmonicsMode = IsInterHarmonicsDownload(config);
+    HarmonicsJob& job = CurrentHarmonicsJob;
+
+    if (!InterHarmonicsMode && !WorkerRunning(job.thread)) {
+        ResetHarmonicsJob(job, owner, view, slotIndex, false);
+        HarmonicsThreadJob = ProgressJob{};
+        HarmonicsThreadJob.data = &job;
+        job.thread = CreateThread(nullptr, 0, StartPasses, &HarmonicsThreadJob, 0, nullptr);
+        if (!job.thread) {
+            ShowThreadFailed(view);
+            return;
+        }
+        SetBusyMenus(owner, true);
+        SetDlgItemTextA(view, kStartStopButton, "STOP");
+        PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
+        HarmonicsListStale = true;
+        return;
+    }
+    if (InterHarmonicsMode && !WorkerRunning(InterHarmonicsProgressJob.thread) && !WorkerRunning(job.thread)) {
+        ResetHarmonicsJob(job, owner, view, slotIndex, true);
+        InterHarmonicsProgressJob = ProgressJob{};
+        InterHarmonicsProgressJob.worker = HarmonicsDownloadThread;
+        InterHarmonicsProgressJob.cancel = CancelSweep;
+        InterHarmonicsProgressJob.data = &job;
+        RunProgressDialog(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE)), view,
+                          &InterHarmonicsProgressJob);
+        if (job.sweepRead) {
+            ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
+        }
+        RunState = 0;
+        return;
+    }
+    ShowThreadFailed(view);
+}

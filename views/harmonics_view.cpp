@@ -1,0 +1,428 @@
+// The harmonics view: its window procedure and commands, the list, the
+// harmonics CSV file and the inter-harmonics output files.
+#include "views/harmonics_view.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/numbers.h"
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/strings.h"
+#include "base/winutil.h"
+#include "config/instrument_config.h"
+#include "link/connection.h"
+#include "views/harmonics_chart.h"
+#include "views/harmonics_download.h"
+
+int32_t HarmonicsViewMode = 2;
+char HarmonicsCsvPath[kHarmonicsPathSize] = "";
+char InterHarmonicsTempPath[kHarmonicsPathSize] = "";
+
+namespace {
+
+constexpr const char* kProductCaption = "Pellucor";
+constexpr unsigned char kDegreeSign = 0xB0;
+constexpr int kFirstModeButton = 14702;
+constexpr int kLastModeButton = 14704;
+constexpr int kGraphMode = 2;
+constexpr int kStartStopButton = 14706;
+constexpr int kSelectFileButton = 14711;
+constexpr int kRefreshCommand = 110;
+constexpr int kChartRedrawCommand = 112;
+constexpr int kFirstColumnWidth = 70;
+constexpr int kColumnWidth = 68;
+constexpr int kRefreshedCells = 15;
+
+HWND g_view = nullptr;
+char g_cellText[128];
+
+struct ChannelHeadings {
+    const char* value;
+    const char* ratio;
+    const char* thd;
+    const char* hvf;
+};
+const ChannelHeadings kChannelHeadings[kFilledHarmonicBlocks] = {
+    {"PH1 V", "PH1 V %c", "THD 1 V %%", "HVF 1 V %%"},   {"PH1 A", "PH1 A %c", "THD 1 A %%", "HVF 1 A %%"},
+    {"PH2 V", "PH2 V %c", "THD 2 V %%", "HVF 2 V %%"},   {"PH2 A", "PH2 A %c", "THD 2 A %%", "HVF 2 A %%"},
+    {"PH3 V", "PH3 V %c", "THD 3 V %%", "HVF 3 V %%"},   {"PH3 A", "PH3 A %c", "THD 3 A %%", "HVF 3 A %%"},
+    {"NEU A", "NEU A %c", "THD NEU A %%", "HVF NEU A %%"},
+};
+
+bool PhaseAngles(HarmonicsComputation c) { return c == HarmonicsComputation::PhaseAngle; }
+char RatioUnit(HarmonicsComputation c) { return static_cast<char>(PhaseAngles(c) ? kDegreeSign : '%'); }
+
+// A heading of the table formatted with the ratio's unit as its one argument.
+std::string Heading(const char* format, HarmonicsComputation c) { return StringPrintf(format, RatioUnit(c)); }
+
+// The channel headings in list order.
+std::vector<std::string> ChannelHeadingList(HarmonicsComputation c, bool distortion)
+{
+    std::vector<std::string> headings;
+    for (const ChannelHeadings& channel : kChannelHeadings) {
+        headings.push_back(Heading(channel.value, c));
+        headings.push_back(Heading(channel.ratio, c));
+        if (distortion) {
+            headings.push_back(Heading(c == HarmonicsComputation::HarmonicFactor ? channel.hvf : channel.thd, c));
+        }
+    }
+    return headings;
+}
+
+std::string Engineering(double value, const char* unit)
+{
+    char text[64];
+    FormatEngineering(value, text, sizeof text);
+    return std::string(text) + unit;
+}
+
+// A number field of the CSV file: the European format gets a decimal comma.
+std::string CsvNumber(const char* format, double value, bool european)
+{
+    std::string text = StringPrintf(format, value);
+    if (european) {
+        size_t point = text.find('.');
+        if (point != std::string::npos) text[point] = ',';
+    }
+    return text;
+}
+
+// The channel fields of harmonic index h (value, ratio, and in the standard
+// layout's distortion form the distortion field), each followed by S.
+std::string ChannelFields(const HarmonicsRecord& record, int h, const HarmonicsCsvFormat& format, bool distortion,
+                          char separator)
+{
+    std::string line;
+    const int decimals = PhaseAngles(format.computation) ? 2 : 1;
+    for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
+        const HarmonicBlock& block = record.blocks[k];
+        line += CsvNumber("%lf", block.entries[h].value, format.european) + separator;
+        line += CsvNumber(StringPrintf("%%.%dlf", decimals).c_str(), block.entries[h].ratio, format.european) +
+                separator;
+        if (distortion) {
+            line += (h == 0 ? CsvNumber("%.3lf", block.thd, format.european) : std::string("-")) + separator;
+        }
+    }
+    return line;
+}
+
+const HarmonicsRecord& ShownRecord() { return HarmonicsData[CurrentSlotIndex & (kSlotCount - 1)]; }
+
+HWND HarmonicsListWindow() { return g_view ? GetDlgItem(g_view, kHarmonicsList) : nullptr; }
+
+void BuildTempPaths()
+{
+    char folder[MAX_PATH] = "";
+    GetTempPathA(sizeof folder, folder);
+    std::snprintf(InterHarmonicsTempPath, sizeof InterHarmonicsTempPath, "%sTandrelInterHarmonics.DAT", folder);
+}
+
+void OnPassArrived()
+{
+    HarmonicsJob& job = CurrentHarmonicsJob;
+    HarmonicsRecord& shown = HarmonicsData[job.slot & (kSlotCount - 1)];
+    if (std::memcmp(&shown, &job.record, sizeof shown) != 0) {
+        std::memcpy(&shown, &job.record, sizeof shown);
+        AppendHarmonicsCsvRow();
+    }
+    job.passTaken = 1;
+}
+
+void OnFailure(HWND view, LPARAM failure)
+{
+    switch (failure) {
+    case HarmonicsOver417:
+        ShowMessageBox(view, "Harmonics measurements can only go up to 417 harmonics", "Error",
+                       MB_OKCANCEL | MB_ICONINFORMATION);
+        break;
+    case HarmonicsOver7500:
+        ShowMessageBox(view, "Interharmonics measurements can only go up to 7500", "Error",
+                       MB_OKCANCEL | MB_ICONINFORMATION);
+        break;
+    default:
+        ShowMessageBox(view, "The harmonics download failed: the instrument did not answer", "Harmonic Mode",
+                       MB_ICONEXCLAMATION);
+        break;
+    }
+}
+
+void SelectCsvFile(HWND view)
+{
+    char file[kHarmonicsPathSize] = "*.txt";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = view;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "Select file for CSV logging";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    if (ShowFileDialog(ofn, true)) SetDlgItemTextA(view, kHarmonicsCsvEdit, file);
+}
+
+HWND ChartWindow(HWND view) { return FindWindowExA(view, nullptr, kHarmonicsChartClass, nullptr); }
+
+}  // namespace
+
+HarmonicsComputation CurrentHarmonicsComputation()
+{
+    return ClassifyComputation(*SlotConfigs[CurrentSlotIndex & (kSlotCount - 1)]);
+}
+
+std::vector<std::string> HarmonicListHeadings(HarmonicsComputation computation)
+{
+    std::vector<std::string> headings = {"Harmonic", "Frequency"};
+    for (std::string& heading : ChannelHeadingList(computation, HasDistortionColumn(computation)))
+        headings.push_back(std::move(heading));
+    return headings;
+}
+
+std::string HarmonicCellText(const HarmonicsRecord& record, int row, int column, bool peak,
+                             HarmonicsComputation computation)
+{
+    if (row < 0 || row >= kMaxHarmonics || column < 0) return std::string();
+    if (column == 0) return StringPrintf("%d", row + 1);
+    if (column == 1) return Engineering((row + 1) * record.frequency, "Hz");
+    const bool distortion = HasDistortionColumn(computation);
+    const int perChannel = distortion ? 3 : 2;
+    const int k = (column - 2) / perChannel;
+    if (k >= kFilledHarmonicBlocks) return std::string();
+    const HarmonicBlock& block = record.blocks[k];
+    const HarmonicEntry& entry = block.entries[row];
+    const int part = (column - 2) % perChannel;  // 0 value, 1 ratio, 2 distortion
+    if (part == 0) return Engineering(peak ? entry.valuePeak : entry.value, k % 2 == 0 && k < 6 ? "V" : "A");
+    if (part == 1) {
+        const bool angles = PhaseAngles(computation);
+        return StringPrintf("%.*f%c", angles ? 3 : 1, peak ? entry.ratioMax : entry.ratio, RatioUnit(computation));
+    }
+    if (row != 0) return " - ";
+    return StringPrintf("%.*f%%", 3, peak ? block.thdMax : block.thd);
+}
+
+std::string HarmonicsCsvHeading(const HarmonicsCsvFormat& format, int32_t count)
+{
+    const char separator = format.european ? ';' : ',';
+    std::string line = std::string("Time") + separator;
+    if (count < 1) {
+        line += std::string("Harmonic") + separator + "Frequency" + separator;
+        for (const std::string& heading : ChannelHeadingList(format.computation, HasDistortionColumn(format.computation)))
+            line += heading + separator;
+    } else {
+        const std::vector<std::string> channels = ChannelHeadingList(format.computation, false);
+        for (int h = 1; h <= count; ++h) {
+            line += StringPrintf("H%d %s", h, "Frequency") + separator;
+            for (const std::string& heading : channels) line += StringPrintf("H%d %s", h, heading.c_str()) + separator;
+        }
+    }
+    return line + "\n";
+}
+
+std::string HarmonicsCsvRows(const HarmonicsRecord& record, const HarmonicsCsvFormat& format,
+                             const SYSTEMTIME& time, bool timeBased)
+{
+    if (record.harmonicCount < 1) return "\n";
+    const char separator = format.european ? ';' : ',';
+    const std::string stamp =
+        StringPrintf("%02d:%02d:%02d.%03d", time.wHour, time.wMinute, time.wSecond, time.wMilliseconds) + separator;
+    const int count = record.harmonicCount < kMaxHarmonics ? record.harmonicCount : kMaxHarmonics;
+    std::string text;
+    if (timeBased) {
+        text = stamp;
+        for (int h = 0; h < count; ++h) {
+            text += CsvNumber("%.5lf", (h + 1) * record.frequency, format.european) + separator;
+            text += ChannelFields(record, h, format, false, separator);
+        }
+        return text + "\n";
+    }
+    const bool distortion = HasDistortionColumn(format.computation);
+    for (int h = 0; h < count; ++h) {
+        text += stamp + StringPrintf("%d", h + 1) + separator;
+        text += CsvNumber("%.5lf", (h + 1) * record.frequency, format.european) + separator;
+        text += ChannelFields(record, h, format, distortion, separator) + "\n";
+    }
+    return text + "\n";
+}
+
+std::string FormatInterHarmonicNumber(double value)
+{
+    std::string text = StringPrintf("%0.8E", value);
+    const size_t e = text.find('E');
+    if (e == std::string::npos || e + 2 > text.size()) return text;
+    std::string digits = text.substr(e + 2);
+    while (digits.size() < 3) digits.insert(digits.begin(), '0');
+    return text.substr(0, e + 2) + digits;
+}
+
+void WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double frequencyStep)
+{
+    if (FILE* file = std::fopen(tempPath, "w")) {
+        for (int n = 1; n <= kMaxInterHarmonicLines; ++n) {
+            std::string line = std::to_string(n) + "," + FormatInterHarmonicNumber(n * frequencyStep);
+            for (int k = 0; k < 6; ++k) line += "," + FormatInterHarmonicNumber(InterHarmonicsBlocks[k][n - 1]);
+            line += "," + FormatInterHarmonicNumber(0.0) + "\n";
+            std::fputs(line.c_str(), file);
+        }
+        std::fclose(file);
+    }
+    if (!csvPath || !csvPath[0]) return;
+    if (FILE* file = std::fopen(csvPath, "w")) {
+        std::fputs("Harmonic, Frequency, Inter Harmonic Voltage Ph1, Inter Harmonic Current Ph1, Inter Harmonic "
+                   "Voltage Ph2, Inter Harmonic Current Ph2, Inter Harmonic Voltage Ph3, Inter Harmonic Current "
+                   "Ph3\n",
+                   file);
+        for (int n = 1; n <= kMaxInterHarmonicLines; ++n) {
+            std::string line = std::to_string(n) + "," + FormatInterHarmonicNumber(n * frequencyStep);
+            for (int k = 0; k < 6; ++k) line += "," + FormatInterHarmonicNumber(InterHarmonicsBlocks[k][n - 1]);
+            std::fputs((line + "\n").c_str(), file);
+        }
+        std::fclose(file);
+    }
+}
+
+void InsertHarmonicColumns(HWND list)
+{
+    if (!list) return;
+    const std::vector<std::string> headings = HarmonicListHeadings(CurrentHarmonicsComputation());
+    for (size_t c = 0; c < headings.size(); ++c) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<char*>(headings[c].c_str());
+        column.cx = c == 0 ? kFirstColumnWidth : kColumnWidth;
+        column.iSubItem = static_cast<int>(c);
+        SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+void RefreshHarmonicsList(bool rebuild)
+{
+    HWND list = HarmonicsListWindow();
+    if (!list) return;
+    if (HarmonicsListStale && rebuild) {
+        HarmonicsListStale = false;
+        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+        ClearListView(list);
+        while (SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {
+        }
+        InsertHarmonicColumns(list);
+        const int count = ShownRecord().harmonicCount < kMaxHarmonics ? ShownRecord().harmonicCount : kMaxHarmonics;
+        for (int row = 0; row < count; ++row) AppendListViewRow(list, nullptr, row, true);
+        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, TRUE);
+        return;
+    }
+    const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        for (int cell = 0; cell < kRefreshedCells; ++cell) {
+            LVITEMA item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = row;
+            item.iSubItem = cell;
+            item.pszText = LPSTR_TEXTCALLBACKA;
+            SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+void AppendHarmonicsCsvRow()
+{
+    if (g_view) {
+        HWND chart = ChartWindow(g_view);
+        if (chart && IsWindowVisible(chart)) PostMessageA(chart, WM_COMMAND, kChartRedrawCommand, 0);
+    }
+    RefreshHarmonicsList(true);
+    if (!HarmonicsCsvPath[0]) return;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const std::string rows =
+        HarmonicsCsvRows(ShownRecord(), {CurrentHarmonicsComputation(), CsvEuropeanFormat}, now, TimeBasedHarmonicsCsv);
+    if (FILE* file = std::fopen(HarmonicsCsvPath, "a")) {
+        std::fputs(rows.c_str(), file);
+        std::fclose(file);
+    }
+}
+
+void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count)
+{
+    char name[kHarmonicsPathSize + 1] = "";
+    if (g_view) GetEditLine(GetDlgItem(g_view, kHarmonicsCsvEdit), name, kHarmonicsPathSize);
+    if (size > 0) path[0] = '\0';
+    FILE* file = name[0] ? std::fopen(name, "w") : nullptr;
+    if (!file) {
+        ShowMessageBox(owner, "Please choose a valid filename for CSV logging", kProductCaption, MB_ICONINFORMATION);
+        return;
+    }
+    std::fputs(HarmonicsCsvHeading({CurrentHarmonicsComputation(), CsvEuropeanFormat}, count).c_str(), file);
+    std::fclose(file);
+    CopyBounded(path, size, name);
+    if (RememberCsvFileName) SaveHarmonicsCsvFileNameSetting(name);
+}
+
+HarmonicsControlDecision DecideHarmonicsControls(bool enable, int32_t runState, bool anyConnected, int32_t viewMode)
+{
+    HarmonicsControlDecision d{};
+    d.chartShown = viewMode == kGraphMode;
+    d.enabled = enable;
+    if (!enable) return d;
+    d.startAndModes = anyConnected;
+    d.fileControls = anyConnected && runState == 0;
+    d.chartControls = anyConnected;
+    d.boldButton = kFirstModeButton + (viewMode >= 0 && viewMode <= kGraphMode ? viewMode : kGraphMode);
+    return d;
+}
+
+LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (id >= kFirstModeButton && id <= kLastModeButton) {
+        const int mode = id - kFirstModeButton;
+        if (mode != HarmonicsViewMode) {
+            HarmonicsViewMode = mode;
+            PostMessageA(GetParent(view), WM_COMMAND, kRefreshCommand, 0);
+            if (HWND chart = ChartWindow(view)) PostMessageA(chart, WM_COMMAND, kChartRedrawCommand, 1);
+            if (mode != kGraphMode) RefreshHarmonicsList(false);
+        }
+        return 0;
+    }
+    switch (id) {
+    case kStartStopButton: ToggleHarmonicsDownload(view); return 0;
+    case kSelectFileButton: SelectCsvFile(view); return 0;
+    case kHarmonicsPassCommand: OnPassArrived(); return 0;
+    case kInterHarmonicsEndCommand:
+        // A sweep that did not come in whole writes nothing: the files keep
+        // what an earlier sweep left rather than a mix of old and missing lines.
+        if (lParam == 1) WriteInterHarmonicsFiles(InterHarmonicsTempPath, HarmonicsCsvPath, CurrentHarmonicsJob.record.frequency);
+        return 0;
+    case kHarmonicsFailedCommand: OnFailure(view, lParam); return 0;
+    default: break;
+    }
+    return DefWindowProcA(view, message, wParam, lParam);
+}
+
+LRESULT CALLBACK HarmonicsViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        g_view = view;
+        BuildTempPaths();
+        return 0;
+    case WM_NOTIFY: {
+        auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
+        if (info->hdr.code == LVN_GETDISPINFOA && (info->item.mask & LVIF_TEXT) && info->item.pszText) {
+            const std::string text = HarmonicCellText(ShownRecord(), info->item.iItem, info->item.iSubItem,
+                                                      HarmonicsViewMode != 0, CurrentHarmonicsComputation());
+            CopyBounded(g_cellText, sizeof g_cellText, text.c_str());
+            CopyBounded(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), g_cellText);
+            return 0;
+        }
+        break;
+    }
+    case WM_COMMAND: return HandleHarmonicsViewCommand(LOWORD(wParam), view, message, wParam, lParam);
+    case WM_DESTROY:
+        if (g_view == view) g_view = nullptr;
+        break;
+    default: break;
+    }
+    return DefWindowProcA(view, message, wParam, lParam);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The harmonics view: the main-window view that starts and stops the
+// harmonics download, shows the current instrument's last pass as a table
+// (list 14700) or as the harmonics chart, logs each changed pass to the
+// harmonics CSV file and writes an inter-harmonics sweep out.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "views/harmonics_data.h"
+
+// 0 "TABLE" (latest values), 1 "TABLE pk" (held peaks), 2 "GRAPH".
+extern int32_t HarmonicsViewMode;
+constexpr size_t kHarmonicsPathSize = 260;
+// The CSV file of the running download; empty when it does not log.
+extern char HarmonicsCsvPath[kHarmonicsPathSize];
+// "TandrelInterHarmonics.DAT" in the temporary folder, built at WM_CREATE.
+extern char InterHarmonicsTempPath[kHarmonicsPathSize];
+
+LRESULT CALLBACK HarmonicsViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Columns of list 14700 for the present computation; the frame calls it once
+// when it has created the list (InitHarmonicsList).
+void InsertHarmonicColumns(HWND list);
+// Rebuilds the list's columns and rows when a download has made them stale
+// and rebuild is set; otherwise has every cell's text asked for again.
+void RefreshHarmonicsList(bool rebuild);
+void AppendHarmonicsCsvRow();
+// Writes the CSV heading to the file named in edit 14712 and copies the name
+// into path (size bytes); count >= 1 gives the time-based layout. Shows a
+// message and leaves path empty when no file can be written.
+void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count);
+
+// The computation of the current instrument's configuration.
+HarmonicsComputation CurrentHarmonicsComputation();
+
+// ---- Plain texts (no window) ----
+
+// The list's headings: "Harmonic", "Frequency", then per channel its value,
+// ratio and (with a distortion column) distortion heading.
+std::vector<std::string> HarmonicListHeadings(HarmonicsComputation computation);
+// The text of one list cell (row r is harmonic r + 1); peak: held peaks.
+std::string HarmonicCellText(const HarmonicsRecord& record, int row, int column, bool peak,
+                             HarmonicsComputation computation);
+
+struct HarmonicsCsvFormat {
+    HarmonicsComputation computation;
+    bool european;  // ';' and decimal commas
+};
+// The heading line (with its "\n"): standard for count < 1, else time-based
+// over harmonics 1 to count.
+std::string HarmonicsCsvHeading(const HarmonicsCsvFormat& format, int32_t count);
+// The lines a pass appends: standard (one per harmonic and an empty line) or
+// time-based (one line).
+std::string HarmonicsCsvRows(const HarmonicsRecord& record, const HarmonicsCsvFormat& format,
+                             const SYSTEMTIME& time, bool timeBased);
+
+// "%0.8E" with a signed three-digit exponent, as the inter-harmonics files
+// carry it whatever the C library's own width: 50 gives "5.00000000E+001".
+std::string FormatInterHarmonicNumber(double value);
+// Writes the sweep: the temporary file (7500 lines of nine fields) and, when
+// csvPath is not empty, the CSV file. A file that cannot be opened is skipped.
+void WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double frequencyStep);
+
+// WM_COMMAND ids of the view's controls.
+constexpr int kHarmonicsList = 14700;
+constexpr int kHarmonicsCsvEdit = 14712;
+
+// What UpdateHarmonicsControls does with the view's and the chart's controls
+// (the frame applies it to the windows).
+struct HarmonicsControlDecision {
+    bool chartShown;     // the chart shown and the list hidden, or the other way round
+    bool enabled;        // false: every control of both tables disabled, nothing else applies
+    bool startAndModes;  // 14706 START/STOP and the mode buttons 14702 to 14704
+    bool fileControls;   // 14708 EXPORT, 14710 to 14712
+    bool chartControls;  // every control of the chart
+    int boldButton;      // the mode button shown bold
+};
+HarmonicsControlDecision DecideHarmonicsControls(bool enable, int32_t runState, bool anyConnected,
+                                                 int32_t viewMode);
