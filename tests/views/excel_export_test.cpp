@@ -13,6 +13,9 @@
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "logging/run_state.h"
+#include "config/instrument_config.h"
+#include "link/connection.h"
+#include "views/harmonics_view.h"
 #include "office_fixture.h"
 #include "support/test_env.h"
 #include "views/office/excel_export.h"
@@ -123,41 +126,39 @@ TEST(NumberTexts, TrimAndDecimalComma)
     }
 }
 
-HarmonicsTableInput TwoHarmonics()
+// Two harmonics at 50 Hz: block c, harmonic h holds value 1.5 + c (h 1) or
+// 0.25 (h 2), ratio 100 or 12.5, largest ratio 101 or 13, peak -2.5 or 0.75.
+HarmonicsRecord& TwoHarmonics()
 {
-    HarmonicsTableInput in;
-    in.harmonicCount = 2;
-    in.fundamental = 50;
-    for (int c = 0; c < 7; ++c) {
-        in.channels[c].entries = {{1.5 + c, 100, 101, -2.5}, {0.25, 12.5, 13, 0.75}};
-        in.channels[c].distortion[0] = 3.25;
-        in.channels[c].distortion[1] = 4.5;
+    static HarmonicsRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.harmonicCount = 2;
+    record.frequency = 50;
+    for (int c = 0; c < kFilledHarmonicBlocks; ++c) {
+        record.blocks[c].entries[0] = {1.5f + c, 100, 101, -2.5f};
+        record.blocks[c].entries[1] = {0.25f, 12.5f, 13, 0.75f};
+        record.blocks[c].thd = 3.25;
+        record.blocks[c].thdMax = 4.5;
     }
-    return in;
+    return record;
 }
 
-TEST(HarmonicsTable, HeadingsBySignAndDistortion)
-{
-    Lines thd = HarmonicsTableHeadings(true, DistortionColumns::Thd);
-    ASSERT_EQ(thd.size(), 2u + 7 * 3);
-    EXPECT_EQ(Lines(thd.begin(), thd.begin() + 5), (Lines{"Harmonic", "Frequency", "PH1 V", "PH1 V \xB0", "THD 1 V %"}));
-    EXPECT_EQ(thd.back(), "THD NEU A %");
-    Lines hvf = HarmonicsTableHeadings(false, DistortionColumns::Hvf);
-    EXPECT_EQ(hvf[3], "PH1 V %");
-    EXPECT_EQ(hvf[7], "HVF 1 A %");
-    EXPECT_EQ(HarmonicsTableHeadings(false, DistortionColumns::None).size(), 2u + 7 * 2);
-}
-
-// The distortion figure shows in the row of harmonic 1 only.
+// The distortion figure shows in the row of harmonic 1 only; the peak mode
+// takes the held peak, the largest ratio and the largest distortion.
 TEST(HarmonicsTable, ValuesPeakModeAndDecimalCommas)
 {
-    HarmonicsTableInput in = TwoHarmonics();
-    in.distortion = DistortionColumns::Thd;
+    HarmonicsTableInput in;
+    in.record = &TwoHarmonics();
+    in.rowCount = 2;
+    in.headings = HarmonicListHeadings(HarmonicsComputation::DifferenceThd);
+    in.distortion = true;
     TextTable table = BuildHarmonicsTable(in);
     ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table[0].size(), 2u + 7 * 3);
+    EXPECT_EQ(Lines(table[0].begin(), table[0].begin() + 5), (Lines{"Harmonic", "Frequency", "PH1 V", "PH1 V %", "THD 1 V %"}));
     EXPECT_EQ(Lines(table[1].begin(), table[1].begin() + 5), (Lines{"1", "50.00000", "1.50000", "100.00000", "3.25000"}));
     EXPECT_EQ(Lines(table[2].begin(), table[2].begin() + 5), (Lines{"2", "100.00000", "0.25000", "12.50000", "-"}));
-    EXPECT_EQ(table[1].back(), "3.25000");
+    EXPECT_EQ(Lines(table[1].end() - 3, table[1].end()), (Lines{"7.50000", "100.00000", "3.25000"}));
     EXPECT_EQ(table[2].back(), "-");
 
     in.peakMode = true;
@@ -165,6 +166,52 @@ TEST(HarmonicsTable, ValuesPeakModeAndDecimalCommas)
     table = BuildHarmonicsTable(in);
     EXPECT_EQ(Lines(table[1].begin(), table[1].begin() + 5), (Lines{"1", "50", "-2,5", "101", "4,5"}));
     EXPECT_EQ(Lines(table[2].begin(), table[2].begin() + 5), (Lines{"2", "100", "0,75", "13", "-"}));
+}
+
+// The current instrument's pass, as many rows as the list shows, with the
+// list's headings, in one assignment; no number format.
+TEST(HarmonicsExport, CurrentInstrumentsPassToExcel)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    static kzb_cfg_68xx config;
+    int computation = 9;  // "HVF"
+    config.SetValueFromInt(99, &computation);
+    instrument_config* saved = SlotConfigs[1];
+    SlotConfigs[1] = &config;
+    CurrentSlotIndex = 1;
+    HarmonicsData[1] = TwoHarmonics();
+    HarmonicsViewMode = 0;
+    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<char*>("1");
+    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    {
+        OfficeStandIn standIn;
+        ExportHarmonicsToExcel(list, list);
+        Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());
+        ASSERT_GE(calls.size(), 5u);
+        EXPECT_EQ(calls[3], "Excel.Workbooks.Add.ActiveSheet | Range | GET | BSTR:\"A1:W2\"");
+        EXPECT_NE(calls[4].find("PUT | ARRAY(VARIANT 2x23 from 1,1)[[BSTR:\"Harmonic\",BSTR:\"Frequency\",BSTR:\"PH1 V\","
+                                "BSTR:\"PH1 V %\",BSTR:\"HVF 1 V %\","),
+                  std::string::npos)
+            << calls[4];
+        EXPECT_NE(calls[4].find("[BSTR:\"1\",BSTR:\"50.00000\",BSTR:\"1.50000\",BSTR:\"100.00000\",BSTR:\"3.25000\","),
+                  std::string::npos)
+            << calls[4];
+        EXPECT_EQ(calls.back(), "Excel | Visible | PUT | I4:1");
+        EXPECT_EQ(calls[calls.size() - 2], "Excel.Workbooks.Add.ActiveSheet.Range(A1:W1).Cells.EntireColumn | AutoFit | METHOD | ");
+    }
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    MessageBoxRecorder boxes;
+    ExportHarmonicsToExcel(list, list);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet");
+    DestroyWindow(list);
+    SlotConfigs[1] = saved;
+    CurrentSlotIndex = 0;
+    HarmonicsViewMode = 2;
+    CoUninitialize();
 }
 
 // A test window holding a results list as the measure view makes it: row

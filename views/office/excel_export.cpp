@@ -9,11 +9,13 @@
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/settings.h"
+#include "link/connection.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
+#include "views/harmonics_view.h"
 #include "views/office/automation.h"
 
 namespace {
@@ -77,10 +79,6 @@ std::string Fixed5(double value)
     return text;
 }
 
-std::string HarmonicsNumber(const std::string& text, bool decimalComma)
-{
-    return decimalComma ? DecimalCommaNumber(text) : text;
-}
 
 }  // namespace
 
@@ -149,45 +147,24 @@ TextTable BuildResultsTable(const ResultsTableInput& in)
     return table;
 }
 
-std::vector<std::string> HarmonicsTableHeadings(bool degrees, DistortionColumns distortion)
-{
-    static const char* const kChannels[7] = {"PH1 V", "PH1 A", "PH2 V", "PH2 A", "PH3 V", "PH3 A", "NEU A"};
-    static const char* const kDistortion[7] = {"1 V", "1 A", "2 V", "2 A", "3 V", "3 A", "NEU A"};
-    std::vector<std::string> headings{"Harmonic", "Frequency"};
-    char text[64];
-    for (int c = 0; c < 7; ++c) {
-        headings.push_back(kChannels[c]);
-        std::snprintf(text, sizeof(text), "%s %c", kChannels[c], degrees ? '\xB0' : '%');
-        headings.push_back(text);
-        if (distortion != DistortionColumns::None) {
-            std::snprintf(text, sizeof(text), "%s %s %%", distortion == DistortionColumns::Thd ? "THD" : "HVF",
-                          kDistortion[c]);
-            headings.push_back(text);
-        }
-    }
-    return headings;
-}
-
 TextTable BuildHarmonicsTable(const HarmonicsTableInput& in)
 {
-    std::vector<std::string> headings = HarmonicsTableHeadings(in.degrees, in.distortion);
-    TextTable table(in.harmonicCount + 1, std::vector<std::string>(headings.size()));
-    table[0] = headings;
-    const int first = in.peakMode ? 3 : 0, second = in.peakMode ? 2 : 1;
-    for (int h = 1; h <= in.harmonicCount; ++h) {
+    TextTable table(in.rowCount + 1, std::vector<std::string>(in.headings.size()));
+    table[0] = in.headings;
+    if (!in.record) return table;
+    const int rows = in.rowCount < kMaxHarmonics ? in.rowCount : kMaxHarmonics;
+    for (int h = 1; h <= rows; ++h) {
         auto& cells = table[h];
-        size_t column = 0;
-        cells[column++] = std::to_string(h);
-        cells[column++] = HarmonicsNumber(Fixed5(h * in.fundamental), in.decimalComma);
-        for (const HarmonicsChannelFigures& channel : in.channels) {
-            std::array<double, 4> figures{};
-            if (static_cast<size_t>(h - 1) < channel.entries.size()) figures = channel.entries[h - 1];
-            cells[column++] = HarmonicsNumber(Fixed5(figures[first]), in.decimalComma);
-            cells[column++] = HarmonicsNumber(Fixed5(figures[second]), in.decimalComma);
-            if (in.distortion != DistortionColumns::None)
-                cells[column++] =
-                    h == 1 ? HarmonicsNumber(Fixed5(channel.distortion[in.peakMode ? 1 : 0]), in.decimalComma) : "-";
+        std::vector<std::string> texts{std::to_string(h), Fixed5(h * in.record->frequency)};
+        for (int c = 0; c < kFilledHarmonicBlocks; ++c) {
+            const HarmonicBlock& block = in.record->blocks[c];
+            const HarmonicEntry& entry = block.entries[h - 1];
+            texts.push_back(Fixed5(in.peakMode ? entry.valuePeak : entry.value));
+            texts.push_back(Fixed5(in.peakMode ? entry.ratioMax : entry.ratio));
+            if (in.distortion) texts.push_back(h == 1 ? Fixed5(in.peakMode ? block.thdMax : block.thd) : "-");
         }
+        for (size_t c = 0; c < texts.size() && c < cells.size(); ++c)
+            cells[c] = in.decimalComma ? DecimalCommaNumber(texts[c]) : texts[c];
     }
     return table;
 }
@@ -309,11 +286,20 @@ void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* me
     PassTableToExcel(owner, BuildResultsTable(in), ResultsNumberFormat(style));
 }
 
-void ExportHarmonicsToExcel(HWND owner, const HarmonicsTableInput& table)
+void ExportHarmonicsToExcel(HWND owner, HWND list)
 {
-    if (table.harmonicCount <= 0) {
+    const int rowCount = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    if (rowCount <= 0) {
         Report(owner, kNoResults);
         return;
     }
-    PassTableToExcel(owner, BuildHarmonicsTable(table), nullptr);
+    HarmonicsTableInput in;
+    const HarmonicsComputation computation = CurrentHarmonicsComputation();
+    in.record = &HarmonicsData[CurrentSlotIndex & (kSlotCount - 1)];
+    in.rowCount = rowCount;
+    in.headings = HarmonicListHeadings(computation);
+    in.distortion = HasDistortionColumn(computation);
+    in.peakMode = HarmonicsViewMode == 1;
+    in.decimalComma = CsvEuropeanFormat;
+    PassTableToExcel(owner, BuildHarmonicsTable(in), nullptr);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logging/result_row.h"
+#include "views/harmonics_data.h"
 
 constexpr char kExcelCaption[] = "Excel Export Error";
 
@@ -55,24 +56,17 @@ TextTable BuildResultsTable(const ResultsTableInput& in);
 // The number format of a results table's values by style.
 const char* ResultsNumberFormat(int style);
 
-// One harmonics channel: entry h - 1 of harmonic h holds its four figures
-// (value, ratio, largest ratio, peak value), and the channel's two
-// distortion figures (latest, largest).
-struct HarmonicsChannelFigures {
-    std::vector<std::array<double, 4>> entries;
-    double distortion[2] = {};
-};
-enum class DistortionColumns { None, Thd, Hvf };
+// What a harmonics table is made of: the pass, the rows the list shows, and
+// the list's headings ("Harmonic", "Frequency", then per channel its value,
+// ratio and, when present, distortion heading).
 struct HarmonicsTableInput {
-    int harmonicCount = 0;  // data rows
-    double fundamental = 0;
-    bool peakMode = false;    // the view's "TABLE pk": fourth and third figure, the largest distortion
-    bool degrees = false;     // ratios are phase angles: the second headings show the degree sign
-    DistortionColumns distortion = DistortionColumns::None;
+    const HarmonicsRecord* record = nullptr;
+    int rowCount = 0;  // harmonics 1 to rowCount
+    std::vector<std::string> headings;
+    bool distortion = false;  // a distortion column per channel
+    bool peakMode = false;    // the view's "TABLE pk": held peaks and the largest distortion
     bool decimalComma = false;
-    HarmonicsChannelFigures channels[7];  // PH1 V, PH1 A, PH2 V, PH2 A, PH3 V, PH3 A, NEU A
 };
-std::vector<std::string> HarmonicsTableHeadings(bool degrees, DistortionColumns distortion);
 TextTable BuildHarmonicsTable(const HarmonicsTableInput& in);
 
 // Starts Excel and passes the table: the values in one array, the heading
@@ -83,8 +77,9 @@ TextTable BuildHarmonicsTable(const HarmonicsTableInput& in);
 void PassTableToExcel(HWND owner, const TextTable& table, const char* numberFormat);
 
 // The export of the measure view's results list (list: its items in list
-// order, each item's data the row's index in the results file) or of the
-// current instrument's harmonics table. memoryRows: the rows of high-speed
-// mode, for the memory styles.
+// order, each item's data the row's index in the results file). memoryRows:
+// the rows of high-speed mode, for the memory styles.
 void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows);
-void ExportHarmonicsToExcel(HWND owner, const HarmonicsTableInput& table);
+// The export of the harmonics table of the current instrument, as many rows
+// as list (the harmonics view's list) shows.
+void ExportHarmonicsToExcel(HWND owner, HWND list);

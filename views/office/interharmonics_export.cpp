@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "views/office/automation.h"
@@ -117,4 +118,44 @@ void ExportInterHarmonicsWorker(HWND owner, const char* path, int lineCount, con
     ReleaseDispatch(application);
     CoUninitialize();
     if (file) std::fclose(file);
+}
+
+namespace {
+
+// The one export job of the program: an export starts only from the
+// user-interface thread and runs modally.
+struct InterHarmonicsJob {
+    char path[260];
+    int lineCount;
+    HWND owner;
+};
+InterHarmonicsJob TheJob;
+ProgressJob TheProgressJob;
+
+DWORD WINAPI RunInterHarmonicsExport(ProgressJob* job)
+{
+    const auto* data = static_cast<const InterHarmonicsJob*>(job->data);
+    SendMessageA(job->dialog, WM_COMMAND, kProgressStatus, reinterpret_cast<LPARAM>("Exporting..."));
+    ExportInterHarmonicsWorker(data->owner, data->path, data->lineCount, [job](InterHarmonicsReport what, LPARAM lParam) {
+        switch (what) {
+        case InterHarmonicsReport::Status: ReportProgress(job, kProgressStatus, lParam); break;
+        case InterHarmonicsReport::Total: ReportProgress(job, kProgressTotal, lParam); break;
+        case InterHarmonicsReport::Step: ReportProgress(job, kProgressStep); break;
+        case InterHarmonicsReport::Finished: ReportProgress(job, kProgressDone); break;
+        }
+    });
+    return 1;
+}
+
+}  // namespace
+
+void ExportInterHarmonicsToExcel(HWND owner, const char* path, int lineCount)
+{
+    std::snprintf(TheJob.path, sizeof(TheJob.path), "%s", path);
+    TheJob.lineCount = lineCount;
+    TheJob.owner = owner;
+    TheProgressJob = ProgressJob{};
+    TheProgressJob.worker = RunInterHarmonicsExport;
+    TheProgressJob.data = &TheJob;
+    RunProgressDialog(GetModuleHandleA(nullptr), nullptr, &TheProgressJob);
 }

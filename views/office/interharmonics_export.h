@@ -26,3 +26,8 @@ std::string InterHarmonicsCellText(const std::string& field, bool decimalComma);
 // the heading row, reporting status texts, the total, one step per row and
 // the end. Failures are reported under "Excel Export Error" over owner.
 void ExportInterHarmonicsWorker(HWND owner, const char* path, int lineCount, const InterHarmonicsReporter& report);
+
+// Runs the export as the progress dialog's job (modal, without a parent
+// window): status "Exporting...", then the worker reporting to the dialog.
+// Returns when the dialog has closed.
+void ExportInterHarmonicsToExcel(HWND owner, const char* path, int lineCount);
