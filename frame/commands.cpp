@@ -19,6 +19,7 @@
 #include "link/programs.h"
 #include "panel/config_panel.h"
 #include "views/harmonics_chart.h"
+#include "views/view_mode.h"
 
 namespace {
 constexpr int kMeasureView = 32784;
@@ -52,6 +53,7 @@ ConnectionControlInputs GatherControlInputs(bool clear)
     in.any = !clear && AnyConnected();
     in.measure.runState = clear ? 0 : RunState.load();
     in.measure.dataMode = DataMode;
+    in.measure.measureViewMode = MeasureViewMode;
     in.seriesCode = CurrentSlot().seriesCode;
     in.currentSlotConnected = !clear && CurrentSlot().connected;
     in.panelLayoutMode = PanelLayoutMode;
@@ -240,7 +242,8 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     }
     case 110:
-        UpdateConnectionControls(window, GatherControlInputs(false));
+        // The view buttons a data mode cannot show fall back to "REAL TIME".
+        MeasureViewMode = UpdateConnectionControls(window, GatherControlInputs(false)).measureViewMode;
         return true;
     case 12001:
     case 12002:

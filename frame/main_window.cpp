@@ -19,6 +19,7 @@
 #include "logging/results_file.h"
 #include "logging/multilog_dialog.h"
 #include "logging/row_dispatch.h"
+#include "logging/row_notes.h"
 #include "logging/row_pipeline.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
@@ -27,6 +28,10 @@
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
 #include "views/measure_view.h"
+#include "views/results_list.h"
+#include "views/results_panels.h"
+#include "views/trend_graph.h"
+#include "views/value_table.h"
 
 HINSTANCE InstanceHandle = nullptr;
 HWND MainWindowHandle = nullptr;
@@ -84,7 +89,7 @@ const WindowClass kWindowClasses[] = {
     {"QvTandrelCaptureWClass", DefWindowProcA, 0, 0, 0, 0},
     {"QvTandrelHarmonicsWClass", HarmonicsViewWndProc, 0, 0, 0, 0},
     {"QvTandrelHarmonicResultsWClass", HarmonicsChartWndProc, 0, 0, 0, 0},
-    {"QvTandrelMeasureResultsWClass", DefWindowProcA, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
+    {kResultsPanelClass, ResultsPanelWndProc, 0, 0, 0, sizeof(LONG)},  // word 0: instrument index
 };
 
 void RegisterOne(HINSTANCE instance, const WindowClass& c)
@@ -136,15 +141,25 @@ LRESULT OnCreate(HWND window)
     InitCommonControlsEx(&classes);
 
     LoadSettings();
-    MeasureViewServices services;
-    services.startAutoAppend = StartAutoAppendTimer;
-    services.stopAutoAppend = StopAutoAppendTimer;
-    services.refreshConfigPanel = RefreshConfigPanel;
-    SetMeasureViewServices(services);
+    ResultsPanelServices panels;
+    panels.mainWindow = window;
+    panels.panelWindow = GetResultsPanelWindow;
+    panels.layoutMode = &PanelLayoutMode;
+    panels.fitPanelSelectors = FitPanelSelectors;
+    SetResultsPanelServices(panels);
     SetScreenGroupListener(ShowScreenGroupSwitch);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 
     CreateMainControls(window);
+    MeasureViewServices services;
+    services.startAutoAppend = StartAutoAppendTimer;
+    services.stopAutoAppend = StopAutoAppendTimer;
+    services.refreshConfigPanel = RefreshConfigPanel;
+    services.normalFont = UiFonts[0];
+    services.boldFont = UiFonts[1];
+    SetMeasureViewServices(services);
+    SetResultListColumns(FindControl(kResultsList), false);
+    InitTraceSettings();
     if (RememberCsvFileName) {
         if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
         if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(14712), RememberedHarmonicsCsvFileName);
@@ -203,7 +218,9 @@ LRESULT OnDestroy()
         IconImageList = nullptr;
     }
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    ReleaseValueTableFonts();
     FreeMemoryRows();
+    FreeNotes();
     ReleaseEquationParsers();
     PostQuitMessage(0);
     return 0;

@@ -35,7 +35,8 @@ ControlRecord MeasureViewControls[kMeasureViewControlCount] = {
     Variant(434, 68, 422, 286, 5),
     Variant(576, 68, 281, 286, 5),
     Variant(434, 214, 422, 140, 5),
-    Row(14023, "SysListView32", nullptr, kReportList, kEdge, 6, 68, 850, 286, 0, 0, 3),
+    // Owner data: the view makes each cell's text when the list paints it.
+    Row(14023, "SysListView32", nullptr, kReportList | LVS_OWNERDATA, kEdge, 6, 68, 850, 286, 0, 0, 3),
     Row(14024, "Button", "Settings", kGroup, 0, 6, 2, 90, 62),
     Row(14025, "Button", "MULTILOG", kPush, 0, 12, 24, 78, 25),
     Row(14029, "Button", "View", kGroup, 0, 100, 2, 200, 62),

@@ -14,6 +14,7 @@
 #include "base/wait_cursor.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
+#include "logging/result_list_rows.h"
 #include "logging/results_file.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
@@ -47,36 +48,6 @@ bool GrowPlotPoints(PanelTraces& traces)
     return traces.points != nullptr;
 }
 
-void AppendListRow(HWND list, int64_t n, const char* text)
-{
-    if (!list) return;
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    item.pszText = text ? const_cast<char*>(text) : LPSTR_TEXTCALLBACKA;
-    item.lParam = static_cast<LPARAM>(n);
-    const int position = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (!text || position < 0) return;
-    // The first tab-separated field is the item's own text, the others its
-    // columns. Until the list's columns are laid out from the selections,
-    // untitled columns are added so that no field is lost.
-    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
-    int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-    const int fields = 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\t'));
-    for (LVCOLUMNA column{LVCF_WIDTH, 0, 80}; columns < fields; ++columns)
-        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&column));
-    std::string rest(text);
-    for (int column = 0; !rest.empty(); ++column) {
-        const size_t tab = rest.find('\t');
-        std::string cell = rest.substr(0, tab);
-        LVITEMA sub{};
-        sub.iSubItem = column;
-        sub.pszText = cell.data();
-        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&sub));
-        rest = tab == std::string::npos ? std::string() : rest.substr(tab + 1);
-    }
-}
-
 void ShowElapsedTime(const RowDispatchWindows& windows)
 {
     if (windows.elapsed) SetWindowTextA(windows.elapsed, ElapsedTimeText(CurrentRow).c_str());
@@ -108,8 +79,9 @@ TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
     for (int t = 0; t < kTrendTraces; ++t) {
         const int item = traces.item[t];
         if (item < 0 || item >= kResultValuesPerInstrument) continue;
-        const double value = row.values[k][item];
-        point.values[t] = static_cast<float>(value);
+        // The range is kept of the values as plotted, in single precision.
+        const float value = static_cast<float>(row.values[k][item]);
+        point.values[t] = value;
         if (index == 0 || value < traces.minimum[t]) traces.minimum[t] = value;
         if (index == 0 || value > traces.maximum[t]) traces.maximum[t] = value;
     }
@@ -185,7 +157,7 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
     if (bulk && windows.list) {
         WaitCursor cursor;
         SendMessageA(windows.list, WM_SETREDRAW, FALSE, 0);
-        for (int64_t i = 0; i < n; ++i) AppendListRow(windows.list, i, nullptr);
+        AppendResultListRange(windows.list, n);
         SendMessageA(windows.list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(windows.list, nullptr, TRUE);
     }
@@ -196,7 +168,7 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
     switch (mode) {
     case 1:
         ResultsUnsaved = bulk ? 0 : 1;
-        AppendListRow(windows.list, n, nullptr);
+        AppendResultListRow(windows.list, n, false);
         if (windows.list) FollowNewestRow(windows.list);
         for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
         break;
@@ -214,9 +186,7 @@ void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const
     CurrentRow = row;
     ShowElapsedTime(windows);
     ResultsUnsaved = bulk ? 0 : 1;
-    const std::string text = MemoryRowText(n, row, InstrumentSlots[0].seriesCode, LoggingRunStartTime, LogDateColumn,
-                                           MultilogRecords[0].itemCount);
-    AppendListRow(windows.list, n, text.c_str());
+    AppendResultListRow(windows.list, n, true);
     AppendPlotPoint(0);
     RepaintPanel(windows.panels[0]);
 }
@@ -228,25 +198,35 @@ std::string ElapsedTimeText(const ResultRow& row)
                         static_cast<int>(seconds % 60));
 }
 
-std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, uint64_t runStartFileTime,
-                          bool withDate, int itemCount)
+SYSTEMTIME ResultRowCalendar(const ResultRow& row)
 {
     SYSTEMTIME calendar{};
     FILETIME rowTime;
     rowTime.dwLowDateTime = static_cast<DWORD>(row.localFileTime);
     rowTime.dwHighDateTime = static_cast<DWORD>(row.localFileTime >> 32);
     FileTimeToSystemTime(&rowTime, &calendar);
-    DurationParts time;
-    if (seriesCode == SeriesKzb62 || seriesCode == SeriesKzb63) {
-        time = calendar;
-    } else {
-        SYSTEMTIME start{};
-        FILETIME startTime;
-        startTime.dwLowDateTime = static_cast<DWORD>(runStartFileTime);
-        startTime.dwHighDateTime = static_cast<DWORD>(runStartFileTime >> 32);
-        FileTimeToSystemTime(&startTime, &start);
-        time = MsToDuration(DurationToMs(start, false) + (row.elapsedMs & 0xFFFFFFFFu), false);
-    }
+    return calendar;
+}
+
+DurationParts ResultRowTimeOfDay(const ResultRow& row, bool runClock, uint64_t runStartFileTime)
+{
+    if (!runClock) return ResultRowCalendar(row);
+    SYSTEMTIME start{};
+    FILETIME startTime;
+    startTime.dwLowDateTime = static_cast<DWORD>(runStartFileTime);
+    startTime.dwHighDateTime = static_cast<DWORD>(runStartFileTime >> 32);
+    FileTimeToSystemTime(&startTime, &start);
+    DurationParts time = MsToDuration(DurationToMs(start, false) + (row.elapsedMs & 0xFFFFFFFFu), false);
+    time.wHour %= 24;
+    return time;
+}
+
+std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, uint64_t runStartFileTime,
+                          bool withDate, int itemCount)
+{
+    const SYSTEMTIME calendar = ResultRowCalendar(row);
+    const DurationParts time =
+        ResultRowTimeOfDay(row, seriesCode != SeriesKzb62 && seriesCode != SeriesKzb63, runStartFileTime);
     std::string text = StringPrintf("%lld\t%02d:%02d:%02d.%03d", static_cast<long long>(n + 1), time.wHour,
                                     time.wMinute, time.wSecond, time.wMilliseconds);
     if (withDate) text += StringPrintf("\t%04d/%02d/%02d", calendar.wYear, calendar.wMonth, calendar.wDay);

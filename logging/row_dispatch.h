@@ -86,10 +86,17 @@ struct RowDispatchWindows {
 // DataMode, and posts 112 (lParam 0) to every visible panel. A row that
 // cannot be read is dropped.
 void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk);
-// High-speed row n (already kept as memory row n): CurrentRow, the list row
-// with its text, instrument 1's trend point, panel 1 repainted.
+// High-speed row n (already kept as memory row n): CurrentRow, a list line
+// (whose cells show MemoryRowText), instrument 1's trend point, panel 1
+// repainted.
 void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const ResultRow& row);
 
+// The row's own time as calendar fields.
+SYSTEMTIME ResultRowCalendar(const ResultRow& row);
+// The time of day a row is shown with: its own clock, or with runClock the
+// time of day of the run's first row plus the row's elapsed milliseconds
+// (hours taken modulo 24): the instruments' own time base.
+SYSTEMTIME ResultRowTimeOfDay(const ResultRow& row, bool runClock, uint64_t runStartFileTime);
 // "%02d:%02d:%02d" of the row's elapsed milliseconds.
 std::string ElapsedTimeText(const ResultRow& row);
 // The list text of memory row n: its number from 1, the time of day (the

@@ -5,35 +5,51 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/wait_cursor.h"
+#include "config/instrument_config.h"
+#include "link/comms_log.h"
+#include "link/slots.h"
 #include "logging/maths_engine.h"
 #include "logging/maths_ids.h"
 #include "logging/multilog.h"
 #include "logging/multilog_dialog.h"
 #include "logging/multilog_ids.h"
+#include "logging/result_list_rows.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
+#include "logging/row_notes.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
+#include "views/export_settings_dialog.h"
+#include "views/results_list.h"
+#include "views/results_panels.h"
+#include "views/salvage_dialog.h"
+#include "views/view_mode.h"
 
-namespace {
-
-constexpr const char* kCaption = "Pellucor";
-constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
-constexpr const char* kOutOfMemoryText =
-    "The program has run out of memory.\nThe results will be saved and the program will close.";
-constexpr const char* kHighSpeedWarning =
+const char* const kDataModeNames[5] = {"Manual log", "Log real time table", "Scheduled testing",
+                                       "Direct log to .CSV", "Overwrite .CSV"};
+const char* const kHighSpeedWarningText =
     "In high speed mode you cannot:\n -Log Manually, or Direct to CSV\n -Measure more than 18 Multilog Parameters\n"
     " -Measure multilog parameters that are not basic Power/RMS values\n -Measure with KZB2, KZB3 or KZB4\n"
     " -Maximise the software while logging\n -Show or hide the config panel while logging\n"
     " -Log Sum multilog parameters\n\nIt is not recommended to log in high speed mode for longer than 10 minutes\n\n"
     "Enter High Speed Mode?";
+const char* const kOutOfMemoryText =
+    "Fatal Error: There is no more memory for Pellucor to request\nPellucor will attempt to save data and close down";
+const char* const kOutOfMemoryCaption = "Error: Out of Memory";
+const char* const kSaveResultsQuestion = "Would you like to save your Multilog results";
+
+namespace {
+
+constexpr const char* kCaption = "Pellucor";
+constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
 
 // Commands of the main window that the view posts or sends.
 constexpr int kRefreshMainCommand = 110;
@@ -41,11 +57,19 @@ constexpr int kSettingsButton = 12005;
 constexpr UINT kMenusGreyedWhileLogging[] = {32791, 32793, 32775, 32792, 32785, 32787, 32786, 32798};
 
 // Controls of the view.
+constexpr int kMultilogButton = 14025;
+// 14026 to 14028 are handled as the MULTILOG button, though no control bears them.
+constexpr int kLastMultilogCommand = 14028;
+constexpr int kFirstViewButton = 14030, kLastViewButton = 14032;
 constexpr int kClearButton = 14035, kZeroButton = 14036, kInstrumentRadio = 14038, kSoftwareRadio = 14039;
 constexpr int kIntervalLabel = 14037, kIntervalField = 14040, kIntervalUnit = 14041, kFreezeCheck = 14042;
 constexpr int kAppendButton = 14045, kAutoAppendCheck = 14046, kAutoAppendField = 14047, kCountdownField = 14049;
-constexpr int kFirstDataModeRadio = 14054, kLastDataModeRadio = 14058, kHighSpeedButton = 14066;
-constexpr int kCsvLabel = 14061, kCsvField = 14062;
+constexpr int kDirectCsvCheck = 14051, kDirectCsvField = 14052;
+constexpr int kFirstDataModeRadio = 14054, kLastDataModeRadio = 14058, kNotesField = 14060;
+constexpr int kCsvLabel = 14061, kCsvField = 14062, kExportButton = 14064, kHighSpeedButton = 14066;
+constexpr int kCountdownCommand = 185;
+
+constexpr int kPathSize = 260;
 
 MeasureViewServices Services;
 std::atomic<int64_t> AutoAppendTimerId{-1};
@@ -61,6 +85,12 @@ std::string ControlText(HWND view, int id, int limit)
     std::string text(static_cast<size_t>(limit) + 1, '\0');
     text.resize(static_cast<size_t>(GetWindowTextA(Item(view, id), text.data(), limit + 1)));
     return text;
+}
+
+void SetHighSpeedHint(HWND view, bool bold)
+{
+    HFONT font = bold ? Services.boldFont : Services.normalFont;
+    if (font) SendMessageA(Item(view, kHighSpeedButton), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 HWND MainWindowOf(HWND view) { return GetParent(view); }
@@ -108,122 +138,152 @@ void StopAutoAppend()
     if (id >= 0 && Services.stopAutoAppend) Services.stopAutoAppend(static_cast<uint32_t>(id));
 }
 
-// Enters or leaves high-speed mode with what the view shows of it.
-void ToggleHighSpeedMode(HWND view)
+// The speed setting and window time of each connected instrument.
+template <typename F>
+void ForEachConnectedSpeed(F&& f)
 {
-    const bool entering = !HighSpeedMode.load();
-    SetHighSpeedMode(entering);
-    if (entering) {
-        ResultCount = -1;
-        SetWindowTextA(Item(view, kHighSpeedButton), "Exit Highspeed\r\nMode");
-        Check(view, kInstrumentRadio, true);
-        Check(view, kSoftwareRadio, false);
-        for (int id : {kIntervalField, kIntervalLabel, kIntervalUnit, kSoftwareRadio}) Enable(view, id, false);
-        if (DataMode.load() != 1) {
-            for (int id = kFirstDataModeRadio; id <= kLastDataModeRadio; ++id) Check(view, id, id == kFirstDataModeRadio + 1);
-            DataMode = 1;
-        }
-        for (int id : {14057, 14058, 14054, kCsvField, kCsvLabel}) Enable(view, id, false);
-    } else {
-        SetWindowTextA(Item(view, kHighSpeedButton), "Enter Highspeed\r\nMode");
-        for (int id : {14057, 14058, 14054, kSoftwareRadio}) Enable(view, id, true);
+    for (int k = 0; k < kSlotCount; ++k) {
+        if (!InstrumentSlots[k].connected || !SlotConfigs[k]) continue;
+        InstrumentSpeed instrument;
+        instrument.seriesCode = InstrumentSlots[k].seriesCode;
+        SlotConfigs[k]->GetValueInt(13, &instrument.speed);
+        char window[64] = {};
+        SlotConfigs[k]->GetValueText(12, window);
+        instrument.window = std::atof(window);
+        f(instrument);
     }
 }
 
 void OnHighSpeedButton(HWND view)
 {
     if (!HighSpeedWarningShown && !HighSpeedMode.load() &&
-        ShowMessageBox(MainWindowOf(view), kHighSpeedWarning, kCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
+        ShowMessageBox(MainWindowOf(view), kHighSpeedWarningText, kCaption, MB_OKCANCEL | MB_ICONINFORMATION) ==
+            IDCANCEL)
         return;
     HighSpeedWarningShown = true;
     ToggleHighSpeedMode(view);
-    RefreshMainWindow(view);
+    RefreshResultViews(false, false);
 }
 
 void OnIntervalSource(HWND view)
 {
     const bool software = Checked(view, kSoftwareRadio);
     for (int id : {kIntervalField, kIntervalLabel, kIntervalUnit}) Enable(view, id, software);
+    if (Checked(view, kInstrumentRadio)) {
+        ForEachConnectedSpeed([view](const InstrumentSpeed& instrument) {
+            const IntervalHint hint = HintForInstrumentSpeed(instrument, HighSpeedMode.load() != 0);
+            if (hint.freeze) Check(view, kFreezeCheck, true);
+            if (hint.boldHighSpeed) SetHighSpeedHint(view, true);
+        });
+    }
     if (software && HighSpeedMode.load()) ToggleHighSpeedMode(view);
+}
+
+void OnIntervalChanged(HWND view)
+{
+    const IntervalHint hint = HintForIntervalText(ControlText(view, kIntervalField, kPathSize), HighSpeedMode.load() != 0);
+    Check(view, kFreezeCheck, hint.freeze);
+    if (hint.freeze) SetHighSpeedHint(view, hint.boldHighSpeed);
 }
 
 void OnDataMode(HWND view)
 {
     for (int id = kFirstDataModeRadio; id <= kLastDataModeRadio; ++id) {
         if (!Checked(view, id)) continue;
-        if (DataMode.load() != id - kFirstDataModeRadio) {
-            DataMode = id - kFirstDataModeRadio;
-            RefreshMainWindow(view);
-        }
+        const int mode = id - kFirstDataModeRadio;
+        if (DataMode.load() == mode) return;
+        DataMode = mode;
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t**DATA MODE SET TO: %s**\n", now.wHour, now.wMinute,
+                                   now.wSecond, now.wMilliseconds, kDataModeNames[mode])
+                          .c_str());
+        SetResultListColumns(Item(view, kResultsList), false);
+        RefreshResultViews(false, false);
         return;
     }
+}
+
+void OnViewButton(HWND view, int id)
+{
+    const int mode = id - kFirstViewButton;
+    if (MeasureViewMode == mode) return;
+    MeasureViewMode = mode;
+    RefreshResultViews(false, false);
 }
 
 void ClearLog(HWND view)
 {
     const int32_t state = RunState.load();
     if (state != 0 && state != 3) return;
-    RunState = 0;
-    ResetResults();
-    ResetRowPipeline();
-    FreeMemoryRows();
-    for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
-    SendMessageA(Item(view, kResultsList), LVM_DELETEALLITEMS, 0, 0);
-    SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
+    ClearResults(view);
     SetMainMenuGreyed(MainWindowOf(view), false);
-    RefreshMainWindow(view);
 }
 
-// A manual log: the newest row joins the results list.
+// The list follows a new line when it is shown within 1.2 pages of its end.
+void FollowNewestLine(HWND list, int line)
+{
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_ALL;
+    if (!GetScrollInfo(list, SB_VERT, &scroll)) return;
+    if (FollowsNewestRow(scroll.nPos, scroll.nMax, scroll.nPage))
+        SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(line), TRUE);
+}
+
+// A manual log: the newest row joins the results list with the note of the
+// notes field.
 void AppendRow(HWND view)
 {
     if (ResultCount < 0) return;
     HWND list = Item(view, kResultsList);
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    item.pszText = LPSTR_TEXTCALLBACKA;
-    item.lParam = static_cast<LPARAM>(ResultCount);
-    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    const int line = AppendResultListRow(list, ResultCount, false);
+    if (line < 0) return;
     ResultsUnsaved = 1;
+    FollowNewestLine(list, line);
+    if (StoreRowNote(line, NoteFieldText(view))) SetWindowTextA(Item(view, kNotesField), "");
+    // "Log direct to .CSV?" writes the row to its file with the CSV writer,
+    // which comes with the CSV files.
 }
 
-// A row the thread could not keep or we could not keep: the memory rows go to
-// the results file (which the next start offers to reload) and the program
-// closes.
-void SalvageAndClose(HWND view)
+void OutOfMemory(HWND view)
 {
     RunState = 0;
+    // Once only: a second request (the thread's own report after the view's)
+    // comes when the rows are already in the file, which it must not touch.
+    if (SalvageDone()) return;
     HWND main = MainWindowOf(view);
-    ShowMessageBox(main, kOutOfMemoryText, kCaption, MB_OK | MB_ICONERROR);
-    DiscardResultsFile();
-    for (int64_t n = 0; n <= ResultCount && n < MemoryRowCapacity; ++n)
-        if (MemoryRows[n]) AppendResultRow(ResultsFilePath, *MemoryRows[n]);
-    FreeMemoryRows();
+    ShowMessageBox(nullptr, kOutOfMemoryText, kOutOfMemoryCaption, MB_OK | MB_ICONSTOP);
+    RunSalvageDialog(main);
+    // lParam 1: the results file stays for the reload offer of the next start.
     PostMessageA(main, WM_CLOSE, 0, 1);
 }
 
-void OnHighSpeedRow(HWND view, LPARAM lParam)
+LRESULT OnHighSpeedRow(HWND view, LPARAM lParam)
 {
     auto* row = reinterpret_cast<ResultRow*>(lParam);
-    if (!row) return;
+    if (!row) {
+        DebugOutput("Pellucor: a high-speed row arrived without its data\n");
+        return -1;
+    }
     if (RunState.load() == 0) {
         delete row;
-        return;
+        return -1;
     }
     if (!KeepMemoryRow(row)) {
         delete row;
-        SalvageAndClose(view);
-        return;
+        OutOfMemory(view);
+        return -1;
     }
     AddMemoryRow(DispatchWindows(view), ResultCount, false, *row);
+    return 0;
 }
 
 RunStartControls ReadRunControls(HWND view)
 {
     RunStartControls controls;
     controls.instrumentInterval = Checked(view, kInstrumentRadio);
-    controls.intervalText = ControlText(view, kIntervalField, 260);
+    controls.intervalText = ControlText(view, kIntervalField, kPathSize);
     controls.freezeDisplay = Checked(view, kFreezeCheck);
     controls.autoAppend = Checked(view, kAutoAppendCheck);
     controls.autoAppendText = ControlText(view, kAutoAppendField, 32);
@@ -308,9 +368,150 @@ void OnRunFailed(HWND view, LPARAM code)
     ShowMessageBox(MainWindowOf(view), RunFailureText(code).c_str(), kCaption, MB_OK | MB_ICONERROR);
 }
 
+// The selection dialog over the four live records; the equations of the new
+// selections are prepared at once and the list takes their columns.
+void ChooseMultilogSelection(HWND view, LPARAM lParam)
+{
+    for (int k = 0; k < kMultilogSlotCount; ++k) MultilogRecords[k].slot = k;
+    DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE)),
+                    MAKEINTRESOURCEA(IDD_MULTILOG_SELECTION), view, MultilogSelectionDlgProc,
+                    reinterpret_cast<LPARAM>(MultilogRecords));
+    BuildMathsEngine();
+    SetResultListColumns(Item(view, kResultsList), false);
+    RefreshResultViews(true, false);
+    HWND pressed = lParam ? reinterpret_cast<HWND>(lParam) : GetDlgItem(view, kMultilogButton);
+    if (pressed) SetFocus(pressed);
+}
+
+// The CSV file fields take no typing: focus opens the Save dialog.
+void ChooseFieldFile(HWND view, int field)
+{
+    SetFocus(Item(view, field == kDirectCsvField ? kAppendButton : kExportButton));
+    char path[kPathSize];
+    if (ChooseCsvFile(view, path, sizeof path)) SetWindowTextA(Item(view, field), path);
+}
+
+void OnExport(HWND view)
+{
+    const int choice = RunExportSettingsDialog(MainWindowOf(view));
+    // The CSV export (to ExportCsvPath) and the Excel export with the chosen
+    // number style come with the CSV files and the Excel export.
+    (void)choice;
+}
+
+// WM_ERASEBKGND: the background around the visible panels only, so that
+// they do not flicker.
+LRESULT EraseAroundPanels(HWND view, HDC dc)
+{
+    RECT client;
+    GetClientRect(view, &client);
+    const int saved = SaveDC(dc);
+    for (HWND panel : DispatchWindows(view).panels) {
+        if (!panel || !IsWindowVisible(panel)) continue;
+        RECT r;
+        GetWindowRect(panel, &r);
+        MapWindowPoints(nullptr, view, reinterpret_cast<POINT*>(&r), 2);
+        ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    FillRect(dc, &client, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    RestoreDC(dc, saved);
+    return 1;
+}
+
 }  // namespace
 
 void SetMeasureViewServices(const MeasureViewServices& services) { Services = services; }
+
+std::string CountdownText(LPARAM millisecondsLeft)
+{
+    return StringPrintf("%d Seconds", static_cast<int>(millisecondsLeft / 1000));
+}
+
+std::string NoteFieldText(HWND view) { return ControlText(view, kNotesField, kRowNoteMaxLength); }
+
+IntervalHint HintForIntervalText(const std::string& text, bool highSpeedOn)
+{
+    IntervalHint hint;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || v >= 1.0) return hint;
+    hint.freeze = true;
+    hint.boldHighSpeed = v < 0.1 && !highSpeedOn;
+    return hint;
+}
+
+IntervalHint HintForInstrumentSpeed(const InstrumentSpeed& instrument, bool highSpeedOn)
+{
+    IntervalHint hint;
+    const int32_t top = WindowSpeedValue(instrument.seriesCode);
+    const int32_t s = instrument.speed;
+    hint.freeze = (s > 2 && s < top) || (s == top && instrument.window < 1.0);
+    hint.boldHighSpeed = s == top && static_cast<float>(instrument.window) < 0.1f && !highSpeedOn;
+    return hint;
+}
+
+void PromptSaveResults(HWND owner, bool ask)
+{
+    bool save = !ask;
+    if (ask && ResultsUnsaved)
+        save = ShowMessageBox(owner, kSaveResultsQuestion, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // The save itself goes through the CSV files' Save dialog, which comes
+    // with the CSV files.
+    (void)save;
+    ResultsUnsaved = 0;
+}
+
+void DiscardResults()
+{
+    ReadResultRow(-1, nullptr);
+    DiscardResultsFile();
+    FreeMemoryRows();
+}
+
+void ClearResults(HWND view)
+{
+    PromptSaveResults(MainWindowOf(view), true);
+    DiscardResults();
+    ResetResults();
+    ResetRowPipeline();
+    ClearRowNotes();
+    for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    HWND list = Item(view, kResultsList);
+    ClearResultListRows(list);
+    SetResultListColumns(list, false);
+    SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
+    RefreshMainWindow(view);
+}
+
+void ToggleHighSpeedMode(HWND view)
+{
+    const bool entering = !HighSpeedMode.load();
+    if (entering) {
+        // The rows of the last run (in the file, or in memory from an earlier
+        // high-speed run) go before the new ones begin at index 0.
+        ClearResults(view);
+        SetHighSpeedMode(true);
+        SetHighSpeedHint(view, false);
+        SetWindowTextA(Item(view, kHighSpeedButton), "Exit Highspeed\r\nMode");
+        Check(view, kInstrumentRadio, true);
+        Check(view, kSoftwareRadio, false);
+        for (int id : {kIntervalField, kIntervalLabel, kIntervalUnit, kSoftwareRadio}) Enable(view, id, false);
+        ForEachConnectedSpeed([view](const InstrumentSpeed& instrument) {
+            if (HintForInstrumentSpeed(instrument, true).freeze) Check(view, kFreezeCheck, true);
+        });
+        if (DataMode.load() != 1) {
+            for (int id = kFirstDataModeRadio; id <= kLastDataModeRadio; ++id) Check(view, id, id == kFirstDataModeRadio + 1);
+            DataMode = 1;
+        }
+        for (int id : {14057, 14058, 14054, kCsvField, kCsvLabel}) Enable(view, id, false);
+    } else {
+        SetHighSpeedMode(false);
+        if (HintForIntervalText(ControlText(view, kIntervalField, kPathSize), false).boldHighSpeed)
+            SetHighSpeedHint(view, true);
+        SetWindowTextA(Item(view, kHighSpeedButton), "Enter Highspeed\r\nMode");
+        for (int id : {14057, 14058, 14054, kSoftwareRadio}) Enable(view, id, true);
+    }
+}
 
 void StartStopLogging(HWND view)
 {
@@ -325,6 +526,8 @@ void StartStopLogging(HWND view)
         return;
     case 0:
     case 3:
+        // Results read in from a CSV file refuse more rows (kCsvResultsText):
+        // that check comes with the CSV import.
         StartRun(view);
         return;
     default:
@@ -343,91 +546,107 @@ bool EndActiveRun(uint32_t timeoutMs)
     return true;
 }
 
-namespace {
-constexpr int kMultilogButton = 14025;
-// 14026 to 14028 are handled as the MULTILOG button, though no control bears them.
-constexpr int kLastMultilogCommand = 14028;
-
-// The selection dialog over the four live records; the equations of the new
-// selections are prepared at once.
-void ChooseMultilogSelection(HWND view, LPARAM lParam)
-{
-    for (int k = 0; k < kMultilogSlotCount; ++k) MultilogRecords[k].slot = k;
-    DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE)),
-                    MAKEINTRESOURCEA(IDD_MULTILOG_SELECTION), view, MultilogSelectionDlgProc,
-                    reinterpret_cast<LPARAM>(MultilogRecords));
-    BuildMathsEngine();
-    HWND pressed = lParam ? reinterpret_cast<HWND>(lParam) : GetDlgItem(view, kMultilogButton);
-    if (pressed) SetFocus(pressed);
-}
-}  // namespace
-
-bool HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
+LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
     if (id >= kMultilogButton && id <= kLastMultilogCommand) {
         ChooseMultilogSelection(view, lParam);
-        return true;
+        return 0;
+    }
+    if (id >= kFirstViewButton && id <= kLastViewButton) {
+        OnViewButton(view, id);
+        return 0;
+    }
+    if (id >= kFirstDataModeRadio && id <= kLastDataModeRadio) {
+        OnDataMode(view);
+        return 0;
     }
     switch (id) {
     case kNewRowCommand:
     case kRowsReloadedCommand:
         ResultCount = static_cast<int64_t>(static_cast<LONG_PTR>(lParam));
         DispatchNewRow(DispatchWindows(view), ResultCount, id == kRowsReloadedCommand);
-        return true;
+        return 0;
     case kHighSpeedRowCommand:
-        OnHighSpeedRow(view, lParam);
-        return true;
+        return OnHighSpeedRow(view, lParam);
     case kRunFailedCommand:
         OnRunFailed(view, lParam);
-        return true;
+        return 0;
     case kRunOutOfMemoryCommand:
-        SalvageAndClose(view);
-        return true;
-    case 185:
-        SetWindowTextA(Item(view, kCountdownField),
-                       StringPrintf("%d Seconds", static_cast<int>(lParam / 1000)).c_str());
-        return true;
-    case kRefreshViewCommand: {
-        const RowDispatchWindows windows = DispatchWindows(view);
-        for (HWND panel : windows.panels)
-            if (panel) PostMessageA(panel, WM_COMMAND, kRefreshViewCommand, 1);
-        RefreshMainWindow(view);
-        return true;
-    }
+        OutOfMemory(view);
+        return -1;
+    case kCountdownCommand:
+        SetWindowTextA(Item(view, kCountdownField), CountdownText(lParam).c_str());
+        return 0;
+    case kRefreshViewCommand:
+        RefreshResultViews(false, false);
+        SetResultListColumns(Item(view, kResultsList), false);
+        return 0;
     case kRunButton:
         StartStopLogging(view);
-        return true;
+        return 0;
     case kClearButton:
         ClearLog(view);
-        return true;
+        return 0;
     case kZeroButton:
         ZeroIntegrators(false);
-        return true;
+        return 0;
     case kAppendButton:
         AppendRow(view);
-        return true;
+        return 0;
     case kInstrumentRadio:
     case kSoftwareRadio:
         OnIntervalSource(view);
-        return true;
+        return 0;
+    case kIntervalField:
+        if (code == EN_CHANGE) OnIntervalChanged(view);
+        break;
     case kAutoAppendCheck:
         RefreshMainWindow(view);
-        return true;
+        return 0;
+    case kDirectCsvCheck:
+        Enable(view, kDirectCsvField, Checked(view, kDirectCsvCheck));
+        return 0;
+    case kDirectCsvField:
+    case kCsvField:
+        if (code == EN_SETFOCUS) {
+            ChooseFieldFile(view, id);
+            return 0;
+        }
+        break;
+    case kExportButton:
+        OnExport(view);
+        return 0;
     case kHighSpeedButton:
         OnHighSpeedButton(view);
-        return true;
+        return 0;
     default:
-        if (id >= kFirstDataModeRadio && id <= kLastDataModeRadio) {
-            OnDataMode(view);
-            return true;
-        }
-        return false;
+        break;
     }
+    return DefWindowProcA(view, WM_COMMAND, wParam, lParam);
 }
 
 LRESULT CALLBACK MeasureViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && HandleMeasureViewCommand(view, wParam, lParam)) return 0;
-    return DefWindowProcA(view, message, wParam, lParam);
+    switch (message) {
+    case WM_CREATE:
+        return 0;
+    case WM_ERASEBKGND:
+        return EraseAroundPanels(view, reinterpret_cast<HDC>(wParam));
+    case WM_CLOSE:
+    case WM_DESTROY:
+        FreeMemoryRows();
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header && header->idFrom == kResultsList && header->code == LVN_GETDISPINFOA)
+            GetResultCellText(reinterpret_cast<NMLVDISPINFOA*>(lParam));
+        return 0;
+    }
+    case WM_COMMAND:
+        return HandleMeasureViewCommand(view, wParam, lParam);
+    default:
+        return DefWindowProcA(view, message, wParam, lParam);
+    }
 }

@@ -50,10 +50,11 @@ std::string AsciiValues(const std::vector<double>& values);
 std::string MakeWorkFolder(const char* tag);
 void RemoveWorkFolder(const std::string& folder);
 
-// The four sections.
+// The sections.
 void DecodeSection();
 void LinkSection();
 void RowSection();
 void ReloadSection(int64_t rows);
+void ListSection(int64_t rows);
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // The benchmark program: prints each figure of the program's own code beside
 // a baseline measured in the same run. Not a test: nothing is asserted.
-//   bench.exe [decode|link|row|reload]...   (all four when none is named)
+//   bench.exe [decode|link|row|reload|list]...   (all of them when none is named)
 #include <cstdio>
 #include <cstring>
 
@@ -20,5 +20,6 @@ int main(int argc, char** argv)
     if (wanted("link")) bench::LinkSection();
     if (wanted("row")) bench::RowSection();
     if (wanted("reload")) bench::ReloadSection(100000);
+    if (wanted("list")) bench::ListSection(1000000);
     return 0;
 }

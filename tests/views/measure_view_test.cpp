@@ -1,0 +1,404 @@
+// The measure view's window procedure, driven through its messages: manual
+// appends with notes, the interval and data-mode controls, high-speed mode
+// and the salvage of rows held in memory.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/numbers.h"
+#include "base/seams.h"
+#include "base/strings.h"
+#include "link/slots.h"
+#include "logging/multilog.h"
+#include "logging/result_list_rows.h"
+#include "logging/results_file.h"
+#include "logging/row_dispatch.h"
+#include "logging/row_notes.h"
+#include "logging/run_control.h"
+#include "logging/run_state.h"
+#include "support/test_env.h"
+#include "views/measure_view.h"
+#include "views/results_list.h"
+#include "views/salvage_dialog.h"
+
+namespace {
+
+constexpr const char* kViewClass = "MeasureViewUnderTest";
+constexpr int kNotesField = 14060, kIntervalField = 14040, kFreezeCheck = 14042, kHighSpeedButton = 14066;
+constexpr int kInstrumentRadio = 14038, kSoftwareRadio = 14039;
+
+ResultRow MakeRow(int n)
+{
+    ResultRow row;
+    std::memset(&row, 0, sizeof row);
+    row.elapsedMs = static_cast<uint64_t>(n) * 1000;
+    row.values[0][0] = 10.0 + n;
+    row.values[0][1] = -1.0 * n;
+    return row;
+}
+
+class MeasureView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+        InitCommonControlsEx(&classes);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = MeasureViewWndProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kViewClass;
+        RegisterClassA(&wc);
+
+        folder_ = MakeTempFolder("measureview");
+        CopyBounded(ResultsFilePath, (folder_ + "Results.DAT").c_str());
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        for (int i = 0; i < 2; ++i) {
+            MultilogRecords[0].items[i] = {2, 1};
+            MultilogRecords[0].functionIndex[i] = 1;
+        }
+        MultilogRecords[0].itemCount = 2;
+        ResultCount = -1;
+        RunState = 0;
+        DataMode = 0;
+        HighSpeedMode = 0;
+        ResultsUnsaved = 0;
+
+        parent_ = CreateWindowA("Static", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr, nullptr,
+                                nullptr);
+        view_ = CreateWindowA(kViewClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, parent_, nullptr, nullptr,
+                              nullptr);
+        ASSERT_NE(view_, nullptr);
+        list_ = Child("SysListView32", kResultsList, LVS_REPORT | LVS_OWNERDATA);
+        ClearResultListRows(list_);
+        ClearRowNotes();
+        Child("Edit", kNotesField, ES_MULTILINE);
+        Child("Edit", kIntervalField, 0);
+        Child("Static", kElapsedTimeField, 0);
+        Child("Static", 14049, 0);
+        Child("Button", kFreezeCheck, BS_AUTOCHECKBOX);
+        Child("Button", kInstrumentRadio, BS_AUTORADIOBUTTON | WS_GROUP);
+        Child("Button", kSoftwareRadio, BS_AUTORADIOBUTTON);
+        Child("Button", kHighSpeedButton, BS_PUSHBUTTON | BS_MULTILINE);
+        for (int id = 14054; id <= 14058; ++id) Child("Button", id, BS_AUTORADIOBUTTON | (id == 14054 ? WS_GROUP : 0));
+        SendMessageA(GetDlgItem(view_, 14054), BM_SETCHECK, BST_CHECKED, 0);
+        SetResultListColumns(list_, false);
+    }
+    void TearDown() override
+    {
+        ClearResultListRows(list_);
+        DestroyWindow(parent_);
+        DiscardResults();
+        ResetResults();
+        ClearRowNotes();
+        for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+        if (HighSpeedMode.load()) SetHighSpeedMode(false);
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        RunState = 0;
+        DataMode = 1;
+    }
+
+    HWND Child(const char* className, int id, DWORD style)
+    {
+        return CreateWindowA(className, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 300, 200, view_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    }
+    LRESULT Command(int id, LPARAM lParam = 0, int code = 0)
+    {
+        return SendMessageA(view_, WM_COMMAND, MAKEWPARAM(id, code), lParam);
+    }
+    int Lines() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
+    bool IsChecked(int id) const { return SendMessageA(GetDlgItem(view_, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    std::string Text(int id) const
+    {
+        char text[512] = {};
+        GetWindowTextA(GetDlgItem(view_, id), text, sizeof text);
+        return text;
+    }
+    // Rows up to count - 1 in the results file, the newest announced.
+    void LogRows(int count)
+    {
+        for (int n = static_cast<int>(ResultCount + 1); n < count; ++n)
+            ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+        ResultCount = count - 1;
+    }
+    // Enters or leaves high-speed mode through its button (the warning, the
+    // first time, answered OK).
+    void PressHighSpeed()
+    {
+        MessageBoxRecorder boxes;
+        Command(kHighSpeedButton);
+    }
+
+    std::string folder_;
+    HWND parent_ = nullptr;
+    HWND view_ = nullptr;
+    HWND list_ = nullptr;
+};
+
+TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
+{
+    Command(14045);
+    EXPECT_EQ(Lines(), 0) << "nothing to append without results";
+
+    LogRows(3);
+    SetWindowTextA(GetDlgItem(view_, kNotesField), "first\r\nsample");
+    Command(14045);
+    LogRows(5);  // two more rows arrive, the newest is appended
+    Command(14045);
+    ASSERT_EQ(Lines(), 2);
+    EXPECT_EQ(ResultListRowIndex(0), 2);
+    EXPECT_EQ(ResultListRowIndex(1), 4);
+    EXPECT_EQ(ResultsUnsaved, 1);
+    EXPECT_EQ(Text(kNotesField), "") << "the field is emptied for the next note";
+    EXPECT_STREQ(GetNoteText(0), "first sample");
+    EXPECT_EQ(GetNoteText(1), std::string());
+
+    // The list asks the view for its cells: number, values and the note.
+    const int notes = Header_GetItemCount(ListView_GetHeader(list_)) - 1;
+    EXPECT_EQ(notes, 2 + 2) << "number, time, two values, notes";
+    EXPECT_EQ(ListViewCellText(list_, 0, 0), "3");
+    EXPECT_EQ(ListViewCellText(list_, 1, 0), "5");
+    char value[128];
+    FormatEngineering(14.0, value, sizeof value);
+    EXPECT_EQ(ListViewCellText(list_, 1, 2), std::string(value) + "W");
+    EXPECT_EQ(ListViewCellText(list_, 0, notes), "first sample");
+}
+
+TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
+{
+    LogRows(1);
+    SetWindowTextA(GetDlgItem(view_, kNotesField), std::string(400, 'q').c_str());
+    Command(14045);
+    const int notes = Header_GetItemCount(ListView_GetHeader(list_)) - 1;
+    // The list's own request, with a buffer of 20 characters.
+    std::vector<char> buffer(64, '#');
+    NMLVDISPINFOA info{};
+    info.hdr.hwndFrom = list_;
+    info.hdr.idFrom = kResultsList;
+    info.hdr.code = LVN_GETDISPINFOA;
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = 0;
+    info.item.iSubItem = notes;
+    info.item.pszText = buffer.data();
+    info.item.cchTextMax = 20;
+    SendMessageA(view_, WM_NOTIFY, kResultsList, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::string(buffer.data()), std::string(19, 'q'));
+    for (size_t i = 20; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << i;
+    EXPECT_EQ(ListViewCellText(list_, 0, notes).size(), 127u) << "shown cut to 127 characters";
+}
+
+TEST_F(MeasureView, TheTenThousandAndFirstAppendKeepsItsNoteInTheField)
+{
+    LogRows(1);
+    for (int n = 0; n < kRowNoteCount; ++n) Command(14045);
+    ASSERT_EQ(Lines(), kRowNoteCount);
+    SetWindowTextA(GetDlgItem(view_, kNotesField), "no room");
+    Command(14045);
+    EXPECT_EQ(Lines(), kRowNoteCount + 1);
+    EXPECT_EQ(Text(kNotesField), "no room");
+    EXPECT_EQ(GetNoteText(kRowNoteCount), nullptr);
+}
+
+TEST_F(MeasureView, IntervalTextChecksFreezeDisplay)
+{
+    struct Case {
+        const char* text;
+        bool freeze;
+        bool bold;
+    } cases[] = {{"1", false, false}, {"0.5", true, false}, {"0.05", true, true}, {"abc", false, false},
+                 {"", false, false}, {"86400", false, false}};
+    for (const Case& c : cases) {
+        const IntervalHint hint = HintForIntervalText(c.text, false);
+        EXPECT_EQ(hint.freeze, c.freeze) << c.text;
+        EXPECT_EQ(hint.boldHighSpeed, c.bold) << c.text;
+    }
+    EXPECT_FALSE(HintForIntervalText("0.05", true).boldHighSpeed) << "no hint while high-speed mode is on";
+
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "0.5");
+    Command(kIntervalField, 0, EN_CHANGE);
+    EXPECT_TRUE(IsChecked(kFreezeCheck));
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "2");
+    Command(kIntervalField, 0, EN_CHANGE);
+    EXPECT_FALSE(IsChecked(kFreezeCheck));
+}
+
+TEST_F(MeasureView, InstrumentSpeedHints)
+{
+    struct Case {
+        uint32_t series;
+        int32_t speed;
+        double window;
+        bool freeze;
+        bool bold;
+    } cases[] = {
+        {SeriesKzb68, 2, 0.0, false, false}, {SeriesKzb68, 3, 0.0, true, false}, {SeriesKzb68, 4, 0.0, true, false},
+        {SeriesKzb68, 5, 2.0, false, false}, {SeriesKzb68, 5, 0.5, true, false}, {SeriesKzb68, 5, 0.05, true, true},
+        {SeriesKzb62, 4, 0.05, true, true},  {SeriesKzb62, 3, 9.0, true, false},
+    };
+    for (const Case& c : cases) {
+        const IntervalHint hint = HintForInstrumentSpeed({c.series, c.speed, c.window}, false);
+        EXPECT_EQ(hint.freeze, c.freeze) << c.series << " " << c.speed << " " << c.window;
+        EXPECT_EQ(hint.boldHighSpeed, c.bold) << c.series << " " << c.speed << " " << c.window;
+    }
+}
+
+TEST_F(MeasureView, ADataModeChangeIsLoggedOnceAndRebuildsTheColumns)
+{
+    std::vector<std::string> lines;
+    SetDebugOutputHook([&](const char* text) { lines.push_back(text); });
+    const int withNotes = Header_GetItemCount(ListView_GetHeader(list_));
+    Command(14054);  // already "Manual log"
+    EXPECT_TRUE(lines.empty()) << lines.front();
+
+    SendMessageA(GetDlgItem(view_, 14054), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(GetDlgItem(view_, 14055), BM_SETCHECK, BST_CHECKED, 0);
+    Command(14055);
+    SetDebugOutputHook({});
+    EXPECT_EQ(DataMode.load(), 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\t**DATA MODE SET TO: Log real time table**\n"), std::string::npos) << lines[0];
+    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list_)), withNotes - 1) << "no notes column";
+}
+
+TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
+{
+    DataMode = 1;
+    PressHighSpeed();
+    ASSERT_EQ(HighSpeedMode.load(), 1);
+    RunState = 2;
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
+    RunState = 0;
+    ASSERT_EQ(ResultCount, 2);
+    ASSERT_EQ(Lines(), 3);
+    ASSERT_EQ(ResultsUnsaved, 1);
+    EXPECT_EQ(ListViewCellText(list_, 2, 0), "3");
+    EXPECT_EQ(ListViewCellText(list_, 2, 2), StringPrintf("%f", MakeRow(2).values[0][0]));
+
+    PressHighSpeed();  // leave
+    ASSERT_EQ(HighSpeedMode.load(), 0);
+    {
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDNO};
+        Command(kHighSpeedButton);  // enter again
+        ASSERT_EQ(boxes.shown.size(), 1u) << "the warning is shown once only";
+        EXPECT_EQ(boxes.shown[0].text, kSaveResultsQuestion);
+    }
+    EXPECT_EQ(HighSpeedMode.load(), 1);
+    EXPECT_EQ(MemoryRows, nullptr) << "the old rows are freed";
+    EXPECT_EQ(ResultCount, -1);
+    EXPECT_EQ(Lines(), 0);
+    EXPECT_EQ(ResultsUnsaved, 0);
+
+    // The next run's rows start again at index 0.
+    RunState = 2;
+    Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
+    RunState = 0;
+    EXPECT_EQ(ResultCount, 0);
+    ASSERT_NE(MemoryRows, nullptr);
+    EXPECT_EQ(MemoryRows[0]->values[0][0], MakeRow(7).values[0][0]);
+}
+
+TEST_F(MeasureView, AHighSpeedRowOutsideARunIsDropped)
+{
+    DataMode = 1;
+    PressHighSpeed();
+    EXPECT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(0)))), -1);
+    EXPECT_EQ(Command(166, 0), -1);
+    EXPECT_EQ(ResultCount, -1);
+    EXPECT_EQ(Lines(), 0);
+}
+
+int64_t FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (int64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
+{
+    // An older run's rows are still in the results file.
+    for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
+    DataMode = 1;
+    PressHighSpeed();  // the results file goes with the old results
+    for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
+    RunState = 2;
+    for (int n = 0; n < 3; ++n) Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+    ASSERT_EQ(ResultCount, 2);
+
+    AllowSalvageAgain();
+    {
+        MessageBoxRecorder boxes;
+        // The measurement thread's report: the view runs the salvage.
+        EXPECT_EQ(Command(kRunOutOfMemoryCommand), -1);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kOutOfMemoryText);
+        EXPECT_EQ(boxes.shown[0].caption, kOutOfMemoryCaption);
+        EXPECT_EQ(boxes.shown[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONSTOP));
+    }
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(MemoryRows, nullptr);
+    ASSERT_EQ(FileSize(ResultsFilePath), kResultsHeaderSize + 3 * kResultRowSize) << "one header, three rows";
+    for (int n = 0; n < 3; ++n) {
+        ResultRow row;
+        ASSERT_EQ(ReadResultRow(n, &row), 0) << n;
+        EXPECT_EQ(row.values[0][0], MakeRow(n).values[0][0]) << n;
+    }
+    ReadResultRow(-1, nullptr);
+
+    {
+        // A second report (the view's own, then the thread's) changes nothing.
+        MessageBoxRecorder boxes;
+        Command(kRunOutOfMemoryCommand);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    EXPECT_EQ(FileSize(ResultsFilePath), kResultsHeaderSize + 3 * kResultRowSize);
+    AllowSalvageAgain();
+}
+
+TEST(SalvagedRows, EveryStoredRowFollowsOneHeaderAndIsFreed)
+{
+    const std::string path = MakeTempFolder("salvage") + "Results.DAT";
+    MultilogRecord records[kMultilogSlotCount];
+    std::memset(records, 0, sizeof records);
+    records[0].items[0] = {2, 1};
+    records[0].itemCount = 1;
+    FILE* old = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    std::fputs(std::string(10000, 'x').c_str(), old);
+    std::fclose(old);
+
+    ResultRow* rows[4] = {new ResultRow(MakeRow(0)), nullptr, new ResultRow(MakeRow(2)), new ResultRow(MakeRow(3))};
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    EXPECT_EQ(WriteSalvagedRows(path.c_str(), rows, 3, records,
+                                [&](int64_t total, int64_t done) { progress.emplace_back(total, done); }),
+              2)
+        << "a missing row is skipped; the fourth was never stored";
+    const std::vector<std::pair<int64_t, int64_t>> expected = {{3, 0}, {3, 1}, {3, 2}, {3, 3}};
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(rows[0], nullptr);
+    EXPECT_EQ(rows[2], nullptr);
+    ASSERT_NE(rows[3], nullptr);
+    delete rows[3];
+
+    EXPECT_EQ(FileSize(path), kResultsHeaderSize + 2 * kResultRowSize);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ResultsFileHeader header{};
+    ASSERT_EQ(std::fread(&header, sizeof header, 1, file), 1u);
+    std::fclose(file);
+    EXPECT_EQ(header.magic, kResultsFileMagic);
+    EXPECT_EQ(header.items[0][0].code, 2);
+    EXPECT_EQ(header.saved, 0);
+
+    ResultRow* none[1] = {nullptr};
+    EXPECT_EQ(WriteSalvagedRows((MakeTempFolder("salvage") + "no\\such\\folder\\r.dat").c_str(), none, 1, records), -1);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The salvage of the rows held in memory (high-speed mode) when memory runs
+// out: they are written to the results file, which the next start offers to
+// reload, while a dialog shows the progress; then the program ends.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "logging/multilog.h"
+#include "logging/result_row.h"
+
+// Writes a fresh results file at path (whatever was there is replaced): the
+// header of the four selections, then rows[0] to rows[count - 1], each freed
+// (delete) and its entry set to null as it is written; a null entry is
+// skipped. progress (when set) is called with count before the header and
+// with i + 1 before row i. Returns the number of rows written, or -1 when
+// the file cannot be created (the rows are then left as they were).
+int64_t WriteSalvagedRows(const char* path, ResultRow** rows, int64_t count,
+                          const MultilogRecord (&records)[kMultilogSlotCount],
+                          const std::function<void(int64_t total, int64_t done)>& progress = {});
+
+// The dialog's own commands: start (1 s after it opens), the total number
+// of rows (lParam) and one row written (lParam the counter, or 0 to count on).
+constexpr int kSalvageStartCommand = 179;
+constexpr int kSalvageTotalCommand = 181;
+constexpr int kSalvageRowCommand = 182;
+
+// Procedure of the salvage dialog (template 178): 1 s after opening writes
+// MemoryRows (ResultCount + 1 rows) to ResultsFilePath, frees them and the
+// array, and ends with -1.
+INT_PTR CALLBACK SalvageResultsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the salvage dialog over owner: once only in a run of the program
+// (false, doing nothing, when it has already run).
+bool RunSalvageDialog(HWND owner);
+// Whether the salvage has run in this run of the program.
+bool SalvageDone();
+// Lets the salvage run again. Tests only.
+void AllowSalvageAgain();

@@ -1,0 +1,3 @@
+#include "views/view_mode.h"
+
+int32_t MeasureViewMode = kViewRealTime;
