@@ -3,6 +3,8 @@
 
 #include "frame/controls.h"
 #include "frame/layout.h"
+#include "link/connection.h"
+#include "views/harmonics_chart.h"
 #include "views/office/view_export.h"
 
 namespace {
@@ -23,10 +25,17 @@ ViewPicture PictureOfVisibleView()
                                             IsWindowVisible(GetHarmonicResultsWindow()), PanelLayoutMode);
     ViewPicture picture;
     picture.window = ChosenWindow(choice);
-    GetClientRect(picture.window, &picture.rect);
-    // Until each view offers its own drawing into a device context, the
-    // picture is what the view paints of its client area when asked to print.
     HWND window = picture.window;
+    if (choice.view == PicturedView::HarmonicsChart) {
+        GetHarmonicsChartRect(window, &picture.rect, false, nullptr);
+        const int slot = CurrentSlotIndex;
+        picture.draw = [window, slot](HDC dc, const RECT& rect) { DrawHarmonicsView(window, slot, dc, rect); };
+        return picture;
+    }
+    GetClientRect(window, &picture.rect);
+    // Until the other views offer their own drawing into a device context,
+    // the picture is what the view paints of its client area when asked to
+    // print.
     picture.draw = [window](HDC dc, const RECT&) {
         SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
     };
