@@ -28,6 +28,7 @@
 #include "logging/run_control.h"
 #include "logging/run_state.h"
 #include "views/export_settings_dialog.h"
+#include "views/office/excel_export.h"
 #include "views/results_list.h"
 #include "views/results_panels.h"
 #include "views/salvage_dialog.h"
@@ -394,9 +395,12 @@ void ChooseFieldFile(HWND view, int field)
 void OnExport(HWND view)
 {
     const int choice = RunExportSettingsDialog(MainWindowOf(view));
-    // The CSV export (to ExportCsvPath) and the Excel export with the chosen
-    // number style come with the CSV files and the Excel export.
-    (void)choice;
+    // The CSV export (to ExportCsvPath) comes with the CSV files.
+    if (choice >= ExportExcelStandard && choice <= ExportExcelScientific) {
+        const bool memory = HighSpeedMode.load() != 0;
+        ExportResultsToExcel(view, Item(view, kResultsList), choice - ExportExcelStandard + (memory ? kExcelStyleCount : 0),
+                             memory ? MemoryRows : nullptr);
+    }
 }
 
 // WM_ERASEBKGND: the background around the visible panels only, so that

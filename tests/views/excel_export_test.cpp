@@ -11,7 +11,10 @@
 #include "base/numbers.h"
 #include "base/settings.h"
 #include "logging/multilog.h"
+#include "logging/result_list_rows.h"
 #include "logging/results_file.h"
+#include "logging/row_notes.h"
+#include "logging/row_pipeline.h"
 #include "logging/run_state.h"
 #include "config/instrument_config.h"
 #include "link/connection.h"
@@ -214,9 +217,9 @@ TEST(HarmonicsExport, CurrentInstrumentsPassToExcel)
     CoUninitialize();
 }
 
-// A test window holding a results list as the measure view makes it: row
-// number, "Time", one column per value, "Notes"; each item's data is the
-// row's index in the results file.
+// The measure view's results list (an owner-data list) with two lines that
+// show rows 1 and 0 of the results file, in that order, with a note each;
+// instrument 1 logs two analogue values, instrument 2 one.
 class ResultsExportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -224,45 +227,34 @@ protected:
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&init);
-        list_ = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                                nullptr);
+        list_ = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT | LVS_OWNERDATA, 0, 0, 400, 300, nullptr,
+                                nullptr, nullptr, nullptr);
         ASSERT_NE(list_, nullptr);
         std::string path = MakeTempFolder("resultsexport") + "TandrelResults.DAT";
         std::snprintf(ResultsFilePath, sizeof(ResultsFilePath), "%s", path.c_str());
         std::memset(MultilogRecords, 0, sizeof(MultilogRecords));
         MultilogRecords[0].itemCount = 2;
+        MultilogRecords[0].items[0] = {kVloInputCodeBase + 3, 0};
+        MultilogRecords[0].items[1] = {kVloOutputCodeBase + 2, 0};
         MultilogRecords[1].itemCount = 1;
+        MultilogRecords[1].items[0] = {kVloInputCodeBase + 1, 0};
         ASSERT_EQ(AppendResultRow(ResultsFilePath, Row(0)), 0);
         ASSERT_EQ(AppendResultRow(ResultsFilePath, Row(1)), 1);
         Saved_ = {LogDateColumn, CsvEuropeanFormat, InstrumentTimeStamps};
         LogDateColumn = CsvEuropeanFormat = InstrumentTimeStamps = false;
         DataMode = 0;
-        const char* headings[] = {"#", "Time", "Voltage PH1 KZB1", "Current PH1 KZB1", "Power KZB2", "Notes"};
-        for (int c = 0; c < 6; ++c) {
-            LVCOLUMNA column{};
-            column.mask = LVCF_TEXT | LVCF_WIDTH;
-            column.cx = 60;
-            column.pszText = const_cast<char*>(headings[c]);
-            SendMessageA(list_, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
-        }
-        // Shown newest first: the item data, not the position, names the row.
-        for (int position = 0; position < 2; ++position) {
-            char number[8];
-            std::snprintf(number, sizeof(number), "%d", 2 - position);
-            LVITEMA item{};
-            item.mask = LVIF_TEXT | LVIF_PARAM;
-            item.iItem = position;
-            item.pszText = number;
-            item.lParam = 1 - position;
-            SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-            LVITEMA note{};
-            note.iSubItem = 5;
-            note.pszText = const_cast<char*>(position == 0 ? "newest" : "first");
-            SendMessageA(list_, LVM_SETITEMTEXTA, position, reinterpret_cast<LPARAM>(&note));
-        }
+        savedRunStart_ = LoggingRunStartTime;
+        LoggingRunStartTime = 0;
+        ClearResultListRows(list_);
+        AppendResultListRow(list_, 1, false);
+        AppendResultListRow(list_, 0, false);
+        StoreRowNote(0, "newest");
+        StoreRowNote(1, "first");
     }
     void TearDown() override
     {
+        ClearResultListRows(list_);
+        ClearRowNotes();
         DestroyWindow(list_);
         ReadResultRow(-1, nullptr);
         DeleteFileA(ResultsFilePath);
@@ -271,6 +263,7 @@ protected:
         CsvEuropeanFormat = Saved_[1];
         InstrumentTimeStamps = Saved_[2];
         DataMode = 1;
+        LoggingRunStartTime = savedRunStart_;
         CoUninitialize();
     }
 
@@ -283,6 +276,7 @@ protected:
 
     HWND list_ = nullptr;
     std::vector<bool> Saved_;
+    uint64_t savedRunStart_ = 0;
 };
 
 TEST_F(ResultsExportTest, WholeTableInOneAssignmentThenTheHeadingFormats)
@@ -298,8 +292,8 @@ TEST_F(ResultsExportTest, WholeTableInOneAssignmentThenTheHeadingFormats)
               (Lines{"Excel | Workbooks | GET | ", "Excel.Workbooks | Add | GET | ",
                      "Excel.Workbooks.Add | ActiveSheet | GET | ", sheet + " | Range | GET | BSTR:\"A1:E3\"",
                      sheet + ".Range(A1:E3) | Value | PUT | ARRAY(VARIANT 3x5 from 1,1)["
-                             "[BSTR:\"Time           \",BSTR:\"Voltage PH1 KZB1\",BSTR:\"Current PH1 KZB1\","
-                             "BSTR:\"Power KZB2\",BSTR:\"Notes          \"],"
+                             "[BSTR:\"Time           \",BSTR:\"VLO Input3\",BSTR:\"VLO Output2\","
+                             "BSTR:\"VLO Input1\",BSTR:\"Notes          \"],"
                              "[BSTR:\" 10:00:01.250\",BSTR:\"1.5\",BSTR:\"2\",BSTR:\"3000\",BSTR:\"newest\"],"
                              "[BSTR:\" 10:00:00.250\",BSTR:\"0.5\",BSTR:\"2\",BSTR:\"1500\",BSTR:\"first\"]]",
                      sheet + " | Range | GET | BSTR:\"A1:E1\"", head + " | Font | GET | ", head + ".Font | Bold | PUT | BOOL:-1",
@@ -319,16 +313,12 @@ TEST_F(ResultsExportTest, ScientificFormatFromColumnB)
 {
     LogDateColumn = true;
     DataMode = 1;
-    LVCOLUMNA date{};
-    date.mask = LVCF_TEXT;
-    date.pszText = const_cast<char*>("Date");
-    SendMessageA(list_, LVM_INSERTCOLUMNA, 2, reinterpret_cast<LPARAM>(&date));
     OfficeStandIn standIn;
     ExportResultsToExcel(list_, list_, 2, nullptr);
     Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());
     ASSERT_GE(calls.size(), 5u);
-    EXPECT_NE(calls[4].find("[BSTR:\"Time           \",BSTR:\"Date           \",BSTR:\"Voltage PH1 KZB1\","
-                            "BSTR:\"Current PH1 KZB1\",BSTR:\"Power KZB2\"]"),
+    EXPECT_NE(calls[4].find("[BSTR:\"Time           \",BSTR:\"Date           \",BSTR:\"VLO Input3\","
+                            "BSTR:\"VLO Output2\",BSTR:\"VLO Input1\"]"),
               std::string::npos)
         << calls[4];
     EXPECT_EQ(calls[calls.size() - 2], "Excel.Workbooks.Add.ActiveSheet.Range(B2:E3) | NumberFormat | PUT | BSTR:\" 0.0000E+00\"");
@@ -352,7 +342,8 @@ TEST_F(ResultsExportTest, FailuresAreReported)
         OfficeStandIn standIn(c.registered);
         standIn.Fail(c.fail);
         MessageBoxRecorder boxes;
-        HWND empty = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND empty = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT | LVS_OWNERDATA, 0, 0, 10, 10, nullptr,
+                                     nullptr, nullptr, nullptr);
         ExportResultsToExcel(list_, c.emptyList ? empty : list_, c.style, nullptr);
         DestroyWindow(empty);
         ASSERT_EQ(boxes.shown.size(), 1u) << c.text;

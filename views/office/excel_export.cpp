@@ -12,10 +12,12 @@
 #include "link/connection.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
+#include "logging/result_list_rows.h"
 #include "logging/results_file.h"
-#include "logging/row_pipeline.h"
+#include "logging/row_notes.h"
 #include "logging/run_state.h"
 #include "views/harmonics_view.h"
+#include "views/results_list.h"
 #include "views/office/automation.h"
 
 namespace {
@@ -215,45 +217,8 @@ void PassTableToExcel(HWND owner, const TextTable& table, const char* numberForm
     CoUninitialize();
 }
 
-namespace {
-
-// A cell's text (item >= 0) or a column's heading (item -1).
-std::string ListText(HWND list, int item, int column)
-{
-    char text[256] = {};
-    if (item < 0) {
-        LVCOLUMNA lv{};
-        lv.mask = LVCF_TEXT;
-        lv.pszText = text;
-        lv.cchTextMax = sizeof(text);
-        SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&lv));
-    } else {
-        LVITEMA lv{};
-        lv.iSubItem = column;
-        lv.pszText = text;
-        lv.cchTextMax = sizeof(text);
-        SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&lv));
-    }
-    return text;
-}
-
-// The results-file row of a list position: the item's data, or the position
-// itself in an owner-data list (which keeps no item data).
-int64_t ListRowIndex(HWND list, int position)
-{
-    if (GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDATA) return position;
-    LVITEMA lv{};
-    lv.mask = LVIF_PARAM;
-    lv.iItem = position;
-    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&lv));
-    return static_cast<int64_t>(lv.lParam);
-}
-
-}  // namespace
-
-// The list shows the row number, "Time", "Date" (with the date column), one
-// column per logged value and, in a manual log, "Notes": the value headings
-// and the notes are taken from it as it shows them.
+// The value headings are the results list's own, the rows those its lines
+// show, the notes those of its positions.
 void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows)
 {
     const int rowCount = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
@@ -266,23 +231,25 @@ void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* me
     in.notesColumn = DataMode == 0;
     in.style = style;
     in.decimalComma = CsvEuropeanFormat;
-    in.runClock = InstrumentTimeStamps && InstrumentSlots[0].seriesCode != SeriesKzb62 &&
-                  InstrumentSlots[0].seriesCode != SeriesKzb63;
-    in.runStartFileTime = LoggingRunStartTime;
+    const ResultTimeBase time = LiveResultTimeBase();
+    in.runClock = time.runClock;
+    in.runStartFileTime = time.runStartFileTime;
     in.rowCount = rowCount;
-    const int firstValueColumn = in.dateColumn ? 3 : 2;
-    int values = 0;
-    for (int k = 0; k < kResultInstrumentCount; ++k) values += in.itemCounts[k] = MultilogRecords[k].itemCount;
-    for (int v = 0; v < values; ++v) in.valueHeadings.push_back(ListText(list, -1, firstValueColumn + v));
+    for (int k = 0; k < kResultInstrumentCount; ++k) in.itemCounts[k] = MultilogRecords[k].itemCount;
+    for (const ResultColumn& column : BuildResultColumns(LiveResultColumnInputs()))
+        if (column.kind == ResultColumn::Value) in.valueHeadings.push_back(column.heading);
     in.readRow = [&](int position, ResultRow& row) {
         if (IsMemoryStyle(style)) {
             if (!memoryRows[position]) return false;
             row = *memoryRows[position];
             return true;
         }
-        return ReadResultRow(ListRowIndex(list, position), &row) == 0;
+        return ReadResultRow(ResultListRowIndex(position), &row) == 0;
     };
-    in.note = [&](int position) { return ListText(list, position, firstValueColumn + values); };
+    in.note = [](int position) {
+        const char* note = GetNoteText(position);
+        return std::string(note ? note : "");
+    };
     PassTableToExcel(owner, BuildResultsTable(in), ResultsNumberFormat(style));
 }
 

@@ -76,9 +76,8 @@ TextTable BuildHarmonicsTable(const HarmonicsTableInput& in);
 // created, an array that cannot be made, an element that cannot be put.
 void PassTableToExcel(HWND owner, const TextTable& table, const char* numberFormat);
 
-// The export of the measure view's results list (list: its items in list
-// order, each item's data the row's index in the results file). memoryRows:
-// the rows of high-speed mode, for the memory styles.
+// The export of the measure view's results list, as many rows as it has
+// lines. memoryRows: the rows of high-speed mode, for the memory styles.
 void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows);
 // The export of the harmonics table of the current instrument, as many rows
 // as list (the harmonics view's list) shows.
