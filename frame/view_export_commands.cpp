@@ -5,6 +5,7 @@
 #include "frame/layout.h"
 #include "link/connection.h"
 #include "views/harmonics_chart.h"
+#include "views/results_panels.h"
 #include "views/office/view_export.h"
 
 namespace {
@@ -26,19 +27,28 @@ ViewPicture PictureOfVisibleView()
     ViewPicture picture;
     picture.window = ChosenWindow(choice);
     HWND window = picture.window;
-    if (choice.view == PicturedView::HarmonicsChart) {
+    switch (choice.view) {
+    case PicturedView::HarmonicsChart: {
         GetHarmonicsChartRect(window, &picture.rect, false, nullptr);
         const int slot = CurrentSlotIndex;
         picture.draw = [window, slot](HDC dc, const RECT& rect) { DrawHarmonicsView(window, slot, dc, rect); };
-        return picture;
+        break;
     }
-    GetClientRect(window, &picture.rect);
-    // Until the other views offer their own drawing into a device context,
-    // the picture is what the view paints of its client area when asked to
-    // print.
-    picture.draw = [window](HDC dc, const RECT&) {
-        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-    };
+    case PicturedView::ResultsPanel: {
+        GetResultsPanelRect(window, &picture.rect, false, nullptr);
+        const int panel = choice.panel;
+        picture.draw = [window, panel](HDC dc, const RECT& rect) { DrawResultsPanel(window, panel, dc, rect); };
+        break;
+    }
+    default:
+        // Until the oscilloscope and capture views offer their own drawing
+        // into a device context, their picture is what they paint of their
+        // client area when asked to print.
+        GetClientRect(window, &picture.rect);
+        picture.draw = [window](HDC dc, const RECT&) {
+            SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        };
+    }
     return picture;
 }
 

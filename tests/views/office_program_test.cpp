@@ -1,4 +1,5 @@
-// The program on a machine without Office: "Export to Word" says so.
+// The program's picture commands: on a machine without Office "Export to
+// Word" says so; "Copy to Clipboard" leaves a bitmap of the visible view.
 #include <gtest/gtest.h>
 
 #include "frame/program_driver.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-TEST(OfficeProgramTest, ExportToWordWithoutWordShowsTheNoServerMessage)
+TEST(OfficeProgramTest, PictureCommandsOnAMachineWithoutOffice)
 {
     OfficeStandIn absent(false);
     std::string appData = MakeTempFolder("officeprogram");
@@ -19,6 +20,18 @@ TEST(OfficeProgramTest, ExportToWordWithoutWordShowsTheNoServerMessage)
     // The command waits in its message box: posted, not sent.
     PostMessageA(program.main, WM_COMMAND, IDM_EXPORT_WORD, 0);
     EXPECT_EQ(program.AnswerBox("Word Export Error", IDOK), "Word server not found on this PC");
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    program.Command(IDM_COPY_CLIPBOARD);
+    ASSERT_TRUE(WaitUntil([] { return IsClipboardFormatAvailable(CF_BITMAP) != FALSE; }, 20000));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    BITMAP picture{};
+    EXPECT_TRUE(GetObjectA(GetClipboardData(CF_BITMAP), sizeof(picture), &picture));
+    CloseClipboard();
+    EXPECT_GT(picture.bmWidth, 0);
+    EXPECT_GT(picture.bmHeight, 0);
     EXPECT_TRUE(program.Close());
 }
 
