@@ -9,6 +9,9 @@
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
 #include "resources/resource_ids.h"
+#include "views/measure_view.h"
+#include "views/results_list.h"
+#include "views/results_panels.h"
 
 namespace {
 
@@ -20,6 +23,8 @@ void OfferReload(HWND window)
     // The reloaded selections may hold equations: they are prepared for the
     // rows to come.
     BuildMathsEngine();
+    SetResultListColumns(FindControl(kResultsList), false);
+    RefreshResultViews(true, false);
     int64_t lastRow = -1;
     if (ReloadResultsFile(window, ResultsFilePath, &lastRow))
         PostMessageA(GetMeasureWindow(), WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(lastRow));

@@ -58,17 +58,6 @@ void RepaintPanel(HWND panel)
     if (panel && IsWindowVisible(panel)) PostMessageA(panel, WM_COMMAND, kRefreshViewCommand, 0);
 }
 
-void FollowNewestRow(HWND list)
-{
-    SCROLLINFO scroll{};
-    scroll.cbSize = sizeof scroll;
-    scroll.fMask = SIF_ALL;
-    if (!GetScrollInfo(list, SB_VERT, &scroll)) return;
-    if (!FollowsNewestRow(scroll.nPos, scroll.nMax, scroll.nPage)) return;
-    const int last = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) - 1;
-    SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(last), TRUE);
-}
-
 }  // namespace
 
 TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
@@ -168,8 +157,7 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
     switch (mode) {
     case 1:
         ResultsUnsaved = bulk ? 0 : 1;
-        AppendResultListRow(windows.list, n, false);
-        if (windows.list) FollowNewestRow(windows.list);
+        AppendResultListRow(windows.list, n, false, true);
         for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
         break;
     default:
@@ -233,9 +221,4 @@ std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, 
     if (itemCount > kResultValuesPerInstrument) itemCount = kResultValuesPerInstrument;
     for (int i = 0; i < itemCount; ++i) text += StringPrintf("\t%f", row.values[0][i]);
     return text;
-}
-
-bool FollowsNewestRow(int pos, int max, unsigned page)
-{
-    return pos >= max - 1.2 * page;
 }

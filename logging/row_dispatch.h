@@ -104,9 +104,6 @@ std::string ElapsedTimeText(const ResultRow& row);
 // elapsed time), the date when asked, then instrument 1's itemCount values.
 std::string MemoryRowText(int64_t n, const ResultRow& row, uint32_t seriesCode, uint64_t runStartFileTime,
                           bool withDate, int itemCount);
-// Whether a list scrolled to pos (of max, page rows a page) is close enough
-// to its end to follow a new row: within 1.2 pages.
-bool FollowsNewestRow(int pos, int max, unsigned page);
 
 // The command (WM_COMMAND id) that asks a view to repaint; lParam 0 after a
 // row, 1 for the whole window.

@@ -221,27 +221,15 @@ void ClearLog(HWND view)
     SetMainMenuGreyed(MainWindowOf(view), false);
 }
 
-// The list follows a new line when it is shown within 1.2 pages of its end.
-void FollowNewestLine(HWND list, int line)
-{
-    SCROLLINFO scroll{};
-    scroll.cbSize = sizeof scroll;
-    scroll.fMask = SIF_ALL;
-    if (!GetScrollInfo(list, SB_VERT, &scroll)) return;
-    if (FollowsNewestRow(scroll.nPos, scroll.nMax, scroll.nPage))
-        SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(line), TRUE);
-}
-
 // A manual log: the newest row joins the results list with the note of the
 // notes field.
 void AppendRow(HWND view)
 {
     if (ResultCount < 0) return;
     HWND list = Item(view, kResultsList);
-    const int line = AppendResultListRow(list, ResultCount, false);
+    const int line = AppendResultListRow(list, ResultCount, false, true);
     if (line < 0) return;
     ResultsUnsaved = 1;
-    FollowNewestLine(list, line);
     if (StoreRowNote(line, NoteFieldText(view))) SetWindowTextA(Item(view, kNotesField), "");
     // "Log direct to .CSV?" writes the row to its file with the CSV writer,
     // which comes with the CSV files.
@@ -474,17 +462,28 @@ void DiscardResults()
 
 void ClearResults(HWND view)
 {
-    PromptSaveResults(MainWindowOf(view), true);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t**CLEAR RESULTS**\n", now.wHour, now.wMinute, now.wSecond,
+                               now.wMilliseconds)
+                      .c_str());
+    ResetRowPipeline();
+    // Integrating instruments start their sums again with the new results.
+    bool thd = false;
+    for (const MultilogRecord& record : MultilogRecords) thd = thd || record.thdCount > 0;
+    if (AnySelectionIntegrates() && !thd) ZeroIntegrators(false);
+    PromptSaveResults(view, true);
     DiscardResults();
     ResetResults();
-    ResetRowPipeline();
     ClearRowNotes();
+    LoggingRunStartTime = 0;
+    RunState = 0;
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
     HWND list = Item(view, kResultsList);
     ClearResultListRows(list);
     SetResultListColumns(list, false);
     SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
-    RefreshMainWindow(view);
+    RefreshResultViews(true, false);
 }
 
 void ToggleHighSpeedMode(HWND view)

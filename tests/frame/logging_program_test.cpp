@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "config/instrument_config.h"
 #include "kzbsim/kzbsim.h"
 #include "link/connect_ids.h"
@@ -281,6 +282,13 @@ protected:
         SendViewCommand(software ? 14039 : 14038);
     }
     HWND Control(int id) const { return GetDlgItem(view_, id); }
+    // Lines of the results list.
+    size_t ListedRows() const
+    {
+        DWORD_PTR items = 0;
+        SendMessageTimeoutA(Control(14023), LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &items);
+        return static_cast<size_t>(items);
+    }
     std::string ButtonText() const { return TextOf(Control(14034)); }
 
     // Presses START and waits until the run shows "STOP".
@@ -315,7 +323,25 @@ protected:
         WaitUntil([&] { return ReadResultsFile(results_).size() >= rows; }, timeoutMs);
     }
 
-    void ClearLog() const { SendViewCommand(14035); }
+    // Answers the program's boxes under "Pellucor" until none comes within
+    // waitMs: the offer to save unsaved results with No, any other with OK.
+    void AnswerBoxes(DWORD waitMs) const
+    {
+        while (HWND box = program_.Dialog("Pellucor", waitMs)) {
+            const bool saveOffer = TextOf(GetDlgItem(box, 0xFFFF)).rfind("Would you like to save", 0) == 0;
+            PostMessageA(box, WM_COMMAND, saveOffer ? IDNO : IDOK, 0);
+            WaitUntil([box] { return !IsWindow(box); }, 30000);
+            waitMs = 1000;
+        }
+    }
+
+    // "CLEAR LOG", declining the offer to save the results first.
+    void ClearLog() const
+    {
+        ViewCommand(14035);
+        AnswerBoxes(3000);
+        program_.Settle();
+    }
 
     // Instrument k's cells of each file row equal what its simulator sent in
     // this run, in order from the run's first reading: not one reading is
@@ -372,10 +398,12 @@ protected:
         ChooseIntervalSource(true);
     }
 
+    // The high-speed button: the warning (the first time) answered OK, the
+    // offer to save the results before entering answered No.
     void EnterHighSpeed()
     {
         ViewCommand(14066);
-        program_.AnswerBox("Pellucor", IDOK, 5000);
+        AnswerBoxes(5000);
         program_.Settle();
     }
 
@@ -473,11 +501,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
         ASSERT_EQ(TextOf(Control(14066)), "Exit Highspeed\r\nMode");
         StartRun();
         HWND list = Control(14023);
-        auto listed = [&] {
-            DWORD_PTR items = 0;
-            SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &items);
-            return static_cast<size_t>(items);
-        };
+        auto listed = [&] { return ListedRows(); };
         WaitUntil([&] { return listed() >= 20; }, 60000);
         ASSERT_TRUE(StopRun());
         const size_t rows = listed();
@@ -606,6 +630,79 @@ TEST_F(LoggingProgramTest, ARunKilledMidWayLeavesEveryCompleteRowForTheNextStart
     const std::vector<FileRow> kept = ReadResultsFile(results_);
     ASSERT_EQ(kept.size(), rows.size());
     EXPECT_EQ(std::memcmp(kept.data(), rows.data(), rows.size() * sizeof(FileRow)), 0);
+}
+
+// What the operator watches of a run in the measure view: the list filling
+// live, the panels as tables and as graphs (photographed beside the test
+// executables), and in a manual log the notes of the appended rows, which a
+// refresh of the list keeps.
+TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualLog)
+{
+    MarkListsForSending();
+    HWND list = Control(14023);
+    auto listed = [&] { return ListedRows(); };
+    auto shot = [&](const char* name) {
+        program_.Settle();
+        RedrawWindow(program_.main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Sleep(500);
+        EXPECT_TRUE(SaveWindowScreenshot(program_.main, TestExecutableFolder() + name)) << name;
+    };
+    const size_t reloaded = listed();
+    SetWindowTextA(Control(14040), "0.5");
+    SendMessageA(Control(14042), BM_SETCHECK, BST_CHECKED, 0);
+    StartRun();
+    WaitUntil([&] { return listed() >= reloaded + 4; }, 60000);
+    EXPECT_GE(listed(), reloaded + 4) << "the list fills while the run goes on";
+    shot("measure_view_table.bmp");
+    SendViewCommand(14031);  // GRAPH
+    WaitUntil([&] { return listed() >= reloaded + 8; }, 60000);
+    shot("measure_view_graph.bmp");
+    SendViewCommand(14032);  // LOG
+    program_.Settle();
+    EXPECT_TRUE(IsWindowVisible(list));
+    shot("measure_view_list.bmp");
+    ASSERT_TRUE(StopRun());
+
+    const std::vector<FileRow> rows = ReadResultsFile(results_);
+    ASSERT_EQ(listed(), reloaded + rows.size()) << "a line for every row";
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    // Number, time, then every instrument's values: 3 + 2 + 1 + 2.
+    EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 2 + 8);
+    const int last = static_cast<int>(listed()) - 1;
+    char value[128];
+    FormatEngineering(rows.back().values[3][1], value, sizeof value);
+    EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, last, 0), std::to_string(rows.size()));
+    EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, last, 9), std::string(value) + "VA")
+        << "instrument 4's second value, the last column";
+
+    // A manual log: two appends with notes.
+    ClearLog();
+    EXPECT_EQ(listed(), 0u);
+    SendMessageA(Control(14055), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(Control(14054), BM_SETCHECK, BST_CHECKED, 0);
+    SendViewCommand(14054);
+    EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 2 + 8 + 1) << "a notes column";
+    for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
+    ViewCommand(14034);
+    ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "PAUSE"; }, 60000)) << ButtonText();
+    WaitForRows(1);
+    const char* notes[] = {"warm-up\r\nfinished", "load step"};
+    for (const char* note : notes) {
+        SetWindowTextA(Control(14060), note);
+        SendViewCommand(14045);
+        EXPECT_EQ(TextOf(Control(14060)), "") << "the field is emptied";
+    }
+    ViewCommand(14034);
+    ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000));
+    program_.Settle();
+    ASSERT_EQ(listed(), 2u);
+    SendViewCommand(112);  // the refresh rebuilds the columns
+    EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 0, 10), "warm-up finished");
+    EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 1, 10), "load step");
+    SendViewCommand(14032);
+    shot("measure_view_notes.bmp");
+    ClearLog();
+    EXPECT_TRUE(program_.Close());
 }
 
 }  // namespace

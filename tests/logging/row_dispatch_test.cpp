@@ -66,7 +66,11 @@ protected:
         HighSpeedMode = 0;
     }
 
-    int ListRows() const { return static_cast<int>(SendMessageA(windows_.list, LVM_GETITEMCOUNT, 0, 0)); }
+    int ListRows() const
+    {
+        FlushResultList(windows_.list);
+        return static_cast<int>(SendMessageA(windows_.list, LVM_GETITEMCOUNT, 0, 0));
+    }
     static int64_t ListData(int row) { return ResultListRowIndex(row); }
 
     std::string folder_;

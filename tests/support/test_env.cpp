@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "base/seams.h"
 
@@ -204,4 +205,24 @@ std::vector<std::string> AcceptedSetupLines(const std::vector<std::string>& list
     lines.push_back("SUSPEN,OFF");
     lines.push_back("DAV?");
     return lines;
+}
+
+INT_PTR RunDrivenDialog(const char* caption, const std::function<INT_PTR()>& open,
+                        const std::function<void(HWND)>& script)
+{
+    std::thread driver([&] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 1000 && !dialog; ++i) {
+            dialog = FindOwnWindow("#32770", caption);
+            if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
+            if (!dialog) Sleep(20);
+        }
+        if (!dialog) return;
+        script(dialog);
+        // Wakes the dialog's message loop so that it sees the dialog has ended.
+        PostMessageA(dialog, WM_NULL, 0, 0);
+    });
+    const INT_PTR result = open();
+    driver.join();
+    return result;
 }

@@ -4,6 +4,7 @@
 // several entries at once (tests/CMakeLists.txt), so each entry has its own
 // COM port pair and its own loopback addresses, and a second checkout on the
 // same machine gets its own address range (PELLUCOR_TEST_NET, set by test.sh).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ std::string ListViewCellText(HWND list, int row, int column);
 // caption, or null. Test executables run side by side on one display, and
 // another process's window of the same caption must never be taken for ours.
 HWND FindOwnWindow(const char* className, const char* caption);
+
+// Runs a modal dialog (open, on this thread) while script acts on it from a
+// second thread, as an operator would, once the dialog of that caption is
+// shown; script must end it. Returns what open returned.
+INT_PTR RunDrivenDialog(const char* caption, const std::function<INT_PTR()>& open,
+                        const std::function<void(HWND)>& script);
 
 // What a simulated instrument receives for a multilog list set-up that it
 // accepts at once: the suspension, the clearing of the list, each list line

@@ -112,7 +112,11 @@ protected:
     {
         return SendMessageA(view_, WM_COMMAND, MAKEWPARAM(id, code), lParam);
     }
-    int Lines() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
+    int Lines() const
+    {
+        FlushResultList(list_);
+        return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
+    }
     bool IsChecked(int id) const { return SendMessageA(GetDlgItem(view_, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     std::string Text(int id) const
     {
@@ -190,6 +194,7 @@ TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
     SendMessageA(view_, WM_NOTIFY, kResultsList, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(std::string(buffer.data()), std::string(19, 'q'));
     for (size_t i = 20; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << i;
+    ASSERT_EQ(Lines(), 1);
     EXPECT_EQ(ListViewCellText(list_, 0, notes).size(), 127u) << "shown cut to 127 characters";
 }
 
@@ -264,6 +269,33 @@ TEST_F(MeasureView, ADataModeChangeIsLoggedOnceAndRebuildsTheColumns)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\t**DATA MODE SET TO: Log real time table**\n"), std::string::npos) << lines[0];
     EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list_)), withNotes - 1) << "no notes column";
+}
+
+TEST_F(MeasureView, TheRefreshGivesEveryLoggedValueItsColumn)
+{
+    LogRows(1);
+    Command(14045);
+    ASSERT_EQ(Lines(), 1);
+    // The selections change: instrument 3 logs four values as well.
+    for (int i = 0; i < 4; ++i) {
+        MultilogRecords[2].items[i] = {2, 2};
+        MultilogRecords[2].functionIndex[i] = 1;
+    }
+    MultilogRecords[2].itemCount = 4;
+    Command(112);
+    HWND header = ListView_GetHeader(list_);
+    ASSERT_EQ(Header_GetItemCount(header), 2 + 2 + 4 + 1) << "number, time, 2 + 4 values, notes";
+    char heading[64] = {};
+    HDITEMA item{};
+    item.mask = HDI_TEXT;
+    item.pszText = heading;
+    item.cchTextMax = sizeof heading;
+    Header_GetItem(header, 7, &item);
+    EXPECT_STREQ(heading, "Watts PH2 KZB3");
+    EXPECT_EQ(ListViewCellText(list_, 0, 8), "") << "the line has no note";
+    char value[128];
+    FormatEngineering(MakeRow(0).values[2][3], value, sizeof value);
+    EXPECT_EQ(ListViewCellText(list_, 0, 7), std::string(value) + "W") << "the last value column";
 }
 
 TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)

@@ -28,7 +28,9 @@ constexpr const char* kHostClass = "PellucorBenchListHost";
 // What the list asked for while it painted.
 struct PaintCounts {
     uint64_t cells = 0;
+    double cellSeconds = 0;  // spent making the cells' texts
     std::set<int> lines;
+    std::vector<std::string> texts;  // of the first paint
 };
 PaintCounts Counts;
 
@@ -40,7 +42,10 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
             ++Counts.cells;
             Counts.lines.insert(info->item.iItem);
+            const double start = WallSeconds();
             GetResultCellText(info);
+            Counts.cellSeconds += WallSeconds() - start;
+            if (Counts.texts.size() < 4096 && (info->item.mask & LVIF_TEXT)) Counts.texts.push_back(info->item.pszText);
         }
         return 0;
     }
@@ -144,19 +149,43 @@ void ListSection(int64_t rows)
         return;
     }
 
-    // Appending: one line per row as a run adds them, then the same as one
-    // reload. The list is shown at its end meanwhile, as in a run.
+    // Appending as a run does: one line per row, the list told of new lines
+    // by its own timer, so messages are let through as a run's rows would
+    // be; the list follows its end.
+    auto pump = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    };
     ClearResultListRows(list);
     double start = WallSeconds();
-    for (int64_t n = 0; n < rows; ++n) AppendResultListRow(list, n, false);
+    for (int64_t n = 0; n < rows; ++n) {
+        AppendResultListRow(list, n, false, true);
+        if (n % 1000 == 999) pump();
+    }
+    FlushResultList(list);
+    pump();
     const double appendOne = WallSeconds() - start;
+    // The same with the list told of every line at once: what the coalescing
+    // saves (fewer rows: it is slow).
+    const int64_t eachRows = std::min<int64_t>(rows, 200);
+    ClearResultListRows(list);
+    start = WallSeconds();
+    for (int64_t n = 0; n < eachRows; ++n) {
+        AppendResultListRow(list, n, false, true);
+        FlushResultList(list);
+    }
+    const double appendTold = WallSeconds() - start;
     ClearResultListRows(list);
     start = WallSeconds();
     AppendResultListRange(list, rows);
+    FlushResultList(list);
     const double appendRange = WallSeconds() - start;
     char text[160];
     std::snprintf(text, sizeof text, "%s, %.2f us per row", Millis(appendOne).c_str(), appendOne * 1e6 / rows);
-    Line("AppendResultListRow, one line at a time", text);
+    Line("AppendResultListRow, one line at a time (list told by its timer)", text);
+    std::snprintf(text, sizeof text, "%s for %lld rows, %.2f us per row", Millis(appendTold).c_str(),
+                  static_cast<long long>(eachRows), appendTold * 1e6 / eachRows);
+    Line("the same, the list told of each line at once", text);
     Line("AppendResultListRange, all lines at once (a reload)", Millis(appendRange));
     std::snprintf(text, sizeof text, "%d lines", static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)));
     Line("lines the list holds", text);
@@ -169,16 +198,63 @@ void ListSection(int64_t rows)
         SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(first), FALSE);
         UpdateWindow(list);
         Counts = PaintCounts{};
+        uint64_t paints = 0;
         const Measurement paint = Repeat(
             [&] {
+                ++paints;
                 // Reading another row first: the page's rows are read again.
                 ResultRow scratch;
                 ReadResultRow(first == 0 ? rows - 1 : 0, &scratch);
                 RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             },
             1, 0.3, 5);
-        const uint64_t cellsPerPaint = paint.count ? Counts.cells / paint.count : 0;
+        const uint64_t cellsPerPaint = paints ? Counts.cells / paints : 0;
+        const double textSeconds = paints ? Counts.cellSeconds / paints : 0;
         const size_t linesPainted = Counts.lines.size();
+
+        // The same texts drawn straight on the list's window, one line per
+        // text: what drawing them costs without the list.
+        const std::vector<std::string> texts(Counts.texts.begin(),
+                                             Counts.texts.begin() + static_cast<long>(std::min<uint64_t>(
+                                                                        Counts.texts.size(), cellsPerPaint)));
+        const Measurement draw = Repeat(
+            [&] {
+                HDC dc = GetDC(list);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+                RECT cell{0, 0, 100, 16};
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    OffsetRect(&cell, 0, 0);
+                    cell.left = static_cast<LONG>(i % 8) * 100;
+                    cell.right = cell.left + 100;
+                    cell.top = static_cast<LONG>(i / 8) * 16;
+                    cell.bottom = cell.top + 16;
+                    DrawTextA(dc, texts[i].c_str(), -1, &cell, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+                }
+                SelectObject(dc, old);
+                ReleaseDC(list, dc);
+                GdiFlush();
+            },
+            1, 0.3, 5);
+
+        // The list drawing the same page into a memory bitmap: its own work,
+        // without showing it on the display.
+        HDC screen = GetDC(list);
+        HDC memory = CreateCompatibleDC(screen);
+        RECT client;
+        GetClientRect(list, &client);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+        const Measurement print = Repeat(
+            [&] {
+                ResultRow scratch;
+                ReadResultRow(first == 0 ? rows - 1 : 0, &scratch);
+                SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+            },
+            1, 0.3, 5);
+        SelectObject(memory, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(list, screen);
 
         const Measurement read = Repeat(
             [&] {
@@ -187,12 +263,16 @@ void ListSection(int64_t rows)
                 for (int64_t n = first; n < first + static_cast<int64_t>(linesPainted); ++n) ReadResultRow(n, &row);
             },
             1, 0.3, 5);
-        std::snprintf(text, sizeof text, "%s (%zu lines, %llu cells)", Millis(paint.MicrosPerUnit() / 1e6).c_str(),
-                      linesPainted, static_cast<unsigned long long>(cellsPerPaint));
+        std::snprintf(text, sizeof text, "%s (%zu lines, %llu cell requests taking %s)",
+                      Millis(paint.MicrosPerUnit() / 1e6).c_str(), linesPainted,
+                      static_cast<unsigned long long>(cellsPerPaint), Millis(textSeconds).c_str());
         Line((std::string("page repaint at the ") + names[p]).c_str(), text);
-        std::snprintf(text, sizeof text, "%s (%.1f repaints' worth of reads)", Millis(read.MicrosPerUnit() / 1e6).c_str(),
+        std::snprintf(text, sizeof text, "%s (the repaint costs %.0f times as much)", Millis(read.MicrosPerUnit() / 1e6).c_str(),
                       read.MicrosPerUnit() > 0 ? paint.MicrosPerUnit() / read.MicrosPerUnit() : 0.0);
         Line("baseline: ReadResultRow of the same rows", text);
+        std::snprintf(text, sizeof text, "%s (%zu texts)", Millis(draw.MicrosPerUnit() / 1e6).c_str(), texts.size());
+        Line("baseline: DrawTextA of the same texts on the list's window", text);
+        Line("the list drawing the page into a memory bitmap (WM_PRINTCLIENT)", Millis(print.MicrosPerUnit() / 1e6));
     }
 
     ReadResultRow(-1, nullptr);
