@@ -248,6 +248,7 @@ protected:
         ClearResultListRows(list_);
         AppendResultListRow(list_, 1, false);
         AppendResultListRow(list_, 0, false);
+        FlushResultList(list_);
         StoreRowNote(0, "newest");
         StoreRowNote(1, "first");
     }
@@ -284,7 +285,7 @@ TEST_F(ResultsExportTest, WholeTableInOneAssignmentThenTheHeadingFormats)
     OfficeStandIn standIn;
     MessageBoxRecorder boxes;
     ExportResultsToExcel(list_, list_, 0, nullptr);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
     auto record = standIn.WaitForRecord();
     const std::string sheet = "Excel.Workbooks.Add.ActiveSheet";
     const std::string head = sheet + ".Range(A1:E1)";

@@ -221,6 +221,7 @@ void PassTableToExcel(HWND owner, const TextTable& table, const char* numberForm
 // show, the notes those of its positions.
 void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows)
 {
+    FlushResultList(list);
     const int rowCount = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     if (rowCount <= 0 || (IsMemoryStyle(style) && !memoryRows)) {
         Report(owner, kNoResults);
