@@ -593,7 +593,8 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
         for (auto& flag : HarmonicTooltipsStale) flag = 0;
         UpdateHarmonicTooltipTool(chart, g, g.barWidth * std::max(groups, 1));
     }
-    if (g_tracking) BuildHarmonicTooltip(chart);
+    // A tip that is up follows the new pass (the mouse need not move).
+    if (g_tracking || g_lastMouse.x >= 0) BuildHarmonicTooltip(chart);
 
     // Bars.
     const bool kFactor = Checked(chart, kKFactorCheck);
@@ -717,8 +718,9 @@ LRESULT CALLBACK HarmonicsChartWndProc(HWND chart, UINT message, WPARAM wParam, 
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: {
-        HWND control = reinterpret_cast<HWND>(lParam);
-        HWND combo = GetParent(control);
+        // The selection field of a phase combo: the combo itself, or its edit.
+        HWND combo = reinterpret_cast<HWND>(lParam);
+        if (GetParent(combo) != chart) combo = GetParent(combo);
         const int id = GetDlgCtrlID(combo);
         if (id >= kPhaseCombo && id <= kPhaseCombo + 3) {
             HDC dc = reinterpret_cast<HDC>(wParam);
@@ -814,11 +816,13 @@ LRESULT CALLBACK RoundTipSubclassProc(HWND tip, UINT message, WPARAM wParam, LPA
     case WM_PAINT: PaintRoundTip(tip, *state); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE: return 0;
-    case WM_DESTROY: {
+    case WM_NCDESTROY: {
+        // The last message: the replaced procedure frees its own, then the state goes.
         WNDPROC previous = state->previous;
         RemovePropA(tip, kTipStateProperty);
         delete state;
-        return previous ? CallWindowProcA(previous, tip, message, wParam, lParam) : 0;
+        return previous ? CallWindowProcA(previous, tip, message, wParam, lParam)
+                        : DefWindowProcA(tip, message, wParam, lParam);
     }
     default: break;
     }

@@ -258,13 +258,21 @@ std::string FormatInterHarmonicNumber(double value)
     return text.substr(0, e + 2) + digits;
 }
 
+namespace {
+// Line n of a sweep: n, its frequency and the three phases' voltage and current.
+std::string SweepLine(int n, double frequencyStep)
+{
+    std::string line = std::to_string(n) + "," + FormatInterHarmonicNumber(n * frequencyStep);
+    for (int k = 0; k < 6; ++k) line += "," + FormatInterHarmonicNumber(InterHarmonicsBlocks[k][n - 1]);
+    return line;
+}
+}  // namespace
+
 void WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double frequencyStep)
 {
     if (FILE* file = std::fopen(tempPath, "w")) {
         for (int n = 1; n <= kMaxInterHarmonicLines; ++n) {
-            std::string line = std::to_string(n) + "," + FormatInterHarmonicNumber(n * frequencyStep);
-            for (int k = 0; k < 6; ++k) line += "," + FormatInterHarmonicNumber(InterHarmonicsBlocks[k][n - 1]);
-            line += "," + FormatInterHarmonicNumber(0.0) + "\n";
+            const std::string line = SweepLine(n, frequencyStep) + "," + FormatInterHarmonicNumber(0.0) + "\n";
             std::fputs(line.c_str(), file);
         }
         std::fclose(file);
@@ -275,11 +283,7 @@ void WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double 
                    "Voltage Ph2, Inter Harmonic Current Ph2, Inter Harmonic Voltage Ph3, Inter Harmonic Current "
                    "Ph3\n",
                    file);
-        for (int n = 1; n <= kMaxInterHarmonicLines; ++n) {
-            std::string line = std::to_string(n) + "," + FormatInterHarmonicNumber(n * frequencyStep);
-            for (int k = 0; k < 6; ++k) line += "," + FormatInterHarmonicNumber(InterHarmonicsBlocks[k][n - 1]);
-            std::fputs((line + "\n").c_str(), file);
-        }
+        for (int n = 1; n <= kMaxInterHarmonicLines; ++n) std::fputs((SweepLine(n, frequencyStep) + "\n").c_str(), file);
         std::fclose(file);
     }
 }

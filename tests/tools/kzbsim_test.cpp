@@ -2,7 +2,9 @@
 // the tests of the link layer and above trust what it says on the wire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -498,3 +500,72 @@ TEST_F(KzbsimTest, AnswersTheLanSearchQueryOnly)
 }
 
 }  // namespace
+
+TEST_F(KzbsimTest, AnswersTheHarmonicAnalysis)
+{
+    Instrument sim(5);
+    ASSERT_TRUE(sim.ListenTcp(Ip(9)));
+    sim.SetInt(1, 5);
+    sim.SetInt(101, 3);
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(9)));
+
+    // A pass: the frequency, then seven lines of value and ratio pairs.
+    client.Send("newlock;freq?harmon?phases,series\n");
+    EXPECT_EQ(client.ReadLine(), "50\r\n");
+    for (int block = 0; block < 7; ++block) {
+        std::string expected;
+        for (int h = 1; h <= 3; ++h) {
+            char pair[64];
+            std::snprintf(pair, sizeof pair, "%s%.15g,%.15g", h > 1 ? "," : "", kzbsim::HarmonicValue(block, h, 0),
+                          kzbsim::HarmonicRatio(block, h, 0));
+            expected += pair;
+        }
+        EXPECT_EQ(client.ReadLine(), expected + "\r\n") << "block " << block;
+    }
+    EXPECT_EQ(sim.HarmonicsPasses(), 1);
+
+    client.Send("harmon,phase2?\n");
+    std::string phase = client.ReadLine();
+    EXPECT_EQ(std::count(phase.begin(), phase.end(), ','), 11);
+    client.Send("harmon,neutral?\n");
+    EXPECT_NE(client.ReadLine().find(",0,10,"), std::string::npos) << "the neutral's figure is the 9th value";
+
+    // A sweep: "dav?" reports it complete after two polls; the blocks come
+    // as binary numbers once "resolu,binary" is in force.
+    sim.SetSweepPolls(2);
+    client.Send("dav?\n");
+    EXPECT_EQ(client.ReadLine(), "1\r\n") << "no sweep yet: the readings' answer";
+    client.Send("resolu,binary\n");
+    client.Send("start\n");
+    for (const char* expected : {"0\r\n", "0\r\n", "4\r\n"}) {
+        client.Send("dav?\n");
+        EXPECT_EQ(client.ReadLine(), expected);
+    }
+    client.Send("harmon,phases,series?\n");
+    const std::string blocks = client.ReadAtLeast(7 * (3 * 5 + 1 + 2));
+    ASSERT_EQ(blocks.size(), 7u * 18);
+    for (int block = 0; block < 7; ++block) {
+        const std::string line = blocks.substr(static_cast<size_t>(block) * 18, 18);
+        for (int n = 1; n <= 3; ++n) {
+            const double value = DecodeField(line.substr(static_cast<size_t>(n - 1) * 5, 5));
+            EXPECT_NEAR(value, kzbsim::InterHarmonicValue(block, n), 1e-5) << block << "/" << n;
+        }
+        EXPECT_EQ(line.substr(15), std::string(1, '\0') + "\r\n");
+    }
+    EXPECT_EQ(sim.SweepsRead(), 1);
+    client.Send("dav?\n");
+    EXPECT_EQ(client.ReadLine(), "1\r\n") << "the sweep is over";
+}
+
+TEST_F(KzbsimTest, StartOutsideHarmonicModeStartsNoSweep)
+{
+    Instrument sim(5);
+    ASSERT_TRUE(sim.ListenTcp(Ip(10)));
+    sim.SetInt(1, 2);
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(10)));
+    client.Send("start\n");
+    client.Send("dav?\n");
+    EXPECT_EQ(client.ReadLine(), "1\r\n");
+}

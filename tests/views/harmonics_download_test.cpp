@@ -27,6 +27,7 @@
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
+#include "harmonics_fixture.h"
 
 namespace {
 
@@ -56,42 +57,18 @@ class HarmonicsDownloadTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        RunState = 0;
-        for (InstrumentSlot& slot : InstrumentSlots) {
-            if (slot.linkOpen) ControlLink(LinkClose, slot);
-            std::memset(&slot, 0, sizeof slot);
-        }
-        SetLanTimeout(5000);
+        ResetHarmonicsSlots();
         if (window_) DestroyWindow(window_);
     }
 
     kzbsim::Instrument& Start(uint32_t series, int harmonics, int computation)
     {
         static int address = 20;
-        sim_ = std::make_unique<kzbsim::Instrument>(static_cast<int>(series));
-        sim_->LoadCompleteConfiguration();
-        sim_->SetInt(1, 5);
-        sim_->SetInt(101, harmonics);
-        sim_->SetInt(99, computation);
+        sim_ = StartHarmonicsInstrument(series, ++address, 5, harmonics, computation);
+        EXPECT_TRUE(sim_) << "the simulated instrument listens";
         for (int id : {30, 182, 206}) sim_->SetInt(id, 1);
-        InstrumentSlot& slot = InstrumentSlots[0];
-        std::memset(&slot, 0, sizeof slot);
-        slot.seriesCode = series;
-        slot.phaseCount = 3;
-        slot.connected = 1;
-        slot.tcpSocket = kClosedSocket;
-        slot.serialPort = INVALID_HANDLE_VALUE;
-        slot.interfaceType = InterfaceLan;
-        const std::string ip = TestIpAddress(TestGroup::Views, ++address);
-        EXPECT_TRUE(sim_->ListenTcp(ip)) << ip;
-        CopyBounded(slot.ipAddress, ip.c_str());
-        CopyBounded(slot.identity, kzbsim::IdentityFor(static_cast<int>(series)).c_str());
-        CurrentSlotIndex = 0;
-        SlotConfigs[0] = PoolConfigFor(0, series, 0);
-        const int32_t mode = 5, application = 0;
+        const int32_t mode = 5;
         SlotConfigs[0]->SetValueFromInt(1, &mode);
-        SlotConfigs[0]->SetValueFromInt(99, &computation);
-        SlotConfigs[0]->SetValueFromInt(70, &application);
         if (!window_) window_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
         return *sim_;
     }
@@ -196,13 +173,12 @@ TEST_P(HarmonicsDownloadOfEachSeries, PassesCarryTheInstrumentsHarmonicsAndPeaks
         EXPECT_EQ(r.blocks[k].rangeIndex, 0u);
     }
 
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
     const std::vector<std::string> commands = sim.Commands();
     for (const char* asked : {"config,101?", "config,99?", "config,30?", "config,31?", "config,182?", "config,183?",
                               "config,206?", "config,207?", "harmon,phase1?", "harmon,phase3?", "harmon,neutral?"})
         EXPECT_GE(CountOf(commands, asked), 1) << asked;
     EXPECT_GE(CountOf(commands, kPassCommand), 2);
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back(), "hold,off");
     EXPECT_EQ(InstrumentSlots[0].linkOpen, 0) << "the worker closes the link it opened";
 }
 
@@ -231,13 +207,13 @@ TEST_P(InterHarmonicsSweep, WaitsForTheInstrumentThenReadsSevenBlocks)
         }
         EXPECT_EQ(InterHarmonicsBlocks[k][418], 0.0) << "the blocks are cleared before each sweep";
     }
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
     const std::vector<std::string> commands = sim.Commands();
     EXPECT_EQ(CountOf(commands, "resolu,binary"), 1);
     EXPECT_EQ(CountOf(commands, "start"), 1);
     EXPECT_EQ(CountOf(commands, "dav?"), 3) << "two polls before the sweep is in, then the one that finds it";
     EXPECT_EQ(CountOf(commands, "harmon,phases,series?"), 1);
     EXPECT_EQ(CountOf(commands, kPassCommand), 0);
-    EXPECT_EQ(commands.back(), "hold,off");
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, InterHarmonicsSweep, ::testing::Values(SeriesKzb68, SeriesKzb65),
@@ -285,7 +261,7 @@ TEST_F(HarmonicsDownloadTest, MoreThan417HarmonicsEndPassesBeforeTheFirst)
     ASSERT_TRUE(Run(0, false));
     EXPECT_EQ(PostedValues(kHarmonicsFailedCommand), std::vector<LPARAM>{HarmonicsOver417});
     EXPECT_EQ(CountOf(sim.Commands(), kPassCommand), 0);
-    EXPECT_EQ(sim.Commands().back(), "hold,off");
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
 }
 
 TEST_F(HarmonicsDownloadTest, ABlockOfTheWrongLengthDropsThePassAndHoldsTheWorker)

@@ -7,10 +7,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/seams.h"
@@ -26,6 +28,7 @@
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
+#include "harmonics_fixture.h"
 
 namespace {
 
@@ -148,12 +151,7 @@ protected:
     void TearDown() override
     {
         if (RunState != 0) ToggleHarmonicsDownload(view_);
-        RunState = 0;
-        for (InstrumentSlot& slot : InstrumentSlots) {
-            if (slot.linkOpen) ControlLink(LinkClose, slot);
-            std::memset(&slot, 0, sizeof slot);
-        }
-        SetLanTimeout(5000);
+        ResetHarmonicsSlots();
         DestroyWindow(frame_);
         std::memset(HarmonicsData, 0, sizeof HarmonicsData);
     }
@@ -161,27 +159,8 @@ protected:
     kzbsim::Instrument& Start(uint32_t series, int mode, int harmonics, int computation)
     {
         static int address = 60;
-        sim_ = std::make_unique<kzbsim::Instrument>(static_cast<int>(series));
-        sim_->LoadCompleteConfiguration();
-        sim_->SetInt(1, mode);
-        sim_->SetInt(101, harmonics);
-        sim_->SetInt(99, computation);
-        InstrumentSlot& slot = InstrumentSlots[0];
-        std::memset(&slot, 0, sizeof slot);
-        slot.seriesCode = series;
-        slot.phaseCount = 3;
-        slot.connected = 1;
-        slot.tcpSocket = kClosedSocket;
-        slot.serialPort = INVALID_HANDLE_VALUE;
-        slot.interfaceType = InterfaceLan;
-        const std::string ip = TestIpAddress(TestGroup::Views, ++address);
-        EXPECT_TRUE(sim_->ListenTcp(ip)) << ip;
-        CopyBounded(slot.ipAddress, ip.c_str());
-        CurrentSlotIndex = 0;
-        SlotConfigs[0] = PoolConfigFor(0, series, 0);
-        const int32_t application = 0;
-        SlotConfigs[0]->SetValueFromInt(99, &computation);
-        SlotConfigs[0]->SetValueFromInt(70, &application);
+        sim_ = StartHarmonicsInstrument(series, ++address, mode, harmonics, computation);
+        EXPECT_TRUE(sim_) << "the simulated instrument listens";
         return *sim_;
     }
 
@@ -229,6 +208,50 @@ TEST_F(HarmonicsViewWindow, LoggingWithoutAFileNameStartsNothing)
     EXPECT_EQ(ButtonText(), "START");
     Pump(300);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"config,1?"});
+}
+
+TEST_F(HarmonicsViewWindow, SelectFileNamesTheCsvFileUnlessCancelled)
+{
+    std::string title, initial;
+    bool answer = false;
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool save) {
+        EXPECT_TRUE(save);
+        title = ofn.lpstrTitle ? ofn.lpstrTitle : "";
+        initial = ofn.lpstrFile;
+        if (answer) CopyBounded(ofn.lpstrFile, ofn.nMaxFile, "C:\\logs\\harmonics.csv");
+        return answer;
+    });
+    SetDlgItemTextA(view_, kHarmonicsCsvEdit, "kept.csv");
+    SendMessageA(view_, WM_COMMAND, 14711, 0);
+    char text[64] = "";
+    GetDlgItemTextA(view_, kHarmonicsCsvEdit, text, sizeof text);
+    EXPECT_STREQ(text, "kept.csv") << "a cancelled dialog leaves the name";
+    EXPECT_EQ(title, "Select file for CSV logging");
+    EXPECT_EQ(initial, "*.txt");
+    answer = true;
+    SendMessageA(view_, WM_COMMAND, 14711, 0);
+    GetDlgItemTextA(view_, kHarmonicsCsvEdit, text, sizeof text);
+    EXPECT_STREQ(text, "C:\\logs\\harmonics.csv");
+    SetFileDialogHook({});
+}
+
+TEST_F(HarmonicsViewWindow, TheTimeBasedCsvLayoutHasOneLinePerPass)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb62, 5, 4, 1);
+    const std::string csv = MakeTempFolder("harmtimed") + "timed.csv";
+    LogTo(csv);
+    TimeBasedHarmonicsCsv = true;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 2; }));
+    ToggleHarmonicsDownload(view_);
+    Pump(200);
+    TimeBasedHarmonicsCsv = false;
+    const std::vector<std::string> lines = FileLines(csv);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ','), 1 + 4 * 15) << "the count is the instrument's";
+    EXPECT_EQ(lines[0].rfind("Time,H1 Frequency,H1 PH1 V,H1 PH1 V %,", 0), 0u) << lines[0];
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 1 + 4 * 15) << "line " << i;
 }
 
 class HarmonicsViewOfEachSeries : public HarmonicsViewWindow, public ::testing::WithParamInterface<uint32_t> {};
@@ -292,8 +315,8 @@ TEST_F(HarmonicsViewWindow, TheChartNamesTheRangesOfItsPeaks)
     ToggleHarmonicsDownload(view_);
     ASSERT_TRUE(PumpUntil([&] { return HarmonicsData[0].harmonicCount == 3; }));
     ToggleHarmonicsDownload(view_);
-    // The voltage of phase 1 peaks near 230 V: the 300 V range; its current
-    // near 6 A: the 10 A range.
+    // The voltage of phase 1 peaks at 225 V: the 300 V range; its current at
+    // 6.75 A: the 10 A range; phase 3's voltage at 270 V.
     RECT area;
     GetHarmonicsChartRect(chart_, &area, false, nullptr);
     HDC screen = GetDC(chart_);
@@ -308,6 +331,56 @@ TEST_F(HarmonicsViewWindow, TheChartNamesTheRangesOfItsPeaks)
     EXPECT_STREQ(VoltageRangeName(HarmonicsData[0].blocks[0].rangeIndex), "300V");
     EXPECT_STREQ(CurrentRangeName(HarmonicsData[0].blocks[1].rangeIndex), "10A");
     EXPECT_STREQ(VoltageRangeName(HarmonicsData[0].blocks[4].rangeIndex), "300V");
+}
+
+// Counts the pixels of the voltage plot's inside (the plot starts 180 pixels
+// right of the bar area and 20 below it) that are not black.
+int LitPixelsInVoltagePlot(HWND chart)
+{
+    RECT area;
+    GetHarmonicsChartRect(chart, &area, false, nullptr);
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    DrawHarmonicsView(chart, 0, memory, area);
+    GdiFlush();
+    const ChartGeometry g = ComputeChartGeometry({0, 0, w, h}, 0, 1, 3, 1);
+    int lit = 0;
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int y = g.voltagePlot.top + 1; y < g.voltagePlot.bottom - 1; ++y)
+        for (int x = g.voltagePlot.left + 1; x < g.voltagePlot.right - 1; ++x)
+            if ((pixels[y * w + x] & 0xFFFFFF) != 0) ++lit;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return lit;
+}
+
+TEST_F(HarmonicsViewWindow, NoShownChannelOrAChannelOfZerosDrawsNoBars)
+{
+    static HarmonicsRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.harmonicCount = 3;
+    record.computation = 6;  // magnitudes against the block's peak, which is 0
+    InstrumentSlots[0].seriesCode = SeriesKzb68;
+    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
+    const int32_t angles = 6;
+    SlotConfigs[0]->SetValueFromInt(99, &angles);
+    std::memcpy(&HarmonicsData[0], &record, sizeof record);
+    EXPECT_EQ(LitPixelsInVoltagePlot(chart_), 0) << "a channel of all zeros";
+
+    for (int k = 0; k < 6; ++k) {
+        HarmonicsData[0].blocks[k].peak = 10;
+        for (int h = 0; h < 3; ++h) HarmonicsData[0].blocks[k].entries[h] = {5, 45, 45, 10};
+    }
+    EXPECT_GT(LitPixelsInVoltagePlot(chart_), 0) << "the same harmonics with a peak draw bars";
+    for (int i = 0; i < 4; ++i) SendDlgItemMessageA(chart_, 14803 + i, CB_SETCURSEL, 0, 0);  // "None"
+    EXPECT_EQ(LitPixelsInVoltagePlot(chart_), 0) << "no shown channel";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chart_, 14819))) << "nothing to scroll";
 }
 
 TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
@@ -332,6 +405,35 @@ TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
     const std::vector<std::string> lines = FileLines(csv);
     ASSERT_EQ(lines.size(), 7501u);
     EXPECT_EQ(lines[0].rfind("Harmonic, Frequency, Inter Harmonic Voltage Ph1", 0), 0u);
+}
+
+TEST_F(HarmonicsViewWindow, CancelEndsASweepTheInstrumentNeverCompletes)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb65, 5, 40, 7);
+    sim.SetText(68, "2.5");
+    sim.SetSweepPolls(-1);
+    DeleteFileA(InterHarmonicsTempPath);
+    std::thread operatorHand([&] {
+        HWND dialog = nullptr;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < kGenerousMs) {
+            dialog = FindOwnWindow("#32770", "Download");
+            const auto commands = sim.Commands();
+            if (dialog && std::count(commands.begin(), commands.end(), "dav?") >= 3) break;
+            Sleep(50);
+        }
+        if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    MessageBoxRecorder boxes;
+    const DWORD start = GetTickCount();
+    ToggleHarmonicsDownload(view_);  // returns when the dialog has closed
+    operatorHand.join();
+    EXPECT_LT(GetTickCount() - start, 2 * kGenerousMs);
+    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(boxes.shown.empty()) << "nothing was downloaded: " << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
+    EXPECT_EQ(sim.SweepsRead(), 0);
 }
 
 }  // namespace

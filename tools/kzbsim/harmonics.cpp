@@ -21,16 +21,18 @@ std::string ValueLine(const std::vector<double>& values, bool binary)
 
 double HarmonicsFrequency() { return 50.0; }
 
+// Passes alternate between two sets of values, so that the held peaks stay
+// put however many passes a test lets run.
 double HarmonicValue(int block, int harmonic, int pass)
 {
-    const double fundamental = block == 6 ? 0.5 : (block % 2 == 0 ? 230.0 + 10.0 * block : 5.0 + block);
-    return fundamental / harmonic * (1.0 + 0.125 * pass);
+    const double fundamental = block == 6 ? 0.5 : (block % 2 == 0 ? 200.0 + 10.0 * block : 5.0 + block);
+    return fundamental / harmonic * (1.0 + 0.125 * (pass % 2));
 }
 
 double HarmonicRatio(int block, int harmonic, int pass)
 {
     if (harmonic == 1) return 100.0;
-    return 100.0 / harmonic + 0.25 * block + 0.5 * pass;
+    return 100.0 / harmonic + 0.25 * block + 0.5 * (pass % 2);
 }
 
 double DistortionFigure(int block) { return 2.5 + 1.25 * block; }

@@ -57,7 +57,7 @@ std::string SearchAnswerFor(const std::string& ip, const std::string& identity);
 // answers the fundamental frequency, then seven lines (phase 1 V, phase 1 A,
 // ..., phase 3 A, neutral A) of setting 101 pairs of value and ratio; pass p
 // (counted from 0) gives harmonic h of block k HarmonicValue(k, h, p) and
-// HarmonicRatio(k, h, p). "harmon,phase%d?" answers twelve values whose 8th
+// HarmonicRatio(k, h, p), which alternate between two values. "harmon,phase%d?" answers twelve values whose 8th
 // and 9th are the phase's voltage and current distortion (DistortionFigure of
 // its two blocks), "harmon,neutral?" the neutral's as its 9th. After "start"
 // in Mode 5 an inter-harmonics sweep runs: "dav?" answers 0 for the number of

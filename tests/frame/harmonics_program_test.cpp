@@ -1,0 +1,113 @@
+// The harmonics view in the running program: the Harmonics menu shows it,
+// START/STOP downloads from a connected simulated instrument and holds the
+// CSV controls meanwhile, and the chart and table show the passes (screenshots of
+// both are saved beside the test executable).
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/strings.h"
+#include "kzbsim/kzbsim.h"
+#include "link/connect_ids.h"
+#include "link/slots.h"
+#include "program_driver.h"
+#include "support/test_env.h"
+
+namespace {
+
+class HarmonicsProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string folder = MakeTempFolder("harmonics-program");
+        const std::string data = folder + "Quorvanten\\Tandrel\\";
+        CreateFolderPath(data.c_str());
+        FILE* ini = std::fopen((data + "Tandrel.ini").c_str(), "w");
+        ASSERT_NE(ini, nullptr);
+        std::fprintf(ini, "[Init]\nCreated=1\n");
+        std::fclose(ini);
+        folder.pop_back();
+        appData_ = std::make_unique<ScopedLocalAppData>(folder);
+
+        sim_ = std::make_unique<kzbsim::Instrument>(SeriesKzb68);
+        sim_->LoadCompleteConfiguration();
+        sim_->SetInt(101, 20);
+        sim_->SetInt(99, 1);
+        ASSERT_TRUE(sim_->ListenTcp(TestIpAddress(TestGroup::Frame, 60)));
+        ASSERT_TRUE(program_.Start());
+        Connect();
+    }
+
+    void TearDown() override
+    {
+        program_.Stop();
+        if (sim_) sim_->Stop();
+    }
+
+    void Connect()
+    {
+        PostMessageA(program_.main, WM_COMMAND, 32775, 0);
+        HWND dialog = program_.Dialog("Communications");
+        ASSERT_NE(dialog, nullptr);
+        SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST), BM_CLICK, 0, 0);
+        HWND interfaceList = GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST);
+        SendMessageA(interfaceList, CB_SETCURSEL, 1, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONNECT_INTERFACE_FIRST, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(interfaceList));
+        int a, b, c, d;
+        std::sscanf(TestIpAddress(TestGroup::Frame, 60).c_str(), "%d.%d.%d.%d", &a, &b, &c, &d);
+        SendMessageA(GetDlgItem(dialog, IDC_CONNECT_IP_FIRST), IPM_SETADDRESS, 0, MAKEIPADDRESS(a, b, c, d));
+        PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_CONNECT, 0);
+        ASSERT_TRUE(WaitUntil([&] { return TextOf(program_.main).find("KZB1") != std::string::npos; }, 120000))
+            << TextOf(program_.main);
+        program_.Settle();
+    }
+
+    RunningProgram program_;
+    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::unique_ptr<kzbsim::Instrument> sim_;
+};
+
+TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
+{
+    program_.Command(32786);
+    program_.Settle();
+    HWND view = FindWindowExA(program_.main, nullptr, "QvTandrelHarmonicsWClass", nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(IsWindowVisible(view));
+    EXPECT_EQ(sim_->Setting(1), "5") << "the menu puts the instrument into Harmonic Analyzer mode";
+    HWND chart = FindWindowExA(view, nullptr, "QvTandrelHarmonicResultsWClass", nullptr);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(IsWindowVisible(chart));
+    EXPECT_EQ(TextOf(GetDlgItem(chart, 14800)), "KZB1 Harmonics");
+    HWND button = GetDlgItem(view, 14706);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(button) != FALSE; }, 10000));
+
+    PostMessageA(view, WM_COMMAND, 14706, 0);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "STOP"; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return sim_->HarmonicsPasses() >= 3; }, 30000));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view, 14710))) << "the CSV controls wait for the end";
+    program_.Settle();
+    SaveWindowScreenshot(program_.main, TestExecutableFolder() + "harmonics_program_chart.bmp");
+
+    PostMessageA(view, WM_COMMAND, 14706, 0);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "START"; }, 60000));
+    program_.Settle();
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(view, 14710)) != FALSE; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !sim_->Commands().empty() && sim_->Commands().back() == "hold,off"; }, 10000));
+
+    PostMessageA(view, WM_COMMAND, 14702, 0);
+    program_.Settle();
+    HWND list = GetDlgItem(view, 14700);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, 10000));
+    EXPECT_FALSE(IsWindowVisible(chart));
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 20);
+    SaveWindowScreenshot(program_.main, TestExecutableFolder() + "harmonics_program_table.bmp");
+    EXPECT_TRUE(program_.Close());
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// A simulated instrument of a series on slot 0 over the LAN, with the
+// program's configuration object of that series in the state the harmonics
+// download reads, and the reset that every such test leaves behind it.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "config/instrument_config.h"
+#include "kzbsim/kzbsim.h"
+#include "link/connection.h"
+#include "link/lan.h"
+#include "link/link.h"
+#include "logging/run_state.h"
+#include "support/test_env.h"
+
+// The instrument at test address n, its Mode (setting 1), harmonic count
+// (101) and computation (99) set; the program's object has the same
+// computation and application mode 0. Null when it cannot listen.
+inline std::unique_ptr<kzbsim::Instrument> StartHarmonicsInstrument(uint32_t series, int address, int mode,
+                                                                    int harmonics, int computation)
+{
+    auto sim = std::make_unique<kzbsim::Instrument>(static_cast<int>(series));
+    sim->LoadCompleteConfiguration();
+    sim->SetInt(1, mode);
+    sim->SetInt(101, harmonics);
+    sim->SetInt(99, computation);
+    const std::string ip = TestIpAddress(TestGroup::Views, address);
+    if (!sim->ListenTcp(ip)) return nullptr;
+    InstrumentSlot& slot = InstrumentSlots[0];
+    std::memset(&slot, 0, sizeof slot);
+    slot.seriesCode = series;
+    slot.phaseCount = 3;
+    slot.connected = 1;
+    slot.tcpSocket = kClosedSocket;
+    slot.serialPort = INVALID_HANDLE_VALUE;
+    slot.interfaceType = InterfaceLan;
+    CopyBounded(slot.ipAddress, ip.c_str());
+    CopyBounded(slot.identity, kzbsim::IdentityFor(static_cast<int>(series)).c_str());
+    CurrentSlotIndex = 0;
+    SlotConfigs[0] = PoolConfigFor(0, series, 0);
+    const int32_t application = 0;
+    SlotConfigs[0]->SetValueFromInt(99, &computation);
+    SlotConfigs[0]->SetValueFromInt(70, &application);
+    return sim;
+}
+
+inline void ResetHarmonicsSlots()
+{
+    RunState = 0;
+    for (InstrumentSlot& slot : InstrumentSlots) {
+        if (slot.linkOpen) ControlLink(LinkClose, slot);
+        std::memset(&slot, 0, sizeof slot);
+    }
+    SetLanTimeout(5000);
+}
+
+// The worker's last words reach the instrument after the worker has ended:
+// true once the instrument's last command is `command` (within 10 s).
+inline bool LastCommandBecomes(const kzbsim::Instrument& sim, const std::string& command)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const std::vector<std::string> commands = sim.Commands();
+        if (!commands.empty() && commands.back() == command) return true;
+        if (GetTickCount() - start > 10000) return false;
+        Sleep(20);
+    }
+}
