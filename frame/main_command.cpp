@@ -4,6 +4,7 @@
 #include "frame/controls.h"
 #include "frame/main_window.h"
 #include "frame/saved_config_commands.h"
+#include "frame/view_export_commands.h"
 #include "frame/settings.h"
 #include "logging/equation_editor.h"
 #include "logging/equation_ids.h"
@@ -101,6 +102,11 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     case kScheduledTestStepCommand:
         RunScheduledTestStep(window, static_cast<int>(lParam));
+        return 0;
+    case IDM_SAVE_BITMAP:
+    case IDM_COPY_CLIPBOARD:
+    case IDM_EXPORT_WORD:
+        ExportVisibleView(window, LOWORD(wParam));
         return 0;
     case kOfferReloadCommand:
         OfferReload(window);

@@ -16,6 +16,8 @@
 #include "link/connection.h"
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
+#include "views/office/excel_export.h"
+#include "views/office/interharmonics_export.h"
 
 int32_t HarmonicsViewMode = 2;
 char HarmonicsCsvPath[kHarmonicsPathSize] = "";
@@ -29,6 +31,7 @@ constexpr int kFirstModeButton = 14702;
 constexpr int kLastModeButton = 14704;
 constexpr int kGraphMode = 2;
 constexpr int kStartStopButton = 14706;
+constexpr int kExportButton = 14708;
 constexpr int kSelectFileButton = 14711;
 constexpr int kRefreshCommand = 110;
 constexpr int kChartRedrawCommand = 112;
@@ -392,6 +395,12 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
     switch (id) {
     case kStartStopButton: ToggleHarmonicsDownload(view); return 0;
     case kSelectFileButton: SelectCsvFile(view); return 0;
+    case kExportButton:
+        if (InterHarmonicsMode)
+            ExportInterHarmonicsToExcel(view, InterHarmonicsTempPath, CurrentHarmonicsJob.record.harmonicCount);
+        else
+            ExportHarmonicsToExcel(view, HarmonicsListWindow());
+        return 0;
     case kHarmonicsPassCommand: OnPassArrived(); return 0;
     case kInterHarmonicsEndCommand:
         // A sweep that did not come in whole writes nothing: the files keep

@@ -31,6 +31,7 @@
 #include "logging/scheduler.h"
 #include "views/csv_export_job.h"
 #include "views/export_settings_dialog.h"
+#include "views/office/excel_export.h"
 #include "views/results_list.h"
 #include "views/results_panels.h"
 #include "views/salvage_dialog.h"
@@ -396,8 +397,11 @@ void OnExport(HWND view)
         SaveResultsAsCsvWithProgress(view, ExportCsvPath);
         return;
     }
-    // The Excel export with the chosen number style (2 to 4) comes with the
-    // Excel export.
+    if (choice >= ExportExcelStandard && choice <= ExportExcelScientific) {
+        const bool memory = HighSpeedMode.load() != 0;
+        ExportResultsToExcel(view, Item(view, kResultsList), choice - ExportExcelStandard + (memory ? kExcelStyleCount : 0),
+                             memory ? MemoryRows : nullptr);
+    }
 }
 
 // WM_ERASEBKGND: the background around the visible panels only, so that

@@ -1,0 +1,38 @@
+// The program's picture commands: on a machine without Office "Export to
+// Word" says so; "Copy to Clipboard" leaves a bitmap of the visible view.
+#include <gtest/gtest.h>
+
+#include "frame/program_driver.h"
+#include "office_fixture.h"
+#include "resources/resource_ids.h"
+#include "support/test_env.h"
+
+namespace {
+
+TEST(OfficeProgramTest, PictureCommandsOnAMachineWithoutOffice)
+{
+    OfficeStandIn absent(false);
+    std::string appData = MakeTempFolder("officeprogram");
+    appData.pop_back();
+    ScopedLocalAppData folder(appData);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start());
+    // The command waits in its message box: posted, not sent.
+    PostMessageA(program.main, WM_COMMAND, IDM_EXPORT_WORD, 0);
+    EXPECT_EQ(program.AnswerBox("Word Export Error", IDOK), "Word server not found on this PC");
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    program.Command(IDM_COPY_CLIPBOARD);
+    ASSERT_TRUE(WaitUntil([] { return IsClipboardFormatAvailable(CF_BITMAP) != FALSE; }, 20000));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    BITMAP picture{};
+    EXPECT_TRUE(GetObjectA(GetClipboardData(CF_BITMAP), sizeof(picture), &picture));
+    CloseClipboard();
+    EXPECT_GT(picture.bmWidth, 0);
+    EXPECT_GT(picture.bmHeight, 0);
+    EXPECT_TRUE(program.Close());
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// Tables to new Excel workbooks: the logged results and the harmonics table
+// of an instrument. The whole table is built as texts first and reaches
+// Excel in one Range.Value assignment; then the heading row is formatted and
+// Excel is left open and visible with the new workbook.
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "logging/result_row.h"
+#include "views/harmonics_data.h"
+
+constexpr char kExcelCaption[] = "Excel Export Error";
+
+// Row 0 holds the headings; every row has the same number of cells.
+using TextTable = std::vector<std::vector<std::string>>;
+
+// Number styles of the results export: 0 Standard, 1 Engineering, 2
+// Scientific for rows read from the results file, 3 to 5 the same for the
+// rows held in memory (high-speed mode).
+constexpr int kExcelStyleCount = 3;
+inline bool IsMemoryStyle(int style) { return style >= kExcelStyleCount; }
+
+// For a text without "E": removes trailing zeros, then a trailing "," or "."
+// (meant for texts with a decimal point or comma: "100" would lose its zeros).
+void TrimNumberText(char* text);
+// The first "." becomes "," (decimal commas).
+void UseDecimalComma(std::string& text);
+// The same, then TrimNumberText on the part from the comma on.
+std::string DecimalCommaNumber(std::string text);
+
+// What a results table is made of, gathered from the live state so that
+// building it needs no window.
+struct ResultsTableInput {
+    std::vector<std::string> valueHeadings;  // one per logged value, instrument 1 to 4, item by item
+    int itemCounts[kResultInstrumentCount] = {};
+    bool dateColumn = false;   // LogDateColumn
+    bool notesColumn = false;  // data mode 0
+    int style = 0;
+    bool decimalComma = false;  // CsvEuropeanFormat
+    // Times are the run's start (a local FILETIME) plus the row's elapsed
+    // time: always for memory rows, for file rows when this is set.
+    bool runClock = false;
+    uint64_t runStartFileTime = 0;
+    int rowCount = 0;  // data rows (the list's items)
+    // Row of list position p; false ends the filling (the rest stays empty).
+    std::function<bool(int position, ResultRow& row)> readRow;
+    std::function<std::string(int position)> note;  // at most 127 characters
+};
+TextTable BuildResultsTable(const ResultsTableInput& in);
+
+// The number format of a results table's values by style.
+const char* ResultsNumberFormat(int style);
+
+// What a harmonics table is made of: the pass, the rows the list shows, and
+// the list's headings ("Harmonic", "Frequency", then per channel its value,
+// ratio and, when present, distortion heading).
+struct HarmonicsTableInput {
+    const HarmonicsRecord* record = nullptr;
+    int rowCount = 0;  // harmonics 1 to rowCount
+    std::vector<std::string> headings;
+    bool distortion = false;  // a distortion column per channel
+    bool peakMode = false;    // the view's "TABLE pk": held peaks and the largest distortion
+    bool decimalComma = false;
+};
+TextTable BuildHarmonicsTable(const HarmonicsTableInput& in);
+
+// Starts Excel and passes the table: the values in one array, the heading
+// row bold, size 12, borders of weight 2, light grey and its columns
+// auto-fitted, and, when numberFormat is not null, that format from column 2
+// row 2 on. Reports under kExcelCaption: no server, a server that cannot be
+// created, an array that cannot be made, an element that cannot be put.
+void PassTableToExcel(HWND owner, const TextTable& table, const char* numberFormat);
+
+// The export of the measure view's results list, as many rows as it has
+// lines. memoryRows: the rows of high-speed mode, for the memory styles.
+void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows);
+// The export of the harmonics table of the current instrument, as many rows
+// as list (the harmonics view's list) shows.
+void ExportHarmonicsToExcel(HWND owner, HWND list);

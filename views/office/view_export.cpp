@@ -1,0 +1,127 @@
+// Pictures of the visible view to a BMP file, the clipboard and Word.
+#include "views/office/view_export.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/seams.h"
+#include "views/bmp_file.h"
+#include "views/office/automation.h"
+
+namespace {
+
+constexpr size_t kPathSize = 260;
+constexpr char kWordCaption[] = "Word Export Error";
+
+// Paints the view into a new bitmap of the rectangle's size. The bitmap is
+// no longer selected into any device context when it is returned, so that it
+// can be read (GetDIBits) or handed to the clipboard.
+HBITMAP PaintViewBitmap(const ViewPicture& picture)
+{
+    const int width = picture.rect.right - picture.rect.left;
+    const int height = picture.rect.bottom - picture.rect.top;
+    if (width <= 0 || height <= 0) return nullptr;
+    HDC viewDc = GetDC(picture.window);
+    HDC memoryDc = CreateCompatibleDC(viewDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(viewDc, width, height);
+    if (bitmap && memoryDc) {
+        HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+        if (picture.draw) picture.draw(memoryDc, picture.rect);
+        SelectObject(memoryDc, previous);
+    }
+    if (memoryDc) DeleteDC(memoryDc);
+    ReleaseDC(picture.window, viewDc);
+    return bitmap;
+}
+
+// Puts the bitmap on the clipboard; true when the clipboard took it (it then
+// owns the bitmap).
+bool PutOnClipboard(HWND owner, HBITMAP bitmap)
+{
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    bool taken = SetClipboardData(CF_BITMAP, bitmap) != nullptr;
+    CloseClipboard();
+    return taken;
+}
+
+}  // namespace
+
+ViewChoice ChooseViewToPicture(bool scopeVisible, bool captureVisible, bool chartVisible, int panelLayoutMode)
+{
+    if (scopeVisible) return {PicturedView::Scope, 0};
+    if (captureVisible) return {PicturedView::Capture, 0};
+    if (chartVisible) return {PicturedView::HarmonicsChart, 0};
+    return {PicturedView::ResultsPanel, panelLayoutMode >= 1 && panelLayoutMode <= 3 ? panelLayoutMode : 0};
+}
+
+bool ViewExportPath(HWND owner, int id, char* path, size_t size)
+{
+    std::memset(path, 0, size);
+    if (id == kExportToWordCommand) {
+        const char name[] = "screencap.bmp";
+        DWORD length = GetTempPathA(static_cast<DWORD>(size - 1), path);
+        if (length == 0 || length + sizeof(name) > size) {
+            path[0] = '\0';
+            return false;
+        }
+        std::strcat(path, name);
+        return true;
+    }
+    if (id == kSaveBitmapCommand) {
+        std::snprintf(path, size, "*.bmp");
+        OPENFILENAMEA ofn{};
+        ofn.lStructSize = sizeof(ofn);
+        ofn.hwndOwner = owner;
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = static_cast<DWORD>(size);
+        ofn.lpstrTitle = "Save to Bitmap";
+        ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+        if (!ShowFileDialog(ofn, true)) {
+            path[0] = '\0';
+            return false;
+        }
+        return path[0] != '\0';
+    }
+    return id == kCopyToClipboardCommand;
+}
+
+void ExportViewBitmap(HWND owner, int id, const std::function<ViewPicture()>& chooseView)
+{
+    if (id != kSaveBitmapCommand && id != kCopyToClipboardCommand && id != kExportToWordCommand) return;
+    char path[kPathSize];
+    if (!ViewExportPath(owner, id, path, sizeof(path))) return;
+
+    HBITMAP bitmap = PaintViewBitmap(chooseView());
+    if (!bitmap) return;
+    if (id == kCopyToClipboardCommand) {
+        if (!PutOnClipboard(owner, bitmap)) DeleteObject(bitmap);
+        return;
+    }
+    bool written = SaveBitmapAsBmp(bitmap, path);
+    DeleteObject(bitmap);
+    if (!written) {
+        char text[kPathSize + 64];
+        std::snprintf(text, sizeof(text), "The bitmap file could not be written:\n%s", path);
+        ShowMessageBox(owner, text, id == kExportToWordCommand ? kWordCaption : "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (id == kExportToWordCommand) ExportPictureToWord(owner, path);
+}
+
+void ExportPictureToWord(HWND owner, const char* path)
+{
+    IDispatch *application = nullptr, *documents = nullptr, *document = nullptr;
+    int started = StartWord(&application, &documents, &document);
+    if (started != 0) {
+        CoUninitialize();
+        ShowMessageBox(owner, started == -1 ? "Word server not found on this PC" : "Word is not registered properly on this PC",
+                       kWordCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    AddWordPicture(document, path);
+    ReleaseDispatch(document);
+    ReleaseDispatch(documents);
+    ReleaseDispatch(application);
+    CoUninitialize();
+}
