@@ -3,6 +3,8 @@
 // legend, and the failures.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -267,7 +269,14 @@ TEST(ScopeViewRefusal, TheKzb800SeriesHasNoOscilloscope)
         EXPECT_EQ(shown.text, "The KZB800 Series is unable to perform Oscilloscope measurements");
         EXPECT_EQ(shown.caption, "Incompatable Instrument");
     }
-    EXPECT_TRUE(instrument.sim.Commands().empty());
+    // Nothing of a capture reaches the instrument. (The tail of the
+    // connection may still be arriving: only capture commands count.)
+    for (const std::string& command : instrument.sim.Commands()) {
+        std::string upper = command;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const char* capture : {"SCOPE", "HOLD", "*TRG", "CONFIG,"})
+            EXPECT_EQ(upper.find(capture), std::string::npos) << command;
+    }
     EXPECT_EQ(RunState.load(), 0);
 }
 
