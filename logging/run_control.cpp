@@ -433,9 +433,8 @@ std::string CheckHighSpeedItems()
 {
     const int items = MultilogRecords[0].itemCount;
     if (!HighSpeedMode.load() || items <= kMaxHighSpeedItems) return std::string();
-    return StringPrintf("High speed mode logs at most %d Multilog Parameters of instrument 1; %d are selected.\n"
-                        "Please remove some before starting.",
-                        kMaxHighSpeedItems, items);
+    // The operator's text names 16 although 18 are taken.
+    return StringPrintf("You have entered %d Multilog Parameters,\nHigh Speed Mode can only take up to 16.", items);
 }
 
 std::string CheckAutoAppend(const RunStartControls& controls, int32_t* seconds)

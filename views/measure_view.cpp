@@ -302,7 +302,11 @@ void StartRun(HWND view)
     HWND main = MainWindowOf(view);
     const int32_t mode = DataMode.load();
     if (mode == 2) {
-        OpenScheduler(main, view);
+        // Rows read in from a CSV file take no scheduled tests on top either.
+        if (CsvResultsLoaded)
+            ShowMessageBox(main, kCsvResultsText, kCaption, MB_OK | MB_ICONINFORMATION);
+        else
+            OpenScheduler(main, view);
         return;
     }
     const RunStartPlan plan = PlanRunStart(ReadRunControls(view));
@@ -545,8 +549,6 @@ void StartStopLogging(HWND view)
         return;
     case 0:
     case 3:
-        // Results read in from a CSV file refuse more rows (kCsvResultsText):
-        // that check comes with the CSV import.
         StartRun(view);
         return;
     default:

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "base/strings.h"
 #include "link/slots.h"
@@ -75,6 +76,20 @@ TEST(RunStart, HighSpeedModeMarksEveryListForResending)
         EXPECT_EQ(HighSpeedMode.load(), on ? 1 : 0);
         for (const MultilogRecord& record : MultilogRecords) EXPECT_EQ(record.resend, 1);
     }
+    std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+}
+
+TEST(RunStart, HighSpeedItemLimit)
+{
+    std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+    for (const auto& [on, items, refusal] :
+         {std::tuple{false, 30, ""}, {true, 18, ""},
+          {true, 19, "You have entered 19 Multilog Parameters,\nHigh Speed Mode can only take up to 16."}}) {
+        SetHighSpeedMode(on);
+        MultilogRecords[0].itemCount = items;
+        EXPECT_EQ(CheckHighSpeedItems(), refusal) << on << " " << items;
+    }
+    SetHighSpeedMode(false);
     std::memset(MultilogRecords, 0, sizeof MultilogRecords);
 }
 

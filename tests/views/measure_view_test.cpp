@@ -20,6 +20,7 @@
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/row_notes.h"
+#include "logging/csv_files.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
 #include "support/test_env.h"
@@ -172,6 +173,24 @@ TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
     FormatEngineering(14.0, value, sizeof value);
     EXPECT_EQ(ListViewCellText(list_, 1, 2), std::string(value) + "W");
     EXPECT_EQ(ListViewCellText(list_, 0, notes), "first sample");
+}
+
+TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
+{
+    CsvResultsLoaded = true;
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    for (int mode : {0, 1, 2, 3, 4}) {
+        DataMode = mode;
+        MessageBoxRecorder boxes;
+        Command(kRunButton);
+        EXPECT_EQ(boxes.shown.size(), 1u) << mode;
+        if (!boxes.shown.empty()) {
+            EXPECT_EQ(boxes.shown[0].text, kCsvResultsText) << mode;
+        }
+        EXPECT_EQ(RunState.load(), 0) << mode;
+    }
+    CsvResultsLoaded = false;
+    DataMode = 1;
 }
 
 TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
