@@ -252,12 +252,7 @@ protected:
         MultilogRecords[0].itemCount = 1;
         MultilogRecords[0].items[0] = MultilogItem{2, PhasePh1};
         for (int n = 0; n < 5; ++n) {
-            ResultRow row{};
-            row.localTime = SYSTEMTIME{2026, 12, 4, 17, 10, 0, static_cast<WORD>(n), 0};
-            FILETIME time;
-            SystemTimeToFileTime(&row.localTime, &time);
-            row.localFileTime = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-            row.values[0][0] = n;
+            const ResultRow row = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 10, 0, static_cast<WORD>(n), 0}, n);
             ASSERT_EQ(AppendResultRow(ResultsFilePath, row), n);
         }
     }

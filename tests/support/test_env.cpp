@@ -68,6 +68,17 @@ std::string InstrumentComPort(TestGroup group)
     return n ? "COM" + std::to_string(n + 10) : std::string();
 }
 
+ResultRow RowAtLocalTime(const SYSTEMTIME& time, double value)
+{
+    ResultRow row{};
+    row.localTime = time;
+    FILETIME file;
+    SystemTimeToFileTime(&row.localTime, &file);
+    row.localFileTime = (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+    row.values[0][0] = value;
+    return row;
+}
+
 std::string ReadFileBytes(const std::string& path)
 {
     std::string bytes;

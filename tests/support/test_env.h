@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "logging/result_row.h"
+
 enum class TestGroup { Frame = 1, Link = 2, Config = 3, Logging = 4, Views = 5, Panel = 6, Tools = 7 };
 
 // Group numbers stay below kMaxTestGroups; an executable runs as at most
@@ -33,6 +35,10 @@ std::string InstrumentComPort(TestGroup group);
 std::string MakeTempFolder(const char* tag);
 // Every byte of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+
+// A row stamped with the local time (both forms) whose first value of
+// instrument 1 is value.
+ResultRow RowAtLocalTime(const SYSTEMTIME& time, double value);
 
 // Records every message box shown while it lives (with the window it was
 // shown over) and answers each with the next scripted answer (IDOK when none
