@@ -248,15 +248,42 @@ TEST_F(SettingsFile, ResultsFilePathFollowsTheResultsKeys)
     GetTempPathA(MAX_PATH, temp);
     const std::string tempDefault = std::string(temp) + "TandrelResults.DAT";
     const std::string longFolder = "C:\\" + std::string(300, 'd') + "\\";
+    // A folder that exists, and a file in it that is not a folder.
+    const std::string folder = MakeTempFolder("results-folder");
+    const std::string file = folder + "plain.txt";
+    FILE* plain = std::fopen(file.c_str(), "w");
+    ASSERT_NE(plain, nullptr);
+    std::fclose(plain);
+    const std::string folderDefault = folder + "TandrelResults.DAT";
     struct Row {
         std::string content;
         std::string expected;
     } rows[] = {
         {"", tempDefault},
-        {"[Results]\nResultsPath=D:\\data\\\nResultsFilename=run.DAT\n", "D:\\data\\run.DAT"},
-        {"[Results]\nResultsPath=D:\\data\n", "D:\\data\\TandrelResults.DAT"},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=run.DAT\n", folder + "run.DAT"},
+        {"[Results]\nResultsPath=" + folder.substr(0, folder.size() - 1) + "\n", folderDefault},
         {"[Results]\nResultsFilename=\n", tempDefault},
         {"[Results]\nResultsPath=" + longFolder + "\n", tempDefault},
+        // Anything but a plain file name in a folder that exists is not
+        // taken: the default stands in for the key that is refused.
+        {"[Results]\nResultsPath=C:\\no such folder\\\n", tempDefault},
+        {"[Results]\nResultsPath=" + file + "\\\n", tempDefault},
+        {"[Results]\nResultsPath=\\\\.\\C:\\\n", tempDefault},
+        {"[Results]\nResultsPath=\\\\?\\" + folder + "\n", tempDefault},
+        {"[Results]\nResultsPath=//./C:/\n", tempDefault},
+        {"[Results]\nResultsPath=results\\\n", tempDefault},
+        {"[Results]\nResultsPath=C:results\\\n", tempDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=..\\victim.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=sub/victim.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=C:\\victim.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=victim.dat:stream\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=*.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=victim.dat.\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=..\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=NUL\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=con.txt\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=COM1\n", folderDefault},
+        {"[Results]\nResultsFilename=\\\\.\\pipe\\x\n", tempDefault},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.content);
