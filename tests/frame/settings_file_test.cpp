@@ -195,10 +195,23 @@ TEST_F(SettingsFile, DamagedOrHostileFilesLoadSafely)
          "[Init]\nSaveCSVFileName=1\nCSVFileName=" + longText + "\nHarmonicsCSVFileName=" + longText +
              "\n[Connect]\nKZB1ComPort=COM123456789\nKZB1IPAddr=192.168.100.200.300.400\n",
          [] {
-             EXPECT_STREQ(InstrumentSlots[0].comPort, "COM123");
+             EXPECT_STREQ(InstrumentSlots[0].comPort, "");  // not COM123: no port is cut out of it
              EXPECT_STREQ(InstrumentSlots[0].ipAddress, "192.168.100.200");
              EXPECT_EQ(std::strlen(RememberedCsvFileName), 258u);
              EXPECT_EQ(std::strlen(RememberedHarmonicsCsvFileName), 258u);
+         }},
+        {"port names that name no COM port",
+         "[Connect]\nKZB1ComPort=pipe\\a\nKZB2ComPort=C:\nKZB3ComPort=COM0\nKZB4ComPort=COM257\n",
+         [] {
+             for (const InstrumentSlot& slot : InstrumentSlots) EXPECT_STREQ(slot.comPort, "");
+         }},
+        {"port names of COM1 to COM256",
+         "[Connect]\nKZB1ComPort=COM1\nKZB2ComPort=COM256\nKZB3ComPort=com7\nKZB4ComPort=COM05\n",
+         [] {
+             EXPECT_STREQ(InstrumentSlots[0].comPort, "COM1");
+             EXPECT_STREQ(InstrumentSlots[1].comPort, "COM256");
+             EXPECT_STREQ(InstrumentSlots[2].comPort, "com7");
+             EXPECT_STREQ(InstrumentSlots[3].comPort, "");
          }},
         {"web pages that are not web addresses",
          "[Init]\nHomePage=file:///C:/Windows/System32/calc.exe\nSupportPage=cmd.exe /c del *\n",
