@@ -50,22 +50,6 @@ void FollowMode(HWND window, instrument_config* config)
     SendMessageA(window, WM_COMMAND, ViewCommandForMode(ModeOf(config)), 0);
 }
 
-// The state of command 110; with clear set, everything as if nothing were
-// connected or running (while the connection dialog is open).
-ConnectionControlInputs GatherControlInputs(bool clear)
-{
-    ConnectionControlInputs in{};
-    for (int n = 0; n < kSlotCount; ++n) in.measure.connected[n] = !clear && InstrumentSlots[n].connected;
-    in.any = !clear && AnyConnected();
-    in.measure.runState = clear ? 0 : RunState.load();
-    in.measure.dataMode = DataMode;
-    in.measure.measureViewMode = MeasureViewMode;
-    in.seriesCode = CurrentSlot().seriesCode;
-    in.currentSlotConnected = !clear && CurrentSlot().connected;
-    in.panelLayoutMode = PanelLayoutMode;
-    return in;
-}
-
 // The commands below that talk to a slot leave it alone while another job
 // holds it (a transfer waiting in its message box lets this handler run).
 // They do nothing then: the operator sees the running job's box already.

@@ -109,6 +109,8 @@ MeasureControlDecisions DecideMeasureControls(const MeasureControlInputs& in)
     Decide(enabled, {14040, 14037, 14041}, mode != kScheduledTesting && in.softwareChecked && idle);
     Decide(enabled, {14039}, mode != kScheduledTesting && !in.highSpeedMode && idle);
     Decide(enabled, {14038, 14042}, mode != kScheduledTesting && idle);
+    // The export reads the results that a run is still writing.
+    Decide(enabled, {14064}, !busy);
 
     out.leaveHighSpeed = in.highSpeedMode && (!in.connected[0] || mode != kRealTimeTable);
     int view = (in.measureViewMode >= 0 && in.measureViewMode <= 2) ? in.measureViewMode : 0;

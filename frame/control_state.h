@@ -88,10 +88,14 @@ ConnectionControlDecisions DecideConnectionControls(const ConnectionControlInput
 bool ColourDownloadEnabled(bool any, bool currentSlotConnected, uint32_t seriesCode);
 
 // ---- Applied to the windows ----
-// The caller gathers the state (connected flags, selections, RunState,
-// DataMode, HighSpeedMode, MeasureViewMode, the current slot's series); the
-// check states of "Software", "Auto Append?" and "Log direct to .CSV?" are read
-// from their controls here.
+
+// Every input of the rules above, read from the live state at the moment of
+// the call: the slots' connected flags, whether each live multilog selection
+// holds items, RunState, DataMode, HighSpeedMode, MeasureViewMode, the current
+// slot and its series, PanelLayoutMode and the check states of "Software",
+// "Auto Append?" and "Log direct to .CSV?". With clear set, as if nothing were
+// connected or running (while the connection dialog is open).
+ConnectionControlInputs GatherControlInputs(bool clear);
 
 // The handler of command 110: applies every decision to the main window, its
 // menu and its views, sets PanelLayoutMode, and returns the decisions (the

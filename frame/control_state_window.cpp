@@ -8,8 +8,12 @@
 #include "panel/config_panel.h"
 #include "frame/layout.h"
 #include "frame/saved_config_commands.h"
+#include "link/connection.h"
+#include "link/slots.h"
+#include "logging/multilog.h"
 #include "logging/run_state.h"
 #include "views/harmonics_view.h"
+#include "views/view_mode.h"
 
 namespace {
 constexpr int kMeasureCommand = 32784, kScopeCommand = 32785, kHarmonicsCommand = 32786, kCaptureCommand = 32787;
@@ -39,12 +43,31 @@ void ApplyEnabled(const std::vector<ControlDecision>& decisions)
 }
 }  // namespace
 
-MeasureControlDecisions UpdateMeasureControls(const MeasureControlInputs& state)
+ConnectionControlInputs GatherControlInputs(bool clear)
 {
-    MeasureControlInputs in = state;
-    in.softwareChecked = ControlChecked(14039);
-    in.autoAppendChecked = ControlChecked(14046);
-    in.csvDirectChecked = ControlChecked(14051);
+    ConnectionControlInputs in{};
+    MeasureControlInputs& m = in.measure;
+    for (int k = 0; k < kSlotCount; ++k) {
+        m.connected[k] = !clear && InstrumentSlots[k].connected;
+        m.hasSelection[k] = !clear && MultilogRecords[k].itemCount > 0;
+        in.any = in.any || m.connected[k];
+    }
+    m.runState = clear ? 0 : RunState.load();
+    m.dataMode = DataMode.load();
+    m.highSpeedMode = HighSpeedMode.load() != 0;
+    m.measureViewMode = MeasureViewMode;
+    m.softwareChecked = ControlChecked(14039);
+    m.autoAppendChecked = ControlChecked(14046);
+    m.csvDirectChecked = ControlChecked(14051);
+    const InstrumentSlot& current = InstrumentSlots[CurrentSlotIndex];
+    in.seriesCode = current.seriesCode;
+    in.currentSlotConnected = !clear && current.connected;
+    in.panelLayoutMode = PanelLayoutMode;
+    return in;
+}
+
+MeasureControlDecisions UpdateMeasureControls(const MeasureControlInputs& in)
+{
     MeasureControlDecisions out = DecideMeasureControls(in);
 
     ApplyShown(out.shown);

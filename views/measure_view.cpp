@@ -14,6 +14,7 @@
 #include "base/wait_cursor.h"
 #include "config/instrument_config.h"
 #include "link/comms_log.h"
+#include "link/connection.h"
 #include "link/slots.h"
 #include "logging/csv_files.h"
 #include "logging/maths_engine.h"
@@ -59,7 +60,9 @@ constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
 // Commands of the main window that the view posts or sends.
 constexpr int kRefreshMainCommand = 110;
 constexpr int kSettingsButton = 12005;
-constexpr UINT kMenusGreyedWhileLogging[] = {32791, 32793, 32775, 32792, 32785, 32787, 32786, 32798};
+constexpr UINT kScopeMenuCommand = 32785, kNoSuchMenuCommand = 32798;
+constexpr UINT kMenusGreyedWhileLogging[] = {32791, 32793, 32775, 32792, kScopeMenuCommand, 32787, 32786,
+                                             kNoSuchMenuCommand};
 
 // Controls of the view.
 constexpr int kMultilogButton = 14025;
@@ -124,11 +127,19 @@ void ShowMathsErrors(HWND owner)
                     MAKEINTRESOURCEA(IDD_MATHS_LOG), owner, MathsLogDlgProc, 0);
 }
 
+// A run greys the menus that would reach the instruments or the results
+// while it lasts; clearing the results gives them back ("Sc&ope" only to an
+// instrument that has an oscilloscope).
 void SetMainMenuGreyed(HWND main, bool greyed)
 {
     HMENU menu = GetMenu(main);
-    for (UINT item : kMenusGreyedWhileLogging)
-        EnableMenuItem(menu, item, MF_BYCOMMAND | (greyed ? MF_GRAYED : MF_ENABLED));
+    if (!menu) return;
+    const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
+    for (UINT item : kMenusGreyedWhileLogging) {
+        const bool grey = greyed || item == kNoSuchMenuCommand || (item == kScopeMenuCommand && noScope);
+        EnableMenuItem(menu, item, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
+    }
+    DrawMenuBar(main);
 }
 
 void SetMaximizeBox(HWND main, bool on)
@@ -222,7 +233,6 @@ void ClearLog(HWND view)
     const int32_t state = RunState.load();
     if (state != 0 && state != 3) return;
     ClearResults(view);
-    SetMainMenuGreyed(MainWindowOf(view), false);
 }
 
 // A manual log: the newest row joins the results list with the note of the
@@ -503,6 +513,7 @@ void ClearResults(HWND view)
     ClearResultListRows(list);
     SetResultListColumns(list, false);
     SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
+    SetMainMenuGreyed(MainWindowOf(view), false);
     RefreshResultViews(true, false);
 }
 
@@ -534,6 +545,8 @@ void ToggleHighSpeedMode(HWND view)
         SetWindowTextA(Item(view, kHighSpeedButton), "Enter Highspeed\r\nMode");
         for (int id : {14057, 14058, 14054, kSoftwareRadio}) Enable(view, id, true);
     }
+    // What the controls allow follows high-speed mode.
+    RefreshMainWindow(view);
 }
 
 void StartStopLogging(HWND view)

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "frame/control_state.h"
+#include "link/slots.h"
+#include "logging/multilog.h"
+#include "logging/run_state.h"
 
 namespace {
 constexpr int kManualLog = 0, kRealTimeTable = 1, kScheduled = 2, kDirectCsv = 3;
@@ -80,9 +83,9 @@ TEST(ControlState, MeasureViewFollowsConnectionRunAndDataMode)
          {{14043, true}, {14044, true}, {14061, true}, {14062, true}, {14045, false}},
          {{14034, true}, {14035, false}, {14036, false}, {14040, false}, {14037, false}, {14041, false},
           {14039, false}, {14038, false}, {14042, false}, {14053, false}, {14054, false}, {14055, false},
-          {14058, false}, {14025, false}, {14031, true}, {12005, true}}},
+          {14058, false}, {14025, false}, {14031, true}, {12005, true}, {14064, false}}},
         {"paused run", Measure({1}, {1}, kPaused, kRealTimeTable), {},
-         {{14035, true}, {14036, true}, {14040, true}, {14039, true}, {14054, false}}},
+         {{14035, true}, {14036, true}, {14040, true}, {14039, true}, {14054, false}, {14064, true}}},
         {"manual log with auto append while running", autoAppendRunning,
          {{14048, true}, {14049, true}, {14045, false}, {14047, false}, {14050, false}, {14046, false}},
          {{14045, true}, {14059, true}, {14060, true}}},
@@ -92,7 +95,7 @@ TEST(ControlState, MeasureViewFollowsConnectionRunAndDataMode)
          {{14029, false}, {14030, false}, {14031, false}, {14032, false}, {14034, true}, {14025, false},
           {14040, false}, {14038, false}, {14039, false}, {14035, false}}},
         {"scheduled test running", Measure({1}, {}, kScheduledRun, kScheduled), {},
-         {{14036, false}, {14040, false}, {14034, true}}},
+         {{14036, false}, {14040, false}, {14034, true}, {14064, false}}},
         {"direct log to CSV", Measure({1}, {1}, kIdle, kDirectCsv), {{14061, true}, {14052, false}},
          {{14061, true}, {14062, true}, {14029, false}, {14045, false}, {14052, false}}},
         {"direct log to CSV while running", Measure({1}, {1}, kRunning, kDirectCsv), {},
@@ -217,3 +220,47 @@ TEST(ControlState, MainWindowFollowsConnectionSeriesAndRunState)
     }
 }
 }  // namespace
+
+// The live state is what the rules decide on: a selection held in a live
+// record and high-speed mode are read, not assumed off.
+TEST(ControlState, GatheredInputsFollowTheLiveState)
+{
+    const InstrumentSlot savedSlots[kSlotCount] = {InstrumentSlots[0], InstrumentSlots[1], InstrumentSlots[2],
+                                                   InstrumentSlots[3]};
+    const int32_t savedCounts[kSlotCount] = {MultilogRecords[0].itemCount, MultilogRecords[1].itemCount,
+                                             MultilogRecords[2].itemCount, MultilogRecords[3].itemCount};
+    const int32_t savedRun = RunState.load(), savedMode = DataMode.load();
+    const uint8_t savedHighSpeed = HighSpeedMode.load();
+
+    for (int k = 0; k < kSlotCount; ++k) {
+        InstrumentSlots[k].connected = k == 0 || k == 2;
+        MultilogRecords[k].itemCount = k == 2 ? 3 : 0;
+    }
+    RunState = 3;
+    DataMode = 1;
+    HighSpeedMode = 1;
+    const ConnectionControlInputs live = GatherControlInputs(false);
+    EXPECT_TRUE(live.any);
+    EXPECT_TRUE(live.measure.connected[0] && live.measure.connected[2]);
+    EXPECT_FALSE(live.measure.hasSelection[0]);
+    EXPECT_TRUE(live.measure.hasSelection[2]);
+    EXPECT_TRUE(live.measure.highSpeedMode);
+    EXPECT_EQ(live.measure.runState, 3);
+    EXPECT_EQ(live.measure.dataMode, 1);
+    // With a selection of a connected instrument the run can be started.
+    EXPECT_TRUE(DecisionFor(DecideMeasureControls(live.measure).enabled, 14034));
+
+    // While the connection dialog is open, nothing counts as connected.
+    const ConnectionControlInputs clear = GatherControlInputs(true);
+    EXPECT_FALSE(clear.any);
+    EXPECT_FALSE(clear.measure.hasSelection[2]);
+    EXPECT_EQ(clear.measure.runState, 0);
+
+    for (int k = 0; k < kSlotCount; ++k) {
+        InstrumentSlots[k] = savedSlots[k];
+        MultilogRecords[k].itemCount = savedCounts[k];
+    }
+    RunState = savedRun;
+    DataMode = savedMode;
+    HighSpeedMode = savedHighSpeed;
+}

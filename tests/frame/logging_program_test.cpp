@@ -233,30 +233,9 @@ protected:
 
     void Connect()
     {
-        PostMessageA(program_.main, WM_COMMAND, 32775, 0);
-        HWND dialog = program_.Dialog("Communications");
-        ASSERT_NE(dialog, nullptr);
-        SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + 3), BM_CLICK, 0, 0);
-        for (int n = 0; n < 4; ++n) {
-            HWND interfaceList = GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST + 7 * n);
-            SendMessageA(interfaceList, CB_SETCURSEL, n == 0 ? 0 : 1, 0);
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONNECT_INTERFACE_FIRST + 7 * n, CBN_SELENDOK),
-                         reinterpret_cast<LPARAM>(interfaceList));
-            if (n == 0) {
-                std::string port = ProgramComPort(TestGroup::Frame);
-                SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COM_FIRST), CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                             reinterpret_cast<LPARAM>(port.c_str()));
-            } else {
-                int a, b, c, d;
-                std::sscanf(TestIpAddress(TestGroup::Frame, 40 + n).c_str(), "%d.%d.%d.%d", &a, &b, &c, &d);
-                SendMessageA(GetDlgItem(dialog, IDC_CONNECT_IP_FIRST + 7 * n), IPM_SETADDRESS, 0,
-                             MAKEIPADDRESS(a, b, c, d));
-            }
-        }
-        PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_CONNECT, 0);
-        ASSERT_TRUE(WaitUntil([&] { return TextOf(program_.main).find("KZB4") != std::string::npos; }, 180000))
-            << TextOf(program_.main) << program_.AnswerBox("Pellucor", IDOK, 100);
-        program_.Settle();
+        std::vector<DialogInstrument> instruments{{false, ProgramComPort(TestGroup::Frame)}};
+        for (int n = 1; n < 4; ++n) instruments.push_back({true, TestIpAddress(TestGroup::Frame, 40 + n)});
+        ASSERT_TRUE(ConnectThroughDialog(program_, instruments));
         for (auto& sim : sims_) WaitForQuiet(*sim);
     }
 

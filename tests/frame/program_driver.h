@@ -1,13 +1,17 @@
 #pragma once
-// Drives the real program, started as its own process, through window
-// messages: its windows are found by class and caption, message boxes are
-// read through their text and answered with their buttons.
+// Drives the real program, started as its own process, as a person does:
+// its windows are found by class and caption, and every press, tick, text,
+// pick and menu command goes through support/press.h, so it reaches only a
+// visible, enabled control or a menu item that is not greyed. Message boxes
+// are read through their text and answered with their buttons.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "support/press.h"
 
 // build/bin/pellucor.exe beside the test's build/tests folder.
 inline std::string ProgramPath()
@@ -158,28 +162,47 @@ public:
     }
     HWND Dialog(const char* caption, DWORD timeoutMs = 30000) const { return Window("#32770", caption, timeoutMs); }
 
-    // The text of the message box with the caption, answered with the button
-    // (empty when none appeared in time).
+    // The text of the message box with the caption, answered by pressing its
+    // button (empty when none appeared in time; a button the box does not
+    // show fails the test).
     std::string AnswerBox(const char* caption, int button, DWORD timeoutMs = 30000) const
     {
         HWND box = Dialog(caption, timeoutMs);
         if (!box) return std::string();
         std::string text = TextOf(GetDlgItem(box, 0xFFFF));
-        PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+        EXPECT_TRUE(Press(GetDlgItem(box, button))) << "answering \"" << text << "\"";
         WaitUntil([box] { return !IsWindow(box); }, 30000);
         return text;
     }
 
-    // Answers the file dialog with the caption with a path.
+    // Answers the file dialog with the caption with a path, typed into its
+    // name field, and its OK button.
     void AnswerFileDialog(const char* caption, const std::string& path) const
     {
         HWND dialog = Dialog(caption);
         ASSERT_NE(dialog, nullptr) << caption;
         HWND edit = FindEdit(dialog);
         ASSERT_NE(edit, nullptr);
-        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(Type(edit, path));
+        ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
         ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000)) << caption;
+    }
+
+    // Chooses a command of the main window's menu, as a person does: only
+    // when neither the item nor its menu is greyed.
+    ::testing::AssertionResult Choose(UINT command) const { return ChooseMenu(main, command); }
+
+    // The control with the id anywhere in the main window (its views and
+    // panels included), or null.
+    HWND Control(int id) const { return FindDescendant(main, id); }
+
+    static HWND FindDescendant(HWND root, int id)
+    {
+        for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetDlgCtrlID(child) == id) return child;
+            if (HWND inner = FindDescendant(child, id)) return inner;
+        }
+        return nullptr;
     }
 
     // Closes the program in order; ends it by force when it does not go.
@@ -212,3 +235,57 @@ public:
 private:
     PROCESS_INFORMATION process_{};
 };
+
+// One instrument of the connection dialog: on the LAN at an address, or on
+// the USB virtual COM port of that name.
+struct DialogInstrument {
+    bool lan;
+    std::string where;  // "127.x.y.z" or "COMn"
+};
+
+// Connects the instruments as an operator does: "Connection ..." from the
+// menu, the number of instruments, each one's interface and address or port,
+// then "Connect"; true once the title lists every instrument. A box that
+// appears instead is named in the failure.
+inline ::testing::AssertionResult ConnectThroughDialog(const RunningProgram& program,
+                                                        const std::vector<DialogInstrument>& instruments,
+                                                        DWORD timeoutMs = 180000)
+{
+    // The dialog's control ids (link/connect_ids.h): per instrument n the
+    // first one's id plus 7 n, the count buttons plus n.
+    constexpr int kConnect = 1328, kIpFirst = 1337, kInterfaceFirst = 1338, kComFirst = 1339, kCountFirst = 1407;
+    if (instruments.empty() || instruments.size() > 4) return ::testing::AssertionFailure() << "1 to 4 instruments";
+    ::testing::AssertionResult chosen = program.Choose(32775);
+    if (!chosen) return chosen;
+    HWND dialog = program.Dialog("Communications");
+    if (!dialog) return ::testing::AssertionFailure() << "no connection dialog";
+    const int count = static_cast<int>(instruments.size());
+    ::testing::AssertionResult step = Press(GetDlgItem(dialog, kCountFirst + count - 1));
+    for (int n = 0; step && n < count; ++n) {
+        const DialogInstrument& instrument = instruments[static_cast<size_t>(n)];
+        step = Pick(GetDlgItem(dialog, kInterfaceFirst + 7 * n), instrument.lan ? "LAN" : "USB");
+        if (step)
+            step = instrument.lan ? TypeAddress(GetDlgItem(dialog, kIpFirst + 7 * n), instrument.where)
+                                  : Pick(GetDlgItem(dialog, kComFirst + 7 * n), instrument.where);
+    }
+    if (step) step = Press(GetDlgItem(dialog, kConnect));
+    if (!step) return step;
+    const bool connected = WaitUntil(
+        [&] {
+            const std::string title = TextOf(program.main);
+            for (int n = 1; n <= count; ++n)
+                if (title.find("KZB" + std::to_string(n) + ":") == std::string::npos) return false;
+            return true;
+        },
+        timeoutMs);
+    if (!connected) {
+        std::string boxes;
+        for (const char* caption : {"Pellucor", "Test Connection", "Error", "Read Instrument Setup"}) {
+            std::string text = program.AnswerBox(caption, IDOK, 100);
+            if (!text.empty()) boxes += std::string(" [") + caption + ": " + text + "]";
+        }
+        return ::testing::AssertionFailure() << "not connected: title \"" << TextOf(program.main) << "\"" << boxes;
+    }
+    program.Settle();
+    return ::testing::AssertionSuccess();
+}

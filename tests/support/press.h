@@ -1,0 +1,63 @@
+#pragma once
+// Presses, ticks, types, picks and chooses as a person does: only where a
+// person could. A control must be visible and enabled, and so must every
+// window it lies in (a modal dialog disables the window beneath it); a menu
+// command's item and the popups that hold it must not be greyed. Wine
+// delivers a click, a text or a posted command to a disabled or hidden
+// control as readily as to a usable one, so a test that pressed without
+// these checks could pass where a person is stuck. When the check fails,
+// nothing is pressed and the result names the control and its state.
+//
+// The windows may belong to this process or to the program started by the
+// test; the menus of another process are read inside that process.
+//
+// Use as ASSERT_TRUE(Press(button)) or EXPECT_TRUE(...).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+// Whether a person could act on the control now; the failure says why.
+::testing::AssertionResult CanUse(HWND control);
+
+// Clicks a push button, check box or radio button. The click is posted: a
+// press that opens a modal dialog returns at once, and the test then
+// answers the dialog. PressAndWait waits until the press has been handled
+// (or a dialog it opened has started its own loop).
+::testing::AssertionResult Press(HWND button);
+::testing::AssertionResult PressAndWait(HWND button);
+
+// Clicks into any other control (an edit whose focus opens a file dialog,
+// say), at its middle. Posted, as Press.
+::testing::AssertionResult ClickInto(HWND control);
+
+// Ticks (or clears) a check box, or chooses a radio button, by clicking it
+// when it is not yet as asked; then the box must show the state asked.
+::testing::AssertionResult Tick(HWND box, bool checked = true);
+
+// Replaces the text of an edit field as typing would (the field's owner
+// learns of the change); a read-only field refuses it.
+::testing::AssertionResult Type(HWND edit, const std::string& text);
+
+// Types an address into an IP address control.
+::testing::AssertionResult TypeAddress(HWND control, const std::string& dotted);
+
+// Picks the entry of a combo box with exactly this text, or at this index,
+// and tells the owner as a selection with the mouse does.
+::testing::AssertionResult Pick(HWND combo, const std::string& entry);
+::testing::AssertionResult PickIndex(HWND combo, int index);
+
+// Chooses the menu command of a window's menu bar: the window must be
+// visible and enabled, and the item and each popup on the way to it must be
+// neither greyed nor disabled. The command is posted.
+::testing::AssertionResult ChooseMenu(HWND window, UINT command);
+
+// The state of a menu command as GetMenuState gives it (MF_GRAYED,
+// MF_DISABLED, MF_CHECKED, ...) for the item and the popups on its way
+// together; -1 when the menu bar holds no such command.
+int MenuCommandState(HWND window, UINT command);
+
+// A short description of a control for failure messages: its id, class,
+// text and state.
+std::string DescribeControl(HWND control);
