@@ -12,6 +12,7 @@
 #include "frame/settings.h"
 #include "base/strings.h"
 #include "program_driver.h"
+#include "support/press.h"
 #include "support/test_env.h"
 
 namespace {
@@ -214,9 +215,7 @@ TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanlyAndLeavesOtherFilesAlon
     HWND box = WaitForWindow([] { return FindWindowA("#32770", "Pellucor"); }, 30000);
     ASSERT_NE(box, nullptr);
     EXPECT_NE(TextOf(GetDlgItem(box, 0xFFFF)).find("not a results file"), std::string::npos);
-    HWND ok = GetDlgItem(box, IDOK);
-    ASSERT_TRUE(IsWindowVisible(box) && IsWindowVisible(ok) && IsWindowEnabled(ok));
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Press(GetDlgItem(box, IDOK)));
     ASSERT_NE(WaitForWindow([box] { return IsWindow(box) ? nullptr : HWND_BOTTOM; }, 30000), nullptr);
 
     CloseAndExpectCleanExit();
