@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/seams.h"
 #include "base/strings.h"
 #include "base/timeutil.h"
 #include "base/timers.h"
@@ -19,6 +20,10 @@ constexpr double kStartDelayMs = 1000.0;
 // How often a finished job looks again for a worker that has not ended.
 constexpr UINT_PTR kEndCheckTimer = 1;
 constexpr UINT kEndCheckMs = 20;
+// The longest the dialog waits for the job's threads to end: after the
+// worker's report, and when the dialog goes without one.
+constexpr uint64_t kThreadWaitMs = 10000;
+constexpr char kStartFailedText[] = "Unable to start the job";
 
 // The running dialog's state (one at a time).
 struct ProgressDialogState {
@@ -26,8 +31,21 @@ struct ProgressDialogState {
     ProgressState progress;
     HANDLE cancelThread = nullptr;
     bool finishing = false;
+    uint64_t waitEndMs = 0;  // while finishing: when the wait for the threads ends
 };
 ProgressDialogState Dialog;
+
+ProgressThreadStarter& ThreadStarter()
+{
+    static ProgressThreadStarter starter;
+    return starter;
+}
+
+HANDLE StartThread(ProgressThreadProc procedure, void* job)
+{
+    if (const ProgressThreadStarter& starter = ThreadStarter()) return starter(procedure, job);
+    return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, job, 0, nullptr));
+}
 
 void ShowText(HWND dialog, const std::string& text) { SetDlgItemTextA(dialog, IDC_PROGRESS_TEXT, text.c_str()); }
 
@@ -54,35 +72,59 @@ bool StillRunning(HANDLE& thread)
     return false;
 }
 
-// The dialog ends only when neither the worker nor the cancel function can
-// still touch the job; until then it looks again every few milliseconds.
+void CloseThread(HANDLE& thread)
+{
+    if (!thread) return;
+    CloseHandle(thread);
+    thread = nullptr;
+}
+
+// The dialog ends once neither the worker nor the cancel function can still
+// touch the job, looking again every few milliseconds, but not past the end
+// of its wait: a thread still running then is left to end on its own.
 void EndWhenThreadsHaveEnded(HWND dialog)
 {
     ProgressJob* job = Dialog.job;
     const bool worker = job && StillRunning(job->workerThread);
     const bool cancel = StillRunning(Dialog.cancelThread);
-    if (worker || cancel) {
+    if ((worker || cancel) && GetProgressClockMs() < Dialog.waitEndMs) {
         SetTimer(dialog, kEndCheckTimer, kEndCheckMs, nullptr);
         return;
     }
+    if (job) CloseThread(job->workerThread);
+    CloseThread(Dialog.cancelThread);
     KillTimer(dialog, kEndCheckTimer);
     EndDialog(dialog, 0);
 }
 
-void WaitAndClose(HANDLE& thread)
+void Finish(HWND dialog)
 {
-    if (!thread) return;
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    thread = nullptr;
+    if (!Dialog.finishing) {
+        Dialog.finishing = true;
+        Dialog.waitEndMs = GetProgressClockMs() + kThreadWaitMs;
+    }
+    EndWhenThreadsHaveEnded(dialog);
 }
 
-void StartWorker()
+// Waits for the thread until endMs at the latest, then closes its handle.
+void WaitAndClose(HANDLE& thread, uint64_t endMs)
+{
+    if (!thread) return;
+    const uint64_t now = GetProgressClockMs();
+    WaitForSingleObject(thread, now < endMs ? static_cast<DWORD>(endMs - now) : 0);
+    CloseThread(thread);
+}
+
+void StartWorker(HWND dialog)
 {
     ProgressJob* job = Dialog.job;
     Dialog.progress.startMs = GetProgressClockMs();
     if (!job || !job->worker || job->workerThread) return;
-    job->workerThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, job->worker, job, 0, nullptr));
+    job->workerThread = StartThread(job->worker, job);
+    if (job->workerThread) return;
+    // Nothing would ever report the end: say so and end here.
+    ShowMessageBox(dialog, kStartFailedText, "Error", MB_OK | MB_ICONEXCLAMATION);
+    EndDialog(dialog, -1);
 }
 
 void Cancel()
@@ -123,9 +165,11 @@ void OnInitDialog(HWND dialog, ProgressJob* job)
 void OnDestroy()
 {
     // Only when the dialog goes without its kProgressFinished (the program
-    // ends): the threads still get the job, so they are waited for.
-    if (Dialog.job) WaitAndClose(Dialog.job->workerThread);
-    WaitAndClose(Dialog.cancelThread);
+    // ends): the threads still get the job, so they are waited for, but not
+    // without end.
+    const uint64_t endMs = GetProgressClockMs() + kThreadWaitMs;
+    if (Dialog.job) WaitAndClose(Dialog.job->workerThread, endMs);
+    WaitAndClose(Dialog.cancelThread, endMs);
     Dialog.job = nullptr;
 }
 
@@ -197,8 +241,7 @@ LRESULT HandleProgressCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam)
     HWND bar = Bar(dialog);
     switch (LOWORD(wParam)) {
     case kProgressFinished:
-        Dialog.finishing = true;
-        EndWhenThreadsHaveEnded(dialog);
+        Finish(dialog);
         break;
     case kProgressPercentMode:
         ToggleProgressPercentMode(Dialog.progress);
@@ -211,7 +254,7 @@ LRESULT HandleProgressCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam)
         SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(Dialog.progress.position), 0);
         break;
     case kProgressStart:
-        StartWorker();
+        StartWorker(dialog);
         break;
     case kProgressStatus:
         SetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, lParam ? reinterpret_cast<const char*>(lParam) : "");
@@ -251,6 +294,8 @@ INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return FALSE;
     }
 }
+
+void SetProgressThreadStarter(ProgressThreadStarter starter) { ThreadStarter() = std::move(starter); }
 
 INT_PTR RunProgressJob(HWND owner, ProgressJob& job)
 {

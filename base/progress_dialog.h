@@ -10,13 +10,19 @@
 //   DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner, ProgressDlgProc,
 //                   reinterpret_cast<LPARAM>(&job));
 //
-// The dialog does not end while the worker, or a cancel function it
-// started, is still running: both get the job as their argument, so the
-// caller's record must outlive them, and the dialog closes their handles.
-// One progress dialog runs at a time (its state is process-wide).
+// After the worker's report the dialog waits for the worker, and for a
+// cancel function it started, to end: both get the job as their argument, so
+// the caller's record must outlive them, and a worker must not touch the job
+// once it has reported. The wait lasts at most 10 s, after the report or when
+// the dialog goes without one; a thread still running then is left to end on
+// its own. The dialog closes their handles. A worker that cannot be started
+// ends the dialog with a message ("Unable to start the job", caption
+// "Error"), and the dialog's result is then -1. One progress dialog runs at
+// a time (its state is process-wide).
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/progress_ids.h"
@@ -71,6 +77,13 @@ uint64_t GetProgressClockMs();
 
 INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT HandleProgressCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Tests only: starts the dialog's worker thread in place of _beginthreadex
+// (no security attributes, default stack, running at once); null stands for
+// a thread that could not be started. An empty function restores the real
+// start.
+using ProgressThreadStarter = std::function<HANDLE(ProgressThreadProc worker, void* job)>;
+void SetProgressThreadStarter(ProgressThreadStarter starter);
 
 // Runs the job behind the progress dialog (template 178) over owner.
 INT_PTR RunProgressJob(HWND owner, ProgressJob& job);

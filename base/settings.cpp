@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,51 @@ void ReadWebAddress(const char* key, const char* fallback, char* buffer, size_t 
 {
     ReadSettingText(kInit, key, fallback, buffer, size);
     if (!IsWebAddress(buffer)) CopyBounded(buffer, size, fallback);
+}
+
+// A file name that names one plain file: no folder, drive, stream or
+// wildcard, no device name (CON, NUL, COM1, ...; with any extension), no
+// final dot or blank (the platform drops those, so the name would mean
+// another file).
+bool IsPlainFileName(const char* name)
+{
+    if (!name[0]) return false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        if (*p < 0x20 || std::strchr("\\/:*?\"<>|", *p)) return false;
+    const char last = name[std::strlen(name) - 1];
+    if (last == '.' || last == ' ') return false;
+
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    const size_t stem = std::strcspn(name, ".");
+    char base[16] = {};
+    if (stem >= sizeof base) return true;
+    std::memcpy(base, name, stem);
+    for (const char* device : kDevices)
+        if (_stricmp(base, device) == 0) return false;
+    if ((_strnicmp(base, "COM", 3) == 0 || _strnicmp(base, "LPT", 3) == 0) && stem == 4 && base[3] >= '0' &&
+        base[3] <= '9')
+        return false;
+    return true;
+}
+
+// A folder the results may go into: an absolute path (drive or network
+// share) of a folder that exists, outside the device namespaces ("\\.\",
+// "\\?\"), with no stream, wildcard or control character.
+bool IsResultsFolder(const char* folder)
+{
+    char path[kSettingsPathSize];
+    CopyBounded(path, folder);
+    for (char* p = path; *p; ++p) {
+        if (*p == '/') *p = '\\';
+        if (static_cast<unsigned char>(*p) < 0x20 || std::strchr("*?\"<>|", *p)) return false;
+        if (*p == ':' && p != path + 1) return false;
+    }
+    const bool drive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\';
+    const bool share = path[0] == '\\' && path[1] == '\\' && path[2] && path[2] != '.' && path[2] != '?' &&
+                       path[2] != '\\';
+    if (!drive && !share) return false;
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void WriteCreatedStamp()
@@ -212,18 +258,22 @@ void SaveHarmonicsCsvFileNameSetting(const char* fileName)
 
 char* ReadResultsFilePath(char* buffer, size_t size)
 {
+    // Closing the program deletes the file at this path, so each key is
+    // taken only when it names a plain file in a folder; the default stands
+    // in for a key that does not.
     char folder[kSettingsPathSize];
     char name[128];
     ReadSettingText(kResults, "ResultsPath", "", folder, sizeof folder);
     ReadSettingText(kResults, "ResultsFilename", kDefaultResultsFilename, name, sizeof name);
-    if (!name[0]) CopyBounded(name, kDefaultResultsFilename);
+    if (!IsPlainFileName(name)) CopyBounded(name, kDefaultResultsFilename);
+    if (folder[0] && !IsResultsFolder(folder)) folder[0] = '\0';
 
     // The path must end in a backslash; one that does not gets it, rather
     // than gluing the file name onto the folder's name.
     const char* separator = "";
     if (!folder[0])
         TempFolder(folder, sizeof folder), separator = "\\";
-    else if (folder[std::strlen(folder) - 1] != '\\')
+    else if (folder[std::strlen(folder) - 1] != '\\' && folder[std::strlen(folder) - 1] != '/')
         separator = "\\";
 
     char combined[kSettingsPathSize];

@@ -67,8 +67,12 @@ bool FormatPath(char* buffer, size_t size, const char* format, const char* a, co
 
 // The full path of the results file: [Results] "ResultsPath" (empty: the
 // temporary folder) followed by "ResultsFilename" (default
-// "TandrelResults.DAT"). A path that would not fit size falls back to the
-// default file in the temporary folder. Returns buffer.
+// "TandrelResults.DAT"). The folder is taken only when it is an absolute
+// path of a folder that exists (not a device path), the name only when it is
+// a plain file name (no folder, drive, stream, wildcard or device name);
+// the default stands in for a key that is refused. A path that would not fit
+// size falls back to the default file in the temporary folder. Returns
+// buffer.
 char* ReadResultsFilePath(char* buffer, size_t size);
 
 // The maker's home page (logo button) and support page (Help menu): [Init]

@@ -137,9 +137,13 @@ void ExportConfigSummary(HWND owner)
     instrument_config& config = slot.seriesCode == SeriesKzb64 ? Kzb64xxConfigs[2 * index] : *SlotConfigs[index];
     const std::string text = SlotSummaryFileText(slot, config, Kzb64xxConfigs[2 * index + 1]);
 
-    // Binary mode: the text carries its CR LF pairs already.
+    // Binary mode: the text carries its CR LF pairs already. A file that
+    // cannot be created or written is reported, not passed over as written.
     FILE* file = fopen(path, "wb");
-    if (!file) return;
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
+    bool written = file != nullptr;
+    if (file) {
+        written = fwrite(text.data(), 1, text.size(), file) == text.size();
+        written = fclose(file) == 0 && written;
+    }
+    if (!written) ShowMessageBox(owner, "Unable to export config to that file", "Error", MB_OK);
 }

@@ -28,6 +28,7 @@ std::string SlotSummaryFileText(const InstrumentSlot& slot, instrument_config& c
                                 instrument_config& secondGroup);
 
 // Command 193: asks for a text file and writes the current instrument's
-// summary to it, replacing what the file held. Shows nothing on cancel or
-// on failure.
+// summary to it, replacing what the file held. Shows nothing on cancel; a
+// file that cannot be created or written is reported ("Unable to export
+// config to that file", caption "Error").
 void ExportConfigSummary(HWND owner);

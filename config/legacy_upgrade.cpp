@@ -396,9 +396,22 @@ void MigrateLegacyConfigFile(HWND owner, const char* path)
     ShowMessageBox(owner, text.c_str(), "Configuration Upgrade", MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+// The upgrade's dialogs let the thread's messages run, and a menu refresh
+// among them (command 110) builds the "Saved Config" menu, which migrates:
+// one migration at a time. Only the user-interface thread migrates.
+bool MigrationRunning = false;
+}  // namespace
+
+bool IsLegacyMigrationRunning() { return MigrationRunning; }
+
 void MigrateLegacyConfigs(HWND owner, bool rebuild)
 {
-    if (!DataFolder[0]) return;
+    if (!DataFolder[0] || MigrationRunning) return;
+    MigrationRunning = true;
+    struct Done {
+        ~Done() { MigrationRunning = false; }
+    } done;
     char path[MAX_PATH];
     if (rebuild && FormatPath(path, sizeof path, "%s\\%s", DataFolder, "config.dat") && FileExists(path))
         MigrateLegacyConfigFile(owner, path);

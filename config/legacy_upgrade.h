@@ -102,8 +102,9 @@ void CopyLegacyRecord(instrument_config& config, int modelCode, const LegacyConf
 // 2 or 3 KZB62, 4 KZB65, any other KZB68. Built on first use.
 instrument_config* LegacyUpgradeObject(int modelCode);
 
-// Stores an upgraded record into slot file slot with the record's name;
-// true when it is safely stored.
+// Stores an upgraded record of store slot k with the record's name; true
+// when it is safely stored, or left out by the operator's choice (the
+// record then counts as handled, as one cancelled in the dialog does).
 using LegacySlotWriter = std::function<bool(int slot, const char* name, const UpgradedConfig& config)>;
 // Installs the slot writer (an empty function removes it). Without a writer
 // nothing can be stored, so no store is removed.
@@ -111,16 +112,22 @@ void SetLegacySlotWriter(LegacySlotWriter writer);
 
 // Migrates the stores of DataFolder (nothing when it is empty): "config.dat"
 // when rebuild is true, "config2.dat" always. The dialogs are owned by owner.
+// One migration at a time: a call made while one runs (from a menu refresh
+// during one of its dialogs) does nothing.
 void MigrateLegacyConfigs(HWND owner, bool rebuild);
+// True while MigrateLegacyConfigs runs.
+bool IsLegacyMigrationRunning();
 
 // Migrates one store: each non-empty record is shown in dialog 192 (cancel
-// labelled "Delete") and what the operator upgrades is written into the slot
-// of the same number. The store is removed only when every upgraded record
-// was stored. A store that cannot be removed is remembered (in the settings
-// file, by its size and content) and the operator is told once; while it
-// stays unchanged it is not migrated again, so the slots it filled are not
-// overwritten, and it is removed quietly once it can be. A store whose size
-// fits no layout is left alone.
+// labelled "Delete") and what the operator upgrades is handed to the slot
+// writer with the record's number, which finds it a slot without replacing
+// a saved configuration unasked. The store is removed only when every
+// upgraded record was stored (or left out by the operator). A store that
+// cannot be removed is remembered (in the settings file, by its size and
+// content) and the operator is told once; while it stays unchanged it is not
+// migrated again, so the slots it filled are not overwritten, and it is
+// removed quietly once it can be. A store whose size fits no layout is left
+// alone.
 void MigrateLegacyConfigFile(HWND owner, const char* path);
 
 // The dialog's request and answer.

@@ -59,7 +59,8 @@ SlotFileResult ReadSlotFile(int n, ConfigFileContent& content)
     SlotFileResult read = ReadStreams(reader, content);
     // A slot whose stream is of another version counts as free.
     if (read.state == SlotFileState::Damaged && read.detail.status == StreamStatus::NotAStream) return {};
-    if (read.state == SlotFileState::Readable) content.name = name;
+    // A damaged file keeps its name too, so that it can be shown and deleted.
+    content.name = name;
     return read;
 }
 
@@ -75,6 +76,30 @@ std::string ConfigSlotName(int n)
 {
     ConfigFileContent content;
     return ReadSlotFile(n, content).state == SlotFileState::Readable ? content.name : std::string();
+}
+
+std::string ConfigSlotLabel(int n)
+{
+    ConfigFileContent content;
+    switch (ReadSlotFile(n, content).state) {
+    case SlotFileState::Readable: return content.name;
+    case SlotFileState::Damaged: return content.name + " - damaged";
+    case SlotFileState::Free: break;
+    }
+    return {};
+}
+
+bool IsConfigSlotFree(int n)
+{
+    ConfigFileContent content;
+    return ValidSlot(n) && ReadSlotFile(n, content).state == SlotFileState::Free;
+}
+
+int FirstFreeConfigSlot()
+{
+    for (int n = 0; n < kConfigSlotCount; ++n)
+        if (IsConfigSlotFree(n)) return n;
+    return -1;
 }
 
 SlotLoadResult ReadConfigSlot(SavedConfig& saved, int n, bool checkTarget, HWND owner)
@@ -133,7 +158,7 @@ bool WriteConfigSlot(const SavedConfig& saved, int n)
 
 bool DeleteConfigSlot(int n, HWND owner)
 {
-    const std::string name = ConfigSlotName(n);
+    const std::string name = ConfigSlotLabel(n);
     if (name.empty()) return false;
     const std::string question = StringPrintf("Are you sure you want to delete the config: %s ?", name.c_str());
     if (ShowMessageBox(owner, question.c_str(), "Delete Config?", MB_YESNO) != IDYES) return false;
@@ -188,23 +213,50 @@ ImportResult ImportConfigFile(HWND owner, const char* path, const std::function<
             return {ImportOutcome::Unreadable, detail, -1};
         }
     }
-    int slot = 0;
-    while (slot < kConfigSlotCount && !ConfigSlotName(slot).empty()) ++slot;
-    if (slot == kConfigSlotCount) slot = chooseSlot ? chooseSlot() : -1;
+    int slot = FirstFreeConfigSlot();
+    if (slot < 0) slot = chooseSlot ? chooseSlot() : -1;
     if (!ValidSlot(slot)) return {ImportOutcome::Cancelled, {}, -1};
     if (!WriteConfigFile(ConfigSlotPath(slot), name.c_str(), content)) return {ImportOutcome::SlotUnwritable, {}, slot};
     return {ImportOutcome::Stored, {}, slot};
 }
 
+namespace {
+
+constexpr char kUpgradeCaption[] = "Configuration Upgrade";
+
+// The slot an upgraded record of store slot k goes into: slot k when it is
+// free, else the first free slot, so that no saved configuration (nor one
+// just upgraded from the other store) is replaced unasked. With every slot
+// in use, slot k once the operator agrees to replace what it holds; -1 when
+// the operator keeps it.
+int SlotForUpgrade(HWND owner, int k, const char* name)
+{
+    if (IsConfigSlotFree(k)) return k;
+    const int free = FirstFreeConfigSlot();
+    if (free >= 0) return free;
+    const std::string held = ConfigSlotLabel(k);
+    const std::string question = StringPrintf(
+        "All saved configurations are in use.\n\nReplace the saved configuration \"%s\" with the upgraded "
+        "configuration \"%s\"?\n\nNo keeps \"%s\" and leaves the upgraded configuration out.",
+        held.c_str(), name, held.c_str());
+    return ShowMessageBox(owner, question.c_str(), kUpgradeCaption, MB_YESNO | MB_ICONQUESTION) == IDYES ? k : -1;
+}
+
+}  // namespace
+
 void MigrateLegacyIntoSlots(HWND owner, bool rebuild)
 {
     SetConfigSlotBasePath();
-    if (!DataFolder[0]) return;
-    SetLegacySlotWriter([](int slot, const char* name, const UpgradedConfig& upgraded) {
+    // The writer must not be replaced while an upgrade that runs it waits in
+    // one of its dialogs (a menu refresh then comes here again).
+    if (!DataFolder[0] || IsLegacyMigrationRunning()) return;
+    SetLegacySlotWriter([owner](int slot, const char* name, const UpgradedConfig& upgraded) {
         if (!ValidSlot(slot) || !upgraded.configuration) return false;
+        const int target = SlotForUpgrade(owner, slot, name);
+        if (target < 0) return true;  // the operator kept the saved configuration
         ConfigFileContent content;
         ContentFromUpgrade(upgraded, content);
-        return WriteConfigFile(ConfigSlotPath(slot), name, content);
+        return WriteConfigFile(ConfigSlotPath(target), name, content);
     });
     MigrateLegacyConfigs(owner, rebuild);
 }

@@ -7,7 +7,8 @@
 // A slot is free when its file is missing, its name line is empty or longer
 // than a name may be, or its first line after the name is no stream. A file
 // that reads as a stream but is damaged further on is refused whole: nothing
-// is loaded, imported or exported from it.
+// is loaded, imported or exported from it. Such a damaged slot is not free:
+// it shows as damaged and stays until it is deleted or saved over.
 #include <windows.h>
 
 #include <cstdint>
@@ -64,6 +65,14 @@ SlotFileResult ReadExportFile(const char* path, ConfigFileContent& content);
 
 // The name of slot n; empty for a free or damaged slot.
 std::string ConfigSlotName(int n);
+// What the menu and the questions call slot n: its name, its name followed
+// by " - damaged" for a damaged file, empty for a free slot.
+std::string ConfigSlotLabel(int n);
+// Free: no file, or one that counts as free (see above). A damaged file is
+// not free: it is shown, kept until deleted, and never taken unasked.
+bool IsConfigSlotFree(int n);
+// The first free slot, or -1.
+int FirstFreeConfigSlot();
 
 enum class SlotLoad { Loaded, Free, Damaged, Cancelled };
 struct SlotLoadResult {
@@ -87,8 +96,9 @@ bool WriteConfigSlot(const SavedConfig& saved, int n);
 bool WriteConfigFile(const std::string& path, const char* name, const ConfigFileContent& content);
 
 // Asks "Are you sure you want to delete the config: %s ?" (caption "Delete
-// Config?") for a slot that holds a name and deletes the file on Yes. A free
-// slot asks nothing. True when the file was deleted.
+// Config?", %s the slot's label) for a slot that is not free, damaged ones
+// included, and deletes the file on Yes. A free slot asks nothing. True when
+// the file was deleted.
 bool DeleteConfigSlot(int n, HWND owner);
 
 // Exports slot n into the file path: its stream(s) as they are stored,
@@ -100,8 +110,9 @@ ExportOutcome ExportConfigSlot(int n, const std::string& path, SlotFileResult* s
 // exported with; a legacy record (told by its content) is shown in the
 // upgrade dialog, owned by owner, and stored as upgraded, or not at all when
 // cancelled. Stored under the file name without folder and extension, into
-// the first free slot, or into the slot that chooseSlot returns when none is
-// free (nothing stored when it returns a number outside 0 to 9).
+// the first free slot (never a damaged one), or into the slot that
+// chooseSlot returns when none is free (nothing stored when it returns a
+// number outside 0 to 9).
 enum class ImportOutcome { Stored, Unreadable, Cancelled, SlotUnwritable };
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Unreadable;
@@ -112,7 +123,11 @@ ImportResult ImportConfigFile(HWND owner, const char* path, const std::function<
 
 // Sets the slot base path and migrates the legacy stores of the data folder
 // into the slots ("config.dat" only with rebuild); nothing without a data
-// folder.
+// folder, nor while a migration runs already (one of its dialogs let a menu
+// refresh call here). Record k goes into slot k when it is free, else into
+// the first free slot; with every slot in use the operator is asked before
+// slot k is replaced ("Configuration Upgrade", Yes and No; No leaves the
+// record out).
 void MigrateLegacyIntoSlots(HWND owner, bool rebuild);
 
 // The name an imported file is stored under (the whole file name when it

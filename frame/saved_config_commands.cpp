@@ -98,7 +98,8 @@ void Import(HWND window)
     ShowConfigPage(GetConfigWindow());
 }
 
-// The text of a slot's menu item: "<verb> (<name>)", "empty" for a free slot.
+// The text of a slot's menu item: "<verb> (<label>)", "empty" for a free
+// slot (a damaged one reads "<name> - damaged").
 std::string SavedConfigItemText(const char* verb, const std::string& name)
 {
     return std::string(verb) + " (" + (name.empty() ? std::string("empty") : name) + ")";
@@ -126,7 +127,7 @@ void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable)
     }
     if (rebuild) {
         std::string names[kConfigSlotCount];
-        for (int n = 0; n < kConfigSlotCount; ++n) names[n] = ConfigSlotName(n);
+        for (int n = 0; n < kConfigSlotCount; ++n) names[n] = ConfigSlotLabel(n);
         RemoveMenu(configure, 1, MF_BYPOSITION);
         DestroyMenu(saved);  // and its submenus with it
         saved = CreatePopupMenu();

@@ -11,16 +11,14 @@ namespace {
 constexpr char kKeyboardEnable[] = "keyboa,enable\n";
 constexpr char kStop[] = "STOP\n";
 
-// The commands must reach the instrument, so a closed link is opened for
-// them; one that cannot be opened is passed over.
-void SendOnOwnLink(InstrumentSlot& slot, std::initializer_list<const char*> commands)
+// No link is opened for the shut-down: the commands go only to a link that
+// is open already.
+void SendOnOpenLink(InstrumentSlot& slot, std::initializer_list<const char*> commands)
 {
-    if (ControlLink(LinkOpen, slot) == 0) {
-        for (const char* command : commands) {
-            if (command) SendCommand(command, slot);
-        }
+    if (!slot.linkOpen) return;
+    for (const char* command : commands) {
+        if (command) SendCommand(command, slot);
     }
-    ControlLink(LinkClose, slot);
 }
 
 }  // namespace
@@ -29,7 +27,8 @@ void SendShutdownCommands()
 {
     for (InstrumentSlot& slot : InstrumentSlots) {
         if (!slot.connected) continue;
-        SendOnOwnLink(slot, {IsCommsLogEnabled() ? kKeyboardEnable : nullptr, kStop});
+        SendOnOpenLink(slot, {IsCommsLogEnabled() ? kKeyboardEnable : nullptr, kStop});
+        ControlLink(LinkClose, slot);
     }
 }
 
@@ -37,6 +36,6 @@ void SendKeyboardEnable()
 {
     if (!IsCommsLogEnabled()) return;
     for (InstrumentSlot& slot : InstrumentSlots) {
-        if (slot.connected) SendOnOwnLink(slot, {kKeyboardEnable});
+        if (slot.connected) SendOnOpenLink(slot, {kKeyboardEnable});
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
-// What the connected instruments are told when the program closes.
+// What the connected instruments are told when the program closes. No link
+// is opened for it: the commands go only to links that are open.
 
-// For each connected instrument, in slot order: "keyboa,enable\n" while comms
-// logging is on, then "STOP\n", each instrument once. A link that is not open
-// is opened for them; every link is closed afterwards.
+// For each connected instrument, in slot order, whose link is open:
+// "keyboa,enable\n" while comms logging is on, then "STOP\n", each
+// instrument once. Every connected instrument's link is closed afterwards.
 void SendShutdownCommands();
 
-// "keyboa,enable\n" once more to each connected instrument while comms
-// logging is on (opening and closing its link).
+// "keyboa,enable\n" once more to each connected instrument whose link is
+// still open, while comms logging is on; the links stay as they are.
 void SendKeyboardEnable();

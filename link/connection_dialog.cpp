@@ -16,6 +16,7 @@
 #include "link/connection_settings.h"
 #include "link/lan_search.h"
 #include "link/link.h"
+#include "link/serial.h"
 
 namespace {
 const char kTestCaption[] = "Test Connection";
@@ -338,7 +339,7 @@ bool ValidateSlot(const InstrumentSlot& slot, HWND window)
     if (slot.interfaceType == InterfaceLan) {
         if (!slot.ipAddress[0]) missing = "Please enter an IP address";
     } else if (slot.interfaceType == InterfaceUsb || slot.interfaceType == InterfaceSerial) {
-        if (!slot.comPort[0])
+        if (!IsComPortName(slot.comPort))
             missing = "Please select a COM Port";
         else if (slot.baudRate == 0)
             missing = "Please choose a baudrate";

@@ -4,6 +4,7 @@
 
 #include "base/settings.h"
 #include "base/strings.h"
+#include "link/serial.h"
 #include "link/slots.h"
 
 int32_t HighestSlotIndex;
@@ -38,7 +39,11 @@ void LoadConnectionSettings()
         std::snprintf(key, sizeof key, "KZB%dInterface", k);
         slot.interfaceType = SanitiseInterface(ReadSettingInt(kConnect, key, 0));
         std::snprintf(key, sizeof key, "KZB%dComPort", k);
-        ReadSettingText(kConnect, key, "", slot.comPort, sizeof slot.comPort);
+        // Read whole, so that a longer text is refused rather than cut down
+        // to a port it does not name.
+        char comPort[64];
+        ReadSettingText(kConnect, key, "", comPort, sizeof comPort);
+        CopyBounded(slot.comPort, IsComPortName(comPort) ? comPort : "");
         std::snprintf(key, sizeof key, "KZB%dBaudRate", k);
         slot.baudRate = SanitiseBaudRate(ReadSettingInt(kConnect, key, 0));
         std::snprintf(key, sizeof key, "KZB%dIPAddr", k);

@@ -9,7 +9,8 @@ extern int32_t HighestSlotIndex;
 // Reads each slot's interface, COM port, baud rate and IP address and the
 // instrument count into InstrumentSlots and HighestSlotIndex. Values that
 // index something are checked: an interface outside 0-3 loads as none, a
-// baud rate the transport does not offer as 0, the count is clamped.
+// baud rate the transport does not offer as 0, a COM port text that names
+// no COM port (COM1 to COM256) as none, the count is clamped.
 void LoadConnectionSettings();
 
 // Writes the four slots' interface, COM port, baud rate and IP address, then

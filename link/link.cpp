@@ -80,6 +80,7 @@ int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t
 int OpenLink(InstrumentSlot& slot)
 {
     if (IsSerialInterface(slot)) {
+        if (!IsComPortName(slot.comPort)) return -1;
         char device[32];
         std::snprintf(device, sizeof device, "\\\\.\\%s", slot.comPort);
         slot.serialPort = OpenSerialPort(device, slot.baudRate);

@@ -26,7 +26,8 @@ inline constexpr char kControlByteText[] = "\x14";
 constexpr int kValueReplySize = 41920;
 
 // Opens (LinkOpen) or closes (LinkClose) the slot's link. Open: 0 when the
-// link is (or already was) open, -1 when the port or connection failed; a
+// link is (or already was) open, -1 when the port or connection failed or
+// the slot's port name names no COM port (IsComPortName, nothing is opened); a
 // fresh open sends the control byte and drains input for 100 ms. Close
 // returns 0 on the LAN and -1 otherwise; callers ignore it.
 int ControlLink(int32_t op, InstrumentSlot& slot);

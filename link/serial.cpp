@@ -2,6 +2,19 @@
 
 #include <cstring>
 
+bool IsComPortName(const char* name)
+{
+    if (!name || _strnicmp(name, "COM", 3) != 0) return false;
+    const char* digits = name + 3;
+    if (digits[0] < '1' || digits[0] > '9') return false;
+    int number = 0;
+    for (const char* p = digits; *p; ++p) {
+        if (*p < '0' || *p > '9' || p - digits >= 3) return false;
+        number = number * 10 + (*p - '0');
+    }
+    return number <= 256;
+}
+
 HANDLE OpenSerialPort(const char* deviceName, uint32_t baudRate)
 {
     HANDLE handle = CreateFileA(deviceName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

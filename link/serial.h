@@ -9,6 +9,12 @@
 // Reply time-out that every open sets, in ms.
 constexpr uint32_t kSerialDefaultTimeout = 5000;
 
+// True when name names a COM port, "COM1" to "COM256" (the letters in any
+// case, the number without leading zeros), and nothing else: a port name
+// from the settings file is opened as "\\.\<name>", which would reach any
+// device the text named.
+bool IsComPortName(const char* name);
+
 // Opens a device such as "\\.\COM3" at 8N1 and the given speed. Returns the
 // handle, or INVALID_HANDLE_VALUE.
 HANDLE OpenSerialPort(const char* deviceName, uint32_t baudRate);

@@ -105,6 +105,22 @@ bool HasOurMagic(const ResultsFileHeader& header)
     return header.magic == kResultsFileMagic;
 }
 
+bool StartsWithOurMagic(HANDLE file)
+{
+    uint32_t magic = 0;
+    return ReadAt(file, 0, &magic, sizeof magic) && magic == kResultsFileMagic;
+}
+
+// True when the file at path starts with the results file's magic number.
+bool CarriesResultsFileMagic(const char* path)
+{
+    HANDLE file = OpenForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ours = StartsWithOurMagic(file);
+    CloseHandle(file);
+    return ours;
+}
+
 // Makes the open file end after its last whole row (or be empty when it is
 // damaged) so that the next write lands on a row
 // boundary. Returns the new size, or -1 on failure.
@@ -203,8 +219,7 @@ int ReadResultRow(int64_t n, ResultRow* out)
         if (ResultsReadHandle == INVALID_HANDLE_VALUE) {
             HANDLE file = OpenForReading(ResultsFilePath);
             if (file == INVALID_HANDLE_VALUE) return -1;
-            uint32_t magic = 0;
-            if (!ReadAt(file, 0, &magic, sizeof magic) || magic != kResultsFileMagic) {
+            if (!StartsWithOurMagic(file)) {
                 CloseHandle(file);
                 return -1;
             }
@@ -224,7 +239,9 @@ int ReadResultRow(int64_t n, ResultRow* out)
 void DiscardResultsFile()
 {
     ReadResultRow(-1, nullptr);
-    DeleteFileA(ResultsFilePath);
+    // The path comes from the settings file: whatever else it names is not
+    // ours to delete.
+    if (CarriesResultsFileMagic(ResultsFilePath)) DeleteFileA(ResultsFilePath);
 }
 
 void ResetResults()

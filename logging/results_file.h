@@ -109,7 +109,8 @@ int64_t AppendResultRow(const char* path, const ResultRow& row);
 // and returns 0.
 int ReadResultRow(int64_t n, ResultRow* out);
 
-// Closes the reader and deletes the results file.
+// Closes the reader and deletes the results file, but only when it carries
+// the results file's magic number: any other file at the path is left.
 void DiscardResultsFile();
 
 // The part of clearing the results that concerns the file and the rows:

@@ -18,6 +18,7 @@
 #include "config/param_tables.h"
 #include "link/connection.h"
 #include "summary_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -303,6 +304,30 @@ TEST_F(ExportConfigSummaryTest, WritesBothGroupsOverAnExistingFile)
     EXPECT_EQ(lines[2], "\tGrouping                      \t" + groupOne);
     EXPECT_EQ(lines[148], "Group 2");
     EXPECT_EQ(lines[150], "\tGrouping                      \t" + groupTwo);
+}
+
+// A file that cannot be opened is reported, not passed over as written.
+TEST_F(ExportConfigSummaryTest, AFileThatCannotBeWrittenIsReported)
+{
+    CurrentSlotIndex = 2;
+    InstrumentSlots[2].seriesCode = SeriesKzb68;
+    SlotConfigs[2] = &Kzb68xxConfigs[2];
+    // A name in a folder that does not exist, and a name that is a folder.
+    const std::string folder = path_ + ".folder";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    for (const std::string& target : {path_ + ".missing\\summary.txt", folder}) {
+        SCOPED_TRACE(target);
+        SetFileDialogHook([&](OPENFILENAMEA& ofn, bool) {
+            strcpy(ofn.lpstrFile, target.c_str());
+            return true;
+        });
+        MessageBoxRecorder boxes;
+        ExportConfigSummary(nullptr);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Unable to export config to that file");
+        EXPECT_EQ(boxes.shown[0].caption, "Error");
+    }
+    RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(ExportConfigSummaryTest, CancelWritesNothing)

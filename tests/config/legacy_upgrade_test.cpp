@@ -17,6 +17,7 @@
 #include "config/instrument_config.h"
 #include "config/legacy_upgrade.h"
 #include "config/legacy_upgrade_ids.h"
+#include "config/saved_configs.h"
 #include "support/test_env.h"
 
 namespace {
@@ -558,6 +559,70 @@ TEST_F(LegacyMigration, ReadOnlyStoreIsUpgradedOnceAndToldOnce)
     EXPECT_EQ(asked.back(), "Replaced");
     EXPECT_EQ(stored.size(), 2u);
     EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
+// Through the slot files themselves: an upgraded record goes into slot k
+// when that slot is free, else into the first free slot, so the two stores
+// never take one slot from each other or from a saved configuration; only
+// with every slot in use is the operator asked before slot k is replaced.
+TEST_F(LegacyMigration, UpgradesNeverReplaceASavedConfigurationUnasked)
+{
+    SetConfigSlotBasePath();
+    kzb_cfg_68xx config;
+    auto save = [&](int n, const std::string& name) {
+        SavedConfig saved;
+        saved.configuration = &config;
+        CopyBounded(saved.name, name.c_str());
+        ASSERT_TRUE(WriteConfigSlot(saved, n));
+    };
+    auto fileText = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    save(0, "Mine");
+    const std::string damaged = "Rig\r\n1\r\n5\r\n";  // a name, then a stream that ends early
+    WriteText(ConfigSlotPath(2), damaged);
+    WriteFile(store, TenRecords(3092, {{0, "Old A"}, {2, "Old C"}}));
+    WriteFile(store2, TenRecords(3092, {{0, "Old B"}}));
+    {
+        MessageBoxRecorder boxes;
+        MigrateLegacyIntoSlots(nullptr, true);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"Old A", "Old C", "Old B"}));
+    EXPECT_EQ(ConfigSlotName(0), "Mine");
+    EXPECT_EQ(ConfigSlotName(1), "Old A");
+    EXPECT_EQ(fileText(ConfigSlotPath(2)), damaged);
+    EXPECT_EQ(ConfigSlotName(3), "Old C");
+    EXPECT_EQ(ConfigSlotName(4), "Old B");
+    EXPECT_FALSE(FileExists(store.c_str()));
+    EXPECT_FALSE(FileExists(store2.c_str()));
+
+    // Every slot in use: No keeps the saved configuration, Yes replaces it.
+    for (int n = 5; n < 10; ++n) save(n, "Mine " + std::to_string(n));
+    struct Case {
+        int answer;
+        const char* upgraded;
+        const char* slotAfter;
+    } cases[] = {{IDNO, "Old D", "Mine"}, {IDYES, "Old E", "Old E"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upgraded);
+        WriteFile(store2, TenRecords(3092, {{0, c.upgraded}}));
+        MessageBoxRecorder boxes;
+        boxes.answers = {c.answer};
+        MigrateLegacyIntoSlots(nullptr, false);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Configuration Upgrade");
+        EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_NE(boxes.shown[0].text.find("\"Mine\""), std::string::npos) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find(std::string("\"") + c.upgraded + "\""), std::string::npos)
+            << boxes.shown[0].text;
+        EXPECT_EQ(ConfigSlotName(0), c.slotAfter);
+        EXPECT_FALSE(FileExists(store2.c_str()));
+    }
+    EXPECT_EQ(ConfigSlotName(1), "Old A");
+    EXPECT_EQ(fileText(ConfigSlotPath(2)), damaged);
+    EXPECT_EQ(ConfigSlotName(9), "Mine 9");
 }
 
 TEST_F(LegacyMigration, UpgradesIntoOneClassShareItsObject)

@@ -107,6 +107,26 @@ protected:
         ASSERT_TRUE(WriteConfigSlot(saved, n));
     }
 
+    // Delete of slot n asks by the slot's label: No keeps the file, Yes
+    // removes it, and the slot, free then, asks nothing more.
+    void ExpectDeleteAsksFor(int n, const std::string& label)
+    {
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDNO, IDYES};
+        EXPECT_FALSE(DeleteConfigSlot(n, nullptr));
+        EXPECT_TRUE(SlotExists(n));
+        EXPECT_TRUE(DeleteConfigSlot(n, nullptr));
+        EXPECT_FALSE(SlotExists(n));
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        for (const MessageBoxRecorder::Shown& shown : boxes.shown) {
+            EXPECT_EQ(shown.text, "Are you sure you want to delete the config: " + label + " ?");
+            EXPECT_EQ(shown.caption, "Delete Config?");
+            EXPECT_EQ(shown.type, static_cast<unsigned>(MB_YESNO));
+        }
+        EXPECT_FALSE(DeleteConfigSlot(n, nullptr));
+        EXPECT_EQ(boxes.shown.size(), 2u);
+    }
+
     SlotLoadResult Load(int n, instrument_config* config, int32_t model, int32_t shunt,
                         instrument_config* second = nullptr, bool check = true)
     {
@@ -426,18 +446,29 @@ TEST_F(SavedConfigs, ImportIntoFullSlotsAsksAndDeleteAsksByName)
     EXPECT_EQ(ImportConfigFile(nullptr, path.c_str(), [] { return 3; }).outcome, ImportOutcome::Stored);
     EXPECT_EQ(ConfigSlotName(3), "incoming");
 
-    MessageBoxRecorder boxes;
-    boxes.answers = {IDNO, IDYES};
-    EXPECT_FALSE(DeleteConfigSlot(5, nullptr));
-    EXPECT_TRUE(SlotExists(5));
-    EXPECT_TRUE(DeleteConfigSlot(5, nullptr));
-    EXPECT_FALSE(SlotExists(5));
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, "Are you sure you want to delete the config: slot 5 ?");
-    EXPECT_EQ(boxes.shown[0].caption, "Delete Config?");
-    EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_YESNO));
-    EXPECT_FALSE(DeleteConfigSlot(5, nullptr));  // free now: asks nothing
-    EXPECT_EQ(boxes.shown.size(), 2u);
+    ExpectDeleteAsksFor(5, "slot 5");
+}
+
+// A slot file that holds a name but no readable stream is damaged, not
+// free: Import passes it over and Delete asks for it by name and removes it.
+TEST_F(SavedConfigs, ADamagedSlotIsNeitherFreeNorBeyondDeleting)
+{
+    kzb_cfg_68xx config;
+    const std::string damaged = "Rig 1\r\n1\r\n5\r\n0\r\n0\r\n";  // the stream ends early
+    WriteFile(ConfigSlotPath(0), damaged);
+    Save(9, "exported", &config, SeriesKzb68, 0);
+    const std::string path = folder_ + "incoming.cfg";
+    ASSERT_EQ(ExportConfigSlot(9, path), ExportOutcome::Written);
+
+    const ImportResult imported = ImportConfigFile(nullptr, path.c_str(), [] { return -1; });
+    EXPECT_EQ(imported.outcome, ImportOutcome::Stored);
+    EXPECT_EQ(imported.slot, 1);
+    EXPECT_EQ(ReadFile(ConfigSlotPath(0)), damaged);
+    EXPECT_EQ(ConfigSlotLabel(0), "Rig 1 - damaged");
+    EXPECT_EQ(ConfigSlotLabel(1), "incoming");
+    EXPECT_EQ(ConfigSlotLabel(2), "");
+
+    ExpectDeleteAsksFor(0, "Rig 1 - damaged");
 }
 
 // The export writes the picked slot with its own codes, whatever instrument

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,30 @@ TEST_F(ConnectionDialogTest, ConnectWithIncompleteInputLeavesTheConnectedInstrum
             EXPECT_EQ(std::count(commands.begin(), commands.end(), "*IDN?"), 0);
         }
         EXPECT_EQ(HighestSlotIndex, 1);
+    }
+}
+
+// A COM port name is taken only when it names COM1 to COM256; anything
+// else (a name from a damaged settings file) gets the dialog's own message.
+TEST(ConnectionValidation, OnlyCOMPortNamesPass)
+{
+    struct Row {
+        const char* port;
+        bool passes;
+    } rows[] = {{"COM1", true},    {"COM256", true}, {"com9", true},  {"", false},     {"pipe\\a", false},
+                {"C:", false},     {"COM0", false},  {"COM257", false}, {"COM03", false}, {"COM3:", false},
+                {"NUL", false},    {"COM", false}};
+    for (const Row& row : rows) {
+        for (uint32_t type : {uint32_t{InterfaceUsb}, uint32_t{InterfaceSerial}}) {
+            SCOPED_TRACE(std::string(row.port) + (type == InterfaceUsb ? " USB" : " Serial"));
+            auto slot = std::make_unique<InstrumentSlot>();
+            slot->interfaceType = type;
+            slot->baudRate = 19200;
+            CopyBounded(slot->comPort, row.port);
+            ScriptedBoxes boxes;
+            EXPECT_EQ(ValidateSlot(*slot, nullptr), row.passes);
+            EXPECT_EQ(boxes.Texts("Test Connection"), row.passes ? Texts{} : Texts{"Please select a COM Port"});
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "frame/settings.h"
 #include "base/strings.h"
 #include "program_driver.h"
+#include "support/press.h"
 #include "support/test_env.h"
 
 namespace {
@@ -81,7 +82,10 @@ protected:
 };
 
 // A settings file that someone (or something) has damaged: numbers far out
-// of range, negative, non-numeric, and texts far longer than their fields.
+// of range, negative, non-numeric, texts far longer than their fields, port
+// names that name other devices, and a results path that names someone's own
+// file; beside it a damaged saved configuration and an old configuration
+// store of no known layout.
 class HostileSettingsProgramTest : public ProgramTest {
 protected:
     void PrepareSettings(const std::string& folder) override
@@ -92,14 +96,34 @@ protected:
         ASSERT_NE(file, nullptr);
         std::fprintf(file, "[Init]\nCreated=1\nHomePage=file:///C:/windows/system32/calc.exe\n");
         std::fprintf(file, "[Connect]\nTotalPhases=99999999999\n");
+        const char* const ports[] = {longText.c_str(), longText.c_str(), "pipe\\a", "C:"};
         for (int k = 1; k <= 4; ++k) {
             std::fprintf(file, "KZB%dInterface=%d\nKZB%dComPort=%s\nKZB%dBaudRate=-5\nKZB%dIPAddr=%s\n", k,
-                         k == 1 ? -2147483647 : 1000000 * k, k, longText.c_str(), k, k, longText.c_str());
+                         k == 1 ? -2147483647 : 1000000 * k, k, ports[k - 1], k, k, longText.c_str());
         }
-        std::fprintf(file, "[Results]\nResultsPath=%s\nResultsFilename=%s\n", longText.c_str(),
-                     longText.c_str());
+        victimFolder_ = MakeTempFolder("hostile-results");
+        victim_ = victimFolder_ + "victim.txt";
+        WriteText(victim_, victimText_);
+        std::fprintf(file, "[Results]\nResultsPath=%s\nResultsFilename=victim.txt\n", victimFolder_.c_str());
+        std::fclose(file);
+
+        damagedSlot_ = folder + "config3_0.cfg";
+        WriteText(damagedSlot_, damagedSlotText_);
+        oddStore_ = folder + "config2.dat";
+        WriteText(oddStore_, "12345");
+    }
+
+    static void WriteText(const std::string& path, const std::string& text)
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
+
+    std::string victimFolder_, victim_, damagedSlot_, oddStore_;
+    const std::string victimText_ = "someone's own file, not results\r\n";
+    const std::string damagedSlotText_ = "Rig 1\r\n1\r\n5\r\n0\r\n0\r\n";
 };
 
 TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
@@ -182,11 +206,22 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_STRNE(created, "");
 }
 
-TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanly)
+TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanlyAndLeavesOtherFilesAlone)
 {
     EXPECT_EQ(TextOf(main_), "Pellucor v3_2e");
     EXPECT_NE(GetDlgItem(main_, 12001), nullptr);
+    // The file at the results path is not a results file: the reload offer
+    // says so and leaves it.
+    HWND box = WaitForWindow([] { return FindWindowA("#32770", "Pellucor"); }, 30000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(TextOf(GetDlgItem(box, 0xFFFF)).find("not a results file"), std::string::npos);
+    ASSERT_TRUE(Press(GetDlgItem(box, IDOK)));
+    ASSERT_NE(WaitForWindow([box] { return IsWindow(box) ? nullptr : HWND_BOTTOM; }, 30000), nullptr);
+
     CloseAndExpectCleanExit();
+    EXPECT_EQ(ReadFileBytes(victim_), victimText_);
+    EXPECT_EQ(ReadFileBytes(damagedSlot_), damagedSlotText_);
+    EXPECT_EQ(ReadFileBytes(oddStore_), "12345");
 }
 
 TEST(MainCommands, WebPagesGoToTheShellOnlyAsWebAddresses)

@@ -115,6 +115,7 @@ protected:
     void TearDown() override
     {
         if (dialogThread_.joinable()) dialogThread_.join();
+        SetProgressThreadStarter({});
     }
     template <typename Condition>
     static bool WaitFor(Condition condition, uint64_t limitMs = 20000)
@@ -238,6 +239,116 @@ TEST_F(ProgressDialog, CancelledJobIsKeptUntilTheWorkerHasEnded)
     EXPECT_EQ(test.job.workerThread, nullptr);
     DWORD flags = 0;
     EXPECT_FALSE(GetHandleInformation(worker, &flags));  // closed by the dialog
+}
+
+// A worker that lingers after its report, or never reports at all: it holds
+// the job until the test releases it.
+struct LingeringJob : TestJob {
+    bool reportsFinished = true;
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ~LingeringJob() { CloseHandle(release); }
+};
+
+unsigned __stdcall LingeringWorker(void* argument)
+{
+    auto* test = static_cast<LingeringJob*>(static_cast<TestJob*>(static_cast<ProgressJob*>(argument)->data));
+    if (test->reportsFinished) PostMessageA(test->job.dialog, WM_COMMAND, kProgressFinished, 0);
+    WaitForSingleObject(test->release, 120000);
+    test->workerEnded = true;
+    return 0;
+}
+
+// A copy of the worker's handle, taken as soon as the dialog has started it.
+HANDLE WorkerHandleOf(LingeringJob& test)
+{
+    HANDLE copy = nullptr;
+    EXPECT_TRUE(PumpMessagesUntil([&] { return test.job.workerThread != nullptr; }, 20000));
+    if (test.job.workerThread)
+        DuplicateHandle(GetCurrentProcess(), test.job.workerThread, GetCurrentProcess(), &copy, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+    return copy;
+}
+
+void ReleaseAndJoin(LingeringJob& test, HANDLE worker)
+{
+    SetEvent(test.release);
+    if (worker) {
+        EXPECT_EQ(WaitForSingleObject(worker, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        CloseHandle(worker);
+    }
+}
+
+// After its report the worker is waited for a bounded time (10 s), not for
+// as long as it lingers.
+TEST_F(ProgressDialog, AFinishedJobEndsWithoutWaitingForALingeringWorker)
+{
+    LingeringJob test;
+    test.job.worker = LingeringWorker;
+    Run(test);
+    HANDLE worker = WorkerHandleOf(test);
+    ASSERT_NE(worker, nullptr);
+    const bool ended = WaitFor([&] { return ended_.load(); }, 90000);
+    EXPECT_TRUE(ended) << "the dialog still waits for its worker";
+    EXPECT_FALSE(test.workerEnded);
+    if (ended) {
+        EXPECT_EQ(result_, 0);
+        EXPECT_EQ(test.job.workerThread, nullptr);
+    }
+    ReleaseAndJoin(test, worker);
+}
+
+// A dialog destroyed without the report (its owner goes) does not wait
+// without end for a worker that never reports.
+TEST_F(ProgressDialog, ADestroyedDialogDoesNotWaitWithoutEnd)
+{
+    LingeringJob test;
+    test.reportsFinished = false;
+    test.job.worker = LingeringWorker;
+    test.job.data = static_cast<TestJob*>(&test);
+    std::atomic<HWND> owner{nullptr};
+    dialogThread_ = std::thread([&] {
+        HWND window = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+        owner = window;
+        result_ = RunProgressJob(window, test.job);
+        ended_ = true;
+        if (IsWindow(window)) DestroyWindow(window);
+    });
+    ASSERT_TRUE(WaitFor([&] { return test.job.dialog != nullptr && IsWindowVisible(test.job.dialog); }));
+    HANDLE worker = WorkerHandleOf(test);
+    ASSERT_NE(worker, nullptr);
+    PostMessageA(owner.load(), WM_CLOSE, 0, 0);
+    const bool ended = WaitFor([&] { return ended_.load(); }, 90000);
+    EXPECT_TRUE(ended) << "the destroyed dialog still waits for its worker";
+    EXPECT_FALSE(test.workerEnded);
+    ReleaseAndJoin(test, worker);
+}
+
+// A worker thread that cannot be started ends the dialog with a message,
+// rather than leaving it open with nothing to end it.
+TEST_F(ProgressDialog, AWorkerThatCannotStartEndsTheDialogWithAMessage)
+{
+    std::atomic<int> starts{0};
+    SetProgressThreadStarter([&](ProgressThreadProc, void*) -> HANDLE {
+        ++starts;
+        return nullptr;
+    });
+    MessageBoxRecorder boxes;
+    TestJob test;
+    test.job.worker = SlowWorker;
+    Run(test);
+    const bool ended = WaitFor([&] { return ended_.load(); }, 30000);
+    EXPECT_TRUE(ended) << "the dialog waits for a worker that never started";
+    if (!ended) Post(kProgressFinished);
+    dialogThread_.join();
+    EXPECT_EQ(starts.load(), 1);
+    EXPECT_EQ(result_, -1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Unable to start the job");
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_EQ(boxes.shown[0].owner, dialog_);
+    EXPECT_EQ(test.job.workerThread, nullptr);
+    EXPECT_EQ(test.startedMs.load(), 0u);
 }
 
 // The export behind the dialog: Esc ends it without a file, and a file

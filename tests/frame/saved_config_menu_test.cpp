@@ -5,11 +5,15 @@
 
 #include <windows.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
 #include "config/instrument_config.h"
+#include "config/legacy_upgrade.h"
 #include "config/saved_configs.h"
 #include "frame/saved_config_commands.h"
 #include "resources/resource_ids.h"
@@ -38,6 +42,8 @@ protected:
     }
     void TearDown() override
     {
+        SetMessageBoxHook({});
+        SetConfigUpgradeDialogHook({});
         DestroyWindow(window_);
         SetLocalAppDataOverride(nullptr);
     }
@@ -87,6 +93,80 @@ TEST_F(SavedConfigMenu, ListsTheTenSlotsByNameAndFollowsChanges)
     BuildSavedConfigMenu(window_, false, true);
     EXPECT_FALSE(GetMenuState(Configure(), 1, MF_BYPOSITION) & MF_GRAYED);
     EXPECT_EQ(GetMenuItemCount(Configure()), 6);
+}
+
+// A slot file with a name and a damaged stream is shown as damaged, not as
+// a free slot.
+TEST_F(SavedConfigMenu, ADamagedSlotShowsAsDamaged)
+{
+    BuildSavedConfigMenu(window_, true, false);
+    std::ofstream(ConfigSlotPath(4), std::ios::binary) << "Rig 4\r\n1\r\n5\r\n";
+    BuildSavedConfigMenu(window_, true, false);
+    EXPECT_EQ(ItemText(GetSubMenu(Saved(), 0), 4), "Load (Rig 4 - damaged)");
+    EXPECT_EQ(ItemText(GetSubMenu(Saved(), 2), 4), "Delete (Rig 4 - damaged)");
+    EXPECT_EQ(ItemText(GetSubMenu(Saved(), 0), 5), "Load (empty)");
+}
+
+// The legacy upgrade runs its dialogs while the thread's messages go on, and
+// among them the menu refresh (command 110) builds this menu again: that
+// must not start a second upgrade inside the first, neither from the
+// upgrade dialog nor from the question before a slot is replaced.
+TEST_F(SavedConfigMenu, TheLegacyUpgradeRunsOnceWhileItsDialogsRefreshTheMenu)
+{
+    auto writeStore = [](const std::vector<std::string>& names) {
+        std::string bytes(3092 * names.size(), '\0');
+        for (size_t k = 0; k < names.size(); ++k) bytes.replace(3092 * k, names[k].size(), names[k]);
+        std::ofstream(std::string(DataFolder) + "\\config2.dat", std::ios::binary) << bytes;
+    };
+    int depth = 0;
+    int refreshes = 0;
+    auto refresh = [&] {
+        // Bounded, so that a migration that does start again ends.
+        if (depth > 3) return;
+        ++depth;
+        ++refreshes;
+        BuildSavedConfigMenu(window_, false, true);
+        --depth;
+    };
+    std::vector<std::string> asked;
+    SetConfigUpgradeDialogHook([&](HWND, ConfigUpgradeRequest& request) {
+        asked.push_back(request.name);
+        refresh();
+        request.modelCode = 5;
+        request.shuntCode = 0;
+        return 1;
+    });
+    int questions = 0;
+    SetMessageBoxHook([&](HWND, const char*, const char*, UINT) {
+        ++questions;
+        refresh();
+        return IDYES;
+    });
+
+    writeStore({"Old A", "Old B"});
+    BuildSavedConfigMenu(window_, false, true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Old A", "Old B"}));
+    EXPECT_EQ(ConfigSlotName(0), "Old A");
+    EXPECT_EQ(ConfigSlotName(1), "Old B");
+    EXPECT_EQ(ConfigSlotName(2), "");
+    EXPECT_EQ(questions, 0);
+
+    // Every slot in use: the question before slot 0 is replaced.
+    kzb_cfg_68xx config;
+    for (int n = 2; n < kConfigSlotCount; ++n) {
+        SavedConfig saved;
+        saved.configuration = &config;
+        CopyBounded(saved.name, ("Mine " + std::to_string(n)).c_str());
+        ASSERT_TRUE(WriteConfigSlot(saved, n));
+    }
+    asked.clear();
+    writeStore({"Old C"});
+    BuildSavedConfigMenu(window_, false, true);
+    EXPECT_EQ(asked, std::vector<std::string>{"Old C"});
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(ConfigSlotName(0), "Old C");
+    EXPECT_GT(refreshes, 0);
+    EXPECT_FALSE(FileExists((std::string(DataFolder) + "\\config2.dat").c_str()));
 }
 
 }  // namespace

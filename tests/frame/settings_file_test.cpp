@@ -195,10 +195,23 @@ TEST_F(SettingsFile, DamagedOrHostileFilesLoadSafely)
          "[Init]\nSaveCSVFileName=1\nCSVFileName=" + longText + "\nHarmonicsCSVFileName=" + longText +
              "\n[Connect]\nKZB1ComPort=COM123456789\nKZB1IPAddr=192.168.100.200.300.400\n",
          [] {
-             EXPECT_STREQ(InstrumentSlots[0].comPort, "COM123");
+             EXPECT_STREQ(InstrumentSlots[0].comPort, "");  // not COM123: no port is cut out of it
              EXPECT_STREQ(InstrumentSlots[0].ipAddress, "192.168.100.200");
              EXPECT_EQ(std::strlen(RememberedCsvFileName), 258u);
              EXPECT_EQ(std::strlen(RememberedHarmonicsCsvFileName), 258u);
+         }},
+        {"port names that name no COM port",
+         "[Connect]\nKZB1ComPort=pipe\\a\nKZB2ComPort=C:\nKZB3ComPort=COM0\nKZB4ComPort=COM257\n",
+         [] {
+             for (const InstrumentSlot& slot : InstrumentSlots) EXPECT_STREQ(slot.comPort, "");
+         }},
+        {"port names of COM1 to COM256",
+         "[Connect]\nKZB1ComPort=COM1\nKZB2ComPort=COM256\nKZB3ComPort=com7\nKZB4ComPort=COM05\n",
+         [] {
+             EXPECT_STREQ(InstrumentSlots[0].comPort, "COM1");
+             EXPECT_STREQ(InstrumentSlots[1].comPort, "COM256");
+             EXPECT_STREQ(InstrumentSlots[2].comPort, "com7");
+             EXPECT_STREQ(InstrumentSlots[3].comPort, "");
          }},
         {"web pages that are not web addresses",
          "[Init]\nHomePage=file:///C:/Windows/System32/calc.exe\nSupportPage=cmd.exe /c del *\n",
@@ -248,15 +261,42 @@ TEST_F(SettingsFile, ResultsFilePathFollowsTheResultsKeys)
     GetTempPathA(MAX_PATH, temp);
     const std::string tempDefault = std::string(temp) + "TandrelResults.DAT";
     const std::string longFolder = "C:\\" + std::string(300, 'd') + "\\";
+    // A folder that exists, and a file in it that is not a folder.
+    const std::string folder = MakeTempFolder("results-folder");
+    const std::string file = folder + "plain.txt";
+    FILE* plain = std::fopen(file.c_str(), "w");
+    ASSERT_NE(plain, nullptr);
+    std::fclose(plain);
+    const std::string folderDefault = folder + "TandrelResults.DAT";
     struct Row {
         std::string content;
         std::string expected;
     } rows[] = {
         {"", tempDefault},
-        {"[Results]\nResultsPath=D:\\data\\\nResultsFilename=run.DAT\n", "D:\\data\\run.DAT"},
-        {"[Results]\nResultsPath=D:\\data\n", "D:\\data\\TandrelResults.DAT"},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=run.DAT\n", folder + "run.DAT"},
+        {"[Results]\nResultsPath=" + folder.substr(0, folder.size() - 1) + "\n", folderDefault},
         {"[Results]\nResultsFilename=\n", tempDefault},
         {"[Results]\nResultsPath=" + longFolder + "\n", tempDefault},
+        // Anything but a plain file name in a folder that exists is not
+        // taken: the default stands in for the key that is refused.
+        {"[Results]\nResultsPath=C:\\no such folder\\\n", tempDefault},
+        {"[Results]\nResultsPath=" + file + "\\\n", tempDefault},
+        {"[Results]\nResultsPath=\\\\.\\C:\\\n", tempDefault},
+        {"[Results]\nResultsPath=\\\\?\\" + folder + "\n", tempDefault},
+        {"[Results]\nResultsPath=//./C:/\n", tempDefault},
+        {"[Results]\nResultsPath=results\\\n", tempDefault},
+        {"[Results]\nResultsPath=C:results\\\n", tempDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=..\\victim.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=sub/victim.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=C:\\victim.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=victim.dat:stream\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=*.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=victim.dat.\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=..\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=NUL\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=con.txt\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=COM1\n", folderDefault},
+        {"[Results]\nResultsFilename=\\\\.\\pipe\\x\n", tempDefault},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.content);

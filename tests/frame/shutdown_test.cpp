@@ -55,21 +55,27 @@ protected:
     std::unique_ptr<kzbsim::Instrument> instruments_[kSlotCount];
 };
 
-TEST_F(ShutdownTest, EachConnectedInstrumentIsStoppedOnceAndItsLinkClosed)
+// No link is opened for the shut-down: only an instrument whose link is
+// open is stopped, once, and every link is closed afterwards.
+TEST_F(ShutdownTest, OnlyOpenLinksAreStoppedAndNoneIsOpened)
 {
     InstrumentSlots[0].connected = 1;
     InstrumentSlots[2].connected = 1;
-    // Instrument 3's link is already open; instrument 1's is opened for the commands.
+    InstrumentSlots[3].connected = 1;
     ASSERT_EQ(ControlLink(LinkOpen, InstrumentSlots[2]), 0);
+    ASSERT_EQ(ControlLink(LinkOpen, InstrumentSlots[3]), 0);
 
     SendShutdownCommands();
 
-    EXPECT_EQ(ReceivedBy(0, 1), Commands{"STOP"});
     EXPECT_EQ(ReceivedBy(2, 1), Commands{"STOP"});
-    EXPECT_TRUE(instruments_[1]->Commands().empty());
-    EXPECT_TRUE(instruments_[3]->Commands().empty());
-    EXPECT_EQ(instruments_[1]->ConnectionsAccepted(), 0);
+    EXPECT_EQ(ReceivedBy(3, 1), Commands{"STOP"});
+    // Instrument 1 is connected with its link closed, instrument 2 not connected.
+    for (int k : {0, 1}) {
+        EXPECT_TRUE(instruments_[k]->Commands().empty()) << k;
+        EXPECT_EQ(instruments_[k]->ConnectionsAccepted(), 0) << k;
+    }
     for (const InstrumentSlot& slot : InstrumentSlots) EXPECT_FALSE(slot.linkOpen);
+    EXPECT_EQ(instruments_[2]->ConnectionsAccepted(), 1);
 }
 
 TEST_F(ShutdownTest, WithCommsLoggingTheKeyboardIsGivenBackFirst)
@@ -79,14 +85,26 @@ TEST_F(ShutdownTest, WithCommsLoggingTheKeyboardIsGivenBackFirst)
     ToggleCommsLog();
     ASSERT_TRUE(IsCommsLogEnabled());
     InstrumentSlots[1].connected = 1;
+    InstrumentSlots[2].connected = 1;
+    ASSERT_EQ(ControlLink(LinkOpen, InstrumentSlots[1]), 0);
 
     SendShutdownCommands();
     EXPECT_EQ(ReceivedBy(1, 2), (Commands{"keyboa,enable", "STOP"}));
 
-    // The window's destruction gives the keyboard back once more.
+    // The window's destruction gives the keyboard back once more, on a link
+    // that is still open: the shut-down closed them all, so nothing goes.
+    SendKeyboardEnable();
+    Sleep(200);
+    EXPECT_EQ(instruments_[1]->Commands(), (Commands{"keyboa,enable", "STOP"}));
+    EXPECT_FALSE(InstrumentSlots[1].linkOpen);
+    for (int k : {1, 2}) EXPECT_EQ(instruments_[k]->ConnectionsAccepted(), k == 1 ? 1 : 0) << k;
+
+    // With a link open it goes there, and the link stays as it was.
+    ASSERT_EQ(ControlLink(LinkOpen, InstrumentSlots[1]), 0);
     SendKeyboardEnable();
     EXPECT_EQ(ReceivedBy(1, 3), (Commands{"keyboa,enable", "STOP", "keyboa,enable"}));
-    EXPECT_FALSE(InstrumentSlots[1].linkOpen);
+    EXPECT_TRUE(InstrumentSlots[1].linkOpen);
+    EXPECT_TRUE(instruments_[2]->Commands().empty());
 }
 
 TEST_F(ShutdownTest, NothingIsSentWithoutConnectedInstruments)

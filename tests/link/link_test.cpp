@@ -357,14 +357,21 @@ TEST_P(ChatterDrainTest, StreamWithoutAPauseEndsTheDrainInTime)
 
 INSTANTIATE_TEST_SUITE_P(Lan, ChatterDrainTest, ::testing::Values(Transport::Lan), TransportName);
 
+// A serial slot on the port that cannot be opened: the open fails and
+// keeps nothing.
+void ExpectSerialOpenFails(InstrumentSlot& slot, const char* port)
+{
+    PointSlotAt(slot, Transport::Serial, "");
+    CopyBounded(slot.comPort, port);
+    EXPECT_EQ(ControlLink(LinkOpen, slot), -1);
+    EXPECT_EQ(slot.linkOpen, 0);
+    EXPECT_EQ(slot.serialPort, INVALID_HANDLE_VALUE);
+}
+
 TEST(LinkOpen, FailsWithoutSendingOrKeepingAnything)
 {
     auto slot = std::make_unique<InstrumentSlot>();
-    PointSlotAt(*slot, Transport::Serial, "");
-    CopyBounded(slot->comPort, "COM99");
-    EXPECT_EQ(ControlLink(LinkOpen, *slot), -1);
-    EXPECT_EQ(slot->linkOpen, 0);
-    EXPECT_EQ(slot->serialPort, INVALID_HANDLE_VALUE);
+    ExpectSerialOpenFails(*slot, "COM99");
 
     // Nothing listens at this address: refused, or given up after 2 s.
     PointSlotAt(*slot, Transport::Lan, NextInstrumentAddress());
@@ -377,6 +384,28 @@ TEST(LinkOpen, FailsWithoutSendingOrKeepingAnything)
 
     slot->interfaceType = InterfaceNone;
     EXPECT_EQ(ControlLink(LinkOpen, *slot), -1);
+}
+
+// The port name comes from the settings file: a name that is no COM port is
+// never opened, so it cannot reach another device (here a named pipe, whose
+// server would see the connection).
+TEST(LinkOpen, OpensNothingButACOMPort)
+{
+    HANDLE pipe = CreateNamedPipeA("\\\\.\\pipe\\q", PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1,
+                                   512, 512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    OVERLAPPED connect{};
+    connect.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_FALSE(ConnectNamedPipe(pipe, &connect));
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+
+    auto slot = std::make_unique<InstrumentSlot>();
+    ExpectSerialOpenFails(*slot, "pipe\\q");
+    EXPECT_EQ(WaitForSingleObject(connect.hEvent, 1000), static_cast<DWORD>(WAIT_TIMEOUT)) << "the pipe was opened";
+
+    CancelIo(pipe);
+    CloseHandle(connect.hEvent);
+    CloseHandle(pipe);
 }
 
 TEST(LanLink, ClosingOneLinkLeavesTheOthersWorking)

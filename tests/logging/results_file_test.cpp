@@ -433,6 +433,40 @@ TEST_F(ResultsFileTest, AppendingReplacesADamagedFileAndRefusesASecondWriter)
     EXPECT_TRUE(SameRow(out, MakeRow(1)));
 }
 
+// The results path comes from the settings file, so discarding the results
+// deletes only a file that carries the results file's magic number.
+TEST_F(ResultsFileTest, DiscardingDeletesOnlyAResultsFile)
+{
+    Bytes foreignMagic = LayoutFile(1);
+    Put<uint32_t>(foreignMagic, 0, 0x09D2E352);
+    Bytes magicAlone(4, 0);
+    Put<uint32_t>(magicAlone, 0, 0x09D2E351);
+    const std::string text = "someone's own file\r\n";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool deleted;
+    } cases[] = {
+        {"results with rows", LayoutFile(2), true},
+        {"results of the CSV import", LayoutFile(2, 0, 1), true},
+        {"a results header cut short", magicAlone, true},
+        {"text", Bytes(text.begin(), text.end()), false},
+        {"another magic", foreignMagic, false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path_, c.bytes);
+        DiscardResultsFile();
+        EXPECT_EQ(GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES, c.deleted);
+        if (!c.deleted) EXPECT_EQ(ReadFileBytes(path_), c.bytes);
+        WriteFileBytes(path_, c.bytes);
+        ResetResults();
+        EXPECT_EQ(GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES, c.deleted);
+        DeleteFileA(path_.c_str());
+    }
+}
+
 TEST(ResultsFileSizes, RowCountsUseTheWholeSize)
 {
     struct Case {
