@@ -9,6 +9,7 @@
 #include "base/strings.h"
 #include "base/timeutil.h"
 #include "base/timers.h"
+#include "base/worker_stop.h"
 
 namespace {
 
@@ -43,38 +44,19 @@ void SetMarquee(HWND bar, bool on)
     SendMessageA(bar, PBM_SETMARQUEE, on ? TRUE : FALSE, kMarqueeStepMs);
 }
 
-// Whether a thread of the job is still running; a handle of one that has
-// ended is closed and cleared.
-bool StillRunning(HANDLE& thread)
-{
-    if (!thread) return false;
-    if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) return true;
-    CloseHandle(thread);
-    thread = nullptr;
-    return false;
-}
-
 // The dialog ends only when neither the worker nor the cancel function can
 // still touch the job; until then it looks again every few milliseconds.
 void EndWhenThreadsHaveEnded(HWND dialog)
 {
     ProgressJob* job = Dialog.job;
-    const bool worker = job && StillRunning(job->workerThread);
-    const bool cancel = StillRunning(Dialog.cancelThread);
+    const bool worker = job && WorkerRuns(job->workerThread);
+    const bool cancel = WorkerRuns(Dialog.cancelThread);
     if (worker || cancel) {
         SetTimer(dialog, kEndCheckTimer, kEndCheckMs, nullptr);
         return;
     }
     KillTimer(dialog, kEndCheckTimer);
     EndDialog(dialog, 0);
-}
-
-void WaitAndClose(HANDLE& thread)
-{
-    if (!thread) return;
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    thread = nullptr;
 }
 
 void StartWorker()
@@ -124,8 +106,8 @@ void OnDestroy()
 {
     // Only when the dialog goes without its kProgressFinished (the program
     // ends): the threads still get the job, so they are waited for.
-    if (Dialog.job) WaitAndClose(Dialog.job->workerThread);
-    WaitAndClose(Dialog.cancelThread);
+    if (Dialog.job) StopWorker(Dialog.job->workerThread, INFINITE, nullptr);
+    StopWorker(Dialog.cancelThread, INFINITE, nullptr);
     Dialog.job = nullptr;
 }
 
