@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/seams.h"
+#include "base/settings.h"
 #include "base/winutil.h"
 #include "base/worker_stop.h"
-#include "base/settings.h"
 #include "config/instrument_config.h"
 #include "link/connection.h"
 #include "link/link.h"
@@ -242,13 +242,14 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
             SendCommand("start\n", slot);
         }
         // A reply that never comes ends the download at once: the
-        // instrument has gone silent, and the operator is told.
+        // instrument has gone silent, and the operator is told (unless the
+        // download was being stopped anyway).
         while (Running()) {
             if (job.passTaken.load() == 1) {
                 job.passTaken = 0;
                 const Turn turn = sweep ? PollSweep(job, progress, slot) : MakePass(job, slot);
                 if (turn == Turn::NoReply) {
-                    failure = HarmonicsNoReply;
+                    if (Running()) failure = HarmonicsNoReply;
                     break;
                 }
             }

@@ -61,13 +61,21 @@ void AbandonTransfer(InstrumentSlot& slot)
     DrainInput(slot, 100);
 }
 
-void StartImage(ScreenDownload& job, bool colour)
+// The start of a transfer: the image cleared to the screen's size, the
+// command, and the progress as a percentage of the lines to come. The
+// number of lines.
+uint32_t StartTransfer(ScreenDownload& job, bool colour)
 {
     ScreenImage& image = job.image;
     image = ScreenImage{};
     GetScreenGeometry(*job.slot, &image.width, &image.height);
     image.isColour = colour ? 1 : 0;
     image.pixels.assign(colour ? 3u * image.width * image.height : image.width / 8 * image.height, 0);
+    SendCommand(ScreenCommand(colour, job.screenGroup).c_str(), *job.slot);
+    const uint32_t lines = colour ? 4 * image.height : image.height;
+    Report(job, kProgressPercentMode);
+    Report(job, kProgressTotal, static_cast<LPARAM>(lines));
+    return lines;
 }
 
 }  // namespace
@@ -124,14 +132,11 @@ std::string DownloadedPicturePath()
 
 bool DownloadScreenMono(ScreenDownload& job)
 {
-    StartImage(job, false);
+    const uint32_t lines = StartTransfer(job, false);
     ScreenImage& image = job.image;
     const uint32_t bytesPerRow = image.width / 8;
-    SendCommand(ScreenCommand(false, job.screenGroup).c_str(), *job.slot);
-    Report(job, kProgressPercentMode);
-    Report(job, kProgressTotal, image.height);
     char line[kMonoLineSize];
-    for (uint32_t r = 0; r < image.height; ++r) {
+    for (uint32_t r = 0; r < lines; ++r) {
         line[0] = '\0';
         if (job.cancel.load() || ReceiveReply(line, sizeof line, *job.slot) <= 0 ||
             !DecodeMonoLine(line, bytesPerRow, image.pixels.data() + r * bytesPerRow)) {
@@ -146,15 +151,12 @@ bool DownloadScreenMono(ScreenDownload& job)
 
 bool DownloadScreenColour(ScreenDownload& job)
 {
-    StartImage(job, true);
+    const uint32_t lines = StartTransfer(job, true);
     ScreenImage& image = job.image;
     const uint32_t quarter = image.width / 4;
-    SendCommand(ScreenCommand(true, job.screenGroup).c_str(), *job.slot);
-    Report(job, kProgressPercentMode);
-    Report(job, kProgressTotal, 4 * image.height);
     std::string row;
     char line[kColourLineSize];
-    for (uint32_t n = 0; n < 4 * image.height; ++n) {
+    for (uint32_t n = 0; n < lines; ++n) {
         if (job.cancel.load()) {
             AbandonTransfer(*job.slot);
             return false;

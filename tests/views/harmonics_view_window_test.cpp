@@ -170,6 +170,23 @@ protected:
         SetDlgItemTextA(view_, kHarmonicsCsvEdit, path.c_str());
     }
 
+    // Draws the chart of slot 0 as its painting does (and so notes the
+    // ranges it chooses in the record on show).
+    void DrawChart()
+    {
+        RECT area;
+        GetHarmonicsChartRect(chart_, &area, false, nullptr);
+        HDC screen = GetDC(chart_);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right - area.left, area.bottom - area.top);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        DrawHarmonicsView(chart_, 0, memory, area);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(chart_, screen);
+    }
+
     std::string ButtonText()
     {
         char text[16] = "";
@@ -317,17 +334,7 @@ TEST_F(HarmonicsViewWindow, TheChartNamesTheRangesOfItsPeaks)
     ToggleHarmonicsDownload(view_);
     // The voltage of phase 1 peaks at 225 V: the 300 V range; its current at
     // 6.75 A: the 10 A range; phase 3's voltage at 270 V.
-    RECT area;
-    GetHarmonicsChartRect(chart_, &area, false, nullptr);
-    HDC screen = GetDC(chart_);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right - area.left, area.bottom - area.top);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawHarmonicsView(chart_, 0, memory, area);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(chart_, screen);
+    DrawChart();
     EXPECT_STREQ(RangeName(false, static_cast<int32_t>(HarmonicsData[0].blocks[0].rangeIndex)), "300V");
     EXPECT_STREQ(RangeName(true, static_cast<int32_t>(HarmonicsData[0].blocks[1].rangeIndex)), "10A");
     EXPECT_STREQ(RangeName(false, static_cast<int32_t>(HarmonicsData[0].blocks[4].rangeIndex)), "300V");
@@ -458,17 +465,7 @@ TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
 
     SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
     ASSERT_EQ(FileLines(csv).size(), 1 + linesOfAPass);
-    RECT area;
-    GetHarmonicsChartRect(chart_, &area, false, nullptr);
-    HDC screen = GetDC(chart_);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right - area.left, area.bottom - area.top);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawHarmonicsView(chart_, 0, memory, area);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(chart_, screen);
+    DrawChart();
     ASSERT_NE(HarmonicsData[0].blocks[0].rangeIndex, 0u) << "the chart noted its range";
 
     job.passTaken = 0;

@@ -284,18 +284,8 @@ TEST_F(ResultsPanelWindows, TraceCombosShowTheirSelectionInTheTracesColour)
 {
     RebuildMultilogRecord(0, MultilogRecords[0], ItemList({{kCodeVolts, PhasePh1}, {kCodeAmps, PhasePh2}}));
     Refresh(true);
-    for (int j = 0; j < 4; ++j) {
-        HWND combo = stage_->Combo(0, j);
-        COMBOBOXINFO info{};
-        info.cbSize = sizeof info;
-        ASSERT_TRUE(GetComboBoxInfo(combo, &info));
-        ASSERT_NE(info.hwndItem, nullptr) << "a drop-down combo has an edit field";
-        HDC dc = GetDC(info.hwndItem);
-        SetTextColor(dc, RGB(1, 2, 3));
-        SendMessageA(combo, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(info.hwndItem));
-        EXPECT_EQ(GetTextColor(dc), TraceColours[j]) << "combo " << j + 1;
-        ReleaseDC(info.hwndItem, dc);
-    }
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(SelectionFieldColour(stage_->Combo(0, j)), TraceColours[j]) << "combo " << j + 1;
 }
 
 TEST_F(ResultsPanelWindows, FirstFillSelectsTheFirstItemsAndKeepsThemWhileTheyAreLogged)

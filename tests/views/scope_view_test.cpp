@@ -241,18 +241,37 @@ TEST_P(ScopeViewFaults, ARangeCodeOfNoRangeIsNotDrawn)
     EXPECT_STREQ(ScopeRangeName(true, ScopeData[0].maxCurrentRange, GetParam(), 0, false), "");
 }
 
-TEST_P(ScopeViewFaults, NotInOscilloscopeModeIsRefused)
+// A press that cannot capture says why, and a silent instrument is given up
+// at its first read: the mode is asked once for each press, not three times.
+TEST_P(ScopeViewFaults, APressThatCannotCaptureSaysWhy)
 {
-    instrument_->sim.SetInt(1, 2);
-    Press(kScopeSingle);
-    Press(kScopeContinuous);
-    ASSERT_EQ(boxes_.shown.size(), 2u);
-    for (const auto& shown : boxes_.shown) {
-        EXPECT_EQ(shown.text, "The connected KZB is not in Oscilloscope mode");
-        EXPECT_EQ(shown.caption, "Scope Mode");
+    const struct {
+        const char* what;
+        const char* message;
+    } cases[] = {
+        {"not in Oscilloscope mode", "The connected KZB is not in Oscilloscope mode"},
+        {"silent", "No response from the instrument"},
+    };
+    for (const auto& c : cases) {
+        const bool silent = std::string(c.what) == "silent";
+        instrument_->sim.SetInt(1, 2);
+        if (silent) instrument_->sim.SetFault(kzbsim::Fault::Silent);
+        instrument_->sim.ClearReceived();
+        boxes_.shown.clear();
+        SetLanTimeout(1000);
+        Press(kScopeSingle);
+        Press(kScopeContinuous);
+        SetLanTimeout(5000);
+        instrument_->sim.SetFault(kzbsim::Fault::None);
+        EXPECT_EQ(instrument_->CountCommand("config,1?"), 2) << c.what;
+        ASSERT_EQ(boxes_.shown.size(), 2u) << c.what;
+        for (const auto& shown : boxes_.shown) {
+            EXPECT_EQ(shown.text, c.message);
+            EXPECT_EQ(shown.caption, "Scope Mode");
+        }
+        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_FALSE(instrument_->HasCommand("HOLD#,ON")) << c.what;
     }
-    EXPECT_EQ(RunState.load(), 0);
-    EXPECT_FALSE(instrument_->HasCommand("HOLD#,ON"));
 }
 
 TEST_P(ScopeViewFaults, ContinuousLeavesAnotherRunAlone)
@@ -339,25 +358,6 @@ TEST_P(ScopeViewFaults, AnInstrumentFallingSilentEndsTheCaptureAndSaysSo)
     EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
 }
 
-// An instrument silent from the start: a single capture asks its mode once,
-// not three times, and says that nothing came.
-TEST_P(ScopeViewFaults, ASilentInstrumentIsGivenUpAtTheFirstRead)
-{
-    SetLanTimeout(1000);
-    instrument_->sim.SetFault(kzbsim::Fault::Silent);
-    Press(kScopeSingle);
-    Press(kScopeContinuous);
-    SetLanTimeout(5000);
-    EXPECT_EQ(instrument_->CountCommand("config,1?"), 2) << "once for each press";
-    ASSERT_EQ(boxes_.shown.size(), 2u);
-    for (const auto& shown : boxes_.shown) {
-        EXPECT_EQ(shown.text, "No response from the instrument");
-        EXPECT_EQ(shown.caption, "Scope Mode");
-    }
-    EXPECT_EQ(RunState.load(), 0);
-    EXPECT_FALSE(instrument_->HasCommand("HOLD#,ON"));
-}
-
 // STOP waits for the capture thread, which may be in a read; the window
 // goes on handling its messages meanwhile, under the wait cursor.
 TEST_P(ScopeViewFaults, StoppingKeepsTheWindowAnswering)
@@ -426,18 +426,8 @@ TEST(ScopeViewSelectors, ShowTheirSelectionInTheTracesColour)
 {
     ViewsWindow window;
     HWND view = GetScopeWindow();
-    for (int k = 0; k < kScopeSelectorCount; ++k) {
-        HWND combo = GetDlgItem(view, kScopeFirstSelector + k);
-        COMBOBOXINFO info{};
-        info.cbSize = sizeof info;
-        ASSERT_TRUE(GetComboBoxInfo(combo, &info));
-        ASSERT_NE(info.hwndItem, nullptr) << "a drop-down combo has an edit field";
-        HDC dc = GetDC(info.hwndItem);
-        SetTextColor(dc, RGB(1, 2, 3));
-        SendMessageA(combo, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(info.hwndItem));
-        EXPECT_EQ(GetTextColor(dc), TraceColours[k]) << "selector " << k + 1;
-        ReleaseDC(info.hwndItem, dc);
-    }
+    for (int k = 0; k < kScopeSelectorCount; ++k)
+        EXPECT_EQ(SelectionFieldColour(GetDlgItem(view, kScopeFirstSelector + k)), TraceColours[k]) << k + 1;
     EXPECT_EQ(GetWindowLongA(GetDlgItem(view, kScopeQuantity), GWL_STYLE) & 3, CBS_DROPDOWNLIST);
 }
 
