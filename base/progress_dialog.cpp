@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "base/timeutil.h"
 #include "base/timers.h"
+#include "base/worker_stop.h"
 
 namespace {
 
@@ -61,17 +62,6 @@ void SetMarquee(HWND bar, bool on)
     SendMessageA(bar, PBM_SETMARQUEE, on ? TRUE : FALSE, kMarqueeStepMs);
 }
 
-// Whether a thread of the job is still running; a handle of one that has
-// ended is closed and cleared.
-bool StillRunning(HANDLE& thread)
-{
-    if (!thread) return false;
-    if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) return true;
-    CloseHandle(thread);
-    thread = nullptr;
-    return false;
-}
-
 void CloseThread(HANDLE& thread)
 {
     if (!thread) return;
@@ -85,8 +75,8 @@ void CloseThread(HANDLE& thread)
 void EndWhenThreadsHaveEnded(HWND dialog)
 {
     ProgressJob* job = Dialog.job;
-    const bool worker = job && StillRunning(job->workerThread);
-    const bool cancel = StillRunning(Dialog.cancelThread);
+    const bool worker = job && WorkerRuns(job->workerThread);
+    const bool cancel = WorkerRuns(Dialog.cancelThread);
     if ((worker || cancel) && GetProgressClockMs() < Dialog.waitEndMs) {
         SetTimer(dialog, kEndCheckTimer, kEndCheckMs, nullptr);
         return;

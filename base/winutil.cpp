@@ -304,3 +304,34 @@ void PaintBuffered(HDC dc, const RECT& area, const std::function<void(HDC memory
     DeleteObject(bitmap);
     DeleteDC(memory);
 }
+
+void PaintWindowBuffered(HWND window, const RECT& area, const std::function<void(HDC memory)>& draw,
+                         const std::function<void(HDC dc)>& finish)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    PaintBuffered(dc, area, draw);
+    if (finish) finish(dc);
+    EndPaint(window, &paint);
+}
+
+int ClientHeightOnce(int& cache, HWND control)
+{
+    if (cache > 0) return cache;
+    RECT client{};
+    if (control && GetClientRect(control, &client)) cache = client.bottom - client.top;
+    if (cache < 0) cache = 0;
+    return cache;
+}
+
+void SetMenuItemsGreyed(HWND window, const UINT* items, size_t count, bool greyed, UINT stayGreyed)
+{
+    HMENU menu = GetMenu(window);
+    if (!menu) return;
+    for (size_t i = 0; i < count; ++i) {
+        const UINT item = items[i];
+        const bool grey = greyed || (stayGreyed != 0 && item == stayGreyed);
+        EnableMenuItem(menu, item, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
+    }
+    DrawMenuBar(window);
+}

@@ -3,6 +3,7 @@
 // dialogs, and the owning icon handle CIcon.
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +79,25 @@ void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, c
 // context of the area's size (the area's top left at its origin), which is
 // then copied to the area. Nothing happens for an empty area.
 void PaintBuffered(HDC dc, const RECT& area, const std::function<void(HDC memory)>& draw);
+// WM_PAINT of a window that draws one area double-buffered: the area is
+// painted as PaintBuffered does, then finish (when given) draws on the
+// window's own device context, between BeginPaint and EndPaint.
+void PaintWindowBuffered(HWND window, const RECT& area, const std::function<void(HDC memory)>& draw,
+                         const std::function<void(HDC dc)>& finish = {});
+
+// The client height of a control, measured the first time it is asked for
+// (a control that does not exist yet is asked again later) and then kept in
+// cache (which starts at 0). 0 until measured.
+int ClientHeightOnce(int& cache, HWND control);
+
+// Greys the menu items of window's menu, or enables them again, and redraws
+// the menu bar. stayGreyed, when one of the items, stays greyed either way.
+void SetMenuItemsGreyed(HWND window, const UINT* items, size_t count, bool greyed, UINT stayGreyed = 0);
+template <size_t N>
+void SetMenuItemsGreyed(HWND window, const UINT (&items)[N], bool greyed, UINT stayGreyed = 0)
+{
+    SetMenuItemsGreyed(window, items, N, greyed, stayGreyed);
+}
 
 // True when left < x < right and top < y < bottom: the edges are outside.
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);

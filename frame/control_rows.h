@@ -24,6 +24,9 @@ constexpr DWORD kEditDisabled = WS_CHILD | ES_AUTOHSCROLL | WS_DISABLED;
 constexpr DWORD kEditReadOnly = WS_CHILD | ES_AUTOHSCROLL | ES_READONLY;
 constexpr DWORD kEditMultiLine = WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kCombo = WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+// A trace selector: a drop-down combo, whose selection field (an edit) shows
+// the trace's name in the trace's colour.
+constexpr DWORD kTraceCombo = WS_CHILD | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kHScroll = WS_CHILD | SBS_HORZ;
 constexpr DWORD kReportList = WS_CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 constexpr DWORD kEdge = WS_EX_CLIENTEDGE;

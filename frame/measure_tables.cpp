@@ -85,10 +85,10 @@ ControlRecord MeasureViewControls[kMeasureViewControlCount] = {
     {                                                                                   \
         Row(14000 + 100 * (k), "Static", title, kStatic, 0, 4, 2, 240, 22, 4),          \
         Row(14001 + 100 * (k), "Button", "View All", kPush, 0, 4, 2, 70, 22, 0, 2),     \
-        Row(14002 + 100 * (k), "ComboBox", nullptr, kCombo, 0, 4, 28, 100, 200),        \
-        Row(14003 + 100 * (k), "ComboBox", nullptr, kCombo, 0, 108, 28, 100, 200),      \
-        Row(14004 + 100 * (k), "ComboBox", nullptr, kCombo, 0, 212, 28, 100, 200),      \
-        Row(14005 + 100 * (k), "ComboBox", nullptr, kCombo, 0, 316, 28, 100, 200),      \
+        Row(14002 + 100 * (k), "ComboBox", nullptr, kTraceCombo, 0, 4, 28, 100, 200),   \
+        Row(14003 + 100 * (k), "ComboBox", nullptr, kTraceCombo, 0, 108, 28, 100, 200), \
+        Row(14004 + 100 * (k), "ComboBox", nullptr, kTraceCombo, 0, 212, 28, 100, 200), \
+        Row(14005 + 100 * (k), "ComboBox", nullptr, kTraceCombo, 0, 316, 28, 100, 200), \
         Row(14006 + 100 * (k), "ScrollBar", nullptr, kHScroll, 0, 4, 54, 408, 17),      \
     }
 

@@ -7,10 +7,10 @@ ControlRecord ScopeViewControls[kScopeViewControlCount] = {
     Row(14500, "Static", nullptr, kStatic, 0, 6, 0, 260, 24, 4),
     Row(14501, "Button", "Single", kPush, 0, 6, 276, 90, 24),
     Row(14502, "Button", "Continuous", kPush, 0, 6, 308, 90, 24),
-    Row(14503, "ComboBox", nullptr, kCombo, 0, 6, 50, 90, 200),
-    Row(14504, "ComboBox", nullptr, kCombo, 0, 6, 80, 90, 200),
-    Row(14505, "ComboBox", nullptr, kCombo, 0, 6, 110, 90, 200),
-    Row(14506, "ComboBox", nullptr, kCombo, 0, 6, 140, 90, 200),
+    Row(14503, "ComboBox", nullptr, kTraceCombo, 0, 6, 50, 90, 200),
+    Row(14504, "ComboBox", nullptr, kTraceCombo, 0, 6, 80, 90, 200),
+    Row(14505, "ComboBox", nullptr, kTraceCombo, 0, 6, 110, 90, 200),
+    Row(14506, "ComboBox", nullptr, kTraceCombo, 0, 6, 140, 90, 200),
     Row(14507, "ComboBox", nullptr, kCombo, 0, 6, 180, 90, 200),
 };
 
@@ -40,18 +40,16 @@ ControlRecord HarmonicsViewControls[kHarmonicsViewControlCount] = {
     Row(14712, "Edit", nullptr, kEditReadOnly | WS_BORDER, 0, 802, 28, 115, 20),
 };
 
-// The phase combos are drop-down combos (an edit field shown in the phase's
-// colour); the chart's other combos are drop-down lists.
-constexpr DWORD kPhaseCombo = WS_CHILD | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
-
+// The phase combos are trace selectors; the chart's other combos are
+// drop-down lists.
 ControlRecord HarmonicsChartControls[kHarmonicsChartControlCount] = {
     // A column of selectors at the chart's left; the plots start 180 pixels in.
     Row(14800, "Static", nullptr, kStatic, 0, 6, 0, 140, 24, 4),
     Row(14801, "Static", "Phases:", kStatic, 0, 6, 25, 50, 24, 1),
-    Row(14803, "ComboBox", nullptr, kPhaseCombo, 0, 6, 45, 90, 200),
-    Row(14804, "ComboBox", nullptr, kPhaseCombo, 0, 6, 70, 90, 200),
-    Row(14805, "ComboBox", nullptr, kPhaseCombo, 0, 6, 95, 90, 200),
-    Row(14806, "ComboBox", nullptr, kPhaseCombo, 0, 6, 120, 90, 200),
+    Row(14803, "ComboBox", nullptr, kTraceCombo, 0, 6, 45, 90, 200),
+    Row(14804, "ComboBox", nullptr, kTraceCombo, 0, 6, 70, 90, 200),
+    Row(14805, "ComboBox", nullptr, kTraceCombo, 0, 6, 95, 90, 200),
+    Row(14806, "ComboBox", nullptr, kTraceCombo, 0, 6, 120, 90, 200),
     Row(14802, "Static", "Tooltips:", kStatic, 0, 6, 145, 60, 24, 1),
     Row(14807, "Button", nullptr, kCheck, 0, 34, 160, 15, 15),
     Row(14808, "Button", nullptr, kCheck, 0, 84, 160, 15, 15),

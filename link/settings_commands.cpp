@@ -13,6 +13,9 @@ constexpr int kTries = 3;
 constexpr int kReplySize = 128;
 constexpr uint32_t kRetryDrainMs = 100;
 
+// Set on a thread while a SingleTrySettingReads lives there.
+thread_local bool SingleTry = false;
+
 constexpr int32_t kNoReply = 0;
 constexpr int32_t kEmptyReply = -1;
 constexpr int32_t kNotANumber = -2;
@@ -25,6 +28,10 @@ void ResetExchange(InstrumentSlot& slot)
 }
 
 }  // namespace
+
+SingleTrySettingReads::SingleTrySettingReads() : previous_(SingleTry) { SingleTry = true; }
+
+SingleTrySettingReads::~SingleTrySettingReads() { SingleTry = previous_; }
 
 int32_t ConfigReadErrorCode(int32_t second, int32_t number)
 {
@@ -51,14 +58,15 @@ void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot
     if (size > 0) std::memset(buffer, 0, size);
     char query[32];
     std::snprintf(query, sizeof query, "config,%d?\n", number);
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    const int tries = SingleTry ? 1 : kTries;
+    for (int attempt = 0; attempt < tries; ++attempt) {
         SendCommand(query, slot);
         char reply[kReplySize];
         if (ReceiveReply(reply, sizeof reply, slot) > 0) {
             if (size > 0) CopyBounded(buffer, size, reply);
             return;
         }
-        ResetExchange(slot);
+        if (!SingleTry) ResetExchange(slot);
     }
     throw ConfigReadErrorCode(kNoReply, number);
 }

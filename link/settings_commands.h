@@ -23,6 +23,20 @@ void WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot);
 // most size - 1 characters). Throws the setting number when nothing came.
 void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot& slot);
 
+// While one lives on a thread, a setting read on that thread that gets no
+// reply gives up after its first try instead of asking twice more: the
+// downloads give a silent instrument up promptly. They nest.
+class SingleTrySettingReads {
+public:
+    SingleTrySettingReads();
+    ~SingleTrySettingReads();
+    SingleTrySettingReads(const SingleTrySettingReads&) = delete;
+    SingleTrySettingReads& operator=(const SingleTrySettingReads&) = delete;
+
+private:
+    bool previous_;
+};
+
 // Reads an integer setting in [minimum, maximum] in up to three attempts.
 // Throws the code of the third failed attempt's kind, or what
 // ReadConfigValue throws.

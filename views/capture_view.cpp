@@ -2,6 +2,7 @@
 #include "views/capture_view.h"
 
 #include <cstdio>
+#include <string>
 
 #include "base/seams.h"
 #include "base/winutil.h"
@@ -17,19 +18,29 @@ constexpr int kExportBitmapCommand = 32778;
 constexpr int kExportClipboardCommand = 32779;
 constexpr int kExportWordCommand = 119;
 
-int TitleHeight = -1;
+int TitleHeight = 0;
 
 void Paint(HWND view)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(view, &ps);
     RECT image;
     GetCaptureImageRect(view, &image, false, nullptr);
-    PaintBuffered(dc, image,
-                  [&](HDC memory) { DrawCaptureView(view, ScreenImages[CurrentSlotIndex], memory, image); });
-    RECT frame = image;
-    DrawBevelFrame(dc, &frame, 5, true, nullptr);
-    EndPaint(view, &ps);
+    PaintWindowBuffered(
+        view, image, [&](HDC memory) { DrawCaptureView(view, ScreenImages[CurrentSlotIndex], memory, image); },
+        [&](HDC dc) {
+            RECT frame = image;
+            DrawBevelFrame(dc, &frame, 5, true, nullptr);
+        });
+}
+
+void ShowDownloadFailure(HWND view, LPARAM what)
+{
+    if (what == kScreenFileNotWritten) {
+        const std::string text = "The screenshot could not be written to the file:\n" + DownloadedPicturePath();
+        ShowMessageBox(view, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    ShowMessageBox(view, "A communication error has occured while downloading the screenshot from the instrument",
+                   "Communication Error", MB_ICONEXCLAMATION);
 }
 
 void EraseAroundImage(HWND view, HDC dc)
@@ -60,17 +71,11 @@ void GetCaptureImageRect(HWND view, RECT* image, bool whole, RECT* client)
         *image = rect;
         return;
     }
-    if (TitleHeight < 0) {
-        if (HWND title = GetDlgItem(view, kCaptureTitle)) {
-            RECT titleRect{};
-            GetClientRect(title, &titleRect);
-            TitleHeight = titleRect.bottom;
-        }
-    }
+    const int title = ClientHeightOnce(TitleHeight, GetDlgItem(view, kCaptureTitle));
     uint32_t width = 0, height = 0;
     GetScreenGeometry(InstrumentSlots[CurrentSlotIndex], &width, &height);
     image->left = rect.left + 240;
-    image->top = rect.top + 2 * (TitleHeight > 0 ? TitleHeight : 0);
+    image->top = rect.top + 2 * title;
     image->right = image->left + static_cast<LONG>(width);
     image->bottom = image->top + static_cast<LONG>(height);
 }
@@ -118,7 +123,7 @@ void DrawCaptureView(HWND, const ScreenImage& image, HDC dc, const RECT& rect)
     DrawScreenshot(dc, image);
 }
 
-bool HandleCaptureViewCommand(HWND view, WPARAM wParam, LPARAM)
+bool HandleCaptureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
 {
     HWND main = GetParent(view);
     switch (LOWORD(wParam)) {
@@ -137,8 +142,7 @@ bool HandleCaptureViewCommand(HWND view, WPARAM wParam, LPARAM)
         PostMessageA(main, WM_COMMAND, kExportWordCommand, 0);
         return true;
     case kScreenDownloadFailed:
-        ShowMessageBox(view, "A communication error has occured while downloading the screenshot from the instrument",
-                       "Communication Error", MB_ICONEXCLAMATION);
+        ShowDownloadFailure(view, lParam);
         return true;
     case kRefresh:
         InvalidateRect(view, nullptr, TRUE);

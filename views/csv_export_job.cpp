@@ -103,9 +103,9 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
 void SaveResultsAsCsvWithProgress(HWND view, const char* path)
 {
     HWND owner = GetParent(view);
-    // Without a path from the export settings, the operator chooses one now.
-    const std::string target = path && path[0] ? std::string(path) : AskCsvSavePath(owner);
-    if (target.empty()) return;
+    // Without a file from the export settings nothing is written; "no data"
+    // is still said first.
+    const std::string target = path ? path : "";
     if (HighSpeedMode.load()) {
         ExportCsvWithProgress(owner, target, {}, MemoryRows, std::min<int64_t>(ResultListLineCount(), MemoryRowCapacity));
         return;

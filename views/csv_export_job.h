@@ -20,9 +20,9 @@
 CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, const std::vector<int64_t>& rowIndices,
                                        ResultRow* const* memoryRows = nullptr, int64_t memoryCount = 0);
 
-// The measure view's export to path (the export settings' CSV path; when
-// empty, the operator is asked for a file, "Select file for CSV logging"):
-// what the results list shows.
+// The measure view's export to path (the export settings' CSV path) of what
+// the results list shows. Without data it says so; with an empty path it
+// writes nothing.
 void SaveResultsAsCsvWithProgress(HWND view, const char* path);
 
 // Tests only: called on the export's worker once it has begun, before its

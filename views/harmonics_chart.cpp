@@ -30,21 +30,8 @@ constexpr int kScrollBar = 14819;
 constexpr int kKFactorCheck = 14820;
 constexpr int kRedrawCommand = 112;
 
-constexpr COLORREF kComboColours[4] = {RGB(245, 207, 73), RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 128, 64)};
 constexpr const char* kPhaseChoices[] = {"None", "Phase 1", "Phase 2", "Phase 3", "Neutral"};
 constexpr const char* kZoomChoices[] = {"10%", "100%", "1000%"};
-
-struct Range {
-    double value;
-    const char* name;
-};
-constexpr Range kVoltageRanges[] = {{0.3, "300mV"}, {1, "1V"},     {3, "3V"},     {10, "10V"}, {30, "30V"},
-                                    {100, "100V"},  {300, "300V"}, {1000, "1kV"}, {3000, "3kV"}};
-constexpr Range kCurrentRanges[] = {{0.003, "3mA"}, {0.01, "10mA"}, {0.03, "30mA"}, {0.1, "100mA"},
-                                    {0.3, "300mA"}, {1, "1A"},      {3, "3A"},      {10, "10A"},
-                                    {30, "30A"},    {100, "100A"},  {300, "300A"},  {1000, "1kA"}};
-constexpr const char* kCouplingNames[] = {"ac + dc", "ac", "dc"};
-constexpr const char* kBandwidthNames[] = {"Wide", "Low", "dc"};
 
 // Tooltip state: one record per tooltip window.
 struct TipRecord {
@@ -310,42 +297,12 @@ BarHeights ComputeBarHeights(const HarmonicEntry& entry, float blockPeak, bool p
 
 uint32_t ChooseRangeIndex(bool voltage, float peak, uint32_t seriesCode, uint32_t currentOption)
 {
-    const bool kzb68 = seriesCode == SeriesKzb68;
-    const int entries = kzb68 ? 9 : 8;
-    int start = 0;
-    const Range* table = kVoltageRanges;
-    if (voltage) {
-        start = kzb68 ? 0 : 1;
-    } else {
-        table = kCurrentRanges;
-        start = kzb68 ? 2 : 3;
-        if (currentOption == 1 || currentOption == 2) start -= 2;
-    }
-    const int last = start + entries - 1;
-    for (int i = start; i <= last; ++i) {
-        if (table[i].value >= peak) return static_cast<uint32_t>(i);
+    const int32_t first = FirstRangeIndex(!voltage, seriesCode, currentOption);
+    const int32_t last = first + (seriesCode == SeriesKzb68 ? 9 : 8) - 1;
+    for (int32_t i = first; i <= last; ++i) {
+        if (RangeValue(!voltage, i) >= peak) return static_cast<uint32_t>(i);
     }
     return static_cast<uint32_t>(last);
-}
-
-const char* VoltageRangeName(uint32_t index)
-{
-    return index < std::size(kVoltageRanges) ? kVoltageRanges[index].name : "";
-}
-const char* CurrentRangeName(uint32_t index)
-{
-    return index < std::size(kCurrentRanges) ? kCurrentRanges[index].name : "";
-}
-
-const char* CouplingName(int32_t coupling)
-{
-    if (coupling == kMixedPhases) return "Mixed";
-    return coupling >= 0 && coupling < 3 ? kCouplingNames[coupling] : "";
-}
-const char* BandwidthName(int32_t bandwidth)
-{
-    if (bandwidth == kMixedPhases) return "Mixed";
-    return bandwidth >= 0 && bandwidth < 3 ? kBandwidthNames[bandwidth] : "";
 }
 
 double ComputeKFactor(const HarmonicsRecord& record, int phase)
@@ -450,7 +407,7 @@ void InitHarmonicsControls(HWND chart)
     for (int i = 0; i < 4; ++i) {
         HWND combo = Control(chart, kPhaseCombo + i);
         if (!combo) continue;
-        SetWindowLongPtrA(combo, GWLP_USERDATA, static_cast<LONG_PTR>(kComboColours[i]));
+        SetWindowLongPtrA(combo, GWLP_USERDATA, static_cast<LONG_PTR>(TraceColours[i]));
         SendMessageA(combo, CB_RESETCONTENT, 0, 0);
         for (const char* choice : kPhaseChoices) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
         SendMessageA(combo, CB_SETCURSEL, i + 1, 0);
@@ -513,7 +470,7 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
     COLORREF colours[4];
     for (int i = 0; i < 4; ++i) {
         selections[i] = ComboSelection(chart, kPhaseCombo + i);
-        colours[i] = kComboColours[i];
+        colours[i] = TraceColours[i];
     }
     const ChartChannels channels = SelectChartChannels(selections, colours, quantity);
     std::copy(std::begin(channels.shown), std::end(channels.shown), g_channelsShown);
@@ -574,7 +531,7 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
         HarmonicBlock& block = record.blocks[k];
         block.rangeIndex = ChooseRangeIndex(voltage, block.peak, instrument.seriesCode, instrument.currentOption);
         ranges += StringPrintf("#%06lx%s ", static_cast<unsigned long>(channels.colour[k]),
-                               voltage ? VoltageRangeName(block.rangeIndex) : CurrentRangeName(block.rangeIndex));
+                               RangeName(!voltage, static_cast<int32_t>(block.rangeIndex)));
     }
     const RECT& legendPlot = g.voltageShown ? g.voltagePlot : g.currentPlot;
     const int quarter = g.plotWidth / 4;
@@ -675,12 +632,9 @@ LRESULT CALLBACK HarmonicsChartWndProc(HWND chart, UINT message, WPARAM wParam, 
         return 1;
     }
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(chart, &paint);
         RECT area;
         GetHarmonicsChartRect(chart, &area, false, nullptr);
-        PaintBuffered(dc, area, [&](HDC memory) { DrawHarmonicsView(chart, CurrentSlotIndex, memory, area); });
-        EndPaint(chart, &paint);
+        PaintWindowBuffered(chart, area, [&](HDC memory) { DrawHarmonicsView(chart, CurrentSlotIndex, memory, area); });
         return 0;
     }
     case WM_HSCROLL: {
@@ -751,40 +705,35 @@ RoundTipState* TipState(HWND tip)
     return state;
 }
 
+void DrawRoundTip(HWND tip, const RoundTipState& state, HDC dc, const RECT& client)
+{
+    HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
+    FillRect(dc, &client, background);
+    DeleteObject(background);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    RoundRect(dc, 0, 0, client.right, client.bottom, 7, 7);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(tip, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    RECT textRect = client;
+    InflateRect(&textRect, -2, -2);
+    DrawTextA(dc, state.text, -1, &textRect, DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS | DT_EXPANDTABS);
+    if (oldFont) SelectObject(dc, oldFont);
+}
+
 void PaintRoundTip(HWND tip, RoundTipState& state)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(tip, &paint);
     RECT client;
     GetClientRect(tip, &client);
     if (!EqualRect(&client, &state.shape)) {
         state.shape = client;
         SetWindowRgn(tip, CreateRoundRectRgn(0, 0, client.right + 1, client.bottom + 1, 7, 7), TRUE);
     }
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
-    FillRect(memory, &client, background);
-    DeleteObject(background);
-    HGDIOBJ oldBrush = SelectObject(memory, GetStockObject(NULL_BRUSH));
-    HGDIOBJ oldPen = SelectObject(memory, GetStockObject(BLACK_PEN));
-    RoundRect(memory, 0, 0, client.right, client.bottom, 7, 7);
-    SelectObject(memory, oldPen);
-    SelectObject(memory, oldBrush);
-    SetBkMode(memory, TRANSPARENT);
-    SetTextColor(memory, GetSysColor(COLOR_INFOTEXT));
-    HFONT font = reinterpret_cast<HFONT>(SendMessageA(tip, WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = font ? SelectObject(memory, font) : nullptr;
-    RECT textRect = client;
-    InflateRect(&textRect, -2, -2);
-    DrawTextA(memory, state.text, -1, &textRect, DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS | DT_EXPANDTABS);
-    if (oldFont) SelectObject(memory, oldFont);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    EndPaint(tip, &paint);
+    PaintWindowBuffered(tip, client, [&](HDC memory) { DrawRoundTip(tip, state, memory, client); });
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "views/harmonics_data.h"
+#include "views/view_legend.h"
 
 constexpr const char kHarmonicsChartClass[] = "QvTandrelHarmonicResultsWClass";
 
@@ -72,16 +73,10 @@ BarHeights ComputeBarHeights(const HarmonicEntry& entry, float blockPeak, bool p
                              int plotHeight);
 
 // The range a channel's peak falls in (index into the voltage or current
-// range table) for the instrument's series and current option.
+// range table, view_legend.h) for the instrument's series and current
+// option: the first of the 9 (KZB68) or 8 ranges the instrument has whose
+// value reaches the peak, else the last of them.
 uint32_t ChooseRangeIndex(bool voltage, float peak, uint32_t seriesCode, uint32_t currentOption);
-// Names by index; "" for an index outside the table.
-const char* VoltageRangeName(uint32_t index);
-const char* CurrentRangeName(uint32_t index);
-// "ac + dc", "ac", "dc" / "Wide", "Low", "dc"; "Mixed" for kMixedPhases;
-// "" for a value not read or not known.
-const char* CouplingName(int32_t coupling);
-const char* BandwidthName(int32_t bandwidth);
-
 // The K factor of a phase's (0 to 2) current channel.
 double ComputeKFactor(const HarmonicsRecord& record, int phase);
 

@@ -1,6 +1,7 @@
 // The harmonics records and the reading of the computation setting.
 #include "views/harmonics_data.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "config/instrument_config.h"
@@ -31,6 +32,19 @@ int32_t ValueOf(const instrument_config& config, int id)
 }
 
 }  // namespace
+
+bool SameHarmonicsPass(const HarmonicsRecord& a, const HarmonicsRecord& b)
+{
+    if (std::memcmp(&a, &b, offsetof(HarmonicsRecord, blocks)) != 0) return false;
+    constexpr size_t kFrom = offsetof(HarmonicBlock, peak);
+    static_assert(kFrom == sizeof(HarmonicBlock::rangeIndex), "rangeIndex leads the block");
+    for (int k = 0; k < kHarmonicBlockCount; ++k) {
+        const char* x = reinterpret_cast<const char*>(&a.blocks[k]);
+        const char* y = reinterpret_cast<const char*>(&b.blocks[k]);
+        if (std::memcmp(x + kFrom, y + kFrom, sizeof(HarmonicBlock) - kFrom) != 0) return false;
+    }
+    return true;
+}
 
 HarmonicsComputation ClassifyComputation(const instrument_config& config, int32_t computation)
 {

@@ -49,6 +49,10 @@ struct HarmonicsRecord {
 // The pass each slot's view shows and exports (user-interface thread only).
 extern HarmonicsRecord HarmonicsData[kSlotCount];
 
+// Whether two records hold the same pass: every field but the blocks'
+// rangeIndex, which only the chart writes (into the record on show).
+bool SameHarmonicsPass(const HarmonicsRecord& a, const HarmonicsRecord& b);
+
 // The last inter-harmonics sweep: block k (channel order as above, 0 to 6)
 // holds line n at index n - 1.
 extern double InterHarmonicsBlocks[kFilledHarmonicBlocks][kMaxInterHarmonicLines];

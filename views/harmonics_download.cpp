@@ -9,6 +9,8 @@
 
 #include "base/seams.h"
 #include "base/settings.h"
+#include "base/winutil.h"
+#include "base/worker_stop.h"
 #include "config/instrument_config.h"
 #include "link/connection.h"
 #include "link/link.h"
@@ -41,7 +43,8 @@ constexpr int kSweepComplete = 4;  // "dav?" bit: the sweep is in
 constexpr DWORD kSweepPollMs = 98;
 
 // Menu items grayed while passes download: "Open CSV File ...",
-// "Connection ...", "Scope", "Capture", "Measure".
+// "Connection ...", "Scope", "Capture", "Measure". The KZB800 series has no
+// oscilloscope: its "Scope" stays grey.
 constexpr UINT kBusyMenuItems[] = {32791, 32775, 32785, 32787, 32784};
 constexpr UINT kScopeMenuItem = 32785;
 constexpr int kStartStopButton = 14706;
@@ -88,19 +91,27 @@ int ReadDownloadSettings(HarmonicsJob& job, InstrumentSlot& slot)
     return 0;
 }
 
-// One harmonics pass; true when all seven blocks came (the view is told).
-bool MakePass(HarmonicsJob& job, InstrumentSlot& slot)
+// How a turn of the worker ended.
+enum class Turn { Done, Dropped, NoReply };
+
+// One harmonics pass: Done when all seven blocks came (the view is told),
+// Dropped for a block of the wrong length or a stop, NoReply when a reply
+// did not come at all.
+Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
 {
     HarmonicsRecord& record = job.record;
     const int expected = 2 * record.harmonicCount;
     std::vector<double> values(static_cast<size_t>(kDistortionValues) + 1);
     SendCommand("newlock;freq?harmon?phases,series\n", slot);
     double frequency = 0;
-    if (ReceiveNumbers(&frequency, 1, slot) >= 1) record.frequency = frequency;
+    const int frequencyCount = ReceiveNumbers(&frequency, 1, slot);
+    if (frequencyCount < 0) return Turn::NoReply;
+    if (frequencyCount >= 1) record.frequency = frequency;
     for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
-        if (!Running()) return false;
+        if (!Running()) return Turn::Dropped;
         int count = ReceiveNumbers(values.data(), expected, slot);
-        if (!ApplyHarmonicBlockReply(record.blocks[k], record.harmonicCount, values.data(), count)) return false;
+        if (count < 0) return Turn::NoReply;
+        if (!ApplyHarmonicBlockReply(record.blocks[k], record.harmonicCount, values.data(), count)) return Turn::Dropped;
     }
 
     const HarmonicsComputation computation = ClassifyComputation(*SlotConfigs[job.slot]);
@@ -114,6 +125,7 @@ bool MakePass(HarmonicsJob& job, InstrumentSlot& slot)
         SendCommand("harmon,neutral?\n", slot);
         for (int reply = 0; reply < 4; ++reply) {
             int count = ReceiveNumbers(values.data(), kDistortionValues, slot);
+            if (count < 0) return Turn::NoReply;
             if (reply < 3) {
                 ApplyDistortionReply(&record.blocks[2 * reply], record.blocks[2 * reply + 1], values.data(), count);
             } else {
@@ -123,21 +135,21 @@ bool MakePass(HarmonicsJob& job, InstrumentSlot& slot)
         SetReplyTimeout(kWorkerTimeoutMs, slot);
     }
     Post(job, kHarmonicsPassCommand);
-    return true;
+    return Turn::Done;
 }
 
 // One poll of a sweep; reads the blocks once the instrument has them.
-void PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
+Turn PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
 {
-    if (!Running()) return;
+    if (!Running()) return Turn::Dropped;
     SendCommand("dav?\n", slot);
-    char reply[513] = "";
-    ReceiveReply(reply, sizeof reply, slot);
-    const int status = std::atoi(reply);
+    double status = 0;
+    const int statusCount = ReceiveNumbers(&status, 1, slot);
+    if (statusCount < 0) return Turn::NoReply;
     job.passTaken = 1;
-    if ((status & kSweepComplete) == 0) {
+    if ((static_cast<int>(status) & kSweepComplete) == 0) {
         SleepEx(kSweepPollMs, TRUE);
-        return;
+        return Turn::Dropped;
     }
     ReportProgress(progress, kProgressTimeMode);
     ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Results..."));
@@ -147,11 +159,13 @@ void PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
     for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
         ReportProgress(progress, kProgressStep);
         int count = ReceiveNumbers(InterHarmonicsBlocks[k], kMaxInterHarmonicLines, slot);
+        if (count < 0) return Turn::NoReply;
         if (count < job.record.harmonicCount) whole = false;
     }
     job.sweepRead = whole;
     job.passTaken = 0;
     RunState = 0;
+    return Turn::Done;
 }
 
 }  // namespace
@@ -207,6 +221,8 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
         std::memset(InterHarmonicsBlocks, 0, sizeof InterHarmonicsBlocks);
     }
 
+    // A setting that is not answered ends the download after one try.
+    SingleTrySettingReads promptly;
     bool linkOpened = false;
     int failure = 0;
     if (!slot.connected || ControlLink(LinkOpen, slot) != 0) {
@@ -225,20 +241,22 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
             SendCommand("resolu,binary\n", slot);
             SendCommand("start\n", slot);
         }
+        // A reply that never comes ends the download at once: the
+        // instrument has gone silent, and the operator is told (unless the
+        // download was being stopped anyway).
         while (Running()) {
             if (job.passTaken.load() == 1) {
                 job.passTaken = 0;
-                if (sweep) {
-                    PollSweep(job, progress, slot);
-                } else {
-                    MakePass(job, slot);
+                const Turn turn = sweep ? PollSweep(job, progress, slot) : MakePass(job, slot);
+                if (turn == Turn::NoReply) {
+                    if (Running()) failure = HarmonicsNoReply;
+                    break;
                 }
             }
             SleepEx(2, TRUE);
         }
-    } else {
-        Post(job, kHarmonicsFailedCommand, failure);
     }
+    if (failure != 0) Post(job, kHarmonicsFailedCommand, failure);
 
     if (sweep) {
         Post(job, kInterHarmonicsEndCommand, job.sweepRead ? 1 : 0);
@@ -268,34 +286,8 @@ unsigned __stdcall CancelSweep(void*)
 // Grays or enables the menu items that lead away while passes download.
 void SetBusyMenus(HWND owner, bool busy)
 {
-    HMENU menu = GetMenu(owner);
-    if (!menu) return;
-    const uint32_t series = InstrumentSlots[CurrentSlotIndex].seriesCode;
-    for (UINT item : kBusyMenuItems) {
-        const bool gray = busy || (item == kScopeMenuItem && series == SeriesKzb8);
-        EnableMenuItem(menu, item, MF_BYCOMMAND | (gray ? MF_GRAYED : MF_ENABLED));
-    }
-    DrawMenuBar(owner);
-}
-
-// Waits a bounded time for a worker; closes its handle once it has ended.
-// False (the handle kept) when it is still running.
-bool EndWorker(HANDLE& thread)
-{
-    if (!thread) return true;
-    if (WaitForSingleObject(thread, kHarmonicsStopWaitMs) != WAIT_OBJECT_0) return false;
-    CloseHandle(thread);
-    thread = nullptr;
-    return true;
-}
-
-bool WorkerRunning(HANDLE& thread)
-{
-    if (!thread) return false;
-    if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) return true;
-    CloseHandle(thread);
-    thread = nullptr;
-    return false;
+    const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
+    SetMenuItemsGreyed(owner, kBusyMenuItems, busy, noScope ? kScopeMenuItem : 0);
 }
 
 void ShowThreadFailed(HWND view)
@@ -320,7 +312,7 @@ bool EndHarmonicsDownload()
 {
     if (RunState.load() != kHarmonicsRunState) return true;
     RunState = 0;
-    return EndWorker(CurrentHarmonicsJob.thread);
+    return StopWorker(CurrentHarmonicsJob.thread, kHarmonicsStopWaitMs, nullptr);
 }
 
 void ToggleHarmonicsDownload(HWND view)
@@ -328,8 +320,8 @@ void ToggleHarmonicsDownload(HWND view)
     HWND owner = GetParent(view);
     if (RunState.load() != 0) {
         RunState = 0;
-        EndWorker(CurrentHarmonicsJob.thread);
-        EndWorker(InterHarmonicsProgressJob.workerThread);
+        StopWorker(CurrentHarmonicsJob.thread, kHarmonicsStopWaitMs, view);
+        StopWorker(InterHarmonicsProgressJob.workerThread, kHarmonicsStopWaitMs, view);
         SetDlgItemTextA(view, kStartStopButton, "START");
         SetBusyMenus(owner, false);
         PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
@@ -371,7 +363,7 @@ void ToggleHarmonicsDownload(HWND view)
     InterHarmonicsMode = IsInterHarmonicsDownload(config);
     HarmonicsJob& job = CurrentHarmonicsJob;
 
-    if (!InterHarmonicsMode && !WorkerRunning(job.thread)) {
+    if (!InterHarmonicsMode && !WorkerRuns(job.thread)) {
         ResetHarmonicsJob(job, owner, view, slotIndex, false);
         HarmonicsThreadJob = ProgressJob{};
         HarmonicsThreadJob.data = &job;
@@ -386,7 +378,7 @@ void ToggleHarmonicsDownload(HWND view)
         HarmonicsListStale = true;
         return;
     }
-    if (InterHarmonicsMode && !WorkerRunning(InterHarmonicsProgressJob.workerThread) && !WorkerRunning(job.thread)) {
+    if (InterHarmonicsMode && !WorkerRuns(InterHarmonicsProgressJob.workerThread) && !WorkerRuns(job.thread)) {
         ResetHarmonicsJob(job, owner, view, slotIndex, true);
         InterHarmonicsProgressJob = ProgressJob{};
         InterHarmonicsProgressJob.worker = HarmonicsDownloadThread;

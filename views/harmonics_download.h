@@ -28,6 +28,7 @@ enum HarmonicsFailure : int {
     HarmonicsSettingFailed = 2,  // a setting read failed
     HarmonicsOver417 = 3,        // passes: more harmonics than a record holds
     HarmonicsOver7500 = 4,       // sweep: more lines than the blocks hold
+    HarmonicsNoReply = 5,        // a reply did not come within the reply time-out
 };
 
 struct HarmonicsJob {
@@ -66,7 +67,7 @@ bool EndHarmonicsDownload();
 
 // How long STOP waits for the worker, which checks RunState between its
 // reads: one read's time-out and the time a longest reply takes at 19200
-// baud, with room to spare.
+// baud, with room to spare. The window stays alive meanwhile.
 constexpr DWORD kHarmonicsStopWaitMs = 45000;
 
 // The pure steps of a pass, for the worker and for tests.

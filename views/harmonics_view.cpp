@@ -22,6 +22,7 @@
 int32_t HarmonicsViewMode = 2;
 char HarmonicsCsvPath[kHarmonicsPathSize] = "";
 char InterHarmonicsTempPath[kHarmonicsPathSize] = "";
+int32_t InterHarmonicsFileLines = 0;
 
 namespace {
 
@@ -127,11 +128,26 @@ void OnPassArrived()
 {
     HarmonicsJob& job = CurrentHarmonicsJob;
     HarmonicsRecord& shown = HarmonicsData[job.slot & (kSlotCount - 1)];
-    if (std::memcmp(&shown, &job.record, sizeof shown) != 0) {
+    if (!SameHarmonicsPass(shown, job.record)) {
         std::memcpy(&shown, &job.record, sizeof shown);
         AppendHarmonicsCsvRow();
     }
     job.passTaken = 1;
+}
+
+// A sweep that came in whole is written out. One that did not writes
+// nothing, and the temporary file of an earlier sweep goes: EXPORT then has
+// nothing to send rather than that sweep under this one's name.
+void OnSweepEnded(bool read)
+{
+    if (!read) {
+        DeleteFileA(InterHarmonicsTempPath);
+        InterHarmonicsFileLines = 0;
+        return;
+    }
+    const HarmonicsRecord& sweep = CurrentHarmonicsJob.record;
+    WriteInterHarmonicsFiles(InterHarmonicsTempPath, HarmonicsCsvPath, sweep.frequency);
+    InterHarmonicsFileLines = sweep.harmonicCount;
 }
 
 void OnFailure(HWND view, LPARAM failure)
@@ -397,16 +413,12 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
     case kSelectFileButton: SelectCsvFile(view); return 0;
     case kExportButton:
         if (InterHarmonicsMode)
-            ExportInterHarmonicsToExcel(view, InterHarmonicsTempPath, CurrentHarmonicsJob.record.harmonicCount);
+            ExportInterHarmonicsToExcel(view, InterHarmonicsTempPath, InterHarmonicsFileLines);
         else
             ExportHarmonicsToExcel(view, HarmonicsListWindow());
         return 0;
     case kHarmonicsPassCommand: OnPassArrived(); return 0;
-    case kInterHarmonicsEndCommand:
-        // A sweep that did not come in whole writes nothing: the files keep
-        // what an earlier sweep left rather than a mix of old and missing lines.
-        if (lParam == 1) WriteInterHarmonicsFiles(InterHarmonicsTempPath, HarmonicsCsvPath, CurrentHarmonicsJob.record.frequency);
-        return 0;
+    case kInterHarmonicsEndCommand: OnSweepEnded(lParam == 1); return 0;
     case kHarmonicsFailedCommand: OnFailure(view, lParam); return 0;
     default: break;
     }

@@ -18,6 +18,10 @@ constexpr size_t kHarmonicsPathSize = 260;
 extern char HarmonicsCsvPath[kHarmonicsPathSize];
 // "TandrelInterHarmonics.DAT" in the temporary folder, built at WM_CREATE.
 extern char InterHarmonicsTempPath[kHarmonicsPathSize];
+// The harmonic count of the sweep whose lines that file holds; 0 when no
+// sweep's are there (a sweep that failed removes the file), so that EXPORT
+// never sends one sweep's lines under another's count.
+extern int32_t InterHarmonicsFileLines;
 
 LRESULT CALLBACK HarmonicsViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wParam, LPARAM lParam);

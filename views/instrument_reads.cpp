@@ -20,14 +20,18 @@ void Fold(int32_t& common, int32_t value, bool first)
 }
 }  // namespace
 
-bool ReadPhaseCouplingBandwidth(int phase, InstrumentSlot& slot, int32_t* coupling, int32_t* bandwidth)
+bool NothingCameBack(int code, int32_t number) { return code == ConfigReadErrorCode(0, number); }
+
+bool ReadPhaseCouplingBandwidth(int phase, InstrumentSlot& slot, int32_t* coupling, int32_t* bandwidth, bool* silent)
 {
+    if (silent) *silent = false;
     if (phase < 1 || phase > 3) return false;
     const int32_t step = kPhaseSettingStep[phase - 1];
     *bandwidth = kNotRead;
     try {
         *coupling = ReadConfigInt(kCouplingSetting + step, 0, 2, slot);
-    } catch (int) {
+    } catch (int code) {
+        if (silent) *silent = NothingCameBack(code, kCouplingSetting + step);
         return false;
     }
     try {

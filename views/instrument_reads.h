@@ -9,8 +9,14 @@
 // phase (1 to 3), each an integer in [0, 2]. Both are always asked, but not
 // every series has a bandwidth setting: a bandwidth that cannot be read
 // leaves *bandwidth at kNotRead (views/harmonics_data.h) and is no failure.
-// False only when the coupling cannot be read.
-bool ReadPhaseCouplingBandwidth(int phase, InstrumentSlot& slot, int32_t* coupling, int32_t* bandwidth);
+// False only when the coupling cannot be read; then a non-null silent tells
+// whether nothing at all came back.
+bool ReadPhaseCouplingBandwidth(int phase, InstrumentSlot& slot, int32_t* coupling, int32_t* bandwidth,
+                                bool* silent = nullptr);
+
+// Whether a code thrown by a failed read of setting number says that nothing
+// at all came back (rather than an empty or unusable answer).
+bool NothingCameBack(int code, int32_t number);
 
 // The coupling and bandwidth common to phases 1 to 3: the first phase's
 // value, or kMixedPhases as soon as a later phase differs; the bandwidth

@@ -321,6 +321,7 @@ void StartRun(HWND view)
     }
     const RunStartPlan plan = PlanRunStart(ReadRunControls(view));
     if (plan.checkFreeze) Check(view, kFreezeCheck, true);
+    if (plan.boldHighSpeed) SetHighSpeedHint(view, true);
     if (!plan.refusal.empty()) {
         ShowMessageBox(main, plan.refusal.c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
         return;
@@ -521,9 +522,14 @@ void ToggleHighSpeedMode(HWND view)
 {
     const bool entering = !HighSpeedMode.load();
     if (entering) {
-        // The rows of the last run (in the file, or in memory from an earlier
-        // high-speed run) go before the new ones begin at index 0.
-        ClearResults(view);
+        // The new rows begin at index 0. Rows still held in memory from an
+        // earlier high-speed run go once the operator has had the offer to
+        // save them; the results file and the instruments are left alone.
+        PromptSaveResults(view, true);
+        // The list's lines of those rows go with them.
+        if (ResultListShowsMemoryRows()) ClearResultListRows(Item(view, kResultsList));
+        FreeMemoryRows();
+        ResultCount = -1;
         SetHighSpeedMode(true);
         SetHighSpeedHint(view, false);
         SetWindowTextA(Item(view, kHighSpeedButton), "Exit Highspeed\r\nMode");

@@ -43,8 +43,9 @@ void StartStopLogging(HWND view);
 // thread at most timeoutMs; false when it did not end in that time.
 bool EndActiveRun(uint32_t timeoutMs);
 
-// Enters high-speed mode when it is off (the results emptied first, with the
-// offer to save them), leaves it otherwise.
+// Enters high-speed mode when it is off (no results from then on: the offer
+// to save unsaved ones, then the rows held in memory freed), leaves it
+// otherwise.
 void ToggleHighSpeedMode(HWND view);
 
 // With ask set and the results unsaved, asks "Would you like to save your

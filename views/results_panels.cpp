@@ -15,7 +15,7 @@ namespace {
 ResultsPanelServices Services;
 
 // The client height of panel 1's title, measured once.
-int32_t PanelTitleHeight = 0;
+int PanelTitleHeight = 0;
 
 constexpr int kPanelInset = 6;
 constexpr int kSingleLayouts = 4;
@@ -28,11 +28,7 @@ int PanelOf(HWND window) { return static_cast<int>(GetWindowLongA(window, 0)); }
 
 int TitleHeight()
 {
-    if (PanelTitleHeight > 0) return PanelTitleHeight;
-    HWND title = GetDlgItem(ResultsPanelWindow(0), PanelControlId(kPanelTitleId, 0));
-    RECT client{};
-    if (title && GetClientRect(title, &client)) PanelTitleHeight = client.bottom - client.top;
-    return PanelTitleHeight;
+    return ClientHeightOnce(PanelTitleHeight, GetDlgItem(ResultsPanelWindow(0), PanelControlId(kPanelTitleId, 0)));
 }
 
 // Fills the panel's client area around the drawing area with its class
@@ -49,22 +45,9 @@ void EraseAroundDrawing(HWND window, HDC dc)
 
 void Paint(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
     RECT area;
     GetResultsPanelRect(window, &area, false, nullptr);
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    if (width > 0 && height > 0) {
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        DrawResultsPanel(window, PanelOf(window), memory, area);
-        BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-    }
-    EndPaint(window, &paint);
+    PaintWindowBuffered(window, area, [&](HDC memory) { DrawResultsPanel(window, PanelOf(window), memory, area); });
 }
 
 void OnSize(HWND window)
@@ -143,12 +126,16 @@ LRESULT CALLBACK ResultsPanelWndProc(HWND window, UINT message, WPARAM wParam, L
     case WM_HSCROLL:
         ScrollTrendGraph(window, PanelOf(window), wParam);
         return 0;
-    case WM_CTLCOLORSTATIC: {
-        // The text of a trace combo takes the combo's trace colour.
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT: {
+        // The selection field of a trace combo (its edit, which the combo
+        // passes on) takes the combo's trace colour.
         HWND control = reinterpret_cast<HWND>(lParam);
         HWND parent = GetParent(control);
         if (parent == window) break;
-        SetTextColor(reinterpret_cast<HDC>(wParam), static_cast<COLORREF>(GetWindowLongPtrA(parent, GWLP_USERDATA)));
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, static_cast<COLORREF>(GetWindowLongPtrA(parent, GWLP_USERDATA)));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     default:

@@ -23,25 +23,42 @@ const char* const kPhaseWords[4] = {"PHASE1", "PHASE2", "PHASE3", "NEUTR"};
 
 bool Running() { return RunState.load() == kCaptureRunState; }
 
+// An integer setting of the trace, or what FetchScopeTrace returns when it
+// cannot be read.
+int ReadTraceSetting(int32_t number, int32_t minimum, int32_t maximum, InstrumentSlot& slot, int32_t* value)
+{
+    try {
+        *value = ReadConfigInt(number, minimum, maximum, slot);
+        return 0;
+    } catch (int code) {
+        return NothingCameBack(code, number) ? kScopeNoReply : -1;
+    }
+}
+
 }  // namespace
 
 int FetchScopeTrace(int t, ScopeTrace& trace, InstrumentSlot& slot, bool secondScreenGroup)
 {
-    try {
-        if (t >= 0 && t <= 2) {
-            if (!ReadPhaseCouplingBandwidth(t + 1, slot, &trace.coupling, &trace.bandwidth)) return -1;
-            static_assert(kScopeNone == kNotRead, "a bandwidth not read is one the summary skips");
-        }
-        SetPhasesPresent(ReadConfigInt(kWiringSetting, 0, 7, slot), trace.phasePresent);
-    } catch (int) {
-        return -1;
+    int32_t wiring = 0;
+    if (t >= 0 && t <= 2) {
+        bool silent = false;
+        if (!ReadPhaseCouplingBandwidth(t + 1, slot, &trace.coupling, &trace.bandwidth, &silent))
+            return silent ? kScopeNoReply : -1;
+        static_assert(kScopeNone == kNotRead, "a bandwidth not read is one the summary skips");
+        // The wiring is read here and once more below, which alone decides.
+        if (const int failed = ReadTraceSetting(kWiringSetting, 0, 7, slot, &wiring)) return failed;
     }
+    if (const int failed = ReadTraceSetting(kWiringSetting, 0, 7, slot, &wiring)) return failed;
+    SetPhasesPresent(wiring, trace.phasePresent);
     char command[64];
     std::snprintf(command, sizeof command, secondScreenGroup ? "SCOPE#,%s,%sG2?\n" : "SCOPE#,%s,%s?\n",
                   kPhaseWords[t % 4], t < 4 ? "VOLT" : "CURR");
     SendCommand(command, slot);
+    // Read by its fields, which tell a reply that never came from an empty one.
     char reply[kReplySize] = "";
-    if (ReceiveReply(reply, sizeof reply, slot) <= 0) return -1;
+    double first = 0;
+    const int fields = ReceiveValueFields(&first, 1, slot, reply, kReplySize - 1);
+    if (fields < 0) return kScopeNoReply;
     return ParseScopeReply(reply, trace);
 }
 
@@ -58,9 +75,10 @@ ScopeFetch FetchScopePlot(InstrumentSlot& slot, bool secondScreenGroup, const Sc
     record.timebase = std::atof(timebase);
     for (int t = 0; t < kScopeTraceCount; ++t) {
         if (t == 3 || !presence.Has(t)) continue;
-        if (FetchScopeTrace(t, record.traces[t], slot, secondScreenGroup) < 0) {
+        const int fetched = FetchScopeTrace(t, record.traces[t], slot, secondScreenGroup);
+        if (fetched < 0) {
             std::memset(&record, 0, sizeof record);
-            return ScopeFetch::TraceFailed;
+            return fetched == kScopeNoReply ? ScopeFetch::NoReply : ScopeFetch::TraceFailed;
         }
         // A current trace shows the coupling and bandwidth of its phase.
         if (t >= 4 && t <= 6) {
@@ -78,45 +96,66 @@ ScopeFetch FetchScopePlot(InstrumentSlot& slot, bool secondScreenGroup, const Sc
 
 const char* ScopeFetchMessage(ScopeFetch result)
 {
-    return result == ScopeFetch::NoTimebase ? "No response from the instrument" : "Failed to fetch scope plot data";
+    return result == ScopeFetch::TraceFailed ? "Failed to fetch scope plot data" : "No response from the instrument";
 }
 
 UINT ScopeFetchIcon(ScopeFetch result)
 {
-    return result == ScopeFetch::NoTimebase ? MB_ICONEXCLAMATION : MB_ICONINFORMATION;
+    return result == ScopeFetch::TraceFailed ? MB_ICONINFORMATION : MB_ICONEXCLAMATION;
 }
+
+namespace {
+
+// One capture of a running continuous capture: the trigger, the wait for
+// data and the fetch. False when the instrument stopped answering.
+bool CaptureOnce(ScopeCaptureJob& job, InstrumentSlot& slot)
+{
+    SendCommand("*TRG\n", slot);
+    while (Running()) {
+        SendCommand("DAV?\n", slot);
+        double status = 0;
+        const int fields = ReceiveValueFields(&status, 1, slot, nullptr, 0);
+        if (fields < 0) return false;
+        if (fields == 0) {
+            // An empty answer: trigger again, after the same pause as a poll.
+            SleepEx(kPollMs, TRUE);
+            return true;
+        }
+        if ((static_cast<int>(status) & 3) == 0) {
+            SleepEx(kPollMs, TRUE);
+            continue;
+        }
+        SendCommand("hold,on\n", slot);
+        const ScopeFetch fetched = FetchScopePlot(slot, job.secondScreenGroup, job.presence, job.record);
+        if (fetched == ScopeFetch::Ok) {
+            job.armed = 0;
+            PostMessageA(job.view, WM_COMMAND, kScopeCaptured, 0);
+        }
+        SendCommand("hold,off\n", slot);
+        return fetched != ScopeFetch::NoTimebase && fetched != ScopeFetch::NoReply;
+    }
+    return true;
+}
+
+}  // namespace
 
 DWORD WINAPI ScopeCaptureThread(LPVOID parameter)
 {
     ScopeCaptureJob& job = *static_cast<ScopeCaptureJob*>(parameter);
     InstrumentSlot& slot = InstrumentSlots[job.slot];
-    if (!slot.connected || ControlLink(LinkOpen, slot) != 0 || !Running()) {
-        PostMessageA(job.view, WM_COMMAND, kScopeCaptureEnded, 0);
-        return 0;
-    }
-    while (Running()) {
-        if (!job.armed.load()) {
+    // A setting that is not answered ends the capture after one try.
+    SingleTrySettingReads promptly;
+    const bool opened = slot.connected && ControlLink(LinkOpen, slot) == 0;
+    bool answering = opened;
+    while (answering && Running()) {
+        if (job.armed.load())
+            answering = CaptureOnce(job, slot);
+        else
             SleepEx(kPollMs, TRUE);
-            continue;
-        }
-        SendCommand("*TRG\n", slot);
-        while (Running()) {
-            SendCommand("DAV?\n", slot);
-            char reply[129] = "";
-            if (ReceiveReply(reply, sizeof reply, slot) <= 0) break;  // no answer: trigger again
-            if ((std::atoi(reply) & 3) == 0) {
-                SleepEx(kPollMs, TRUE);
-                continue;
-            }
-            SendCommand("hold,on\n", slot);
-            if (FetchScopePlot(slot, job.secondScreenGroup, job.presence, job.record) == ScopeFetch::Ok) {
-                job.armed = 0;
-                PostMessageA(job.view, WM_COMMAND, kScopeCaptured, 0);
-            }
-            SendCommand("hold,off\n", slot);
-            break;
-        }
     }
-    ControlLink(LinkClose, slot);
+    // The link is closed however the capture ends, also when it was stopped
+    // before it began.
+    if (opened) ControlLink(LinkClose, slot);
+    if (!answering && Running()) PostMessageA(job.view, WM_COMMAND, kScopeCaptureEnded, 0);
     return 0;
 }

@@ -4,18 +4,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "views/view_legend.h"
+
 ScopeDataRecord ScopeData[kSlotCount];
 
 namespace {
 
-constexpr double kVolts[] = {0.3, 1, 3, 10, 30, 100, 300, 1000, 3000};
-constexpr double kAmps[] = {0.003, 0.01, 0.03, 0.1, 0.3, 1, 3, 10, 30, 100, 300, 1000};
-const char* const kVoltNames[] = {"300mV", "1V", "3V", "10V", "30V", "100V", "300V", "1kV", "3kV"};
-const char* const kAmpNames[] = {"3mA", "10mA", "30mA", "100mA", "300mA", "1A", "3A", "10A", "30A", "100A", "300A", "1kA"};
 // Behind an external attenuator or shunt the instrument measures millivolts.
 const char* const kExternalNames[] = {"300uV", "1mV", "3mV", "10mV", "30mV", "100mV", "300mV", "1V", "3V"};
-const char* const kCouplingNames[] = {"ac + dc", "ac", "dc"};
-const char* const kBandwidthNames[] = {"Wide", "Low", "dc"};
 
 template <typename T, size_t N>
 bool InTable(int32_t index, const T (&)[N])
@@ -23,22 +19,10 @@ bool InTable(int32_t index, const T (&)[N])
     return index >= 0 && static_cast<size_t>(index) < N;
 }
 
-// The table position of a range code; the KZB68 counts its ranges from the
-// table's first entry, the other series one (voltage) or three (current)
-// further on, and a low-current shunt two ranges lower.
+// The table position of a range code on an instrument.
 int32_t RangeIndex(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption)
 {
-    const bool kzb68 = seriesCode == SeriesKzb68;
-    if (!current) return code + (kzb68 ? 0 : 1);
-    int32_t index = code + (kzb68 ? 2 : 3);
-    if (currentOption == 1 || currentOption == 2) index -= 2;
-    return index;
-}
-
-const char* NameOr(int32_t value, const char* const (&names)[3])
-{
-    if (value == kScopeMixed) return "Mixed";
-    return InTable(value, names) ? names[value] : "";
+    return FirstRangeIndex(current, seriesCode, currentOption) + code;
 }
 
 // One phase's setting into the value common to the shown phases.
@@ -107,21 +91,14 @@ void SetPhasesPresent(int32_t wiring, uint8_t (&present)[4])
 
 double ScopeRangeValue(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption)
 {
-    const int32_t index = RangeIndex(current, code, seriesCode, currentOption);
-    if (current) return InTable(index, kAmps) ? kAmps[index] : 0.0;
-    return InTable(index, kVolts) ? kVolts[index] : 0.0;
+    return RangeValue(current, RangeIndex(current, code, seriesCode, currentOption));
 }
 
 const char* ScopeRangeName(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption, bool external)
 {
     if (external) return InTable(code, kExternalNames) ? kExternalNames[code] : "";
-    const int32_t index = RangeIndex(current, code, seriesCode, currentOption);
-    if (current) return InTable(index, kAmpNames) ? kAmpNames[index] : "";
-    return InTable(index, kVoltNames) ? kVoltNames[index] : "";
+    return RangeName(current, RangeIndex(current, code, seriesCode, currentOption));
 }
-
-const char* ScopeCouplingName(int32_t coupling) { return NameOr(coupling, kCouplingNames); }
-const char* ScopeBandwidthName(int32_t bandwidth) { return NameOr(bandwidth, kBandwidthNames); }
 
 void SummariseScopeRanges(const ScopeSelection& selection, ScopeDataRecord& record)
 {

@@ -68,16 +68,12 @@ int ParseScopeReply(const char* reply, ScopeTrace& trace);
 // The phases of a wiring (setting 82) as the instrument has them.
 void SetPhasesPresent(int32_t wiring, uint8_t (&present)[4]);
 
-// The volts or amps of a range code on an instrument, or 0 when the code
-// names no range there. currentOption is the slot's current-shunt option.
+// The volts or amps of a range code on an instrument (view_legend.h), or 0
+// when the code names no range there. currentOption is the slot's current-shunt option.
 double ScopeRangeValue(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption);
 // The legend's name of a range code ("" when it names none); external names
 // the attenuator (voltage) or shunt (current) setting being on.
 const char* ScopeRangeName(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption, bool external);
-// "ac + dc", "ac", "dc" / "Wide", "Low", "dc"; "Mixed" for kScopeMixed;
-// "" otherwise.
-const char* ScopeCouplingName(int32_t coupling);
-const char* ScopeBandwidthName(int32_t bandwidth);
 
 // Fills the record's four summary fields from the traces the selection
 // shows (its quantity does not matter).

@@ -10,12 +10,15 @@
 #include "base/seams.h"
 #include "base/wait_cursor.h"
 #include "base/winutil.h"
+#include "base/worker_stop.h"
 #include "config/instrument_config.h"
 #include "link/connection.h"
 #include "link/link.h"
+#include "link/settings_commands.h"
 #include "link/slots.h"
 #include "logging/run_state.h"
 #include "views/scope_capture.h"
+#include "views/view_legend.h"
 
 namespace {
 
@@ -27,14 +30,12 @@ constexpr int32_t kShuntSetting = 25;
 constexpr int32_t kWiringSetting = 82;
 constexpr int32_t kCaptureRunState = 5;
 constexpr char kScopeCaption[] = "Scope Mode";
-// Stopping waits this long for the capture thread: each of its reads is
-// bounded, so it ends well within it; one that does not is left to end on
-// its own, and no new capture starts until it has.
+// Stopping waits this long for the capture thread (the window stays alive
+// meanwhile): each of its reads is bounded, so it ends well within it; one
+// that does not is left to end on its own, and no new capture starts until
+// it has.
 constexpr DWORD kStopWaitMs = 20000;
-
-// The selectors' colours, in the order of their ids.
-constexpr COLORREF kTraceColours[kScopeSelectorCount] = {RGB(245, 207, 73), RGB(0, 0, 255), RGB(0, 255, 0),
-                                                         RGB(255, 128, 64)};
+static_assert(kScopeSelectorCount == sizeof TraceColours / sizeof TraceColours[0], "one colour per selector");
 // Menu items that stay grey while continuous capture runs: "Open CSV
 // File ...", "Connection ...", "Harmonics", "Capture", "Measure".
 constexpr UINT kBusyMenuItems[] = {32791, 32775, 32786, 32787, 32784};
@@ -43,7 +44,7 @@ ScopePhaseRange PhaseRangeRule = nullptr;
 ScopeCaptureJob CaptureJob{};
 // Holds the slot for other commands while continuous capture uses its link.
 std::unique_ptr<SlotJob> CaptureSlotMark;
-int TitleHeight = -1;
+int TitleHeight = 0;
 
 HWND Control(HWND view, int id) { return GetDlgItem(view, id); }
 
@@ -59,14 +60,17 @@ bool SecondScreenGroup(const InstrumentSlot& slot) { return slot.seriesCode == S
 
 // Reads the instrument's mode into the configuration on an open link; false
 // (and the link closed) when the read fails, or when the mode is not
-// Oscilloscope (the operator is told; the link stays open).
+// Oscilloscope (the link stays open). The operator is told either way; an
+// instrument that does not answer is given up after one try.
 bool ReadModeIsScope(HWND view, InstrumentSlot& slot)
 {
     instrument_config* config = SlotConfigs[CurrentSlotIndex];
     try {
+        SingleTrySettingReads promptly;
         config->ReadParameter(kModeSetting, slot, true, nullptr);
     } catch (int) {
         ControlLink(LinkClose, slot);
+        ShowMessageBox(view, ScopeFetchMessage(ScopeFetch::NoReply), kScopeCaption, ScopeFetchIcon(ScopeFetch::NoReply));
         return false;
     }
     if (config->GetParameterInfo(kModeSetting).value == kOscilloscopeMode) return true;
@@ -74,23 +78,14 @@ bool ReadModeIsScope(HWND view, InstrumentSlot& slot)
     return false;
 }
 
-void SetBusyMenus(HWND owner, bool busy)
-{
-    HMENU menu = GetMenu(owner);
-    if (!menu) return;
-    for (UINT item : kBusyMenuItems) EnableMenuItem(menu, item, MF_BYCOMMAND | (busy ? MF_GRAYED : MF_ENABLED));
-    DrawMenuBar(owner);
-}
+void SetBusyMenus(HWND owner, bool busy) { SetMenuItemsGreyed(owner, kBusyMenuItems, busy); }
 
-// The end of continuous capture: the flag, the thread (bounded), the button
-// and the menus.
+// The end of continuous capture: the flag, the thread (bounded, the window
+// alive meanwhile), the button and the menus.
 void StopContinuous(HWND view)
 {
     RunState = 0;
-    if (CaptureJob.thread && WaitForSingleObject(CaptureJob.thread, kStopWaitMs) == WAIT_OBJECT_0) {
-        CloseHandle(CaptureJob.thread);
-        CaptureJob.thread = nullptr;
-    }
+    StopWorker(CaptureJob.thread, kStopWaitMs, view);
     CaptureSlotMark.reset();
     SetWindowTextA(Control(view, kScopeContinuous), "Continuous");
     HWND owner = GetParent(view);
@@ -98,20 +93,10 @@ void StopContinuous(HWND view)
     PostMessageA(owner, WM_COMMAND, 110, 0);
 }
 
-// A thread left running by an earlier stop that has ended since.
-bool CaptureThreadRuns()
-{
-    if (!CaptureJob.thread) return false;
-    if (WaitForSingleObject(CaptureJob.thread, 0) != WAIT_OBJECT_0) return true;
-    CloseHandle(CaptureJob.thread);
-    CaptureJob.thread = nullptr;
-    return false;
-}
-
 void FillSelector(HWND combo, int index, int first, int last, bool neutral, bool dualScreen)
 {
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    SetWindowLongPtrA(combo, GWLP_USERDATA, static_cast<LONG_PTR>(kTraceColours[index]));
+    SetWindowLongPtrA(combo, GWLP_USERDATA, static_cast<LONG_PTR>(TraceColours[index]));
     auto add = [combo](const char* text, int phase) {
         const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         SendMessageA(combo, CB_SETITEMDATA, at, phase);
@@ -170,8 +155,8 @@ LegendNames NamesOf(int slot, const ScopeDataRecord& record)
     if (record.maxCurrentRange != kScopeNone)
         names.current = ScopeRangeName(true, record.maxCurrentRange, instrument.seriesCode, instrument.currentOption,
                                        shunt);
-    names.coupling = ScopeCouplingName(record.commonCoupling);
-    names.bandwidth = ScopeBandwidthName(record.commonBandwidth);
+    names.coupling = CouplingName(record.commonCoupling);
+    names.bandwidth = BandwidthName(record.commonBandwidth);
     return names;
 }
 
@@ -241,7 +226,7 @@ void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
         RECT rect = info.rcItem;
         MapWindowPoints(combo, view, reinterpret_cast<POINT*>(&rect), 2);
         OffsetRect(&rect, 1 - origin.x + area.left, area.top - origin.y);
-        SetTextColor(dc, kTraceColours[k]);
+        SetTextColor(dc, TraceColours[k]);
         DrawTextIn(dc, text, rect, DT_LEFT | DT_VCENTER);
     }
     SetTextColor(dc, RGB(0, 0, 0));
@@ -281,14 +266,14 @@ void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
         if (s < 1 || s > 4) continue;
         if (q != 2 && s != 4) {
             const ScopeTrace& trace = record.traces[s - 1];
-            DrawTrace(dc, kTraceColours[k],
+            DrawTrace(dc, TraceColours[k],
                       ScopeTracePoints(trace, layout, layout.voltageZero,
                                        ScopeRangeValue(false, trace.range, series, option),
                                        ScopeRangeValue(false, record.maxVoltageRange, series, option)));
         }
         if (q != 1) {
             const ScopeTrace& trace = record.traces[3 + s];
-            DrawTrace(dc, kTraceColours[k],
+            DrawTrace(dc, TraceColours[k],
                       ScopeTracePoints(trace, layout, layout.currentZero,
                                        ScopeRangeValue(true, trace.range, series, option),
                                        ScopeRangeValue(true, record.maxCurrentRange, series, option)));
@@ -298,12 +283,9 @@ void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
 
 void Paint(HWND view)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(view, &ps);
     RECT area;
     GetScopePlotRect(view, &area, false, nullptr);
-    PaintBuffered(dc, area, [&](HDC memory) { DrawScopeView(view, CurrentSlotIndex, memory, area); });
-    EndPaint(view, &ps);
+    PaintWindowBuffered(view, area, [&](HDC memory) { DrawScopeView(view, CurrentSlotIndex, memory, area); });
 }
 
 void EraseAroundPlot(HWND view, HDC dc)
@@ -318,7 +300,7 @@ LRESULT SelectorColour(HWND view, HDC dc, HWND control)
     for (HWND window = control; window && window != view; window = GetParent(window)) {
         const int id = GetDlgCtrlID(window);
         if (id >= kScopeFirstSelector && id < kScopeFirstSelector + kScopeSelectorCount) {
-            SetTextColor(dc, kTraceColours[id - kScopeFirstSelector]);
+            SetTextColor(dc, TraceColours[id - kScopeFirstSelector]);
             SetBkColor(dc, GetSysColor(COLOR_WINDOW));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
@@ -339,14 +321,8 @@ void GetScopePlotRect(HWND view, RECT* area, bool whole, RECT* client)
         if (area) *area = rect;
         return;
     }
-    if (TitleHeight < 0) {
-        RECT title{};
-        if (HWND control = Control(view, kScopeTitle)) {
-            GetClientRect(control, &title);
-            TitleHeight = title.bottom;
-        }
-    }
-    *area = {rect.left + 6, rect.top + (TitleHeight > 0 ? TitleHeight : 0), rect.right - 280, rect.bottom - 6};
+    const int title = ClientHeightOnce(TitleHeight, Control(view, kScopeTitle));
+    *area = {rect.left + 6, rect.top + title, rect.right - 280, rect.bottom - 6};
 }
 
 void DrawScopeView(HWND view, int slot, HDC dc, const RECT& area)
@@ -411,18 +387,16 @@ void CaptureScopeSingle(HWND view)
         return;
     }
     WaitCursor wait;
+    SingleTrySettingReads promptly;
     SendCommand("HOLD#,ON\n", slot);
-    // Fetched aside: a capture that fails leaves the last one on show.
-    auto record = std::make_unique<ScopeDataRecord>();
+    // Fetched into the slot's record, which is cleared first: a capture that
+    // fails leaves no picture that looks like its own.
     const ScopeFetch result = FetchScopePlot(slot, SecondScreenGroup(slot),
-                                             PresenceOfSelection(ReadScopeSelection(view)), *record);
+                                             PresenceOfSelection(ReadScopeSelection(view)), ScopeData[CurrentSlotIndex]);
     SendCommand("HOLD#,OFF\n", slot);
     ControlLink(LinkClose, slot);
     wait.Restore();
-    if (result == ScopeFetch::Ok)
-        ScopeData[CurrentSlotIndex] = *record;
-    else
-        ShowMessageBox(view, ScopeFetchMessage(result), kScopeCaption, ScopeFetchIcon(result));
+    if (result != ScopeFetch::Ok) ShowMessageBox(view, ScopeFetchMessage(result), kScopeCaption, ScopeFetchIcon(result));
 }
 
 void ToggleScopeContinuous(HWND view)
@@ -444,7 +418,7 @@ void ToggleScopeContinuous(HWND view)
 
     RunState = kCaptureRunState;
     bool started = false;
-    if (!CaptureThreadRuns()) {
+    if (!WorkerRuns(CaptureJob.thread)) {
         CaptureJob.owner = owner;
         CaptureJob.view = view;
         CaptureJob.slot = static_cast<uint32_t>(CurrentSlotIndex);
@@ -469,10 +443,7 @@ void ToggleScopeContinuous(HWND view)
 void EndScopeCapture(uint32_t timeoutMs)
 {
     if (RunState.load() == kCaptureRunState) RunState = 0;
-    if (CaptureJob.thread && WaitForSingleObject(CaptureJob.thread, timeoutMs) == WAIT_OBJECT_0) {
-        CloseHandle(CaptureJob.thread);
-        CaptureJob.thread = nullptr;
-    }
+    StopWorker(CaptureJob.thread, timeoutMs, nullptr);
     CaptureSlotMark.reset();
 }
 

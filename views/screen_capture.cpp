@@ -40,18 +40,42 @@ unsigned __stdcall DownloadWorker(void* parameter)
     job.download->report = progress->dialog;
     ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Screenshot..."));
     job.ok = job.download->colour ? DownloadScreenColour(*job.download) : DownloadScreenMono(*job.download);
-    if (!job.ok && job.view) PostMessageA(job.view, WM_COMMAND, kScreenDownloadFailed, 0);
+    if (!job.ok && !job.download->cancel.load() && job.view)
+        PostMessageA(job.view, WM_COMMAND, kScreenDownloadFailed, job.download->fileNotWritten ? kScreenFileNotWritten : 0);
     ReportProgress(progress, kProgressFinished);
     return 0;
 }
 
-void StartImage(ScreenDownload& job, bool colour)
+// Esc in the progress window: the download stops at its next line.
+unsigned __stdcall CancelDownload(void* parameter)
+{
+    static_cast<WorkerJob*>(static_cast<ProgressJob*>(parameter)->data)->download->cancel = true;
+    return 0;
+}
+
+// Tells the instrument to give up the transfer, and lets the rest of it go by.
+void AbandonTransfer(InstrumentSlot& slot)
+{
+    SendCommand("\x14\n", slot);
+    SendCommand("\x19\n", slot);
+    DrainInput(slot, 100);
+}
+
+// The start of a transfer: the image cleared to the screen's size, the
+// command, and the progress as a percentage of the lines to come. The
+// number of lines.
+uint32_t StartTransfer(ScreenDownload& job, bool colour)
 {
     ScreenImage& image = job.image;
     image = ScreenImage{};
     GetScreenGeometry(*job.slot, &image.width, &image.height);
     image.isColour = colour ? 1 : 0;
     image.pixels.assign(colour ? 3u * image.width * image.height : image.width / 8 * image.height, 0);
+    SendCommand(ScreenCommand(colour, job.screenGroup).c_str(), *job.slot);
+    const uint32_t lines = colour ? 4 * image.height : image.height;
+    Report(job, kProgressPercentMode);
+    Report(job, kProgressTotal, static_cast<LPARAM>(lines));
+    return lines;
 }
 
 }  // namespace
@@ -108,21 +132,15 @@ std::string DownloadedPicturePath()
 
 bool DownloadScreenMono(ScreenDownload& job)
 {
-    StartImage(job, false);
+    const uint32_t lines = StartTransfer(job, false);
     ScreenImage& image = job.image;
     const uint32_t bytesPerRow = image.width / 8;
-    SendCommand(ScreenCommand(false, job.screenGroup).c_str(), *job.slot);
-    Report(job, kProgressTotal, image.height);
     char line[kMonoLineSize];
-    for (uint32_t r = 0; r < image.height; ++r) {
+    for (uint32_t r = 0; r < lines; ++r) {
         line[0] = '\0';
-        if (ReceiveReply(line, sizeof line, *job.slot) <= 0 ||
+        if (job.cancel.load() || ReceiveReply(line, sizeof line, *job.slot) <= 0 ||
             !DecodeMonoLine(line, bytesPerRow, image.pixels.data() + r * bytesPerRow)) {
-            // Tell the instrument to give up the transfer, and let the rest
-            // of it go by.
-            SendCommand("\x14\n", *job.slot);
-            SendCommand("\x19\n", *job.slot);
-            DrainInput(*job.slot, 100);
+            AbandonTransfer(*job.slot);
             return false;
         }
         Report(job, kProgressStep);
@@ -133,14 +151,16 @@ bool DownloadScreenMono(ScreenDownload& job)
 
 bool DownloadScreenColour(ScreenDownload& job)
 {
-    StartImage(job, true);
+    const uint32_t lines = StartTransfer(job, true);
     ScreenImage& image = job.image;
     const uint32_t quarter = image.width / 4;
-    SendCommand(ScreenCommand(true, job.screenGroup).c_str(), *job.slot);
-    Report(job, kProgressTotal, 4 * image.height);
     std::string row;
     char line[kColourLineSize];
-    for (uint32_t n = 0; n < 4 * image.height; ++n) {
+    for (uint32_t n = 0; n < lines; ++n) {
+        if (job.cancel.load()) {
+            AbandonTransfer(*job.slot);
+            return false;
+        }
         line[0] = '\0';
         if (ReceiveReply(line, sizeof line, *job.slot) <= 0 || std::strlen(line) < kLinePrefix + quarter) return false;
         row.append(line + kLinePrefix, quarter);
@@ -153,8 +173,10 @@ bool DownloadScreenColour(ScreenDownload& job)
     const std::string path = DownloadedPicturePath();
     if (path.empty() || !WriteBmpFile(image.pixels.data(), static_cast<int32_t>(image.width),
                                       static_cast<int32_t>(image.height),
-                                      static_cast<uint32_t>(image.pixels.size()), path.c_str()))
+                                      static_cast<uint32_t>(image.pixels.size()), path.c_str())) {
+        job.fileNotWritten = true;
         return false;
+    }
     image.valid = 1;
     return true;
 }
@@ -173,10 +195,11 @@ bool CaptureScreen(int slotIndex, bool colour, HWND view)
     WorkerJob job{download.get(), view, false};
     ProgressJob progress{};
     progress.worker = DownloadWorker;
+    progress.cancel = CancelDownload;
     progress.data = &job;
     const bool ran = RunProgressJob(view, progress) != -1;
     SendCommand("SUSPEND,OFF\n", slot);
     ControlLink(LinkClose, slot);
-    if (job.ok) ScreenImages[slotIndex] = std::move(download->image);
+    ScreenImages[slotIndex] = std::move(download->image);
     return ran;
 }

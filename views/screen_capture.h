@@ -5,6 +5,7 @@
 // "SUSPEND,OFF".
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,26 +49,33 @@ std::string ScreenCommand(bool colour, int screenGroup);
 std::string DownloadedPicturePath();
 
 // One download: the worker fills image on the slot's open link and reports
-// its progress to dialog (when set) as the progress dialog's messages.
+// its progress to report (when set) as the progress dialog's messages.
 struct ScreenDownload {
     InstrumentSlot* slot;
     int screenGroup;
     bool colour;
     HWND report;
     ScreenImage image;
+    std::atomic<bool> cancel{false};  // set from the progress window: stop at the next line
+    bool fileNotWritten = false;      // the colour picture's file could not be written
 };
-// False when a line did not come or was short (the monochrome transfer
-// then sends the instrument its recovery bytes and drains the input). A
-// colour picture is also written to DownloadedPicturePath(); failing that
-// fails the download.
+// False when a line did not come or was short, or the download was
+// cancelled: the instrument is then sent its recovery bytes and the input
+// drained (a colour transfer that merely fails sends none). A colour picture
+// is also written to DownloadedPicturePath(); failing that fails the
+// download and sets fileNotWritten. The image is valid only on success.
 bool DownloadScreenMono(ScreenDownload& job);
 bool DownloadScreenColour(ScreenDownload& job);
 
 // The whole capture of a slot's screen, on the calling (user-interface)
 // thread: wait cursor, link, "SUSPEND,ON", the download as the job of the
-// progress dialog (modal over view), "SUSPEND,OFF". The slot's picture is
-// replaced only by a complete download. The worker posts WM_COMMAND
-// kScreenDownloadFailed to view when the transfer failed; false when the
-// progress dialog could not be run.
+// progress dialog (modal over view; Esc there cancels it), "SUSPEND,OFF".
+// The slot's picture is replaced by the download's, which is valid only
+// when the download succeeded, so that a failed one leaves no picture that
+// looks current. The worker posts WM_COMMAND kScreenDownloadFailed to view
+// when the transfer failed (lParam kScreenFileNotWritten when it was the
+// file); a cancelled download posts nothing. False when the progress dialog
+// could not be run.
 constexpr int kScreenDownloadFailed = 114;
+constexpr LPARAM kScreenFileNotWritten = 1;
 bool CaptureScreen(int slotIndex, bool colour, HWND view);

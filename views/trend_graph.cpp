@@ -12,7 +12,6 @@
 #include "views/results_panels.h"
 #include "views/value_table.h"
 
-const COLORREF TraceColours[kTrendTraces] = {RGB(245, 207, 73), RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 128, 64)};
 TraceSettings TraceConfig[kResultInstrumentCount];
 uint8_t GraphFollowLatest[4];
 int32_t GraphVisibleRows;

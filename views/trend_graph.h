@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "logging/row_dispatch.h"
+#include "views/view_legend.h"
 
-// Trace colours 1 to 4; each combo carries its colour as its user data.
-extern const COLORREF TraceColours[kTrendTraces];
+static_assert(kTrendTraces == sizeof TraceColours / sizeof TraceColours[0], "one colour per trace");
 
 // What the window keeps of one trace. The trace's item (-1: off) and value
 // range live in ResultsPanelTraces[k].

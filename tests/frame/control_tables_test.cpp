@@ -110,9 +110,12 @@ TEST(ControlTables, TheHarmonicsViewLaysItsControlsOutInARowAboveTheList)
         EXPECT_EQ(c.record->design.h, c.design.h) << c.record->id;
         EXPECT_EQ(c.record->anchor, c.anchor) << c.record->id;
     }
-    // The phase combos take a drop-down edit; quantity and zoom are lists.
-    for (UINT id : {14803u, 14806u}) EXPECT_EQ(FindControlRecord(id)->style & 3u, static_cast<DWORD>(CBS_DROPDOWN)) << id;
-    EXPECT_EQ(FindControlRecord(14816)->style & 3u, static_cast<DWORD>(CBS_DROPDOWNLIST));
+    // The trace selectors of the harmonics chart, the oscilloscope and the
+    // results panels take a drop-down edit; quantity and zoom are lists.
+    for (UINT id : {14803u, 14806u, 14503u, 14504u, 14505u, 14506u, 14102u, 14105u, 14202u, 14305u, 14402u, 14405u})
+        EXPECT_EQ(FindControlRecord(id)->style & 3u, static_cast<DWORD>(CBS_DROPDOWN)) << id;
+    for (UINT id : {14816u, 14817u, 14507u})
+        EXPECT_EQ(FindControlRecord(id)->style & 3u, static_cast<DWORD>(CBS_DROPDOWNLIST)) << id;
 }
 
 TEST(ControlTables, LabelsAreSharedWithThePanel)

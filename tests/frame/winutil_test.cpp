@@ -4,11 +4,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 #include "frame/controls.h"
 #include "base/winutil.h"
+#include "base/worker_stop.h"
 #include "support/test_env.h"
 
 namespace {
@@ -237,6 +239,77 @@ TEST(FillAroundRect, PaintsOnlyTheFrameAroundTheInnerAreas)
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     DestroyWindow(window);
+}
+
+TEST(SetMenuItemsGreyed, GreysAndEnablesTheItemsKeepingOneGreyWhenAsked)
+{
+    HWND window = CreateWindowA("Static", "menus", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HMENU bar = CreateMenu();
+    for (UINT id : {101u, 102u, 103u, 104u}) AppendMenuA(bar, MF_STRING, id, "item");
+    SetMenu(window, bar);
+    auto greyed = [bar](UINT id) { return (GetMenuState(bar, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    const UINT items[] = {101, 102, 103};
+    SetMenuItemsGreyed(window, items, true);
+    EXPECT_TRUE(greyed(101) && greyed(102) && greyed(103));
+    EXPECT_FALSE(greyed(104)) << "only the items named";
+    SetMenuItemsGreyed(window, items, false, 102);
+    EXPECT_FALSE(greyed(101));
+    EXPECT_TRUE(greyed(102)) << "kept grey";
+    EXPECT_FALSE(greyed(103));
+    DestroyWindow(window);
+}
+
+TEST(ClientHeightOnce, MeasuresTheControlOnceItExists)
+{
+    int cache = 0;
+    EXPECT_EQ(ClientHeightOnce(cache, nullptr), 0) << "not there yet: asked again later";
+    HWND title = CreateWindowA("Static", "title", WS_POPUP, 0, 0, 100, 24, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ClientHeightOnce(cache, title), 24);
+    MoveWindow(title, 0, 0, 100, 40, FALSE);
+    EXPECT_EQ(ClientHeightOnce(cache, title), 24) << "kept";
+    DestroyWindow(title);
+}
+
+// A worker that ends, and one that outlasts the wait; with a window, the
+// wait keeps the thread's messages flowing and the top-level window takes
+// no input meanwhile.
+TEST(StopWorker, BoundedWaitThatKeepsTheWindowAlive)
+{
+    static std::atomic<bool> finish{false};
+    auto start = [] {
+        return CreateThread(
+            nullptr, 0, [](LPVOID) -> DWORD {
+                while (!finish.load()) Sleep(5);
+                return 0;
+            },
+            nullptr, 0, nullptr);
+    };
+    HWND root = CreateWindowA("Static", "root", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowA("Static", "child", WS_CHILD, 0, 0, 50, 20, root, nullptr, nullptr, nullptr);
+
+    finish = false;
+    HANDLE thread = start();
+    EXPECT_TRUE(WorkerRuns(thread));
+    EXPECT_FALSE(StopWorker(thread, 100, nullptr)) << "still running";
+    EXPECT_NE(thread, nullptr) << "its handle is kept";
+
+    // While the wait pumps, a posted message arrives; the window is disabled
+    // then and enabled again after.
+    static bool rootEnabledDuringWait = true;
+    static HWND probeRoot = nullptr;
+    probeRoot = root;
+    SetTimer(child, 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) {
+        rootEnabledDuringWait = IsWindowEnabled(probeRoot) != 0;
+        finish = true;
+        KillTimer(window, id);
+    });
+    EXPECT_TRUE(StopWorker(thread, 20000, child));
+    EXPECT_EQ(thread, nullptr) << "ended: its handle closed";
+    EXPECT_TRUE(finish.load()) << "the timer came while the wait went on";
+    EXPECT_FALSE(rootEnabledDuringWait);
+    EXPECT_TRUE(IsWindowEnabled(root));
+    EXPECT_FALSE(WorkerRuns(thread));
+    DestroyWindow(root);
 }
 
 }  // namespace

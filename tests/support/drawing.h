@@ -62,3 +62,19 @@ Drawing DrawInto(HWND view, const RECT& rect, Draw draw, HBITMAP* keep = nullptr
         DeleteObject(bitmap);
     return drawing;
 }
+
+// The text colour that a combo's parent gives the combo's selection field
+// (the edit of a drop-down combo, whose colour request the combo passes on);
+// CLR_INVALID when the combo has no edit (a drop-down list).
+inline COLORREF SelectionFieldColour(HWND combo)
+{
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetComboBoxInfo(combo, &info) || !info.hwndItem) return CLR_INVALID;
+    HDC dc = GetDC(info.hwndItem);
+    SetTextColor(dc, RGB(1, 2, 3));
+    SendMessageA(combo, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(info.hwndItem));
+    const COLORREF colour = GetTextColor(dc);
+    ReleaseDC(info.hwndItem, dc);
+    return colour;
+}

@@ -249,6 +249,38 @@ INT_PTR RunDrivenDialog(const char* caption, const std::function<INT_PTR()>& ope
     return result;
 }
 
+namespace {
+constexpr UINT kProbeMessage = WM_APP + 0x51;
+constexpr char kProbeClass[] = "PellucorTestWindowProbe";
+}  // namespace
+
+WindowProbe::WindowProbe()
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Procedure;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kProbeClass;
+    RegisterClassA(&wc);  // already registered by an earlier probe: fine
+    window_ = CreateWindowA(kProbeClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+WindowProbe::~WindowProbe() { DestroyWindow(window_); }
+
+void WindowProbe::Ask(DWORD timeoutMs)
+{
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutA(window_, kProbeMessage, 0, 0, SMTO_NORMAL, timeoutMs, &result)) answered = true;
+}
+
+LRESULT CALLBACK WindowProbe::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kProbeMessage) return DefWindowProcA(window, message, wParam, lParam);
+    auto* probe = reinterpret_cast<WindowProbe*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (probe) probe->waitCursor = GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+    return 1;
+}
+
 void PumpMessages()
 {
     MSG msg;

@@ -4,6 +4,7 @@
 // several entries at once (tests/CMakeLists.txt), so each entry has its own
 // COM port pair and its own loopback addresses, and a second checkout on the
 // same machine gets its own address range (PELLUCOR_TEST_NET, set by test.sh).
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,6 +99,27 @@ INT_PTR RunDrivenDialog(const char* caption, const std::function<INT_PTR()>& ope
 // accepts at once: the suspension, the clearing of the list, each list line
 // with its status query, the release and the first data query.
 std::vector<std::string> AcceptedSetupLines(const std::vector<std::string>& listLines);
+
+// Whether a thread goes on handling its messages while it waits for
+// something (STOP waiting for a worker). Made on that thread; Ask, from
+// another thread, sends a message to a window of that thread and waits at
+// most timeoutMs for it to be handled. answered tells that it was handled
+// within the time, waitCursor that the wait cursor showed when it was.
+class WindowProbe {
+public:
+    WindowProbe();
+    ~WindowProbe();
+    WindowProbe(const WindowProbe&) = delete;
+    WindowProbe& operator=(const WindowProbe&) = delete;
+    void Ask(DWORD timeoutMs);
+
+    std::atomic<bool> answered{false};
+    std::atomic<bool> waitCursor{false};
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND window_;
+};
 
 // Dispatches the calling thread's waiting messages; the second form keeps
 // doing so until done() holds (true) or the time is up (false).

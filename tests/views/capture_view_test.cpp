@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/seams.h"
@@ -248,17 +249,16 @@ INSTANTIATE_TEST_SUITE_P(EachSeries, CaptureViewTest,
 
 class CaptureOneSeries : public CaptureViewTest {};
 
-TEST_P(CaptureOneSeries, ATransferCutShortSaysSoAndKeepsTheLastPicture)
+TEST_P(CaptureOneSeries, ATransferCutShortSaysSoAndLeavesNoPicture)
 {
-    SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
-    PumpViewMessages();
-    ASSERT_EQ(ScreenImages[0].valid, 1);
-    const std::vector<uint8_t> kept = ScreenImages[0].pixels;
     const std::string path = DownloadedPicturePath();
-    const std::vector<uint8_t> keptFile = ReadFile(path);
-
     // Ten lines, then silence.
     for (const char* command : {"SCREEN?", "SCREEN,COLOUR?"}) {
+        SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
+        PumpViewMessages();
+        ASSERT_EQ(ScreenImages[0].valid, 1);
+        const std::vector<uint8_t> keptFile = ReadFile(path);
+
         const std::string expected = command;
         instrument_->sim.SetHandler([expected](const std::string& c) -> std::optional<std::string> {
             if (c != expected) return std::nullopt;
@@ -272,18 +272,84 @@ TEST_P(CaptureOneSeries, ATransferCutShortSaysSoAndKeepsTheLastPicture)
         SendMessageA(view_, WM_COMMAND, expected == "SCREEN?" ? kCaptureMono : kCaptureColour, 0);
         PumpViewMessages();
         SetLanTimeout(5000);
+        instrument_->sim.SetHandler(nullptr);
         ASSERT_EQ(boxes_.shown.size(), 1u) << command;
         EXPECT_EQ(boxes_.shown[0].text,
                   "A communication error has occured while downloading the screenshot from the instrument");
         EXPECT_EQ(boxes_.shown[0].caption, "Communication Error");
         EXPECT_EQ(boxes_.shown[0].owner, view_) << "shown by the view, not the worker";
-        EXPECT_EQ(ScreenImages[0].valid, 1);
-        EXPECT_EQ(ScreenImages[0].isColour, 1);
-        EXPECT_TRUE(ScreenImages[0].pixels == kept);
-        EXPECT_TRUE(ReadFile(path) == keptFile);
+        // The last picture is not shown as if it were this one: the view is
+        // empty, and that is all a picture of the view can export.
+        EXPECT_EQ(ScreenImages[0].valid, 0) << command;
+        EXPECT_EQ(Draw(ScreenImages[0]).Count(RGB(255, 255, 255)), Draw(ScreenImage{}).Count(RGB(255, 255, 255)))
+            << command;
+        EXPECT_TRUE(ReadFile(path) == keptFile) << "no file written";
         EXPECT_TRUE(instrument_->Received("SUSPEND,OFF"));
     }
-    instrument_->sim.SetHandler(nullptr);
+}
+
+TEST_P(CaptureOneSeries, APictureFileThatCannotBeWrittenSaysSo)
+{
+    // The temporary folder of this process holds a folder of the picture's
+    // name, where no file can be written.
+    char saved[MAX_PATH] = "";
+    const DWORD savedLength = GetEnvironmentVariableA("TMP", saved, sizeof saved);
+    const std::string folder = MakeTempFolder("dlcapblocked");
+    SetEnvironmentVariableA("TMP", folder.c_str());
+    const std::string path = DownloadedPicturePath();
+    ASSERT_EQ(path, folder + "dlcap.bmp");
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+
+    SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
+    PumpViewMessages();
+    SetEnvironmentVariableA("TMP", savedLength ? saved : nullptr);
+    RemoveDirectoryA(path.c_str());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "The screenshot could not be written to the file:\n" + path);
+    EXPECT_EQ(boxes_.shown[0].caption, "Error");
+    EXPECT_EQ(ScreenImages[0].valid, 0);
+}
+
+// Esc in the progress window ends a download at its next line: the
+// instrument sends a line every 100 ms, 24 s for the whole screen.
+TEST_P(CaptureOneSeries, CancelEndsADownloadAtItsNextLine)
+{
+    instrument_->sim.SetFault(kzbsim::Fault::Chatter, 100, "#S" + std::string(80, '0') + "\r\n");
+    std::thread operatorHand([] {
+        HWND dialog = nullptr;
+        const DWORD start = GetTickCount();
+        while (!dialog && GetTickCount() - start < 20000) {
+            dialog = FindOwnWindow("#32770", "Download");
+            Sleep(50);
+        }
+        Sleep(1500);  // the worker starts a second after the dialog, then a few lines come
+        if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageA(view_, WM_COMMAND, kCaptureMono, 0);
+    operatorHand.join();
+    PumpViewMessages();
+    instrument_->sim.SetFault(kzbsim::Fault::None);
+    EXPECT_TRUE(boxes_.shown.empty()) << "a cancelled download is no failure";
+    EXPECT_EQ(ScreenImages[0].valid, 0);
+    EXPECT_TRUE(instrument_->Received("SUSPEND,OFF"));
+}
+
+// An instrument silent after the connection: the download ends at the
+// first line that does not come and says so.
+TEST_P(CaptureOneSeries, ASilentInstrumentIsGivenUpAtTheFirstLine)
+{
+    instrument_->sim.SetFault(kzbsim::Fault::Silent);
+    for (bool colour : {false, true}) {
+        boxes_.shown.clear();
+        SendMessageA(view_, WM_COMMAND, colour ? kCaptureColour : kCaptureMono, 0);
+        PumpViewMessages();
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].caption, "Communication Error");
+        EXPECT_EQ(ScreenImages[0].valid, 0);
+    }
+    EXPECT_EQ(instrument_->CountCommand("SCREEN?"), 1);
+    EXPECT_EQ(instrument_->CountCommand("SCREEN,COLOUR?"), 1);
+    instrument_->sim.SetFault(kzbsim::Fault::None);
 }
 
 TEST_P(CaptureOneSeries, EachInstrumentShowsItsOwnColourPicture)
@@ -318,14 +384,18 @@ TEST_P(CaptureOneSeries, DownloadReportsOneStepPerLine)
         ScreenDownload download{&slot, GetParam().series == SeriesKzb64 ? SimGroup() : 0, colour, progress.Handle(), {}};
         ASSERT_TRUE(colour ? DownloadScreenColour(download) : DownloadScreenMono(download));
         int total = -1, steps = 0;
+        std::vector<int> reports;
         MSG msg;
         while (PeekMessageA(&msg, progress.Handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
             if (LOWORD(msg.wParam) == 10003) total = static_cast<int>(msg.lParam);
             steps += LOWORD(msg.wParam) == 10004;
+            if (LOWORD(msg.wParam) != 10004) reports.push_back(LOWORD(msg.wParam));
         }
         const int lines = static_cast<int>(download.image.height) * (colour ? 4 : 1);
         EXPECT_EQ(total, lines);
         EXPECT_EQ(steps, lines);
+        // The progress shows as a percentage.
+        EXPECT_EQ(reports, (std::vector<int>{10002, 10003})) << colour;
     }
     ControlLink(LinkClose, slot);
 }

@@ -123,16 +123,16 @@ TEST(HarmonicsChartRanges, TheFirstRangeThatHoldsThePeak)
     for (const auto& c : cases) {
         const uint32_t index = ChooseRangeIndex(c.voltage, c.peak, c.series, c.option);
         EXPECT_EQ(index, c.index) << c.peak;
-        EXPECT_STREQ(c.voltage ? VoltageRangeName(index) : CurrentRangeName(index), c.name);
+        EXPECT_STREQ(RangeName(!c.voltage, static_cast<int32_t>(index)), c.name);
     }
 }
 
 TEST(HarmonicsChartNames, ValuesOutsideTheTablesNameNothing)
 {
-    EXPECT_STREQ(VoltageRangeName(9), "");
-    EXPECT_STREQ(CurrentRangeName(11), "1kA");
-    EXPECT_STREQ(CurrentRangeName(12), "");
-    EXPECT_STREQ(CurrentRangeName(0xFFFFFFFFu), "");
+    EXPECT_STREQ(RangeName(false, 9), "");
+    EXPECT_STREQ(RangeName(true, 11), "1kA");
+    EXPECT_STREQ(RangeName(true, 12), "");
+    EXPECT_STREQ(RangeName(true, -1), "");
     EXPECT_STREQ(CouplingName(0), "ac + dc");
     EXPECT_STREQ(CouplingName(2), "dc");
     EXPECT_STREQ(CouplingName(-1), "Mixed");

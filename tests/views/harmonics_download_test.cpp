@@ -299,6 +299,31 @@ TEST_F(HarmonicsDownloadTest, StopEndsAWorkerWaitingForAReply)
     EXPECT_EQ(passesTaken_, 0);
 }
 
+// An instrument that stops answering mid-download: the first reply that
+// never comes ends the download, which tells the view why (each read waits
+// the worker's reply time-out of 10 s).
+TEST_F(HarmonicsDownloadTest, AnInstrumentFallingSilentEndsTheDownloadAndSaysSo)
+{
+    const struct {
+        bool sweep;
+        const char* unanswered;
+    } cases[] = {{false, kPassCommand}, {true, "dav?"}};
+    for (const auto& c : cases) {
+        posted_.clear();
+        kzbsim::Instrument& sim = Start(SeriesKzb68, 4, c.sweep ? 7 : 1);
+        const std::string unanswered = c.unanswered;
+        sim.SetHandler([unanswered](const std::string& command) -> std::optional<std::string> {
+            if (command == unanswered) return std::string();  // never answered
+            return std::nullopt;
+        });
+        ASSERT_TRUE(Run(0, c.sweep, 3 * kGenerousMs)) << c.unanswered;
+        EXPECT_EQ(PostedValues(kHarmonicsFailedCommand), std::vector<LPARAM>{HarmonicsNoReply}) << c.unanswered;
+        EXPECT_EQ(CountOf(sim.Commands(), c.unanswered), 1) << c.unanswered;
+        EXPECT_TRUE(LastCommandBecomes(sim, "hold,off")) << c.unanswered;
+        if (c.sweep) EXPECT_EQ(PostedValues(kInterHarmonicsEndCommand), std::vector<LPARAM>{0});
+    }
+}
+
 TEST(HarmonicsReplies, ApplyingABlockKeepsPeaksAndRatioMaxima)
 {
     static HarmonicBlock block;

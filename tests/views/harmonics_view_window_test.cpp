@@ -170,6 +170,23 @@ protected:
         SetDlgItemTextA(view_, kHarmonicsCsvEdit, path.c_str());
     }
 
+    // Draws the chart of slot 0 as its painting does (and so notes the
+    // ranges it chooses in the record on show).
+    void DrawChart()
+    {
+        RECT area;
+        GetHarmonicsChartRect(chart_, &area, false, nullptr);
+        HDC screen = GetDC(chart_);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right - area.left, area.bottom - area.top);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        DrawHarmonicsView(chart_, 0, memory, area);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(chart_, screen);
+    }
+
     std::string ButtonText()
     {
         char text[16] = "";
@@ -317,20 +334,10 @@ TEST_F(HarmonicsViewWindow, TheChartNamesTheRangesOfItsPeaks)
     ToggleHarmonicsDownload(view_);
     // The voltage of phase 1 peaks at 225 V: the 300 V range; its current at
     // 6.75 A: the 10 A range; phase 3's voltage at 270 V.
-    RECT area;
-    GetHarmonicsChartRect(chart_, &area, false, nullptr);
-    HDC screen = GetDC(chart_);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right - area.left, area.bottom - area.top);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawHarmonicsView(chart_, 0, memory, area);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(chart_, screen);
-    EXPECT_STREQ(VoltageRangeName(HarmonicsData[0].blocks[0].rangeIndex), "300V");
-    EXPECT_STREQ(CurrentRangeName(HarmonicsData[0].blocks[1].rangeIndex), "10A");
-    EXPECT_STREQ(VoltageRangeName(HarmonicsData[0].blocks[4].rangeIndex), "300V");
+    DrawChart();
+    EXPECT_STREQ(RangeName(false, static_cast<int32_t>(HarmonicsData[0].blocks[0].rangeIndex)), "300V");
+    EXPECT_STREQ(RangeName(true, static_cast<int32_t>(HarmonicsData[0].blocks[1].rangeIndex)), "10A");
+    EXPECT_STREQ(RangeName(false, static_cast<int32_t>(HarmonicsData[0].blocks[4].rangeIndex)), "300V");
 }
 
 // Counts the pixels of the voltage plot's inside (the plot starts 180 pixels
@@ -434,6 +441,127 @@ TEST_F(HarmonicsViewWindow, CancelEndsASweepTheInstrumentNeverCompletes)
     EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
     EXPECT_EQ(sim.SweepsRead(), 0);
+}
+
+// A pass identical to the one on show writes no CSV row, also when the
+// chart (which notes in the record on show the range it chose) has drawn it.
+TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
+{
+    CurrentSlotIndex = 0;
+    InstrumentSlots[0].seriesCode = SeriesKzb68;
+    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
+    const std::string csv = MakeTempFolder("samepass") + "harmonics.csv";
+    CopyBounded(HarmonicsCsvPath, csv.c_str());
+    std::ofstream(csv) << "heading\n";
+    HarmonicsJob& job = CurrentHarmonicsJob;
+    ResetHarmonicsJob(job, frame_, view_, 0, false);
+    job.record.harmonicCount = 3;
+    job.record.frequency = 50;
+    for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
+        job.record.blocks[k].peak = 230;
+        for (int h = 0; h < 3; ++h) job.record.blocks[k].entries[h] = {230.f / (h + 1), 10.f, 10.f, 230.f / (h + 1)};
+    }
+    const size_t linesOfAPass = 3 + 1;  // a line per harmonic and an empty one
+
+    SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
+    ASSERT_EQ(FileLines(csv).size(), 1 + linesOfAPass);
+    DrawChart();
+    ASSERT_NE(HarmonicsData[0].blocks[0].rangeIndex, 0u) << "the chart noted its range";
+
+    job.passTaken = 0;
+    SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
+    EXPECT_EQ(FileLines(csv).size(), 1 + linesOfAPass) << "the same pass again";
+    EXPECT_EQ(job.passTaken.load(), 1) << "the worker is released all the same";
+
+    job.record.blocks[2].entries[1].value = 1.f;
+    SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
+    EXPECT_EQ(FileLines(csv).size(), 1 + 2 * linesOfAPass) << "a pass that differs";
+    HarmonicsCsvPath[0] = '\0';
+}
+
+// A sweep that fails after one that succeeded leaves EXPORT nothing to send:
+// not the earlier sweep's lines under the failed one's count.
+TEST_F(HarmonicsViewWindow, AFailedSweepLeavesNothingToExport)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 40, 7);
+    sim.SetText(68, "2.5");
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(sim.SweepsRead(), 1);
+    ASSERT_EQ(FileLines(InterHarmonicsTempPath).size(), 7500u);
+
+    sim.SetText(101, "300");
+    sim.SetText(30, "lots");  // the sweep's settings cannot all be read
+    boxes.shown.clear();
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(sim.SweepsRead(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The harmonics download failed: the instrument did not answer");
+    EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
+
+    boxes.shown.clear();
+    SendMessageA(view_, WM_COMMAND, 14708, 0);  // EXPORT, behind the progress dialog
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet");
+    EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
+}
+
+// An instrument that answers its mode and then nothing: the download asks
+// its first setting once, not three times, and says that nothing came.
+TEST_F(HarmonicsViewWindow, ASilentInstrumentIsGivenUpAtTheFirstRead)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 10, 0);
+    sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "config,101?") return std::string();  // never answered
+        return std::nullopt;
+    });
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(RunState, kHarmonicsRunState);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); }, 3 * kGenerousMs));
+    EXPECT_EQ(boxes.shown[0].text, "The harmonics download failed: the instrument did not answer");
+    EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
+    ASSERT_TRUE(LastCommandBecomes(sim, "hold,off"));
+    const std::vector<std::string> commands = sim.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "config,101?"), 1);
+    ToggleHarmonicsDownload(view_);  // STOP finds the worker ended
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(ButtonText(), "START");
+}
+
+// STOP waits for the worker, which may be in a read; the window goes on
+// handling its messages meanwhile, under the wait cursor.
+TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb65, 5, 4, 1);
+    ToggleHarmonicsDownload(view_);
+    ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 1; }));
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const std::string pass = "newlock;freq?harmon?phases,series";
+    sim.SetHandler([release, pass](const std::string& command) -> std::optional<std::string> {
+        if (command == pass) WaitForSingleObject(release, 60000);  // answered when the test lets it
+        return std::nullopt;
+    });
+    const auto passesAsked = [&] {
+        const std::vector<std::string> commands = sim.Commands();
+        return std::count(commands.begin(), commands.end(), pass);
+    };
+    const auto asked = passesAsked();
+    ASSERT_TRUE(PumpUntil([&] { return passesAsked() > asked; }));
+    WindowProbe probe;
+    std::thread operatorHand([&] {
+        while (RunState != 0) Sleep(10);
+        probe.Ask(5000);  // handled only by a thread that pumps while STOP waits
+        SetEvent(release);
+    });
+    ToggleHarmonicsDownload(view_);
+    operatorHand.join();
+    sim.SetHandler(nullptr);
+    CloseHandle(release);
+    EXPECT_TRUE(probe.answered) << "the window did not answer while STOP waited";
+    EXPECT_TRUE(probe.waitCursor);
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(ButtonText(), "START");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/strings.h"
+#include "config/instrument_config.h"
+#include "kzbsim/kzbsim.h"
+#include "link/lan.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/result_list_rows.h"
@@ -24,6 +27,7 @@
 #include "logging/run_control.h"
 #include "logging/run_state.h"
 #include "support/test_env.h"
+#include "views/csv_export_job.h"
 #include "views/measure_view.h"
 #include "views/results_list.h"
 #include "views/salvage_dialog.h"
@@ -355,6 +359,119 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
     EXPECT_EQ(MemoryRows[0]->values[0][0], MakeRow(7).values[0][0]);
 }
 
+// Entering high-speed mode starts the results again at index 0 and nothing
+// more: the instruments' integrators are not zeroed, the comms log records
+// no clearing and the results file stays.
+TEST_F(MeasureView, EnteringHighSpeedModeLeavesTheInstrumentsAndTheFileAlone)
+{
+    kzbsim::Instrument sim(SeriesKzb68);
+    const std::string ip = TestIpAddress(TestGroup::Views, 180);
+    ASSERT_TRUE(sim.ListenTcp(ip));
+    InstrumentSlot& slot = InstrumentSlots[0];
+    std::memset(&slot, 0, sizeof slot);
+    slot.seriesCode = SeriesKzb68;
+    slot.connected = 1;
+    slot.tcpSocket = kClosedSocket;
+    slot.serialPort = INVALID_HANDLE_VALUE;
+    slot.interfaceType = InterfaceLan;
+    CopyBounded(slot.ipAddress, ip.c_str());
+    MultilogRecords[0].integratedCount = 1;  // an integrating selection
+    DataMode = 1;
+    LogRows(3);
+    ResultsUnsaved = 1;
+    std::vector<std::string> logged;
+    {
+        struct Hooked {
+            explicit Hooked(std::vector<std::string>& lines)
+            {
+                SetDebugOutputHook([&lines](const char* text) { lines.push_back(text ? text : ""); });
+            }
+            ~Hooked() { SetDebugOutputHook(nullptr); }
+        } hooked(logged);
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDNO, IDNO};  // the warning (shown once a run) goes on, and no save
+        Command(kHighSpeedButton);
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown.back().text, kSaveResultsQuestion);
+    }
+    EXPECT_EQ(HighSpeedMode.load(), 1);
+    EXPECT_EQ(ResultCount, -1);
+    EXPECT_EQ(GetFileAttributesA(ResultsFilePath) == INVALID_FILE_ATTRIBUTES, false) << "the results file stays";
+    ResultRow row;
+    EXPECT_EQ(ReadResultRow(2, &row), 0);
+    ReadResultRow(-1, nullptr);
+    for (const std::string& line : logged) EXPECT_EQ(line.find("CLEAR RESULTS"), std::string::npos) << line;
+    Sleep(200);
+    EXPECT_TRUE(sim.Commands().empty()) << sim.Commands().front();
+    std::memset(&slot, 0, sizeof slot);
+    sim.Stop();
+}
+
+// START with the interval of an instrument below 0.1 s hints at high-speed
+// mode: its button turns bold, whatever the answer to the offer.
+TEST_F(MeasureView, AStartBelowATenthOfASecondMakesTheHighSpeedButtonBold)
+{
+    HFONT normal = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Segoe UI");
+    HFONT bold = CreateFontA(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Segoe UI");
+    MeasureViewServices services;
+    services.normalFont = normal;
+    services.boldFont = bold;
+    SetMeasureViewServices(services);
+    InstrumentSlot& slot = InstrumentSlots[0];
+    std::memset(&slot, 0, sizeof slot);
+    slot.seriesCode = SeriesKzb68;
+    slot.connected = 1;
+    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
+    const int32_t topSpeed = 5;
+    SlotConfigs[0]->SetValueFromInt(13, &topSpeed);
+    SlotConfigs[0]->SetValueFromText(12, "0.05");
+    Child("Button", kRunButton, BS_PUSHBUTTON);
+    SendMessageA(GetDlgItem(view_, kInstrumentRadio), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(GetDlgItem(view_, kHighSpeedButton), WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
+    DataMode = 1;
+    {
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDCANCEL};  // the high-speed offer
+        Command(kRunButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text.rfind("When measuring with an interval of less than 100ms", 0), 0u);
+    }
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(view_, kHighSpeedButton), WM_GETFONT, 0, 0)), bold);
+    SetMeasureViewServices(MeasureViewServices{});
+    std::memset(&slot, 0, sizeof slot);
+    DeleteObject(normal);
+    DeleteObject(bold);
+}
+
+// The export settings' CSV choice: without data it says so before anything
+// else; without a file it writes nothing and asks for none.
+TEST_F(MeasureView, ACsvExportWithoutAFileWritesNothing)
+{
+    int fileDialogs = 0;
+    SetFileDialogHook([&](OPENFILENAMEA&, bool) {
+        ++fileDialogs;
+        return false;
+    });
+    {
+        MessageBoxRecorder boxes;
+        SaveResultsAsCsvWithProgress(view_, "");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "There is no data to export");
+        EXPECT_EQ(fileDialogs, 0);
+    }
+    DataMode = 1;
+    LogRows(2);
+    for (int n = 0; n < 2; ++n) AppendResultListRow(list_, n, false, false);
+    {
+        MessageBoxRecorder boxes;
+        SaveResultsAsCsvWithProgress(view_, "");
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(fileDialogs, 0);
+    }
+    SetFileDialogHook({});
+}
+
 TEST_F(MeasureView, AHighSpeedRowOutsideARunIsDropped)
 {
     DataMode = 1;
@@ -377,8 +494,8 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
     // An older run's rows are still in the results file.
     for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
     DataMode = 1;
-    PressHighSpeed();  // the results file goes with the old results
-    for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
+    PressHighSpeed();  // the results file stays
+    ASSERT_EQ(FileSize(ResultsFilePath), kResultsHeaderSize + 5 * kResultRowSize);
     RunState = 2;
     for (int n = 0; n < 3; ++n) Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     ASSERT_EQ(ResultCount, 2);

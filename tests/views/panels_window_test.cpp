@@ -278,6 +278,16 @@ protected:
     std::unique_ptr<Stage> stage_;
 };
 
+// The selection field of a trace combo (the combo's edit, whose colour
+// request the combo passes to the panel) shows the trace's colour.
+TEST_F(ResultsPanelWindows, TraceCombosShowTheirSelectionInTheTracesColour)
+{
+    RebuildMultilogRecord(0, MultilogRecords[0], ItemList({{kCodeVolts, PhasePh1}, {kCodeAmps, PhasePh2}}));
+    Refresh(true);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(SelectionFieldColour(stage_->Combo(0, j)), TraceColours[j]) << "combo " << j + 1;
+}
+
 TEST_F(ResultsPanelWindows, FirstFillSelectsTheFirstItemsAndKeepsThemWhileTheyAreLogged)
 {
     RebuildMultilogRecord(0, MultilogRecords[0],

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "views/scope_data.h"
+#include "views/view_legend.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ TEST(ScopeRanges, CodesIndexTheTablesPerSeriesAndOnlyWithinThem)
 
 TEST(ScopeRanges, LegendNamesOfCouplingAndBandwidth)
 {
-    EXPECT_STREQ(ScopeCouplingName(0), "ac + dc");
-    EXPECT_STREQ(ScopeCouplingName(2), "dc");
-    EXPECT_STREQ(ScopeBandwidthName(1), "Low");
-    EXPECT_STREQ(ScopeBandwidthName(kScopeMixed), "Mixed");
-    EXPECT_STREQ(ScopeBandwidthName(kScopeNone), "");
-    EXPECT_STREQ(ScopeBandwidthName(7), "");
+    EXPECT_STREQ(CouplingName(0), "ac + dc");
+    EXPECT_STREQ(CouplingName(2), "dc");
+    EXPECT_STREQ(BandwidthName(1), "Low");
+    EXPECT_STREQ(BandwidthName(kScopeMixed), "Mixed");
+    EXPECT_STREQ(BandwidthName(kScopeNone), "");
+    EXPECT_STREQ(BandwidthName(7), "");
 }
 
 TEST(ScopeSummary, ShownTracesGiveTheLargestRangesAndCommonSettings)

@@ -6,10 +6,12 @@
 #include <cctype>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/seams.h"
 #include "views/scope_capture.h"
+#include "views/view_legend.h"
 #include "views_fixture.h"
 
 namespace {
@@ -147,24 +149,26 @@ INSTANTIATE_TEST_SUITE_P(EachSeries, ScopeViewTest, ::testing::Values(1, 2, 3, 4
 
 class ScopeViewFaults : public ScopeViewTest {};
 
-TEST_P(ScopeViewFaults, AFailedCaptureSaysSoAndKeepsTheLastOne)
+TEST_P(ScopeViewFaults, AFailedCaptureSaysSoAndLeavesNoPicture)
 {
-    Press(kScopeSingle);
-    ASSERT_EQ(ScopeData[0].valid, 1);
-    const int32_t firstSample = ScopeData[0].traces[0].samples[10];
-
+    RECT area;
+    GetScopePlotRect(view_, &area, false, nullptr);
+    const ScopePlotLayout layout = LayoutScopePlot({0, 0, area.right - area.left, area.bottom - area.top}, 0);
     const struct {
         std::string command;
-        std::string reply;
+        std::string reply;  // empty: no answer at all
         const char* message;
     } cases[] = {
-        {"SCOPE#,PHASE1,CURR?", "3,0,1,2", "Failed to fetch scope plot data"},
+        {"SCOPE#,PHASE1,CURR?", "3,0,1,2\r\n", "Failed to fetch scope plot data"},
         {"config,106?", "", "No response from the instrument"},
     };
     for (const auto& c : cases) {
-        instrument_->sim.SetReply(c.command, c.reply);
-        if (c.reply.empty()) instrument_->sim.SetHandler([&](const std::string& command) -> std::optional<std::string> {
-            if (command == c.command) return std::string();  // no answer at all
+        Press(kScopeSingle);
+        ASSERT_EQ(ScopeData[0].valid, 1);
+        ASSERT_GT(Draw().Count(layout.plot, kFirstTraceColour), 200);
+
+        instrument_->sim.SetHandler([&](const std::string& command) -> std::optional<std::string> {
+            if (command == c.command) return c.reply;
             return std::nullopt;
         });
         SetLanTimeout(300);
@@ -172,13 +176,48 @@ TEST_P(ScopeViewFaults, AFailedCaptureSaysSoAndKeepsTheLastOne)
         Press(kScopeSingle);
         SetLanTimeout(5000);
         instrument_->sim.SetHandler(nullptr);
-        instrument_->sim.SetReply(c.command, c.command == "config,106?" ? "0.005" : "");
         ASSERT_EQ(boxes_.shown.size(), 1u) << c.command;
         EXPECT_EQ(boxes_.shown[0].text, c.message);
         EXPECT_EQ(boxes_.shown[0].caption, "Scope Mode");
-        EXPECT_EQ(ScopeData[0].valid, 1) << c.command;
-        EXPECT_EQ(ScopeData[0].traces[0].samples[10], firstSample);
+        // The last capture is not shown as if it were this one: the empty
+        // grid is, and that is all a picture of the view can export.
+        EXPECT_EQ(ScopeData[0].valid, 0) << c.command;
+        EXPECT_EQ(Draw().Count(layout.plot, kFirstTraceColour), 0) << c.command;
     }
+}
+
+// A single capture's conversation, line for line: the mode, then between
+// "HOLD#,ON" and "HOLD#,OFF" the timebase and each selected trace. A voltage
+// trace of phases 1 to 3 first asks its phase's coupling and bandwidth and
+// the wiring, then (as every trace) the wiring once more, then the trace.
+TEST_P(ScopeViewFaults, ASingleCaptureSpeaksAsTheInstrumentExpects)
+{
+    const int32_t threePhaseFourWire = 3;
+    SlotConfigs[0]->SetValueFromInt(82, &threePhaseFourWire);
+    instrument_->sim.SetInt(82, threePhaseFourWire);
+    InitScopeView(view_);
+    const char* const chosen[kScopeSelectorCount] = {"Phase 1", "Phase 2", "None", "Neutral"};
+    for (int k = 0; k < kScopeSelectorCount; ++k) {
+        HWND selector = GetDlgItem(view_, kScopeFirstSelector + k);
+        const LRESULT at = SendMessageA(selector, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(chosen[k]));
+        ASSERT_GE(at, 0) << chosen[k];
+        SendMessageA(selector, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    }
+    instrument_->sim.ClearReceived();
+    Press(kScopeSingle);
+    ASSERT_TRUE(instrument_->Received("HOLD#,OFF"));
+    const std::vector<std::string> expected = {
+        "config,1?",   "HOLD#,ON",    "config,106?",
+        "config,30?",  "config,31?",  "config,82?", "config,82?", "SCOPE#,PHASE1,VOLT?",
+        "config,182?", "config,183?", "config,82?", "config,82?", "SCOPE#,PHASE2,VOLT?",
+        "config,82?",  "SCOPE#,PHASE1,CURR?",
+        "config,82?",  "SCOPE#,PHASE2,CURR?",
+        "config,82?",  "SCOPE#,NEUTR,CURR?",
+        "HOLD#,OFF",
+    };
+    EXPECT_EQ(instrument_->sim.Commands(), expected);
+    EXPECT_EQ(ScopeData[0].valid, 1);
 }
 
 TEST_P(ScopeViewFaults, ARangeCodeOfNoRangeIsNotDrawn)
@@ -202,18 +241,37 @@ TEST_P(ScopeViewFaults, ARangeCodeOfNoRangeIsNotDrawn)
     EXPECT_STREQ(ScopeRangeName(true, ScopeData[0].maxCurrentRange, GetParam(), 0, false), "");
 }
 
-TEST_P(ScopeViewFaults, NotInOscilloscopeModeIsRefused)
+// A press that cannot capture says why, and a silent instrument is given up
+// at its first read: the mode is asked once for each press, not three times.
+TEST_P(ScopeViewFaults, APressThatCannotCaptureSaysWhy)
 {
-    instrument_->sim.SetInt(1, 2);
-    Press(kScopeSingle);
-    Press(kScopeContinuous);
-    ASSERT_EQ(boxes_.shown.size(), 2u);
-    for (const auto& shown : boxes_.shown) {
-        EXPECT_EQ(shown.text, "The connected KZB is not in Oscilloscope mode");
-        EXPECT_EQ(shown.caption, "Scope Mode");
+    const struct {
+        const char* what;
+        const char* message;
+    } cases[] = {
+        {"not in Oscilloscope mode", "The connected KZB is not in Oscilloscope mode"},
+        {"silent", "No response from the instrument"},
+    };
+    for (const auto& c : cases) {
+        const bool silent = std::string(c.what) == "silent";
+        instrument_->sim.SetInt(1, 2);
+        if (silent) instrument_->sim.SetFault(kzbsim::Fault::Silent);
+        instrument_->sim.ClearReceived();
+        boxes_.shown.clear();
+        SetLanTimeout(1000);
+        Press(kScopeSingle);
+        Press(kScopeContinuous);
+        SetLanTimeout(5000);
+        instrument_->sim.SetFault(kzbsim::Fault::None);
+        EXPECT_EQ(instrument_->CountCommand("config,1?"), 2) << c.what;
+        ASSERT_EQ(boxes_.shown.size(), 2u) << c.what;
+        for (const auto& shown : boxes_.shown) {
+            EXPECT_EQ(shown.text, c.message);
+            EXPECT_EQ(shown.caption, "Scope Mode");
+        }
+        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_FALSE(instrument_->HasCommand("HOLD#,ON")) << c.what;
     }
-    EXPECT_EQ(RunState.load(), 0);
-    EXPECT_FALSE(instrument_->HasCommand("HOLD#,ON"));
 }
 
 TEST_P(ScopeViewFaults, ContinuousLeavesAnotherRunAlone)
@@ -251,6 +309,87 @@ TEST_P(ScopeViewFaults, StoppingASilentInstrumentsCaptureEnds)
     EXPECT_EQ(RunState.load(), 0);
 }
 
+TEST_P(ScopeViewFaults, AnEmptyDataReadyAnswerTriggersAgainOnlyAfterAPause)
+{
+    instrument_->sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "DAV?") return std::string("\r\n");  // answered, but empty
+        return std::nullopt;
+    });
+    Press(kScopeContinuous);
+    const DWORD start = GetTickCount();
+    PumpUntil([&] { return GetTickCount() - start >= 1000; }, 5000);
+    const int triggers = instrument_->CountCommand("*TRG");
+    Press(kScopeContinuous);
+    instrument_->sim.SetHandler(nullptr);
+    // A pause of 50 ms between triggers allows about 20 in that second; a
+    // busy loop sends hundreds.
+    EXPECT_GE(triggers, 1);
+    EXPECT_LT(triggers, 100);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_P(ScopeViewFaults, ACaptureThreadStoppedBeforeItBeginsClosesItsLink)
+{
+    static ScopeCaptureJob job;
+    job.view = view_;
+    job.slot = 0;
+    job.armed = 1;
+    RunState = 0;  // stopped again before the thread has looked
+    ScopeCaptureThread(&job);
+    EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
+    EXPECT_TRUE(instrument_->sim.Commands().empty());
+}
+
+// An instrument that stops answering during continuous capture: the capture
+// ends at the first read that gets nothing and says so.
+TEST_P(ScopeViewFaults, AnInstrumentFallingSilentEndsTheCaptureAndSaysSo)
+{
+    SetLanTimeout(1000);
+    Press(kScopeContinuous);
+    ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("*TRG") >= 2; }));
+    instrument_->sim.SetFault(kzbsim::Fault::Silent);
+    const bool ended = PumpUntil([&] { return RunState.load() == 0; }, 30000);
+    SetLanTimeout(5000);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "No response from the instrument");
+    EXPECT_EQ(boxes_.shown[0].caption, "Scope Mode");
+    EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
+}
+
+// STOP waits for the capture thread, which may be in a read; the window
+// goes on handling its messages meanwhile, under the wait cursor.
+TEST_P(ScopeViewFaults, StoppingKeepsTheWindowAnswering)
+{
+    Press(kScopeContinuous);
+    ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("*TRG") >= 1; }));
+    // The next "DAV?" is answered only when the test lets it.
+    SetLanTimeout(60000);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    instrument_->sim.SetHandler([release](const std::string& command) -> std::optional<std::string> {
+        if (command == "DAV?") WaitForSingleObject(release, 60000);
+        return std::nullopt;
+    });
+    const int asked = instrument_->CountCommand("DAV?");
+    ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("DAV?") > asked; }));
+    WindowProbe probe;
+    std::thread operatorHand([&] {
+        while (RunState.load() != 0) Sleep(10);
+        probe.Ask(15000);  // handled only by a thread that pumps while STOP waits
+        SetEvent(release);
+    });
+    Press(kScopeContinuous);
+    operatorHand.join();
+    instrument_->sim.SetHandler(nullptr);
+    SetLanTimeout(5000);
+    CloseHandle(release);
+    EXPECT_TRUE(probe.answered) << "the window did not answer while STOP waited";
+    EXPECT_TRUE(probe.waitCursor);
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kzb68, ScopeViewFaults, ::testing::Values(5),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(SeriesName(info.param)); });
 
@@ -278,6 +417,18 @@ TEST(ScopeViewRefusal, TheKzb800SeriesHasNoOscilloscope)
             EXPECT_EQ(upper.find(capture), std::string::npos) << command;
     }
     EXPECT_EQ(RunState.load(), 0);
+}
+
+// The trace selectors are drop-down combos whose selection field (the
+// combo's edit, whose colour request the combo passes to the view) shows the
+// trace's colour; the quantity is a drop-down list.
+TEST(ScopeViewSelectors, ShowTheirSelectionInTheTracesColour)
+{
+    ViewsWindow window;
+    HWND view = GetScopeWindow();
+    for (int k = 0; k < kScopeSelectorCount; ++k)
+        EXPECT_EQ(SelectionFieldColour(GetDlgItem(view, kScopeFirstSelector + k)), TraceColours[k]) << k + 1;
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(view, kScopeQuantity), GWL_STYLE) & 3, CBS_DROPDOWNLIST);
 }
 
 TEST(ScopeViewTitle, NamesTheInstrument)

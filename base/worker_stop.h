@@ -1,0 +1,19 @@
+#pragma once
+// Ending a worker thread from the user-interface thread. The wait is bounded,
+// and while it lasts the window stays alive: the wait cursor shows, the
+// thread's messages are pumped (the window paints, posted reports arrive)
+// and the top-level window takes no input, so that nothing new starts on
+// the instrument the worker may still be using.
+#include <windows.h>
+
+// True while the thread runs; the handle of one that has ended is closed and
+// cleared. A null handle: false.
+bool WorkerRuns(HANDLE& thread);
+
+// Waits at most timeoutMs for the thread to end. With window set the wait
+// is the responsive one above (window's top-level window is disabled
+// meanwhile and enabled again after, when it was enabled before); without,
+// a plain wait, as when the program closes. Closes and clears the handle of
+// a thread that ended; false, the handle kept, when it did not end in time.
+// A null handle: true.
+bool StopWorker(HANDLE& thread, DWORD timeoutMs, HWND window);
