@@ -1,8 +1,9 @@
 // The real program reads a CSV file in through "Open CSV File ...", shows
 // its rows, refuses a file that is not ours without losing them, refuses to
 // log on top of them, and exports them again behind the progress dialog.
-// START needs a connected instrument with a selection, so one simulated
-// instrument is connected first, as an operator would.
+// START needs a connected instrument with a selection (the file's columns
+// give it one), so a simulated instrument is connected first, as an
+// operator would.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>

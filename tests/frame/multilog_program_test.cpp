@@ -88,8 +88,8 @@ TEST_F(MultilogProgramTest, MultilogButtonChoosesTheLiveSelection)
     EXPECT_STREQ(stored->name, "Current KZB&1");
 
     // The commands that no control bears open it the same way, on the live
-    // selection just confirmed. Posted as the program itself could: no
-    // person can send such a command.
+    // selection just confirmed. Posted: as no control bears them, no person
+    // can send one.
     PostMessageA(measure_, WM_COMMAND, 14028, 0);
     dialog = program_.Dialog("KZB1 Multi Log Selection");
     ASSERT_NE(dialog, nullptr);

@@ -225,8 +225,9 @@ public:
         return control;
     }
 
-    // Keys pressed (down and up) on a visible, enabled control that has
-    // the focus, as a person moves in a list with the keyboard.
+    // Keys pressed (down and up) on a visible, enabled control, as a person
+    // moves through a list with the keyboard; each is handled before the
+    // next.
     static ::testing::AssertionResult PressKeys(HWND control, std::initializer_list<UINT> keys)
     {
         ::testing::AssertionResult usable = CanUse(control);
