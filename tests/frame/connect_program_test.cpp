@@ -1,7 +1,7 @@
 // The main road end to end: the real program connects to four simulated
 // instruments through its connection dialog, reads and writes their
 // configurations, follows the view with the instrument's mode and manages
-// stored programs; all driven through window messages.
+// stored programs; pressed as an operator does.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -115,31 +115,10 @@ protected:
         appData_.reset();
     }
 
-    HWND OpenConnectionDialog()
+    // An instrument of the bench as the connection dialog names it.
+    static DialogInstrument AsDialogInstrument(const Bench& b)
     {
-        PostMessageA(program_.main, WM_COMMAND, 32775, 0);
-        HWND dialog = program_.Dialog("Communications");
-        EXPECT_NE(dialog, nullptr);
-        return dialog;
-    }
-
-    // Fills instrument n's column as the operator would.
-    static void SetColumn(HWND dialog, int n, const Bench& b)
-    {
-        HWND interfaceList = GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST + 7 * n);
-        SendMessageA(interfaceList, CB_SETCURSEL, b.lan ? 1 : 0, 0);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONNECT_INTERFACE_FIRST + 7 * n, CBN_SELENDOK),
-                     reinterpret_cast<LPARAM>(interfaceList));
-        if (b.lan) {
-            int a, net, g, host;
-            std::sscanf(TestIpAddress(TestGroup::Frame, b.address).c_str(), "%d.%d.%d.%d", &a, &net, &g, &host);
-            SendMessageA(GetDlgItem(dialog, IDC_CONNECT_IP_FIRST + 7 * n), IPM_SETADDRESS, 0,
-                         MAKEIPADDRESS(a, net, g, host));
-        } else {
-            std::string port = ProgramComPort(TestGroup::Frame);
-            SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COM_FIRST + 7 * n), CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                         reinterpret_cast<LPARAM>(port.c_str()));
-        }
+        return {b.lan, b.lan ? TestIpAddress(TestGroup::Frame, b.address) : ProgramComPort(TestGroup::Frame)};
     }
 
     // The address shown in an address control, from its four fields.
@@ -186,13 +165,14 @@ protected:
 TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
 {
     ASSERT_TRUE(program_.Start());
-    HWND dialog = OpenConnectionDialog();
-    ASSERT_NE(dialog, nullptr);
-    SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + 3), BM_CLICK, 0, 0);
-    for (int n = 0; n < kSlotCount; ++n) SetColumn(dialog, n, kBench[n]);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(OpenConnectionDialog(program_, dialog));
+    std::vector<DialogInstrument> bench;
+    for (const Bench& b : kBench) bench.push_back(AsDialogInstrument(b));
+    ASSERT_TRUE(FillConnectionDialog(dialog, bench));
 
     // Save as Default writes the [Connect] keys; the dialog stays open.
-    SendMessageA(dialog, WM_COMMAND, IDC_CONNECT_SAVE_DEFAULT, 0);
+    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(dialog, IDC_CONNECT_SAVE_DEFAULT)));
     auto key = [&](const char* name) {
         char value[64] = {};
         GetPrivateProfileStringA("Connect", name, "", value, sizeof value, iniPath_.c_str());
@@ -207,7 +187,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     ASSERT_TRUE(IsWindow(dialog));
 
     for (auto& sim : sims_) sim->ClearReceived();
-    PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_CONNECT, 0);
+    ASSERT_TRUE(PressConnect(program_, dialog, kSlotCount));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(program_.main) == ExpectedTitle(); }, 180000))
         << TextOf(program_.main) << "\nunexpected box: " << program_.AnswerBox("Read Instrument Setup", IDOK, 100)
         << program_.AnswerBox("Pellucor", IDOK, 100);
@@ -245,74 +225,71 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     // configuration back changes nothing on any of them.
     for (int k = 0; k < kSlotCount; ++k) {
         SCOPED_TRACE(k + 1);
-        program_.Command(12001 + k);
+        ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12001 + k)));
         sims_[k]->ClearReceived();
-        program_.Command(12009);
+        ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12009)));
         WaitForQuiet(*sims_[k]);
         EXPECT_FALSE(Commands(k).empty());
         EXPECT_EQ(ValueWrites(k), 0);
     }
 
     // READ KZB brings a changed setting in; SET UP KZB puts it back.
-    program_.Command(12001);
+    ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12001)));
     sims_[0]->SetText(12, "7.5");
-    program_.Command(12008);
+    ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12008)));
     sims_[0]->SetText(12, "1.0");
     sims_[0]->ClearReceived();
-    program_.Command(12009);
+    ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12009)));
     EXPECT_EQ(sims_[0]->Setting(12), "7.5");
     EXPECT_EQ(ValueWrites(0), 0);
     const Texts written = Commands(0);
     EXPECT_EQ(std::count(written.begin(), written.end(), "config,12,7.5"), 1);
 
     // The views set the instrument's mode: oscilloscope 6 (code 7), measure 2.
-    program_.Command(32785);
+    ASSERT_TRUE(program_.ChooseToEnd(IDM_SCOPE));
     EXPECT_EQ(sims_[0]->Setting(1), "7");
-    program_.Command(32784);
+    ASSERT_TRUE(program_.ChooseToEnd(IDM_MEASURE));
     EXPECT_EQ(sims_[0]->Setting(1), "2");
     sims_[0]->ClearReceived();
-    program_.Command(32787);
+    ASSERT_TRUE(program_.ChooseToEnd(IDM_CAPTURE));
     EXPECT_TRUE(Commands(0).empty()) << "the capture view keeps the mode";
 
     // Test in the dialog never touches a connected slot, whatever it finds.
     kzbsim::Instrument other(SeriesKzb61);
     ASSERT_TRUE(other.ListenTcp(TestIpAddress(TestGroup::Frame, 4)));
     const std::string title = TextOf(program_.main);
-    dialog = OpenConnectionDialog();
-    ASSERT_NE(dialog, nullptr);
-    SetColumn(dialog, 1, Bench{SeriesKzb61, "", true, 4});
-    PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_TEST_FIRST + 1, 0);
+    ASSERT_TRUE(OpenConnectionDialog(program_, dialog));
+    ASSERT_TRUE(FillConnectionColumn(dialog, 1, AsDialogInstrument(Bench{SeriesKzb61, "", true, 4})));
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDC_CONNECT_TEST_FIRST + 1)));
     EXPECT_EQ(program_.AnswerBox("Test Connection", IDOK), "The connection was successful\n" + other.Identity());
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDCANCEL)));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
     program_.Settle();
     EXPECT_EQ(TextOf(program_.main), title);
 
     // Stored programs of instrument 1.
-    program_.Command(12001);
+    ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12001)));
     sims_[0]->ClearReceived();
+    // Posted as the configuration panel's "PROG" button would: the panel
+    // never offers that button, so no person can open the dialog.
     PostMessageA(program_.main, WM_COMMAND, 32842, 0);
     HWND programs = program_.Dialog("Programs");
     ASSERT_NE(programs, nullptr);
     HWND list = GetDlgItem(programs, IDC_PROGRAMS_LIST);
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 99);
-    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_SAVE, 0);
-    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DELETE, 0);
+    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_SAVE)));
+    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_DELETE)));
     WaitForQuiet(*sims_[0]);
     EXPECT_EQ(Commands(0), Texts{"progra,files?"}) << "nothing is stored or deleted without a selection";
     // Program 3: the third row (a refill after Save or Delete clears it).
-    auto selectThird = [list] {
-        SendMessageA(list, WM_KEYDOWN, VK_HOME, 0);
-        SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
-        SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
-    };
+    auto selectThird = [list] { return RunningProgram::PressKeys(list, {VK_HOME, VK_DOWN, VK_DOWN}); };
     auto stored = [&] { return sims_[0]->StoredProgramIds(); };
-    selectThird();
-    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_SAVE, 0);
+    ASSERT_TRUE(selectThird());
+    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_SAVE)));
     EXPECT_TRUE(WaitUntil([&] { return stored() == std::vector<int>{3}; }, 30000));
     sims_[0]->ClearReceived();
-    selectThird();
-    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_RECALL, 0);
+    ASSERT_TRUE(selectThird());
+    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_RECALL)));
     auto readAfterRecall = [&] {
         Texts commands = Commands(0);
         return std::find(commands.begin(), commands.end(), "SUSPEN,OFF") != commands.end();
@@ -321,22 +298,21 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     ASSERT_FALSE(Commands(0).empty());
     EXPECT_EQ(Commands(0).front(), "progra,recall,3");
     WaitForQuiet(*sims_[0]);
-    selectThird();
-    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DELETE, 0);
+    ASSERT_TRUE(selectThird());
+    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_DELETE)));
     EXPECT_TRUE(WaitUntil([&] { return stored().empty(); }, 30000));
     sims_[0]->ClearReceived();
-    SendMessageA(programs, WM_COMMAND, IDC_PROGRAMS_DEFAULT, 0);
+    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_DEFAULT)));
     EXPECT_TRUE(sims_[0]->WaitForCommands(1));
     EXPECT_EQ(Commands(0), Texts{"progra,recall,0"});
-    PostMessageA(programs, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Press(GetDlgItem(programs, IDOK)));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(programs); }, 30000));
 
     // A restart shows the saved connection settings.
     ASSERT_TRUE(program_.Close());
     ASSERT_TRUE(program_.Start());
     EXPECT_EQ(TextOf(program_.main), "Pellucor v3_2e");
-    dialog = OpenConnectionDialog();
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(OpenConnectionDialog(program_, dialog));
     EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + 3), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST), CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_CONNECT_COM_FIRST)), ProgramComPort(TestGroup::Frame));
@@ -346,7 +322,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
         EXPECT_TRUE(IsWindowVisible(address));
         EXPECT_EQ(AddressShown(address), TestIpAddress(TestGroup::Frame, kBench[n].address));
     }
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDCANCEL)));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "No connection was made");
     EXPECT_TRUE(program_.Close());
 }

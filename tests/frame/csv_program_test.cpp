@@ -1,16 +1,22 @@
 // The real program reads a CSV file in through "Open CSV File ...", shows
 // its rows, refuses a file that is not ours without losing them, refuses to
 // log on top of them, and exports them again behind the progress dialog.
-#include <gtest/gtest.h>
-
+// START needs a connected instrument with a selection (the file's columns
+// give it one), so a simulated instrument is connected first, as an
+// operator would.
+#include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "base/strings.h"
+#include "kzbsim/kzbsim.h"
+#include "link/slots.h"
 #include "program_driver.h"
 #include "support/test_env.h"
 #include "views/results_export_ids.h"
@@ -34,10 +40,13 @@ protected:
         ASSERT_NE(ini, nullptr);
         std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=Run.DAT\n", results.c_str());
         std::fclose(ini);
+        sim_.LoadCompleteConfiguration();
+        ASSERT_TRUE(sim_.ListenTcp(TestIpAddress(TestGroup::Frame, 60)));
     }
     void TearDown() override
     {
         program_.Stop();
+        sim_.Stop();
         appData_.reset();
     }
     void Write(const std::string& path, const std::string& text)
@@ -50,12 +59,13 @@ protected:
     int ListedRows() const { return static_cast<int>(SendMessageA(GetDlgItem(view_, kResultsList), LVM_GETITEMCOUNT, 0, 0)); }
     void Import(const std::string& path)
     {
-        PostMessageA(program_.main, WM_COMMAND, kOpenCsvCommand, 0);
+        ASSERT_TRUE(program_.Choose(kOpenCsvCommand));
         program_.AnswerFileDialog("Open", path);
     }
 
     std::string folder_;
     std::unique_ptr<ScopedLocalAppData> appData_;
+    kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
     HWND view_ = nullptr;
 };
@@ -72,8 +82,8 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
     ASSERT_TRUE(program_.Start());
     view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
     ASSERT_NE(view_, nullptr);
-    SendMessageA(GetDlgItem(view_, kRealTimeTableRadio), BM_CLICK, 0, 0);
-    program_.Settle();
+    ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}}));
+    ASSERT_TRUE(Tick(GetDlgItem(view_, kRealTimeTableRadio)));
 
     Import(file);
     EXPECT_TRUE(WaitUntil([this] { return ListedRows() == 3; }, 30000)) << ListedRows();
@@ -86,18 +96,18 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
     EXPECT_EQ(ListedRows(), 3);
 
     // No logging on top of rows read from a file.
-    PostMessageA(view_, WM_COMMAND, kRunButton, 0);
+    ASSERT_TRUE(Press(RunningProgram::WhenUsable(GetDlgItem(view_, kRunButton))));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "You cannot add to results read in from a CSV file");
 
     // Export: the rows as they were read, behind the progress dialog.
     const std::string exported = folder_ + "again.txt";
-    PostMessageA(view_, WM_COMMAND, kExportButton, 0);
+    ASSERT_TRUE(Press(RunningProgram::WhenUsable(GetDlgItem(view_, kExportButton))));
     HWND settings = program_.Dialog("Export");
     ASSERT_NE(settings, nullptr);
-    SendMessageA(GetDlgItem(settings, IDC_EXPORT_CSV), BM_CLICK, 0, 0);
-    PostMessageA(settings, WM_COMMAND, IDC_EXPORT_BROWSE, 0);
+    ASSERT_TRUE(Tick(GetDlgItem(settings, IDC_EXPORT_CSV)));
+    ASSERT_TRUE(Press(GetDlgItem(settings, IDC_EXPORT_BROWSE)));
     program_.AnswerFileDialog("Select file for CSV logging", exported);
-    PostMessageA(settings, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Press(GetDlgItem(settings, IDOK)));
     EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(exported).find("12:00:02.500") != std::string::npos; }, 30000));
     EXPECT_TRUE(WaitUntil([&] { return program_.Window("#32770", "Export to CSV", 100) == nullptr; }, 30000));
     EXPECT_EQ(ReadFileBytes(exported), "#8193685\r\nTime,Watts PH1 KZB1,Watts PH2 KZB1\r\n" + rows);

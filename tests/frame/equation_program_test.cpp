@@ -67,7 +67,7 @@ TEST(EquationProgramTest, DamagedStoreIsKeptAsideAndTheEditorSavesIntoTheNewOne)
     std::string notice;
     if (box) {
         notice = TextOf(GetDlgItem(box, 0xFFFF));
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(Press(GetDlgItem(box, IDOK)));
     }
     starter.join();
     ASSERT_TRUE(started);
@@ -77,14 +77,14 @@ TEST(EquationProgramTest, DamagedStoreIsKeptAsideAndTheEditorSavesIntoTheNewOne)
     header.resize(1024);
     EXPECT_EQ(FileBytes(data + "equation.dat"), header);
 
-    PostMessageA(program.main, WM_COMMAND, IDM_EQUATIONS, 0);
+    ASSERT_TRUE(program.Choose(IDM_EQUATIONS));
     HWND editor = program.Dialog("Equation Editor");
     ASSERT_NE(editor, nullptr);
-    SetDlgItemTextA(editor, IDC_EQ_NAME, "Twice");
-    SetDlgItemTextA(editor, IDC_EQ_TEXT, "ElapsedTime*2");
-    PostMessageA(editor, WM_COMMAND, IDC_EQ_SAVE, 0);
+    ASSERT_TRUE(Type(GetDlgItem(editor, IDC_EQ_NAME), "Twice"));
+    ASSERT_TRUE(Type(GetDlgItem(editor, IDC_EQ_TEXT), "ElapsedTime*2"));
+    ASSERT_TRUE(Press(GetDlgItem(editor, IDC_EQ_SAVE)));
     EXPECT_EQ(program.AnswerBox("Equation Saved", IDOK), "The equation has been saved");
-    PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Press(GetDlgItem(editor, IDCANCEL)));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(editor); }, 30000));
     EXPECT_TRUE(program.Close());
 

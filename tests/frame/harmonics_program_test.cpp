@@ -6,13 +6,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "base/strings.h"
 #include "kzbsim/kzbsim.h"
-#include "link/connect_ids.h"
 #include "link/slots.h"
 #include "program_driver.h"
 #include "support/test_env.h"
@@ -48,24 +46,7 @@ protected:
         if (sim_) sim_->Stop();
     }
 
-    void Connect()
-    {
-        PostMessageA(program_.main, WM_COMMAND, 32775, 0);
-        HWND dialog = program_.Dialog("Communications");
-        ASSERT_NE(dialog, nullptr);
-        SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST), BM_CLICK, 0, 0);
-        HWND interfaceList = GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST);
-        SendMessageA(interfaceList, CB_SETCURSEL, 1, 0);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONNECT_INTERFACE_FIRST, CBN_SELENDOK),
-                     reinterpret_cast<LPARAM>(interfaceList));
-        int a, b, c, d;
-        std::sscanf(TestIpAddress(TestGroup::Frame, 60).c_str(), "%d.%d.%d.%d", &a, &b, &c, &d);
-        SendMessageA(GetDlgItem(dialog, IDC_CONNECT_IP_FIRST), IPM_SETADDRESS, 0, MAKEIPADDRESS(a, b, c, d));
-        PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_CONNECT, 0);
-        ASSERT_TRUE(WaitUntil([&] { return TextOf(program_.main).find("KZB1") != std::string::npos; }, 120000))
-            << TextOf(program_.main);
-        program_.Settle();
-    }
+    void Connect() { ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}})); }
 
     RunningProgram program_;
     std::unique_ptr<ScopedLocalAppData> appData_;
@@ -74,7 +55,7 @@ protected:
 
 TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
 {
-    program_.Command(32786);
+    ASSERT_TRUE(program_.ChooseToEnd(IDM_HARMONICS));
     program_.Settle();
     HWND view = FindWindowExA(program_.main, nullptr, "QvTandrelHarmonicsWClass", nullptr);
     ASSERT_NE(view, nullptr);
@@ -87,21 +68,20 @@ TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
     HWND button = GetDlgItem(view, 14706);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(button) != FALSE; }, 10000));
 
-    PostMessageA(view, WM_COMMAND, 14706, 0);
+    ASSERT_TRUE(Press(button));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "STOP"; }, 20000));
     ASSERT_TRUE(WaitUntil([&] { return sim_->HarmonicsPasses() >= 3; }, 30000));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view, 14710))) << "the CSV controls wait for the end";
     program_.Settle();
     SaveWindowScreenshot(program_.main, TestExecutableFolder() + "harmonics_program_chart.bmp");
 
-    PostMessageA(view, WM_COMMAND, 14706, 0);
+    ASSERT_TRUE(Press(RunningProgram::WhenUsable(button)));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "START"; }, 60000));
     program_.Settle();
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(view, 14710)) != FALSE; }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return !sim_->Commands().empty() && sim_->Commands().back() == "hold,off"; }, 10000));
 
-    PostMessageA(view, WM_COMMAND, 14702, 0);
-    program_.Settle();
+    ASSERT_TRUE(RunningProgram::PressToEnd(RunningProgram::WhenUsable(GetDlgItem(view, 14702))));
     HWND list = GetDlgItem(view, 14700);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, 10000));
     EXPECT_FALSE(IsWindowVisible(chart));

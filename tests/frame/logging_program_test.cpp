@@ -1,6 +1,6 @@
 // Logging runs end to end: the real program, connected to four simulated
 // instruments (one on the COM port, three on the LAN), runs timed, free-running
-// and high-speed runs from its measure view, driven through window messages.
+// and high-speed runs from its measure view, pressed as an operator does.
 // The rows are checked by reading the results file back with a reader written
 // here from the file's layout; the conversations on the wire and an equation
 // evaluated into the rows are checked too. Its own ctest entry.
@@ -247,20 +247,12 @@ protected:
         }
     }
 
-    void ViewCommand(int id) const { PostMessageA(view_, WM_COMMAND, static_cast<WPARAM>(id), 0); }
-    // A command of the view that shows no dialog, run to its end.
-    void SendViewCommand(int id) const
-    {
-        DWORD_PTR ignored;
-        SendMessageTimeoutA(view_, WM_COMMAND, static_cast<WPARAM>(id), 0, SMTO_NORMAL, 60000, &ignored);
-    }
-    void ChooseIntervalSource(bool software) const
-    {
-        SendMessageA(Control(14039), BM_SETCHECK, software ? BST_CHECKED : BST_UNCHECKED, 0);
-        SendMessageA(Control(14038), BM_SETCHECK, software ? BST_UNCHECKED : BST_CHECKED, 0);
-        SendViewCommand(software ? 14039 : 14038);
-    }
+    // "Software" or "Instrument" as the interval's source.
+    void ChooseIntervalSource(bool software) const { ASSERT_TRUE(Tick(Usable(software ? 14039 : 14038))); }
     HWND Control(int id) const { return GetDlgItem(view_, id); }
+    // The control to press, once the view's controls have followed the last
+    // change.
+    HWND Usable(int id) const { return RunningProgram::WhenUsable(Control(id)); }
     // Lines of the results list.
     size_t ListedRows() const
     {
@@ -281,7 +273,7 @@ protected:
             // Counted over the instrument's life: this run's readings begin here.
             firstReading_[k] = sims_[k]->SentReadings().size();
         }
-        ViewCommand(14034);
+        ASSERT_TRUE(Press(Usable(14034)));
         ASSERT_TRUE(WaitUntil(
             [&] { return ButtonText() == "STOP" || !OpenWindows(program_.ProcessId(), program_.main).empty(); },
             60000) && ButtonText() == "STOP")
@@ -291,7 +283,7 @@ protected:
     // Presses STOP; true when the run ended within the bound.
     bool StopRun()
     {
-        ViewCommand(14034);
+        EXPECT_TRUE(Press(Usable(14034)));
         const bool stopped = WaitUntil([&] { return ButtonText() == "START"; }, 30000);
         program_.Settle();
         return stopped;
@@ -308,7 +300,7 @@ protected:
     {
         while (HWND box = program_.Dialog("Pellucor", waitMs)) {
             const bool saveOffer = TextOf(GetDlgItem(box, 0xFFFF)).rfind("Would you like to save", 0) == 0;
-            PostMessageA(box, WM_COMMAND, saveOffer ? IDNO : IDOK, 0);
+            EXPECT_TRUE(Press(GetDlgItem(box, saveOffer ? IDNO : IDOK)));
             WaitUntil([box] { return !IsWindow(box); }, 30000);
             waitMs = 1000;
         }
@@ -317,8 +309,20 @@ protected:
     // "CLEAR LOG", declining the offer to save the results first.
     void ClearLog() const
     {
-        ViewCommand(14035);
+        EXPECT_TRUE(Press(Usable(14035)));
         AnswerBoxes(3000);
+        program_.Settle();
+    }
+
+    // "MULTILOG", then Cancel: the selection dialog closes without a change,
+    // and the view builds the list's columns again.
+    void ChooseSelectionsAndCancel() const
+    {
+        ASSERT_TRUE(Press(Usable(14025)));
+        HWND selection = program_.Dialog("KZB1 Multi Log Selection");
+        ASSERT_NE(selection, nullptr);
+        ASSERT_TRUE(Press(GetDlgItem(selection, IDCANCEL)));
+        ASSERT_TRUE(WaitUntil([selection] { return !IsWindow(selection); }, 30000));
         program_.Settle();
     }
 
@@ -381,7 +385,7 @@ protected:
     // offer to save the results before entering answered No.
     void EnterHighSpeed()
     {
-        ViewCommand(14066);
+        ASSERT_TRUE(Press(Usable(14066)));
         AnswerBoxes(5000);
         program_.Settle();
     }
@@ -410,7 +414,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
 
     {
         SCOPED_TRACE("timed at 1 s");
-        SetWindowTextA(Control(14040), "1");
+        ASSERT_TRUE(Type(Usable(14040), "1"));
         StartRun();
         WaitForRows(3);
         ASSERT_TRUE(StopRun());
@@ -435,8 +439,8 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
     }
     {
         SCOPED_TRACE("timed at 0.1 s with Freeze Display");
-        SetWindowTextA(Control(14040), "0.1");
-        SendMessageA(Control(14042), BM_SETCHECK, BST_CHECKED, 0);
+        ASSERT_TRUE(Type(Usable(14040), "0.1"));
+        ASSERT_TRUE(Tick(Usable(14042)));
         StartRun();
         WaitForRows(10);
         ASSERT_TRUE(StopRun());
@@ -458,7 +462,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
     }
     {
         SCOPED_TRACE("free-running");
-        SendMessageA(Control(14042), BM_SETCHECK, BST_UNCHECKED, 0);
+        ASSERT_TRUE(Tick(Usable(14042), false));
         ChooseIntervalSource(false);
         StartRun();
         WaitForRows(5);
@@ -521,7 +525,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
 TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLosesRows)
 {
     MarkListsForSending();
-    SetWindowTextA(Control(14040), "1");
+    ASSERT_TRUE(Type(Usable(14040), "1"));
     StartRun();
     WaitForRows(2);
     sims_[2]->SetFault(kzbsim::Fault::Silent);
@@ -547,12 +551,7 @@ TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
     // does not hold; choosing the selections (here: cancelled) prepares the
     // equations again.
     WriteEquationStore(equationStore_, "Twice", "WattsPH2KZB1 * 2 + 1");
-    PostMessageA(view_, WM_COMMAND, MAKEWPARAM(14025, BN_CLICKED), reinterpret_cast<LPARAM>(Control(14025)));
-    HWND selection = program_.Dialog("KZB1 Multi Log Selection");
-    ASSERT_NE(selection, nullptr);
-    PostMessageA(selection, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(selection); }, 30000));
-    program_.Settle();
+    ChooseSelectionsAndCancel();
 
     const std::string message = "The variable <WattsPH2KZB1> is not in your multilog selection";
     char temp[MAX_PATH] = {};
@@ -565,12 +564,12 @@ TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
     EXPECT_EQ(std::string(text), message + "\r\n");
 
     // START shows the operator the log instead of starting a run.
-    SetWindowTextA(Control(14040), "1");
-    ViewCommand(14034);
+    ASSERT_TRUE(Type(Usable(14040), "1"));
+    ASSERT_TRUE(Press(Usable(14034)));
     HWND errors = program_.Dialog("Multilog Maths Errors");
     ASSERT_NE(errors, nullptr) << ButtonText() << "\n" << OpenWindows(program_.ProcessId(), program_.main);
     EXPECT_NE(TextOf(GetDlgItem(errors, 1398)).find(message), std::string::npos) << TextOf(GetDlgItem(errors, 1398));
-    PostMessageA(errors, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Press(GetDlgItem(errors, IDCANCEL)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(errors); }, 30000));
     program_.Settle();
     EXPECT_EQ(ButtonText(), "START");
@@ -581,7 +580,7 @@ TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
 TEST_F(LoggingProgramTest, ARunKilledMidWayLeavesEveryCompleteRowForTheNextStart)
 {
     MarkListsForSending();
-    SetWindowTextA(Control(14040), "1");
+    ASSERT_TRUE(Type(Usable(14040), "1"));
     StartRun();
     WaitForRows(3);
     program_.Stop();  // ends the process at once, mid-run
@@ -627,16 +626,16 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
         EXPECT_TRUE(SaveWindowScreenshot(program_.main, TestExecutableFolder() + name)) << name;
     };
     const size_t reloaded = listed();
-    SetWindowTextA(Control(14040), "0.5");
-    SendMessageA(Control(14042), BM_SETCHECK, BST_CHECKED, 0);
+    ASSERT_TRUE(Type(Usable(14040), "0.5"));
+    ASSERT_TRUE(Tick(Usable(14042)));
     StartRun();
     WaitUntil([&] { return listed() >= reloaded + 4; }, 60000);
     EXPECT_GE(listed(), reloaded + 4) << "the list fills while the run goes on";
     shot("measure_view_table.bmp");
-    SendViewCommand(14031);  // GRAPH
+    ASSERT_TRUE(RunningProgram::PressToEnd(Usable(14031)));  // GRAPH
     WaitUntil([&] { return listed() >= reloaded + 8; }, 60000);
     shot("measure_view_graph.bmp");
-    SendViewCommand(14032);  // LOG
+    ASSERT_TRUE(RunningProgram::PressToEnd(Usable(14032)));  // LOG
     program_.Settle();
     EXPECT_TRUE(IsWindowVisible(list));
     shot("measure_view_list.bmp");
@@ -658,29 +657,27 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     // A manual log: two appends with notes.
     ClearLog();
     EXPECT_EQ(listed(), 0u);
-    SendMessageA(Control(14055), BM_SETCHECK, BST_UNCHECKED, 0);
-    SendMessageA(Control(14054), BM_SETCHECK, BST_CHECKED, 0);
-    SendViewCommand(14054);
+    ASSERT_TRUE(Tick(Usable(14054)));  // "Manual log"
     EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 2 + 8 + 1) << "a notes column";
     for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
-    ViewCommand(14034);
+    ASSERT_TRUE(Press(Usable(14034)));
     ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "PAUSE"; }, 60000)) << ButtonText();
     const char* notes[] = {"warm-up\r\nfinished", "load step"};
     for (size_t n = 0; n < 2; ++n) {
         WaitForRows(2 * n + 1);  // each append takes a newer row
-        SetWindowTextA(Control(14060), notes[n]);
-        SendViewCommand(14045);
+        ASSERT_TRUE(Type(Usable(14060), notes[n]));
+        ASSERT_TRUE(RunningProgram::PressToEnd(Usable(14045)));  // APPEND
         EXPECT_EQ(TextOf(Control(14060)), "") << "the field is emptied";
     }
-    ViewCommand(14034);
+    ASSERT_TRUE(Press(Usable(14034)));
     ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000));
     program_.Settle();
     WaitUntil([&] { return listed() == 2u; }, 30000);
     ASSERT_EQ(listed(), 2u);
-    SendViewCommand(112);  // the refresh rebuilds the columns
+    ChooseSelectionsAndCancel();  // rebuilds the columns
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 0, 10), "warm-up finished");
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 1, 10), "load step");
-    SendViewCommand(14032);
+    ASSERT_TRUE(RunningProgram::PressToEnd(Usable(14032)));
     shot("measure_view_notes.bmp");
     ClearLog();
     EXPECT_TRUE(program_.Close());

@@ -1,15 +1,19 @@
 // The real program, started as its own process: the measure view's MULTILOG
 // button opens the multilog selection dialog over the live selections, and
-// OK keeps the choice in the program's multilog store.
-#include <gtest/gtest.h>
-
+// OK keeps the choice in the program's multilog store. MULTILOG needs
+// instrument 1 connected: a simulated one is, through the connection dialog.
+#include <winsock2.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "kzbsim/kzbsim.h"
+#include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/multilog_ids.h"
 #include "program_driver.h"
@@ -24,7 +28,10 @@ protected:
         ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
         appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("multilog-program"));
         storePath_ = appData_->DataFolder() + "multilog3.dat";
+        sim_.LoadCompleteConfiguration();
+        ASSERT_TRUE(sim_.ListenTcp(TestIpAddress(TestGroup::Frame, 60)));
         ASSERT_TRUE(program_.Start());
+        ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}}));
         measure_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
         ASSERT_NE(measure_, nullptr);
         button_ = GetDlgItem(measure_, 14025);
@@ -33,6 +40,7 @@ protected:
     void TearDown() override
     {
         program_.Stop();
+        sim_.Stop();
         appData_.reset();
     }
 
@@ -49,6 +57,7 @@ protected:
     }
 
     std::unique_ptr<ScopedLocalAppData> appData_;
+    kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
     HWND measure_ = nullptr;
     HWND button_ = nullptr;
@@ -57,15 +66,15 @@ protected:
 
 TEST_F(MultilogProgramTest, MultilogButtonChoosesTheLiveSelection)
 {
-    PostMessageA(measure_, WM_COMMAND, MAKEWPARAM(14025, BN_CLICKED), reinterpret_cast<LPARAM>(button_));
+    ASSERT_TRUE(Press(button_));
     HWND dialog = program_.Dialog("KZB1 Multi Log Selection");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_ML_CAPTION)), "KZB1");
     // The panels drew their labels from the first column's boxes.
     EXPECT_EQ(TextOf(GetDlgItem(dialog, FindCatalogueId(2, PhasePh1))), "Watts");
     for (auto [code, phase] : {std::pair{50, PhasePh2}, {2, PhasePh1}})
-        SendMessageA(GetDlgItem(dialog, FindCatalogueId(code, phase)), BM_CLICK, 0, 0);
-    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(Tick(GetDlgItem(dialog, FindCatalogueId(code, phase))));
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
     program_.Settle();
 
@@ -79,12 +88,13 @@ TEST_F(MultilogProgramTest, MultilogButtonChoosesTheLiveSelection)
     EXPECT_STREQ(stored->name, "Current KZB&1");
 
     // The commands that no control bears open it the same way, on the live
-    // selection just confirmed.
+    // selection just confirmed. Posted: as no control bears them, no person
+    // can send one.
     PostMessageA(measure_, WM_COMMAND, 14028, 0);
     dialog = program_.Dialog("KZB1 Multi Log Selection");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(SendMessageA(GetDlgItem(dialog, FindCatalogueId(50, PhasePh2)), BM_GETCHECK, 0, 0), BST_CHECKED);
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDCANCEL)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
     EXPECT_TRUE(program_.Close());
 }

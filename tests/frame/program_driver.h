@@ -8,9 +8,12 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "link/connect_ids.h"
+#include "resources/resource_ids.h"
 #include "support/press.h"
 
 // build/bin/pellucor.exe beside the test's build/tests folder.
@@ -149,13 +152,6 @@ public:
         SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
     }
 
-    // Runs a command of the main window to its end.
-    void Command(int id) const
-    {
-        DWORD_PTR ignored;
-        SendMessageTimeoutA(main, WM_COMMAND, static_cast<WPARAM>(id), 0, SMTO_NORMAL, 120000, &ignored);
-    }
-
     HWND Window(const char* className, const char* caption, DWORD timeoutMs = 30000) const
     {
         return WaitForWindow([&] { return FindProcessWindow(process_.dwProcessId, className, caption); }, timeoutMs);
@@ -191,6 +187,74 @@ public:
     // Chooses a command of the main window's menu, as a person does: only
     // when neither the item nor its menu is greyed.
     ::testing::AssertionResult Choose(UINT command) const { return ChooseMenu(main, command); }
+
+    // Chooses the menu command as Choose does and waits until the program
+    // has carried it out. The command is sent, not posted: the program
+    // handles a message sent from here before the messages posted to it, so
+    // waiting for a later message could return before the command had run.
+    // A command that opens a modal dialog takes Choose, and the test then
+    // answers the dialog.
+    ::testing::AssertionResult ChooseToEnd(UINT command, DWORD timeoutMs = 120000) const
+    {
+        ::testing::AssertionResult usable = CanUse(main);
+        if (!usable) return usable;
+        const int state = MenuCommandState(main, command);
+        if (state < 0 || (state & (MF_GRAYED | MF_DISABLED)))
+            return ::testing::AssertionFailure() << "a person cannot choose menu command " << command
+                                                 << (state < 0 ? ": the menu has no such item" : ": it or its menu is greyed");
+        return Sent(main, WM_COMMAND, static_cast<WPARAM>(command), 0, timeoutMs);
+    }
+
+    // Presses the button as Press does (only a visible, enabled one) and
+    // waits until the program has handled the press to its end; sent for
+    // the reason ChooseToEnd gives.
+    static ::testing::AssertionResult PressToEnd(HWND button, DWORD timeoutMs = 120000)
+    {
+        ::testing::AssertionResult usable = CanUse(button);
+        if (!usable) return usable;
+        return Sent(button, BM_CLICK, 0, 0, timeoutMs);
+    }
+
+    // The control, once a person could use it or the time is up: the
+    // program refreshes its controls by a message it posts to itself, so a
+    // control follows a change a moment later, and a person waits for it.
+    // Press and the others then say why, if it never became usable.
+    static HWND WhenUsable(HWND control, DWORD timeoutMs = 30000)
+    {
+        WaitUntil([control] { return static_cast<bool>(CanUse(control)); }, timeoutMs);
+        return control;
+    }
+
+    // Keys pressed (down and up) on a visible, enabled control, as a person
+    // moves through a list with the keyboard; each is handled before the
+    // next.
+    static ::testing::AssertionResult PressKeys(HWND control, std::initializer_list<UINT> keys)
+    {
+        ::testing::AssertionResult usable = CanUse(control);
+        for (UINT key : keys) {
+            if (usable) usable = Sent(control, WM_KEYDOWN, key, 0, 30000);
+            if (usable) usable = Sent(control, WM_KEYUP, key, 0xC0000001, 30000);
+        }
+        return usable;
+    }
+
+    // Picks the entry of a list box with exactly this text and tells the
+    // owner, as a selection with the mouse does.
+    static ::testing::AssertionResult PickFromList(HWND list, const std::string& entry)
+    {
+        ::testing::AssertionResult usable = CanUse(list);
+        if (!usable) return usable;
+        DWORD_PTR index = static_cast<DWORD_PTR>(LB_ERR);
+        SendMessageTimeoutA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry.c_str()),
+                            SMTO_NORMAL, 30000, &index);
+        if (static_cast<LRESULT>(index) == LB_ERR)
+            return ::testing::AssertionFailure() << DescribeControl(list) << " has no entry \"" << entry << "\"";
+        usable = Sent(list, LB_SETCURSEL, index, 0, 30000);
+        if (usable)
+            usable = Sent(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(list), 30000);
+        return usable;
+    }
 
     // The control with the id anywhere in the main window (its views and
     // panels included), or null.
@@ -233,6 +297,15 @@ public:
     HWND main = nullptr;
 
 private:
+    static ::testing::AssertionResult Sent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs)
+    {
+        DWORD_PTR ignored;
+        if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &ignored))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << DescribeControl(window) << " had not handled message " << message
+                                             << " after " << timeoutMs << " ms";
+    }
+
     PROCESS_INFORMATION process_{};
 };
 
@@ -243,33 +316,62 @@ struct DialogInstrument {
     std::string where;  // "127.x.y.z" or "COMn"
 };
 
+// "Connection ..." from the menu: the connection dialog once it shows.
+inline ::testing::AssertionResult OpenConnectionDialog(const RunningProgram& program, HWND& dialog)
+{
+    dialog = nullptr;
+    ::testing::AssertionResult chosen = program.Choose(IDM_CONNECTION);
+    if (!chosen) return chosen;
+    dialog = program.Dialog("Communications");
+    if (!dialog) return ::testing::AssertionFailure() << "no connection dialog";
+    return ::testing::AssertionSuccess();
+}
+
+// Instrument n's column of the connection dialog (n from 0), filled as an
+// operator does: the interface, then the address or the port.
+inline ::testing::AssertionResult FillConnectionColumn(HWND dialog, int n, const DialogInstrument& instrument)
+{
+    ::testing::AssertionResult step =
+        Pick(GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST + 7 * n), instrument.lan ? "LAN" : "USB");
+    if (!step) return step;
+    return instrument.lan ? TypeAddress(GetDlgItem(dialog, IDC_CONNECT_IP_FIRST + 7 * n), instrument.where)
+                          : Pick(GetDlgItem(dialog, IDC_CONNECT_COM_FIRST + 7 * n), instrument.where);
+}
+
+// The number of instruments and each one's column.
+inline ::testing::AssertionResult FillConnectionDialog(HWND dialog, const std::vector<DialogInstrument>& instruments)
+{
+    if (instruments.empty() || instruments.size() > 4) return ::testing::AssertionFailure() << "1 to 4 instruments";
+    const int count = static_cast<int>(instruments.size());
+    ::testing::AssertionResult step = Tick(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + count - 1));
+    for (int n = 0; step && n < count; ++n) step = FillConnectionColumn(dialog, n, instruments[static_cast<size_t>(n)]);
+    return step;
+}
+
+// "Connect" in the connection dialog; true once the title lists instruments
+// 1 to count. A box that appears instead is named in the failure.
+inline ::testing::AssertionResult PressConnect(const RunningProgram& program, HWND dialog, int count,
+                                               DWORD timeoutMs = 180000);
+
 // Connects the instruments as an operator does: "Connection ..." from the
 // menu, the number of instruments, each one's interface and address or port,
-// then "Connect"; true once the title lists every instrument. A box that
-// appears instead is named in the failure.
+// then "Connect"; true once the title lists every instrument.
 inline ::testing::AssertionResult ConnectThroughDialog(const RunningProgram& program,
                                                         const std::vector<DialogInstrument>& instruments,
                                                         DWORD timeoutMs = 180000)
 {
-    // The dialog's control ids (link/connect_ids.h): per instrument n the
-    // first one's id plus 7 n, the count buttons plus n.
-    constexpr int kConnect = 1328, kIpFirst = 1337, kInterfaceFirst = 1338, kComFirst = 1339, kCountFirst = 1407;
-    if (instruments.empty() || instruments.size() > 4) return ::testing::AssertionFailure() << "1 to 4 instruments";
-    ::testing::AssertionResult chosen = program.Choose(32775);
-    if (!chosen) return chosen;
-    HWND dialog = program.Dialog("Communications");
-    if (!dialog) return ::testing::AssertionFailure() << "no connection dialog";
-    const int count = static_cast<int>(instruments.size());
-    ::testing::AssertionResult step = Press(GetDlgItem(dialog, kCountFirst + count - 1));
-    for (int n = 0; step && n < count; ++n) {
-        const DialogInstrument& instrument = instruments[static_cast<size_t>(n)];
-        step = Pick(GetDlgItem(dialog, kInterfaceFirst + 7 * n), instrument.lan ? "LAN" : "USB");
-        if (step)
-            step = instrument.lan ? TypeAddress(GetDlgItem(dialog, kIpFirst + 7 * n), instrument.where)
-                                  : Pick(GetDlgItem(dialog, kComFirst + 7 * n), instrument.where);
-    }
-    if (step) step = Press(GetDlgItem(dialog, kConnect));
-    if (!step) return step;
+    HWND dialog = nullptr;
+    ::testing::AssertionResult step = OpenConnectionDialog(program, dialog);
+    if (step) step = FillConnectionDialog(dialog, instruments);
+    if (step) step = PressConnect(program, dialog, static_cast<int>(instruments.size()), timeoutMs);
+    return step;
+}
+
+inline ::testing::AssertionResult PressConnect(const RunningProgram& program, HWND dialog, int count,
+                                               DWORD timeoutMs)
+{
+    ::testing::AssertionResult pressed = Press(GetDlgItem(dialog, IDC_CONNECT_CONNECT));
+    if (!pressed) return pressed;
     const bool connected = WaitUntil(
         [&] {
             const std::string title = TextOf(program.main);
@@ -285,6 +387,15 @@ inline ::testing::AssertionResult ConnectThroughDialog(const RunningProgram& pro
             if (!text.empty()) boxes += std::string(" [") + caption + ": " + text + "]";
         }
         return ::testing::AssertionFailure() << "not connected: title \"" << TextOf(program.main) << "\"" << boxes;
+    }
+    // The title comes before the controls follow the connection (a refresh
+    // the program posts to itself): a person waits until they do, seen
+    // here by the instrument buttons.
+    for (int n = 0; n < count; ++n) {
+        HWND button = program.Control(12001 + n);
+        if (!WaitUntil([button] { return IsWindowEnabled(button) != FALSE; }, 60000))
+            return ::testing::AssertionFailure() << "connected, but the controls did not follow: "
+                                                 << DescribeControl(button);
     }
     program.Settle();
     return ::testing::AssertionSuccess();

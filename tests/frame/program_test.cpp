@@ -60,6 +60,9 @@ protected:
 
     void CloseAndExpectCleanExit()
     {
+        // What the window's close box sends; a person reaches it only while
+        // no dialog holds the window.
+        ASSERT_TRUE(CanUse(main_));
         PostMessageA(main_, WM_CLOSE, 0, 0);
         ASSERT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
         DWORD exitCode = 1;
@@ -184,7 +187,7 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_EQ(SendMessageA(GetDlgItem(measure, 14039), BM_GETCHECK, 0, 0), BST_CHECKED);
 
     // The About box from the Help menu.
-    PostMessageA(main_, WM_COMMAND, 104, 0);
+    ASSERT_TRUE(ChooseMenu(main_, IDM_ABOUT));
     // The box exists a moment before its texts are set.
     HWND about = WaitForWindow(
         [] {
@@ -195,7 +198,7 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(TextOf(GetDlgItem(about, 1002)), "Pellucor");
     EXPECT_EQ(TextOf(GetDlgItem(about, 1000)), "v3_2e Sep 13 2016");
-    PostMessageA(about, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Press(GetDlgItem(about, IDOK)));
     EXPECT_NE(WaitForWindow([] { return FindWindowA("#32770", "About") ? nullptr : HWND_BOTTOM; }, 30000), nullptr);
 
     CloseAndExpectCleanExit();

@@ -1,10 +1,13 @@
 // The real program, started as its own process: Load, Save, Export, Import
-// and Delete run through the menu's commands and the real dialogs, driven by
-// window messages. (Another process cannot read the program's menu texts
-// under Wine; the menu's items are checked in process, SavedConfigMenu.)
-#include <gtest/gtest.h>
-
+// and Delete run through the menu's commands and the real dialogs, chosen and
+// pressed as an operator does. The "Saved Config" menu is greyed until an
+// instrument is connected, so a simulated one is, through the connection
+// dialog. (Another process cannot read the program's menu texts under Wine;
+// the menu's items are checked in process, SavedConfigMenu.)
+#include <winsock2.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
@@ -15,6 +18,8 @@
 #include "config/instrument_config.h"
 #include "config/saved_config_ids.h"
 #include "config/saved_configs.h"
+#include "kzbsim/kzbsim.h"
+#include "link/slots.h"
 #include "logging/multilog_ids.h"
 #include "program_driver.h"
 #include "resources/resource_ids.h"
@@ -42,15 +47,21 @@ protected:
         folder_ = appData_->DataFolder();
         CreateFolderPath(folder_.c_str());
         CopyBounded(ConfigSlotBasePath, (folder_ + "config3").c_str());
+        // A KZB68 with the low-current shunt.
+        sim_.LoadCompleteConfiguration();
+        sim_.SetVersionReply("V1.23,2");
+        ASSERT_TRUE(sim_.ListenTcp(TestIpAddress(TestGroup::Frame, 60)));
     }
     void TearDown() override
     {
         program_.Stop();
+        sim_.Stop();
         appData_.reset();
     }
 
     std::unique_ptr<ScopedLocalAppData> appData_;
     std::string folder_;
+    kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
 };
 
@@ -73,57 +84,54 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     ASSERT_TRUE(WriteConfigSlot(saved, 2));
 
     ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}}));
 
-    // Load slot 0 into instrument 1 (no instrument: series 0), which asks
+    // Load slot 0 into instrument 1 (its shunt is another), which asks
     // first; then save the loaded object into slot 5 under a new name.
-    PostMessageA(program_.main, WM_COMMAND, IDM_LOAD_CONFIG_FIRST, 0);
+    ASSERT_TRUE(program_.Choose(IDM_LOAD_CONFIG_FIRST));
     EXPECT_EQ(program_.AnswerBox("Target Mismatch", IDOK),
-              "The selected configuration file is for a KZB68 Standard Current, and you are importing to a Unknown "
-              "Standard Current.\n\nLoading a config from the wrong instrument may cause some settings to be "
+              "The selected configuration file is for a KZB68 Standard Current, and you are importing to a KZB68 "
+              "Low Current.\n\nLoading a config from the wrong instrument may cause some settings to be "
               "wrong\nContinue anyway?");
     program_.Settle();
-    PostMessageA(program_.main, WM_COMMAND, IDM_SAVE_CONFIG_FIRST + 5, 0);
+    ASSERT_TRUE(program_.Choose(IDM_SAVE_CONFIG_FIRST + 5));
     HWND prompt = program_.Dialog("Save");
     ASSERT_NE(prompt, nullptr);
-    SetDlgItemTextA(prompt, IDC_NAME_EDIT, "Copied");
-    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Type(GetDlgItem(prompt, IDC_NAME_EDIT), "Copied"));
+    ASSERT_TRUE(Press(GetDlgItem(prompt, IDOK)));
     ASSERT_TRUE(WaitUntil([prompt] { return !IsWindow(prompt); }, 30000));
     program_.Settle();
     EXPECT_EQ(ConfigSlotName(5), "Copied");
     // The loaded values went out again unchanged; only the codes are the
-    // instrument's (series 0, standard shunt).
+    // instrument's (series 5, low-current shunt).
     const std::string slot0 = AfterFirstLine(ReadFile(ConfigSlotPath(0)));
     const std::string slot5 = AfterFirstLine(ReadFile(ConfigSlotPath(5)));
-    EXPECT_EQ(slot5.substr(0, 9), "1\r\n0\r\n0\r\n");
+    EXPECT_EQ(slot5.substr(0, 9), "1\r\n5\r\n2\r\n");
     EXPECT_EQ(slot5.substr(9), slot0.substr(9));
 
     // Export slot 2 through the Export Config dialog and the save dialog.
-    PostMessageA(program_.main, WM_COMMAND, IDM_EXPORT_CONFIG, 0);
+    ASSERT_TRUE(program_.Choose(IDM_EXPORT_CONFIG));
     HWND exportDialog = program_.Dialog("Export Config");
     ASSERT_NE(exportDialog, nullptr);
     HWND list = GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_LIST);
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
-    const LRESULT entry = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("Bench C"));
-    ASSERT_GE(entry, 0);
-    SendMessageA(list, LB_SETCURSEL, entry, 0);
-    SendMessageA(exportDialog, WM_COMMAND, MAKEWPARAM(IDC_EXPORT_CONFIG_LIST, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
+    ASSERT_TRUE(RunningProgram::PickFromList(list, "Bench C"));
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_EXPORT)));
-    PostMessageA(exportDialog, WM_COMMAND, IDC_EXPORT_CONFIG_EXPORT, 0);
+    ASSERT_TRUE(Press(GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_EXPORT)));
     const std::string exported = folder_ + "exported bench.cfg";
     program_.AnswerFileDialog("Config Export Filename", exported);
     ASSERT_TRUE(WaitUntil([exportDialog] { return !IsWindow(exportDialog); }, 30000));
     EXPECT_EQ(ReadFile(exported), AfterFirstLine(ReadFile(ConfigSlotPath(2))));
 
     // Delete slot 0, which asks by name; the menu shows it free.
-    PostMessageA(program_.main, WM_COMMAND, IDM_DELETE_CONFIG_FIRST, 0);
+    ASSERT_TRUE(program_.Choose(IDM_DELETE_CONFIG_FIRST));
     EXPECT_EQ(program_.AnswerBox("Delete Config?", IDYES), "Are you sure you want to delete the config: Bench A ?");
     program_.Settle();
     EXPECT_FALSE(FileExists(ConfigSlotPath(0).c_str()));
 
     // Import the exported file: it lands in the first free slot, slot 0,
     // under its file name.
-    PostMessageA(program_.main, WM_COMMAND, IDM_IMPORT_CONFIG, 0);
+    ASSERT_TRUE(program_.Choose(IDM_IMPORT_CONFIG));
     program_.AnswerFileDialog("Open", exported);
     program_.Settle();
     EXPECT_EQ(ConfigSlotName(0), "exported bench");
@@ -133,7 +141,7 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     CopyBounded(saved.name, "Filler");
     for (int n = 0; n < kConfigSlotCount; ++n)
         if (ConfigSlotName(n).empty()) ASSERT_TRUE(WriteConfigSlot(saved, n));
-    PostMessageA(program_.main, WM_COMMAND, IDM_IMPORT_CONFIG, 0);
+    ASSERT_TRUE(program_.Choose(IDM_IMPORT_CONFIG));
     program_.AnswerFileDialog("Open", exported);
     HWND importDialog = program_.Dialog("Import Config");
     ASSERT_NE(importDialog, nullptr);
@@ -142,11 +150,8 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(importDialog, IDC_IMPORT_CONFIG_SAVE)));
     list = GetDlgItem(importDialog, IDC_IMPORT_CONFIG_LIST);
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), kConfigSlotCount);
-    SendMessageA(list, LB_SETCURSEL, SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("Bench C")),
-                 0);
-    SendMessageA(importDialog, WM_COMMAND, MAKEWPARAM(IDC_IMPORT_CONFIG_LIST, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
-    PostMessageA(importDialog, WM_COMMAND, IDC_IMPORT_CONFIG_SAVE, 0);
+    ASSERT_TRUE(RunningProgram::PickFromList(list, "Bench C"));
+    ASSERT_TRUE(Press(GetDlgItem(importDialog, IDC_IMPORT_CONFIG_SAVE)));
     ASSERT_TRUE(WaitUntil([importDialog] { return !IsWindow(importDialog); }, 30000));
     program_.Settle();
     EXPECT_EQ(ConfigSlotName(2), "exported bench");

@@ -1,7 +1,7 @@
 // The real program with one simulated instrument in Oscilloscope mode: after
 // the connection it shows the oscilloscope view, whose single and continuous
 // captures draw the traces, and its capture view downloads and shows a
-// colour screenshot; all driven through window messages.
+// colour screenshot; all pressed as an operator does.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kzbsim/kzbsim.h"
-#include "link/connect_ids.h"
 #include "link/slots.h"
 #include "program_driver.h"
 #include "support/test_env.h"
@@ -62,7 +61,7 @@ protected:
     }
 
     HWND Child(const char* className) const { return FindWindowExA(program_.main, nullptr, className, nullptr); }
-    void Click(HWND view, int id) const { PostMessageA(GetDlgItem(view, id), BM_CLICK, 0, 0); }
+    static void Click(HWND view, int id) { ASSERT_TRUE(Press(RunningProgram::WhenUsable(GetDlgItem(view, id)))); }
 
     kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
@@ -73,10 +72,10 @@ protected:
 TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
 {
     ASSERT_TRUE(program_.Start());
-    PostMessageA(program_.main, WM_COMMAND, 32775, 0);
-    HWND dialog = program_.Dialog("Communications");
-    ASSERT_NE(dialog, nullptr);
-    PostMessageA(dialog, WM_COMMAND, IDC_CONNECT_CONNECT, 0);
+    // The dialog shows the saved connection: Connect as it stands.
+    HWND dialog = nullptr;
+    ASSERT_TRUE(OpenConnectionDialog(program_, dialog));
+    ASSERT_TRUE(PressConnect(program_, dialog, 1));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(program_.main).find("KZB1: LAN") != std::string::npos; }, 120000))
         << TextOf(program_.main) << program_.AnswerBox("Pellucor", IDOK, 100);
     program_.Settle();
@@ -105,7 +104,7 @@ TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
     Screenshot(scope, "program_scope_continuous.bmp");
 
     // The capture view downloads the colour screen behind the progress dialog.
-    program_.Command(32787);
+    ASSERT_TRUE(program_.ChooseToEnd(IDM_CAPTURE));
     HWND capture = Child("QvTandrelCaptureWClass");
     ASSERT_NE(capture, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(capture) != 0; }, 30000));

@@ -17,14 +17,14 @@ TEST(OfficeProgramTest, PictureCommandsOnAMachineWithoutOffice)
     ScopedLocalAppData folder(appData);
     RunningProgram program;
     ASSERT_TRUE(program.Start());
-    // The command waits in its message box: posted, not sent.
-    PostMessageA(program.main, WM_COMMAND, IDM_EXPORT_WORD, 0);
+    // The command waits in its message box: chosen without waiting.
+    ASSERT_TRUE(program.Choose(IDM_EXPORT_WORD));
     EXPECT_EQ(program.AnswerBox("Word Export Error", IDOK), "Word server not found on this PC");
 
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     CloseClipboard();
-    program.Command(IDM_COPY_CLIPBOARD);
+    ASSERT_TRUE(program.ChooseToEnd(IDM_COPY_CLIPBOARD));
     ASSERT_TRUE(WaitUntil([] { return IsClipboardFormatAvailable(CF_BITMAP) != FALSE; }, 20000));
     ASSERT_TRUE(OpenClipboard(nullptr));
     BITMAP picture{};
