@@ -172,7 +172,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     ASSERT_TRUE(FillConnectionDialog(dialog, bench));
 
     // Save as Default writes the [Connect] keys; the dialog stays open.
-    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(dialog, IDC_CONNECT_SAVE_DEFAULT)));
+    ASSERT_TRUE(PressAndWait(GetDlgItem(dialog, IDC_CONNECT_SAVE_DEFAULT)));
     auto key = [&](const char* name) {
         char value[64] = {};
         GetPrivateProfileStringA("Connect", name, "", value, sizeof value, iniPath_.c_str());
@@ -225,21 +225,21 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     // configuration back changes nothing on any of them.
     for (int k = 0; k < kSlotCount; ++k) {
         SCOPED_TRACE(k + 1);
-        ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12001 + k)));
+        ASSERT_TRUE(PressAndWait(program_.Control(12001 + k)));
         sims_[k]->ClearReceived();
-        ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12009)));
+        ASSERT_TRUE(PressAndWait(program_.Control(12009)));
         WaitForQuiet(*sims_[k]);
         EXPECT_FALSE(Commands(k).empty());
         EXPECT_EQ(ValueWrites(k), 0);
     }
 
     // READ KZB brings a changed setting in; SET UP KZB puts it back.
-    ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12001)));
+    ASSERT_TRUE(PressAndWait(program_.Control(12001)));
     sims_[0]->SetText(12, "7.5");
-    ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12008)));
+    ASSERT_TRUE(PressAndWait(program_.Control(12008)));
     sims_[0]->SetText(12, "1.0");
     sims_[0]->ClearReceived();
-    ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12009)));
+    ASSERT_TRUE(PressAndWait(program_.Control(12009)));
     EXPECT_EQ(sims_[0]->Setting(12), "7.5");
     EXPECT_EQ(ValueWrites(0), 0);
     const Texts written = Commands(0);
@@ -268,7 +268,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     EXPECT_EQ(TextOf(program_.main), title);
 
     // Stored programs of instrument 1.
-    ASSERT_TRUE(RunningProgram::PressToEnd(program_.Control(12001)));
+    ASSERT_TRUE(PressAndWait(program_.Control(12001)));
     sims_[0]->ClearReceived();
     // Posted as the configuration panel's "PROG" button would: the panel
     // never offers that button, so no person can open the dialog.
@@ -277,19 +277,19 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     ASSERT_NE(programs, nullptr);
     HWND list = GetDlgItem(programs, IDC_PROGRAMS_LIST);
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 99);
-    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_SAVE)));
-    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_DELETE)));
+    ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_SAVE)));
+    ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_DELETE)));
     WaitForQuiet(*sims_[0]);
     EXPECT_EQ(Commands(0), Texts{"progra,files?"}) << "nothing is stored or deleted without a selection";
     // Program 3: the third row (a refill after Save or Delete clears it).
-    auto selectThird = [list] { return RunningProgram::PressKeys(list, {VK_HOME, VK_DOWN, VK_DOWN}); };
+    auto selectThird = [list] { return PressKeys(list, {VK_HOME, VK_DOWN, VK_DOWN}); };
     auto stored = [&] { return sims_[0]->StoredProgramIds(); };
     ASSERT_TRUE(selectThird());
-    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_SAVE)));
+    ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_SAVE)));
     EXPECT_TRUE(WaitUntil([&] { return stored() == std::vector<int>{3}; }, 30000));
     sims_[0]->ClearReceived();
     ASSERT_TRUE(selectThird());
-    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_RECALL)));
+    ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_RECALL)));
     auto readAfterRecall = [&] {
         Texts commands = Commands(0);
         return std::find(commands.begin(), commands.end(), "SUSPEN,OFF") != commands.end();
@@ -299,10 +299,10 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     EXPECT_EQ(Commands(0).front(), "progra,recall,3");
     WaitForQuiet(*sims_[0]);
     ASSERT_TRUE(selectThird());
-    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_DELETE)));
+    ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_DELETE)));
     EXPECT_TRUE(WaitUntil([&] { return stored().empty(); }, 30000));
     sims_[0]->ClearReceived();
-    ASSERT_TRUE(RunningProgram::PressToEnd(GetDlgItem(programs, IDC_PROGRAMS_DEFAULT)));
+    ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_DEFAULT)));
     EXPECT_TRUE(sims_[0]->WaitForCommands(1));
     EXPECT_EQ(Commands(0), Texts{"progra,recall,0"});
     ASSERT_TRUE(Press(GetDlgItem(programs, IDOK)));

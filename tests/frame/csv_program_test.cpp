@@ -96,12 +96,12 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
     EXPECT_EQ(ListedRows(), 3);
 
     // No logging on top of rows read from a file.
-    ASSERT_TRUE(Press(RunningProgram::WhenUsable(GetDlgItem(view_, kRunButton))));
+    ASSERT_TRUE(Press(WhenUsable(GetDlgItem(view_, kRunButton))));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "You cannot add to results read in from a CSV file");
 
     // Export: the rows as they were read, behind the progress dialog.
     const std::string exported = folder_ + "again.txt";
-    ASSERT_TRUE(Press(RunningProgram::WhenUsable(GetDlgItem(view_, kExportButton))));
+    ASSERT_TRUE(Press(WhenUsable(GetDlgItem(view_, kExportButton))));
     HWND settings = program_.Dialog("Export");
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(Tick(GetDlgItem(settings, IDC_EXPORT_CSV)));

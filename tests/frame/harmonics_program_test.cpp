@@ -75,13 +75,13 @@ TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
     program_.Settle();
     SaveWindowScreenshot(program_.main, TestExecutableFolder() + "harmonics_program_chart.bmp");
 
-    ASSERT_TRUE(Press(RunningProgram::WhenUsable(button)));
+    ASSERT_TRUE(Press(WhenUsable(button)));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "START"; }, 60000));
     program_.Settle();
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(view, 14710)) != FALSE; }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return !sim_->Commands().empty() && sim_->Commands().back() == "hold,off"; }, 10000));
 
-    ASSERT_TRUE(RunningProgram::PressToEnd(RunningProgram::WhenUsable(GetDlgItem(view, 14702))));
+    ASSERT_TRUE(PressAndWait(WhenUsable(GetDlgItem(view, 14702))));
     HWND list = GetDlgItem(view, 14700);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, 10000));
     EXPECT_FALSE(IsWindowVisible(chart));

@@ -252,7 +252,7 @@ protected:
     HWND Control(int id) const { return GetDlgItem(view_, id); }
     // The control to press, once the view's controls have followed the last
     // change.
-    HWND Usable(int id) const { return RunningProgram::WhenUsable(Control(id)); }
+    HWND Usable(int id) const { return WhenUsable(Control(id)); }
     // Lines of the results list.
     size_t ListedRows() const
     {
@@ -632,10 +632,10 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     WaitUntil([&] { return listed() >= reloaded + 4; }, 60000);
     EXPECT_GE(listed(), reloaded + 4) << "the list fills while the run goes on";
     shot("measure_view_table.bmp");
-    ASSERT_TRUE(RunningProgram::PressToEnd(Usable(14031)));  // GRAPH
+    ASSERT_TRUE(PressAndWait(Usable(14031)));  // GRAPH
     WaitUntil([&] { return listed() >= reloaded + 8; }, 60000);
     shot("measure_view_graph.bmp");
-    ASSERT_TRUE(RunningProgram::PressToEnd(Usable(14032)));  // LOG
+    ASSERT_TRUE(PressAndWait(Usable(14032)));  // LOG
     program_.Settle();
     EXPECT_TRUE(IsWindowVisible(list));
     shot("measure_view_list.bmp");
@@ -666,7 +666,7 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     for (size_t n = 0; n < 2; ++n) {
         WaitForRows(2 * n + 1);  // each append takes a newer row
         ASSERT_TRUE(Type(Usable(14060), notes[n]));
-        ASSERT_TRUE(RunningProgram::PressToEnd(Usable(14045)));  // APPEND
+        ASSERT_TRUE(PressAndWait(Usable(14045)));  // APPEND
         EXPECT_EQ(TextOf(Control(14060)), "") << "the field is emptied";
     }
     ASSERT_TRUE(Press(Usable(14034)));
@@ -677,7 +677,7 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     ChooseSelectionsAndCancel();  // rebuilds the columns
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 0, 10), "warm-up finished");
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 1, 10), "load step");
-    ASSERT_TRUE(RunningProgram::PressToEnd(Usable(14032)));
+    ASSERT_TRUE(PressAndWait(Usable(14032)));
     shot("measure_view_notes.bmp");
     ClearLog();
     EXPECT_TRUE(program_.Close());

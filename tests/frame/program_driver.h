@@ -188,72 +188,10 @@ public:
     // when neither the item nor its menu is greyed.
     ::testing::AssertionResult Choose(UINT command) const { return ChooseMenu(main, command); }
 
-    // Chooses the menu command as Choose does and waits until the program
-    // has carried it out. The command is sent, not posted: the program
-    // handles a message sent from here before the messages posted to it, so
-    // waiting for a later message could return before the command had run.
-    // A command that opens a modal dialog takes Choose, and the test then
-    // answers the dialog.
+    // The same, waited for to its end (see ChooseMenuAndWait).
     ::testing::AssertionResult ChooseToEnd(UINT command, DWORD timeoutMs = 120000) const
     {
-        ::testing::AssertionResult usable = CanUse(main);
-        if (!usable) return usable;
-        const int state = MenuCommandState(main, command);
-        if (state < 0 || (state & (MF_GRAYED | MF_DISABLED)))
-            return ::testing::AssertionFailure() << "a person cannot choose menu command " << command
-                                                 << (state < 0 ? ": the menu has no such item" : ": it or its menu is greyed");
-        return Sent(main, WM_COMMAND, static_cast<WPARAM>(command), 0, timeoutMs);
-    }
-
-    // Presses the button as Press does (only a visible, enabled one) and
-    // waits until the program has handled the press to its end; sent for
-    // the reason ChooseToEnd gives.
-    static ::testing::AssertionResult PressToEnd(HWND button, DWORD timeoutMs = 120000)
-    {
-        ::testing::AssertionResult usable = CanUse(button);
-        if (!usable) return usable;
-        return Sent(button, BM_CLICK, 0, 0, timeoutMs);
-    }
-
-    // The control, once a person could use it or the time is up: the
-    // program refreshes its controls by a message it posts to itself, so a
-    // control follows a change a moment later, and a person waits for it.
-    // Press and the others then say why, if it never became usable.
-    static HWND WhenUsable(HWND control, DWORD timeoutMs = 30000)
-    {
-        WaitUntil([control] { return static_cast<bool>(CanUse(control)); }, timeoutMs);
-        return control;
-    }
-
-    // Keys pressed (down and up) on a visible, enabled control, as a person
-    // moves through a list with the keyboard; each is handled before the
-    // next.
-    static ::testing::AssertionResult PressKeys(HWND control, std::initializer_list<UINT> keys)
-    {
-        ::testing::AssertionResult usable = CanUse(control);
-        for (UINT key : keys) {
-            if (usable) usable = Sent(control, WM_KEYDOWN, key, 0, 30000);
-            if (usable) usable = Sent(control, WM_KEYUP, key, 0xC0000001, 30000);
-        }
-        return usable;
-    }
-
-    // Picks the entry of a list box with exactly this text and tells the
-    // owner, as a selection with the mouse does.
-    static ::testing::AssertionResult PickFromList(HWND list, const std::string& entry)
-    {
-        ::testing::AssertionResult usable = CanUse(list);
-        if (!usable) return usable;
-        DWORD_PTR index = static_cast<DWORD_PTR>(LB_ERR);
-        SendMessageTimeoutA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry.c_str()),
-                            SMTO_NORMAL, 30000, &index);
-        if (static_cast<LRESULT>(index) == LB_ERR)
-            return ::testing::AssertionFailure() << DescribeControl(list) << " has no entry \"" << entry << "\"";
-        usable = Sent(list, LB_SETCURSEL, index, 0, 30000);
-        if (usable)
-            usable = Sent(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
-                          reinterpret_cast<LPARAM>(list), 30000);
-        return usable;
+        return ChooseMenuAndWait(main, command, timeoutMs);
     }
 
     // The control with the id anywhere in the main window (its views and
@@ -297,15 +235,6 @@ public:
     HWND main = nullptr;
 
 private:
-    static ::testing::AssertionResult Sent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs)
-    {
-        DWORD_PTR ignored;
-        if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &ignored))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << DescribeControl(window) << " had not handled message " << message
-                                             << " after " << timeoutMs << " ms";
-    }
-
     PROCESS_INFORMATION process_{};
 };
 

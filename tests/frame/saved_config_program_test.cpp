@@ -115,7 +115,7 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     ASSERT_NE(exportDialog, nullptr);
     HWND list = GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_LIST);
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
-    ASSERT_TRUE(RunningProgram::PickFromList(list, "Bench C"));
+    ASSERT_TRUE(PickFromList(list, "Bench C"));
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_EXPORT)));
     ASSERT_TRUE(Press(GetDlgItem(exportDialog, IDC_EXPORT_CONFIG_EXPORT)));
     const std::string exported = folder_ + "exported bench.cfg";
@@ -150,7 +150,7 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(importDialog, IDC_IMPORT_CONFIG_SAVE)));
     list = GetDlgItem(importDialog, IDC_IMPORT_CONFIG_LIST);
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), kConfigSlotCount);
-    ASSERT_TRUE(RunningProgram::PickFromList(list, "Bench C"));
+    ASSERT_TRUE(PickFromList(list, "Bench C"));
     ASSERT_TRUE(Press(GetDlgItem(importDialog, IDC_IMPORT_CONFIG_SAVE)));
     ASSERT_TRUE(WaitUntil([importDialog] { return !IsWindow(importDialog); }, 30000));
     program_.Settle();

@@ -61,7 +61,7 @@ protected:
     }
 
     HWND Child(const char* className) const { return FindWindowExA(program_.main, nullptr, className, nullptr); }
-    static void Click(HWND view, int id) { ASSERT_TRUE(Press(RunningProgram::WhenUsable(GetDlgItem(view, id)))); }
+    static void Click(HWND view, int id) { ASSERT_TRUE(Press(WhenUsable(GetDlgItem(view, id)))); }
 
     kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;

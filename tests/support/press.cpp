@@ -56,6 +56,16 @@ void Settle(HWND window)
     SendBounded(top ? top : window, WM_NULL, 0, 0);
 }
 
+// Sends and waits for the handler to return, up to the time given.
+::testing::AssertionResult Sent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs)
+{
+    DWORD_PTR ignored;
+    if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &ignored))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << DescribeControl(window) << " had not handled message " << message
+                                         << " after " << timeoutMs << " ms";
+}
+
 ::testing::AssertionResult Refused(HWND control, const char* why)
 {
     return ::testing::AssertionFailure() << "a person cannot use " << DescribeControl(control) << ": " << why;
@@ -236,11 +246,28 @@ std::string DescribeControl(HWND control)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult PressAndWait(HWND button)
+::testing::AssertionResult PressAndWait(HWND button, DWORD timeoutMs)
 {
-    ::testing::AssertionResult pressed = Press(button);
-    if (pressed) Settle(button);
-    return pressed;
+    ::testing::AssertionResult usable = CanUse(button);
+    if (!usable) return usable;
+    return Sent(button, BM_CLICK, 0, 0, timeoutMs);
+}
+
+HWND WhenUsable(HWND control, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!CanUse(control) && GetTickCount() - start < timeoutMs) Sleep(100);
+    return control;
+}
+
+::testing::AssertionResult PressKeys(HWND control, std::initializer_list<UINT> keys)
+{
+    ::testing::AssertionResult usable = CanUse(control);
+    for (UINT key : keys) {
+        if (usable) usable = Sent(control, WM_KEYDOWN, key, 0, kSendTimeoutMs);
+        if (usable) usable = Sent(control, WM_KEYUP, key, 0xC0000001, kSendTimeoutMs);
+    }
+    return usable;
 }
 
 ::testing::AssertionResult ClickInto(HWND control)
@@ -323,6 +350,20 @@ std::string DescribeControl(HWND control)
     return PickIndex(combo, static_cast<int>(index));
 }
 
+::testing::AssertionResult PickFromList(HWND list, const std::string& entry)
+{
+    ::testing::AssertionResult usable = CanUse(list);
+    if (!usable) return usable;
+    const LRESULT index =
+        SendBounded(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry.c_str()));
+    if (index == LB_ERR) return ::testing::AssertionFailure() << DescribeControl(list) << " has no entry \"" << entry << "\"";
+    usable = Sent(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0, kSendTimeoutMs);
+    if (usable)
+        usable = Sent(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(list), kSendTimeoutMs);
+    return usable;
+}
+
 int MenuCommandState(HWND window, UINT command)
 {
     HMENU bar = GetMenu(window);
@@ -333,7 +374,8 @@ int MenuCommandState(HWND window, UINT command)
     return FindCommandState(RemoteMenus(remote), bar, command, 0);
 }
 
-::testing::AssertionResult ChooseMenu(HWND window, UINT command)
+namespace {
+::testing::AssertionResult CanChoose(HWND window, UINT command)
 {
     ::testing::AssertionResult usable = CanUse(window);
     if (!usable) return usable;
@@ -342,6 +384,20 @@ int MenuCommandState(HWND window, UINT command)
     if (state & (MF_GRAYED | MF_DISABLED))
         return ::testing::AssertionFailure() << "a person cannot choose menu command " << command << " of "
                                              << DescribeControl(window) << ": it or its menu is greyed";
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+::testing::AssertionResult ChooseMenu(HWND window, UINT command)
+{
+    ::testing::AssertionResult usable = CanChoose(window, command);
+    if (usable) PostMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return usable;
+}
+
+::testing::AssertionResult ChooseMenuAndWait(HWND window, UINT command, DWORD timeoutMs)
+{
+    ::testing::AssertionResult usable = CanChoose(window, command);
+    if (!usable) return usable;
+    return Sent(window, WM_COMMAND, MAKEWPARAM(command, 0), 0, timeoutMs);
 }

@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 // Whether a person could act on the control now; the failure says why.
@@ -23,10 +24,25 @@
 
 // Clicks a push button, check box or radio button. The click is posted: a
 // press that opens a modal dialog returns at once, and the test then
-// answers the dialog. PressAndWait waits until the press has been handled
-// (or a dialog it opened has started its own loop).
+// answers the dialog.
 ::testing::AssertionResult Press(HWND button);
-::testing::AssertionResult PressAndWait(HWND button);
+
+// Clicks as Press does and waits until the press has been handled to its
+// end. The click is sent, not posted: a window handles a message sent from
+// another thread before the messages posted to it, so waiting for a later
+// message could return before a posted click had run. A press that opens a
+// modal dialog takes Press instead, and the test then answers the dialog.
+::testing::AssertionResult PressAndWait(HWND button, DWORD timeoutMs = 120000);
+
+// The control, once a person could use it or the time is up: the program
+// refreshes its controls by a message it posts to itself, so a control
+// follows a change a moment later, and a person waits for it. Press and the
+// others then say why, if it never became usable.
+HWND WhenUsable(HWND control, DWORD timeoutMs = 30000);
+
+// Keys pressed (down and up) on a visible, enabled control, as a person
+// moves through a list with the keyboard; each is handled before the next.
+::testing::AssertionResult PressKeys(HWND control, std::initializer_list<UINT> keys);
 
 // Clicks into any other control (an edit whose focus opens a file dialog,
 // say), at its middle. Posted, as Press.
@@ -48,10 +64,17 @@
 ::testing::AssertionResult Pick(HWND combo, const std::string& entry);
 ::testing::AssertionResult PickIndex(HWND combo, int index);
 
+// Picks the entry of a list box with exactly this text and tells the owner,
+// as a selection with the mouse does.
+::testing::AssertionResult PickFromList(HWND list, const std::string& entry);
+
 // Chooses the menu command of a window's menu bar: the window must be
 // visible and enabled, and the item and each popup on the way to it must be
 // neither greyed nor disabled. The command is posted.
 ::testing::AssertionResult ChooseMenu(HWND window, UINT command);
+// The same, sent and waited for to its end (for the reason PressAndWait
+// gives); a command that opens a modal dialog takes ChooseMenu.
+::testing::AssertionResult ChooseMenuAndWait(HWND window, UINT command, DWORD timeoutMs = 120000);
 
 // The state of a menu command as GetMenuState gives it (MF_GRAYED,
 // MF_DISABLED, MF_CHECKED, ...) for the item and the popups on its way
