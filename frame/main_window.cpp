@@ -39,8 +39,6 @@
 #include "views/trend_graph.h"
 #include "views/value_table.h"
 
-HINSTANCE InstanceHandle = nullptr;
-HWND MainWindowHandle = nullptr;
 bool ComInitialised = false;
 HBITMAP LogoBitmap = nullptr;
 HIMAGELIST IconImageList = nullptr;

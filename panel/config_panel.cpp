@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/controls.h"
 #include "base/seams.h"
+#include "base/ui_labels.h"
 #include "base/winutil.h"
 #include "config/instrument_config.h"
-#include "frame/controls.h"
-#include "frame/main_window.h"
-#include "frame/ui_labels.h"
 #include "link/connection.h"
 #include "link/slots.h"
 #include "panel/group_panels.h"

@@ -3,9 +3,8 @@
 
 #include <cstdio>
 
-#include "frame/controls.h"
-#include "frame/main_window.h"
-#include "frame/ui_labels.h"
+#include "base/controls.h"
+#include "base/ui_labels.h"
 
 void LoadSlotValue(instrument_config& config, int pageId, int slot, int param, int kind)
 {

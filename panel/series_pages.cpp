@@ -8,9 +8,9 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "base/controls.h"
+#include "base/ui_labels.h"
 #include "config/instrument_config.h"
-#include "frame/controls.h"
-#include "frame/ui_labels.h"
 #include "link/connection.h"
 #include "link/slots.h"
 #include "panel/command_engine.h"
