@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "frame/control_state.h"
 #include "frame/controls.h"
 #include "frame/layout.h"

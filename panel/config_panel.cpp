@@ -10,6 +10,7 @@
 #include "base/ui_labels.h"
 #include "base/winutil.h"
 #include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "link/connection.h"
 #include "link/slots.h"
 #include "panel/group_panels.h"

@@ -11,6 +11,7 @@
 #include "base/wait_cursor.h"
 #include "base/winutil.h"
 #include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "link/connection.h"
 #include "link/link.h"
 #include "link/slots.h"
