@@ -1,6 +1,7 @@
 // The panel's command engine: one algorithm over the groups' page tables.
 #include "panel/command_engine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -64,9 +65,7 @@ template <typename Store>
 void ForEachTarget(const PanelContext& context, const PageCommandTable& table, int param, Objects objects,
                    Store store)
 {
-    bool both = false;
-    for (int i = 0; i < table.bothCount; ++i)
-        if (table.bothParams[i] == param) both = true;
+    bool both = std::find(table.bothParams.begin(), table.bothParams.end(), param) != table.bothParams.end();
     if (objects == Objects::BothWhenOneGroup) {
         const int grouping = context.config->GetParameterInfo(23).value;
         both = context.phaseCount == 4 ? grouping == 3 : grouping > 0;
@@ -100,8 +99,7 @@ void ReadBack(const PageCommandTable& table, const PanelContext& context, PageCo
 {
     instrument_config& config = *context.config;
     bool presetsApplied = false;
-    for (int i = 0; i < table.rowCount; ++i) {
-        const ReadBackRow& row = table.rows[i];
+    for (const ReadBackRow& row : table.rows) {
         if (row.skipAfterPresets && presetsApplied) continue;
         const int selection = controls.Selection(table.pageId, row.slot);
         // A box that shows no selection has nothing to store.
@@ -192,14 +190,14 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
     for (int t = 0; t < tableCount; ++t) {
         const PageCommandTable& table = tables[t];
         if (table.pageId != pageId) continue;
-        for (int e = 0; e < table.editCount; ++e) {
-            if (table.edits[e].slot != slot) continue;
+        for (const EditEntry& edit : table.edits) {
+            if (edit.slot != slot) continue;
             result.known = true;
-            if (notification == kNotifyEditUpdate) HandleEdit(table.edits[e], table, context, controls);
+            if (notification == kNotifyEditUpdate) HandleEdit(edit, table, context, controls);
             return result;
         }
-        for (int s = 0; s < table.selectionCount; ++s) {
-            if (table.selectionSet[s] != slot) continue;
+        for (int selection : table.selectionSet) {
+            if (selection != slot) continue;
             result.known = true;
             if (notification == kNotifySelEndOk || table.everyNotification) ReadBack(table, context, controls, result);
             return result;

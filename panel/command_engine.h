@@ -7,6 +7,9 @@
 // texts and returns what the page must do next, which the window side does.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "panel/config_grid.h"
 
 class instrument_config;
 
@@ -33,6 +36,7 @@ struct PanelContext {
     // config); null for the other series.
     instrument_config* screenGroups[2] = {nullptr, nullptr};
     int phaseCount = 0;
+    SeriesGroup group = SeriesGroup::Kzb68;
 };
 
 // Which objects a setting goes into beyond its page's list of settings for
@@ -48,10 +52,12 @@ struct ParamRule {
     int Resolve(const PanelContext& context) const { return choose ? choose(context) : param; }
 };
 
+// A row of a read-back pass; its parameter names it (a rule's fixed
+// parameter names a row whose parameter the rule chooses).
 struct ReadBackRow {
     int slot;
     ParamRule param;
-    PageAction onChange;
+    PageAction onChange = PageAction::None;
     // Coupled settings stored before the row's own new value; true when it
     // stored any, which rebuilds the page.
     bool (*presets)(const PanelContext& context, int32_t newValue) = nullptr;
@@ -75,15 +81,12 @@ struct EditEntry {
 };
 
 // One page of one group: its selection set (slots that start a pass), its
-// read-back table, its edit list.
+// read-back table in the order of the pass, its edit list.
 struct PageCommandTable {
     int pageId;
-    const int* selectionSet;
-    int selectionCount;
-    const ReadBackRow* rows;
-    int rowCount;
-    const EditEntry* edits;
-    int editCount;
+    std::vector<int> selectionSet;
+    std::vector<ReadBackRow> rows;
+    std::vector<EditEntry> edits;
     // The page acts on every notification of its boxes, not only on a
     // completed selection.
     bool everyNotification = false;
@@ -91,8 +94,7 @@ struct PageCommandTable {
     bool alwaysRelayout = false;
     // The dual-screen series: the page's settings that go into both screen
     // groups' objects.
-    const int* bothParams = nullptr;
-    int bothCount = 0;
+    std::vector<int> bothParams;
 };
 
 struct CommandResult {

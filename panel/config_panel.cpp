@@ -10,10 +10,10 @@
 #include "base/ui_labels.h"
 #include "base/winutil.h"
 #include "config/instrument_config.h"
-#include "config/slot_connection.h"
 #include "link/connection.h"
 #include "link/slots.h"
 #include "panel/group_panels.h"
+#include "panel/page_frame.h"
 #include "panel/phase_range.h"
 #include "panel/series_pages.h"
 
@@ -227,14 +227,8 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
 
     WindowPageControls controls(panel);
     const int pageId = PageOfControlId(id);
-    PanelContext context{config, RangeSubpage};
-    context.phaseCount = InstrumentSlots[CurrentSlotIndex].phaseCount;
-    if (CurrentSeriesGroup() == SeriesGroup::Kzb64) {
-        context.screenGroups[0] = GetScreenGroupConfig(0);
-        context.screenGroups[1] = GetScreenGroupConfig(1);
-    }
     const CommandResult result = HandlePageCommand(group.tables, group.tableCount, group.highestMode + 1,
-                                                   kModePageIds, context, controls, id, code);
+                                                   kModePageIds, CurrentPanelContext(), controls, id, code);
     if (!result.known) return DefWindowProcA(panel, message, wParam, lParam);
     if (result.viewsChanged) RefreshResultViews();
     if (result.restartRange) PostMessageA(panel, WM_COMMAND, 13013, 0);

@@ -5,6 +5,9 @@
 
 #include "base/controls.h"
 #include "base/ui_labels.h"
+#include "config/slot_connection.h"
+#include "link/connection.h"
+#include "link/slots.h"
 
 void LoadSlotValue(instrument_config& config, int pageId, int slot, int param, int kind)
 {
@@ -86,4 +89,17 @@ void BuildConfigPage(HWND panel, const PageSpec& spec)
     if (spec.specialLoads) spec.specialLoads(*config);
     if (spec.layout) spec.layout();
     if (spec.gridSync) SyncGridEnabled(ConfigGridCells, kGridCellCount);
+}
+
+PanelContext CurrentPanelContext()
+{
+    PanelContext context{CurrentPanelConfig(), RangeSubpage};
+    context.group = CurrentSeriesGroup();
+    if (CurrentSlotIndex >= 0 && CurrentSlotIndex < kSlotCount)
+        context.phaseCount = InstrumentSlots[CurrentSlotIndex].phaseCount;
+    if (context.group == SeriesGroup::Kzb64) {
+        context.screenGroups[0] = GetScreenGroupConfig(0);
+        context.screenGroups[1] = GetScreenGroupConfig(1);
+    }
+    return context;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,9 +25,11 @@ public:
     std::map<std::pair<int, int>, int> selections;
     std::map<std::pair<int, int>, std::string> texts;
     std::vector<std::string> messages;
+    std::vector<int> slotsRead;  // the boxes a pass asked, in its order
 
     int Selection(int pageId, int slot) override
     {
+        slotsRead.push_back(slot);
         auto found = selections.find({pageId, slot});
         return found == selections.end() ? -1 : found->second;
     }
@@ -39,9 +42,8 @@ public:
 void MirrorPage(FakeControls& controls, instrument_config& config, const PageCommandTable& table, int subpage)
 {
     PanelContext context{&config, subpage};
-    for (int i = 0; i < table.rowCount; ++i)
-        controls.selections[{table.pageId, table.rows[i].slot}] =
-            config.GetParameterInfo(table.rows[i].param.Resolve(context)).value;
+    for (const ReadBackRow& row : table.rows)
+        controls.selections[{table.pageId, row.slot}] = config.GetParameterInfo(row.param.Resolve(context)).value;
 }
 
 const PageCommandTable& GroupTable(SeriesGroup group, int pageId)
@@ -71,8 +73,10 @@ CommandResult GroupCommand(SeriesGroup group, instrument_config& config, PageCon
                            int controlId, int notification)
 {
     const GroupPanel& panel = GroupPanelOf(group);
-    return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds,
-                             PanelContext{&config, subpage}, controls, controlId, notification);
+    PanelContext context{&config, subpage};
+    context.group = group;
+    return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds, context, controls,
+                             controlId, notification);
 }
 
 void ClearModified(instrument_config& config)
@@ -307,6 +311,40 @@ INSTANTIATE_TEST_SUITE_P(
                       kSel, {{83, 1}}, PageAction::None, k61}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
+// A pass reads its page's boxes in the order of the group's read-back table.
+TEST(GroupCommands, PassesReadTheBoxesInTheirOrder)
+{
+    struct Case {
+        SeriesGroup group;
+        int pageId;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {
+        {SeriesGroup::Kzb68, PageHarmonicAnalyzer, {1, 2, 3, 4, 12}},  // 99, 105, 146, 145, 98
+        {SeriesGroup::Kzb68, PageSystem, {0, 1, 2, 3, 4, 5, 6, 7}},    // 6, 5, 9, 4, 50, 119, 22, 117
+        {SeriesGroup::Kzb68, PageCoupling, {0, 1, 2, 4, 5, 6, 8, 9, 10}},
+        {SeriesGroup::Kzb68, PageRmsVoltmeter, {1, 2, 5}},
+        {SeriesGroup::Kzb68, PagePowerAnalyzer, {1, 2, 4, 5, 6, 7, 8, 9}},
+        {k65, PageHarmonicAnalyzer, {1, 3, 4}},
+        {k62, PageRange, {0, 1, 2, 5, 6, 7, 11}},
+        {k62, PageSystem, {0, 1, 2, 3, 4, 5, 6}},
+        {k61, PagePhaseMeter, {1, 2, 3, 4}},
+        {k61, PagePowerAnalyzer, {1, 2, 4, 5, 6, 7, 8, 10, 11, 9}},
+        {k64, PageCoupling, {0, 1, 2, 4, 5, 6, 8, 10, 9}},
+        {k64, PageAux, {1, 2, 3, 5, 6, 4}},
+        {k64, PageSystem, {0, 1, 2, 3, 4, 5, 7}},
+        {k64, PageRmsVoltmeter, {1, 2, 5, 3}},
+        {k64, PagePowerAnalyzer, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.group) << " page " << c.pageId);
+        std::unique_ptr<instrument_config> config = ConfigOfGroup(c.group);
+        FakeControls controls;
+        GroupCommand(c.group, *config, controls, 0, ConfigControlIdBase(c.pageId) + c.slots[0], kSel);
+        EXPECT_EQ(controls.slotsRead, c.slots);
+    }
+}
+
 TEST(Kzb68Commands, UnknownPageIdsAreNotHandled)
 {
     kzb_cfg_68xx config;
@@ -378,7 +416,12 @@ const EditEntry kCheckedEdits[] = {
     {9, {100}, EditKind::RangeChecked, "Harmonic"},
     {3, {132}, EditKind::Time, nullptr, 133},
 };
-const PageCommandTable kCheckedTable = {PageHarmonicAnalyzer, nullptr, 0, nullptr, 0, kCheckedEdits, 2};
+const PageCommandTable kCheckedTable = [] {
+    PageCommandTable table{};
+    table.pageId = PageHarmonicAnalyzer;
+    table.edits.assign(std::begin(kCheckedEdits), std::end(kCheckedEdits));
+    return table;
+}();
 
 TEST(EditEntries, RangeCheckedNumbersAreStoredWarnedOrIgnored)
 {
@@ -689,7 +732,7 @@ protected:
         for (int t = 0; t < panel.tableCount; ++t)
             if (panel.tables[t].pageId == pageId) MirrorPage(controls_, objects_[1], panel.tables[t], subpage);
         for (auto [box, selection] : choices) controls_.selections[{pageId, box}] = selection;
-        PanelContext context{&objects_[1], subpage, {&objects_[0], &objects_[1]}, channels_};
+        PanelContext context{&objects_[1], subpage, {&objects_[0], &objects_[1]}, channels_, SeriesGroup::Kzb64};
         return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds, context,
                                  controls_, ConfigControlIdBase(pageId) + slot, notification);
     }
