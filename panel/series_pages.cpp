@@ -323,8 +323,9 @@ void LayoutCouplingPage()
     const bool g64 = In({G::Kzb64});
     const bool phase2 = !g64 && (IndependentWiring(n, w) || (independent && ((n >= 2 && (w == 1 || w == 2)) ||
                                                                             (n >= 3 && (w == 3 || w == 6)))));
+    // Only three phases wired "Independent" have a third phase of their own.
     const bool phase3 = (n >= 3 && w == 6) ||
-                        (!g64 && ((!In({G::Kzb61}) && IndependentWiring(n, w)) || (independent && n >= 3 && w == 3)));
+                        (!g64 && ((!In({G::Kzb61}) && n == 3 && w == 7) || (independent && n >= 3 && w == 3)));
     const bool bandwidth = !In({G::Kzb61});
     const bool filter = !In({G::Kzb62});
     // A phase's block starts at the top of a grid column; its rows follow

@@ -435,8 +435,12 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
         std::vector<std::pair<int, int>> presets;  // (parameter, value)
         const char* title;
         std::vector<std::string> labels;
+        int phases = 3;
     };
     const PageCase pages[] = {
+        // Two phases wired "Independent": phases 1 and 2, no third.
+        {"panel_coupling_two_phases", 13012, {{82, 4}, {36, 0}, {188, 1}, {212, 1}}, "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Noise Filter", "Coupling", "Bandwidth", "Noise Filter", "Bandwidth"}, 2},
         {"panel_coupling", 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}}, "Configuration: Coupling",
          {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
           "Bandwidth", "Noise Filter", "Bandwidth"}},
@@ -456,6 +460,7 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
     };
     for (const PageCase& page : pages) {
         SCOPED_TRACE(page.shot);
+        InstrumentSlots[0].phaseCount = page.phases;
         for (auto [param, value] : page.presets) {
             int32_t v = value;
             SlotConfigs[0]->SetValueFromInt(param, &v);
