@@ -51,7 +51,9 @@ void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes)
         ++at;
         number(at, minutes);
     }
-    if (*hours < 0 || *hours > 255) *hours = 0;
+    // A run time read from an instrument may exceed 255 hours; the page
+    // shows it and stores it back as it was.
+    if (*hours < 0) *hours = 0;
     if (*minutes < 0 || *minutes > 255) *minutes = 0;
 }
 
@@ -70,6 +72,9 @@ void ForEachTarget(const PanelContext& context, const PageCommandTable& table, i
         const int grouping = context.config->GetParameterInfo(23).value;
         both = context.phaseCount == 4 ? grouping == 3 : grouping > 0;
     }
+    // What a builder loads comes from the object on show and goes back there
+    // only: the other screen group's object keeps its own values.
+    if (context.loading) both = false;
     if (both && context.screenGroups[0] && context.screenGroups[1]) {
         store(*context.screenGroups[0]);
         store(*context.screenGroups[1]);
@@ -90,6 +95,22 @@ void StoreText(instrument_config& config, int param, const std::string& text)
     char bounded[kParamTextSize] = {};
     std::strncpy(bounded, text.c_str(), kParamTextSize - 1);
     config.SetValueFromText(param, bounded);
+}
+
+// Characters that would end or split an instrument's command line.
+bool BreaksCommandLine(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == ',' || c == ';' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// The field's name in its message: its parameter's display name.
+std::string FieldName(const PanelContext& context, int param)
+{
+    const char* const* names = GroupNameBlock(context.group);
+    return names && param >= 0 && param < 256 && names[param] ? names[param] : "";
 }
 
 PageAction Stronger(PageAction a, PageAction b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
@@ -134,7 +155,17 @@ void HandleEdit(const EditEntry& entry, const PageCommandTable& table, const Pan
     };
     switch (entry.kind) {
     case EditKind::Plain:
-        store(text);
+        if (!BreaksCommandLine(text)) {
+            store(text);
+            return;
+        }
+        // A value the object holds already (from an instrument or a file)
+        // stays as it is; the operator's text is refused and the field
+        // shows the value again.
+        if (context.loading) return;
+        controls.ShowIncorrectValue(FieldName(context, param) + " must not contain ',', ';' or control characters");
+        if (const std::string held = config.GetValueString(param); !BreaksCommandLine(held))
+            controls.RestoreEditText(pageId, entry.slot, held);
         return;
     case EditKind::Time: {
         int32_t hours, minutes;
@@ -146,19 +177,25 @@ void HandleEdit(const EditEntry& entry, const PageCommandTable& table, const Pan
         return;
     }
     case EditKind::RangeChecked: {
+        // A cleared field holds no number yet.
+        if (text.find_first_not_of(" \t") == std::string::npos) return;
         const int32_t value = LeadingNumber(text.c_str());
         const ParameterInfo info = config.GetParameterInfo(param);
-        if (value < info.minimum) return;  // typed digit by digit: not yet a value
-        if (value <= info.maximum) {
-            store(text);
+        // The number checked is the one stored, whatever follows it.
+        if (value >= info.minimum && value <= info.maximum) {
+            store(std::to_string(value));
             return;
         }
+        // A page that loads a value below the minimum (one never set, which
+        // a number field shows as 0) shows what the object holds: there is
+        // nothing to refuse.
+        if (context.loading && value < info.minimum) return;
         char message[160];
         std::snprintf(message, sizeof message, "%s must be set between %d and %d",
                       entry.messageName ? entry.messageName : "", info.minimum, info.maximum);
-        controls.ShowRangeMessage(message);
-        // The field's new text comes back as an edit and stores the maximum.
-        controls.SetEditText(pageId, entry.slot, std::to_string(info.maximum));
+        controls.ShowIncorrectValue(message);
+        // The field's new text comes back as an edit and stores the limit.
+        controls.SetEditText(pageId, entry.slot, std::to_string(value < info.minimum ? info.minimum : info.maximum));
         return;
     }
     }

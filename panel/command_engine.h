@@ -23,9 +23,13 @@ public:
     virtual int Selection(int pageId, int slot) = 0;
     // The field's first line (at most 127 characters).
     virtual std::string EditText(int pageId, int slot) = 0;
+    // A text that comes back as an edit, as if typed.
     virtual void SetEditText(int pageId, int slot, const std::string& text) = 0;
-    // "%s must be set between %d and %d" under "Incorrect Value".
-    virtual void ShowRangeMessage(const std::string& text) = 0;
+    // The text the field's parameter holds, put back after a refused edit;
+    // it comes back as a loaded one.
+    virtual void RestoreEditText(int pageId, int slot, const std::string& text) = 0;
+    // A refused entry's message under "Incorrect Value".
+    virtual void ShowIncorrectValue(const std::string& text) = 0;
 };
 
 // What a row's parameter may depend on.
@@ -37,6 +41,9 @@ struct PanelContext {
     instrument_config* screenGroups[2] = {nullptr, nullptr};
     int phaseCount = 0;
     SeriesGroup group = SeriesGroup::Kzb68;
+    // A page's builder is loading its fields (each sends its text back as an
+    // edit), rather than the operator typing.
+    bool loading = false;
 };
 
 // Which objects a setting goes into beyond its page's list of settings for
@@ -121,5 +128,6 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
 // The leading decimal number of a text as atoi reads it, clamped to the
 // 32-bit range instead of overflowing.
 int32_t LeadingNumber(const char* text);
-// The hours and minutes of "%d:%d" (each 0 unless within 0 to 255).
+// The hours and minutes of "%d:%d": negative hours are 0, minutes 0 unless
+// within 0 to 255.
 void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes);

@@ -133,7 +133,12 @@ public:
     {
         SetWindowTextA(PageControl(pageId, slot), text.c_str());
     }
-    void ShowRangeMessage(const std::string& text) override
+    void RestoreEditText(int pageId, int slot, const std::string& text) override
+    {
+        PageLoad load;
+        SetWindowTextA(PageControl(pageId, slot), text.c_str());
+    }
+    void ShowIncorrectValue(const std::string& text) override
     {
         ShowMessageBox(panel_, text.c_str(), "Incorrect Value", MB_OK);
     }

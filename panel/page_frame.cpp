@@ -9,6 +9,13 @@
 #include "link/connection.h"
 #include "link/slots.h"
 
+namespace {
+int g_pageLoads = 0;
+}  // namespace
+
+PageLoad::PageLoad() { ++g_pageLoads; }
+PageLoad::~PageLoad() { --g_pageLoads; }
+
 void LoadSlotValue(instrument_config& config, int pageId, int slot, int param, int kind)
 {
     HWND control = PageControl(pageId, slot);
@@ -79,6 +86,7 @@ void BuildConfigPage(HWND panel, const PageSpec& spec)
             SendMessageA(PageControl(spec.pageId, 0), CB_SETDROPPEDWIDTH, ConfigCellSize.x * 4 / 3, 0);
     }
 
+    PageLoad load;
     if (spec.optionLists) spec.optionLists(*config);
     if (loadOrder) {
         for (const int* slot = loadOrder; *slot >= 0; ++slot) {
@@ -95,6 +103,7 @@ PanelContext CurrentPanelContext()
 {
     PanelContext context{CurrentPanelConfig(), RangeSubpage};
     context.group = CurrentSeriesGroup();
+    context.loading = g_pageLoads > 0;
     if (CurrentSlotIndex >= 0 && CurrentSlotIndex < kSlotCount)
         context.phaseCount = InstrumentSlots[CurrentSlotIndex].phaseCount;
     if (context.group == SeriesGroup::Kzb64) {

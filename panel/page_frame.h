@@ -45,9 +45,20 @@ struct PageSpec {
 void BuildConfigPage(HWND panel, const PageSpec& spec);
 
 // What the page on show and its commands go by: the current object, group,
-// Range sub-page, phase count and, on the dual-screen series, both screen
-// groups' objects.
+// Range sub-page, phase count, on the dual-screen series both screen groups'
+// objects, and whether a page is loading its fields.
 PanelContext CurrentPanelContext();
+
+// While one lives, the texts that fields send back are the page's loads, not
+// the operator's entries. Builds may nest (a message box of a load lets other
+// commands run).
+class PageLoad {
+public:
+    PageLoad();
+    ~PageLoad();
+    PageLoad(const PageLoad&) = delete;
+    PageLoad& operator=(const PageLoad&) = delete;
+};
 
 // Whether the current group's column of the page gives the slot a parameter.
 bool SlotHasParam(const PageSpec& spec, int slot);

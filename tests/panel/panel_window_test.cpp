@@ -372,6 +372,17 @@ TEST_F(PanelWindow, SelectionsAndEditsReachTheConfiguration)
     // Typing into the field stores its text.
     SetWindowTextA(PageControl(PageAcqu, 2), "250");
     EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(12).text), "250");
+    // A text that would change the command line is refused once, and the
+    // field shows the stored text again.
+    {
+        MessageBoxRecorder boxes;
+        SetWindowTextA(PageControl(PageAcqu, 2), "2,5");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Incorrect Value");
+        EXPECT_EQ(boxes.shown[0].owner, panel_);
+        EXPECT_EQ(TextOf(PageControl(PageAcqu, 2)), "250");
+        EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(12).text), "250");
+    }
 
     // The page buttons build their pages; a button of no page goes to the
     // default procedure; a disabled id of no page is ignored.
@@ -699,6 +710,16 @@ TEST_F(PanelWindow, ModePagesShowTheirRows)
     EXPECT_EQ(boxes.shown[0].text, "T Long must be set between 0 and 1008");
     EXPECT_EQ(TextOf(PageControl(PageFlickermeter, 3)), "1008");
     EXPECT_EQ(SlotConfigs[0]->GetValueString(127), "1008");
+}
+
+TEST_F(PanelWindow, RunTimeOfManyHoursSurvivesItsPage)
+{
+    SlotConfigs[0]->SetValueFromText(132, "300");
+    SlotConfigs[0]->SetValueFromText(133, "5");
+    ShowMode(4);
+    EXPECT_EQ(TextOf(PageControl(PagePowerIntegrator, 3)), "300:05");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(132), "300");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(133), "5");
 }
 
 TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
@@ -1142,6 +1163,33 @@ TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
     Command(13012, BN_CLICKED);
     EXPECT_EQ(SendMessageA(PageControl(PageCoupling, 1), CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(ItemText(PageControl(PageCoupling, 1), 0), "Wide (5Hz-1MHz)");
+}
+
+// Building or refreshing a page of one screen group leaves the other
+// group's object as it was.
+TEST_F(DualScreenPanel, ShowingAPageCopiesNothingIntoTheOtherScreenGroup)
+{
+    CurrentScreenGroup = 1;
+    SlotConfigs[0] = &Kzb64xxConfigs[1];
+    struct Held {
+        int param;
+        const char* group0;
+        const char* group1;
+    };
+    const Held held[] = {{100, "30", "40"}, {103, "5A", "9A"}, {59, "1", "2"}, {132, "3", "4"}};
+    for (const Held& h : held) {
+        Kzb64xxConfigs[0].SetValueFromText(h.param, h.group0);
+        Kzb64xxConfigs[1].SetValueFromText(h.param, h.group1);
+    }
+    ShowMode(5);
+    ShowConfigPage(nullptr);
+    ShowMode(4);
+    Command(13014, BN_CLICKED);
+    ShowConfigPage(nullptr);
+    for (const Held& h : held) {
+        EXPECT_EQ(Kzb64xxConfigs[0].GetValueString(h.param), h.group0) << h.param;
+        EXPECT_EQ(Kzb64xxConfigs[1].GetValueString(h.param), h.group1) << h.param;
+    }
 }
 
 TEST_F(DualScreenPanel, EditsReachBothScreenGroupsAndTheModeGoesOut)
