@@ -11,6 +11,7 @@
 #include "config/instrument_config.h"
 #include "panel/group_panels.h"
 #include "panel/param_rules.h"
+#include "panel/phase_range.h"
 #include "panel/series_pages.h"
 
 namespace {
@@ -123,9 +124,11 @@ bool WiringPresets64(const PanelContext& context, int32_t)
     return true;
 }
 
-// A new Grouping presets each screen group's Wiring on four channels. The
-// row rebuilds anyway; false keeps the pass reading the frequency reference
-// phase, which only a new Wiring drops.
+// A new Grouping presets each screen group's Wiring on four channels, with
+// the Wiring list of that screen group under the new grouping: the position
+// goes out to the instrument by that list, also from the object not on show.
+// The row rebuilds anyway; false keeps the pass reading the frequency
+// reference phase, which only a new Wiring drops.
 bool GroupingPresets64(const PanelContext& context, int32_t grouping)
 {
     if (context.phaseCount != 4) return false;
@@ -133,7 +136,9 @@ bool GroupingPresets64(const PanelContext& context, int32_t grouping)
     const int32_t* pair = wirings[grouping == 0 ? 0 : grouping == 1 ? 1 : 2];
     for (int group = 0; group < 2; ++group) {
         instrument_config* target = context.screenGroups[group];
-        if (target) target->SetValueFromInt(82, &pair[group]);
+        if (!target) continue;
+        target->SetOptions(82, WiringOptions64(true, grouping, group));
+        target->SetValueFromInt(82, &pair[group]);
     }
     return false;
 }

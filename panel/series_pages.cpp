@@ -106,31 +106,7 @@ void SetGroupingAndWiringLists64(instrument_config& config)
                           four ? OptionList(std::begin(kGroupings4), std::end(kGroupings4))
                                : OptionList(std::begin(kGroupings6), std::end(kGroupings6)),
                           PageAcqu, 15);
-    // Wirings from the first phase of the screen group: "Single Phase n",
-    // the wattmeter wirings, and the single phases after it.
-    static const char* const kSingle[] = {"Single Phase 1", "Single Phase 2", "Single Phase 3",
-                                          "Single Phase 4", "Single Phase 5", "Single Phase 6"};
-    auto full = [](int first, const char* split) {
-        return OptionList{kSingle[first - 1],   "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", "3 Phase 3 Wattmeter",
-                          kSingle[first],       kSingle[first + 1],    split};
-    };
-    OptionList wirings;
-    if (CurrentScreenGroup != 1) {
-        if (four && grouping == 0) wirings = {kSingle[0]};
-        else if (four && grouping == 1) wirings = {kSingle[0], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", kSingle[1]};
-        else wirings = full(1, "3 Phase 2 Wattmeter + Phase 3");
-    } else if (!four) {
-        wirings = full(4, "3 Phase 2 Wattmeter + Phase 6");
-        wirings.push_back("Group 1");
-    } else if (grouping == 0) {
-        wirings = full(2, "3 Phase 2 Wattmeter + Phase 4");
-        wirings.push_back("Group 1");
-    } else if (grouping == 1) {
-        wirings = {kSingle[2], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", kSingle[3], "Group 1"};
-    } else {
-        wirings = {kSingle[3], "Group 1"};
-    }
-    ReplaceOptionsAndFill(config, 82, wirings, PageAcqu, 0);
+    ReplaceOptionsAndFill(config, 82, WiringOptions64(four, grouping, CurrentScreenGroup == 1 ? 1 : 0), PageAcqu, 0);
 }
 
 void AcquOptionLists(instrument_config& config)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/instrument_config.h"
+#include "config/value_translation.h"
 #include "link/slots.h"
 #include "panel/command_engine.h"
 #include "panel/config_grid.h"
@@ -807,6 +808,9 @@ TEST_F(DualScreen, GroupingGoesIntoBothObjectsWithEachGroupsWiring)
             Set(group, 23, c.grouping == 0 ? 1 : 0);
             Set(group, 82, 5);
         }
+        // Each object's Wiring list as an earlier grouping's pages left it.
+        objects_[0].SetOptions(82, {"Single Phase 1"});
+        objects_[1].SetOptions(82, {"Single Phase 4", "Group 1"});
         Set(1, 40, 0);
         // Only a new Wiring keeps the frequency reference phase box from being read.
         const CommandResult result = Command(PageAcqu, 15, {{15, c.grouping}, {8, 1}});
@@ -816,6 +820,17 @@ TEST_F(DualScreen, GroupingGoesIntoBothObjectsWithEachGroupsWiring)
         EXPECT_EQ(Value(1, 23), c.grouping);
         EXPECT_EQ(Value(0, 82), c.wiring0 < 0 ? 5 : c.wiring0);
         EXPECT_EQ(Value(1, 82), c.wiring1 < 0 ? 5 : c.wiring1);
+        // A preset Wiring goes out as the wiring it is: its object's list is
+        // the one of its screen group under the new grouping.
+        for (int group = 0; group < 2; ++group) {
+            const int preset = group == 0 ? c.wiring0 : c.wiring1;
+            if (preset < 0) continue;
+            const ConfigParameter& wiring = *objects_[group].GetParameter(82);
+            EXPECT_EQ(PositionToInstrumentCode(ConfigKzb64, 82, wiring.value, c.channels,
+                                               static_cast<int32_t>(wiring.options.size())),
+                      preset)
+                << "screen group " << group;
+        }
     }
 }
 
