@@ -128,6 +128,16 @@ std::string ConnectionFailureText(const char* reply)
     return std::string("Incorrect Instrument Connected - ") + (reply + sizeof kMakerPrefix - 1);
 }
 
+std::string LinkOpenFailureText(const InstrumentSlot& slot)
+{
+    char text[64];
+    if (slot.interfaceType == InterfaceLan)
+        std::snprintf(text, sizeof text, "Failed to connect to IP address %s", slot.ipAddress);
+    else
+        std::snprintf(text, sizeof text, "Unable to open port %s", slot.comPort);
+    return text;
+}
+
 uint32_t CurrentOptionFromVersion(const char* reply)
 {
     const char* comma = std::strchr(reply, ',');
@@ -146,12 +156,7 @@ bool ConnectInstrument(HWND window, int index, bool test, InstrumentSlot& slot)
     if (!job.Runs()) return false;
 
     if (ControlLink(LinkOpen, slot) != 0) {
-        char text[64];
-        if (slot.interfaceType == InterfaceLan)
-            std::snprintf(text, sizeof text, "Failed to connect to IP address %s", slot.ipAddress);
-        else
-            std::snprintf(text, sizeof text, "Unable to open port %s", slot.comPort);
-        ShowMessageBox(window, text, kTestCaption, MB_ICONINFORMATION);
+        ShowMessageBox(window, LinkOpenFailureText(slot).c_str(), kTestCaption, MB_ICONINFORMATION);
         ControlLink(LinkClose, slot);
         return false;
     }

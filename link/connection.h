@@ -59,6 +59,10 @@ uint32_t CurrentOptionFromVersion(const char* reply);
 bool IsKzbIdentity(const char* reply);
 bool IsMakerIdentity(const char* reply);
 
+// What a link that cannot be opened says: "Failed to connect to IP address
+// %s" on the LAN, else "Unable to open port %s".
+std::string LinkOpenFailureText(const InstrumentSlot& slot);
+
 // The failure text of a test: "Incorrect Instrument Connected - " with the
 // reply from its twelfth character on when it names the maker, else "The
 // connection failed".
