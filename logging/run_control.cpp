@@ -503,11 +503,10 @@ void StopScheduledTest()
 }
 
 bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, int32_t autoAppendSeconds,
-                     std::function<void(int32_t)> startAutoAppend, bool* panelRefresh)
+                     std::function<void(int32_t)> startAutoAppend, const std::function<void()>& refreshPanel)
 {
     int32_t equations = 0;
-    bool refresh = SetUpThdAndIntegrator(equations);
-    if (panelRefresh) *panelRefresh = refresh;
+    if (SetUpThdAndIntegrator(equations) && refreshPanel) refreshPanel();
     SetupDone = 0;
     RunState = 2;
     return StartMeasurementThread(owner, resultsWindow, plan.interval, plan.timed, plan.freeze, equations,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "frame/main_window.h"
 #include "kzbsim/kzbsim.h"
 #include "link/connection.h"
+#include "link/lan.h"
 #include "link/link.h"
 #include "link/slots.h"
+#include "logging/run_state.h"
 #include "panel/config_panel.h"
 #include "panel/group_panels.h"
 #include "support/test_env.h"
@@ -75,7 +78,7 @@ protected:
         CurrentSlotIndex = 0;
         Kzb68xxConfigs[0] = kzb_cfg_68xx();
         SlotConfigs[0] = &Kzb68xxConfigs[0];
-        for (int32_t& cache : LastModeSeen) cache = -1;
+        ForgetModeWrites();
         ConfigPageIndex = 0;
         RangeSubpage = 0;
         InvalidateConfigPages(nullptr);
@@ -438,6 +441,59 @@ TEST_F(PanelWindow, ModeIsNotWrittenWithoutAConnection)
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
 }
 
+// The Mode write waits while a run, a capture or a download owns the
+// instrument's link, or while another job holds the instrument; the page is
+// shown all the same and the Mode goes out at the next show.
+TEST_F(PanelWindow, ModeWaitsWhileTheLinkIsOwnedElsewhere)
+{
+    Connect();
+    SetMode(5);
+    for (const int32_t state : {2, 1, 3, 4, 5}) {
+        RunState = state;
+        Command(13021, BN_CLICKED);
+        RunState = 0;
+        EXPECT_TRUE(ModeWrites().empty()) << state;
+        EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+    }
+    {
+        SlotJob transfer(0);
+        Command(13021, BN_CLICKED);
+        EXPECT_TRUE(ModeWrites().empty());
+    }
+    EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
+}
+
+// A Mode write that gets no answer is told once; the Mode is not taken as
+// written, so the next show tries again.
+TEST_F(PanelWindow, AFailedModeWriteIsToldOnceAndTriedAgain)
+{
+    Connect();
+    SetLanTimeout(300);
+    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "*esr?") return std::string();
+        return std::nullopt;
+    });
+    MessageBoxRecorder boxes;
+    SetMode(3);
+    Command(13021, BN_CLICKED);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,3", "config,1,3"}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_EQ(boxes.shown[0].owner, panel_);
+    EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
+
+    sim_->SetHandler(nullptr);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites().size(), 3u);
+    EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], 3);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    SetLanTimeout(5000);
+}
+
 TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
 {
     struct PageCase {
@@ -727,11 +783,13 @@ TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
     Connect();
     sim_.reset();  // the instrument is gone: the write fails inside the link
     SetMode(3);
+    MessageBoxRecorder boxes;
     const DWORD start = GetTickCount();
     Command(13021, BN_CLICKED);
     EXPECT_LT(GetTickCount() - start, 20000u);
     EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
     EXPECT_EQ(ConfigPageIndex, 8);
+    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

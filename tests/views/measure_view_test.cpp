@@ -14,6 +14,10 @@
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/strings.h"
+#include "config/instrument_config.h"
+#include "kzbsim/kzbsim.h"
+#include "link/lan.h"
+#include "link/link.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/result_list_rows.h"
@@ -191,6 +195,58 @@ TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
     }
     CsvResultsLoaded = false;
     DataMode = 1;
+}
+
+// A run whose selection asks for THD sets its instrument up for it first;
+// the configuration panel shows the changed Mode before the measurement
+// thread takes the instrument's link, not beside it.
+int g_panelRefreshes = 0;
+bool g_runThreadAtRefresh = false;
+void RecordPanelRefresh()
+{
+    ++g_panelRefreshes;
+    g_runThreadAtRefresh = LoggingRun.thread != nullptr;
+}
+
+TEST_F(MeasureView, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
+{
+    kzbsim::Instrument sim(SeriesKzb68);
+    sim.LoadDefaultConfiguration();
+    const std::string ip = TestIpAddress(TestGroup::Views, 150);
+    ASSERT_TRUE(sim.ListenTcp(ip));
+    const InstrumentSlot savedSlot = InstrumentSlots[0];
+    instrument_config* const savedConfig = SlotConfigs[0];
+    InstrumentSlot& slot = InstrumentSlots[0];
+    std::memset(&slot, 0, sizeof slot);
+    slot.seriesCode = SeriesKzb68;
+    slot.phaseCount = 3;
+    slot.connected = 1;
+    slot.tcpSocket = kClosedSocket;
+    slot.serialPort = INVALID_HANDLE_VALUE;
+    slot.interfaceType = InterfaceLan;
+    CopyBounded(slot.ipAddress, ip.c_str());
+    CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
+    Kzb68xxConfigs[0] = kzb_cfg_68xx();
+    SlotConfigs[0] = &Kzb68xxConfigs[0];
+    MultilogRecords[0].thdCount = MultilogRecords[0].itemCount;
+
+    g_panelRefreshes = 0;
+    MeasureViewServices services;
+    services.refreshConfigPanel = RecordPanelRefresh;
+    SetMeasureViewServices(services);
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
+    Command(kRunButton);
+    EXPECT_EQ(RunState.load(), 2);
+    EXPECT_EQ(g_panelRefreshes, 1);
+    EXPECT_FALSE(g_runThreadAtRefresh);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 5);
+
+    StopLoggingRun();
+    SetMeasureViewServices(MeasureViewServices{});
+    ControlLink(LinkClose, slot);
+    InstrumentSlots[0] = savedSlot;
+    SlotConfigs[0] = savedConfig;
 }
 
 TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
