@@ -471,30 +471,27 @@ TEST_P(SingleTransferTest, WriteThatReachesNothingThrowsAndStaysModified)
     int32_t two = 2;
     config.SetValueFromInt(1, &two);
     ScriptReplies(*sim_, {"*esr?"});
-    for (const bool openHere : {false, true}) {
-        SCOPED_TRACE(openHere);
-        if (openHere) {
+    struct Way {
+        const char* name;
+        bool linkOpen;  // opened by the caller, else by the write
+        bool gone;      // no instrument at all
+    };
+    for (const Way& way : {Way{"silent", false, false}, Way{"silent, link open", true, false}, Way{"gone", false, true}}) {
+        SCOPED_TRACE(way.name);
+        if (way.gone) sim_.reset();
+        if (way.linkOpen) {
             ASSERT_EQ(ControlLink(LinkOpen, slot_), 0);
         }
         try {
-            config.WriteParameter(1, slot_, openHere);
+            config.WriteParameter(1, slot_, way.linkOpen);
             ADD_FAILURE() << "no code thrown";
         } catch (int code) {
             EXPECT_EQ(code, 1);
         }
         EXPECT_TRUE(config.IsModified(1));
-        EXPECT_EQ(slot_.linkOpen != 0, openHere);
+        EXPECT_EQ(slot_.linkOpen != 0, way.linkOpen);
         ControlLink(LinkClose, slot_);
     }
-    sim_.reset();
-    try {
-        config.WriteParameter(1, slot_, false);
-        ADD_FAILURE() << "no code thrown";
-    } catch (int code) {
-        EXPECT_EQ(code, 1);
-    }
-    EXPECT_TRUE(config.IsModified(1));
-    EXPECT_FALSE(slot_.linkOpen);
 }
 
 TEST_P(SingleTransferTest, ReadTranslatesIntoTheTarget)

@@ -14,10 +14,7 @@
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/strings.h"
-#include "config/instrument_config.h"
-#include "kzbsim/kzbsim.h"
-#include "link/lan.h"
-#include "link/link.h"
+#include "harmonics_fixture.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/result_list_rows.h"
@@ -210,24 +207,10 @@ void RecordPanelRefresh()
 
 TEST_F(MeasureView, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
 {
-    kzbsim::Instrument sim(SeriesKzb68);
-    sim.LoadDefaultConfiguration();
-    const std::string ip = TestIpAddress(TestGroup::Views, 150);
-    ASSERT_TRUE(sim.ListenTcp(ip));
     const InstrumentSlot savedSlot = InstrumentSlots[0];
     instrument_config* const savedConfig = SlotConfigs[0];
-    InstrumentSlot& slot = InstrumentSlots[0];
-    std::memset(&slot, 0, sizeof slot);
-    slot.seriesCode = SeriesKzb68;
-    slot.phaseCount = 3;
-    slot.connected = 1;
-    slot.tcpSocket = kClosedSocket;
-    slot.serialPort = INVALID_HANDLE_VALUE;
-    slot.interfaceType = InterfaceLan;
-    CopyBounded(slot.ipAddress, ip.c_str());
-    CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
-    Kzb68xxConfigs[0] = kzb_cfg_68xx();
-    SlotConfigs[0] = &Kzb68xxConfigs[0];
+    const std::unique_ptr<kzbsim::Instrument> sim = StartHarmonicsInstrument(SeriesKzb68, 150, 2, 50, 0);
+    ASSERT_NE(sim, nullptr);
     MultilogRecords[0].thdCount = MultilogRecords[0].itemCount;
 
     g_panelRefreshes = 0;
@@ -244,7 +227,7 @@ TEST_F(MeasureView, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
 
     StopLoggingRun();
     SetMeasureViewServices(MeasureViewServices{});
-    ControlLink(LinkClose, slot);
+    ResetHarmonicsSlots();
     InstrumentSlots[0] = savedSlot;
     SlotConfigs[0] = savedConfig;
 }
