@@ -197,6 +197,15 @@ protected:
         sim_.reset();
     }
 
+    // One message of a whole transfer, with its text.
+    void ExpectOneTransferBox(const std::string& text)
+    {
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].text, text);
+        EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+        EXPECT_EQ(boxes_.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    }
+
     std::unique_ptr<kzbsim::Instrument> sim_;
     InstrumentSlot slot_{};
     const char* const* names_ = nullptr;
@@ -324,11 +333,7 @@ TEST_P(TransferTest, WholeWriteSendsOnlyWhatDiffers)
     sim_->ClearReceived();
     ScriptReplies(*sim_, {"config,200?"});
     config->WriteToInstrument(slot_, true);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text,
-              "An error occurred writing the config to the instrument \n(Id:200 [Voltage Input] ret:0)");
-    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
-    EXPECT_EQ(boxes_.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    ExpectOneTransferBox("An error occurred writing the config to the instrument \n(Id:200 [Voltage Input] ret:0)");
     std::vector<std::string> commands = Commands();
     EXPECT_EQ(Last(QueriesAsked(commands), 1), std::vector<std::string>{"config,200?"});
     EXPECT_TRUE(WritesSent(commands).empty());
@@ -341,26 +346,19 @@ TEST_P(TransferTest, WholeWriteSendsOnlyWhatDiffers)
 TEST_P(TransferTest, WholeWriteThatReachesNothingSaysSoOnceAndKeepsTheChanges)
 {
     auto config = ConnectLoaded(SeriesKzb68, ConfigKzb68);
-    auto markAll = [&] {
-        for (int id = 1; id <= 255; ++id)
-            if (Named(names_, id)) config->GetParameter(id)->modified = 1;
-    };
     auto modifiedCount = [&] {
         int count = 0;
         for (int id = 1; id <= 255; ++id) count += Named(names_, id) && config->IsModified(id) ? 1 : 0;
         return count;
     };
     // Every setting changed here, as a loaded configuration leaves them.
-    markAll();
+    for (int id = 1; id <= 255; ++id) config->GetParameter(id)->modified = 1;
     const int changed = modifiedCount();
 
     // The status query after a write gets no reply.
     ScriptReplies(*sim_, {"*esr?"});
     config->WriteToInstrument(slot_, true);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text,
-              "An error occurred writing the config to the instrument \n(Id:219 [VLO Adjust] ret:0)");
-    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+    ExpectOneTransferBox("An error occurred writing the config to the instrument \n(Id:219 [VLO Adjust] ret:0)");
     EXPECT_EQ(WritesSent(Commands()).size(), 1u);
     EXPECT_EQ(Last(Commands(), 5), kFiveResumes);
     EXPECT_EQ(modifiedCount(), changed);
@@ -376,11 +374,9 @@ TEST_P(TransferTest, WholeWriteThatReachesNothingSaysSoOnceAndKeepsTheChanges)
         CopyBounded(unreachable.comPort, "COM99");
     }
     config->WriteToInstrument(unreachable, true);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, GetParam() == Transport::Lan
-                                        ? "Failed to connect to IP address " + std::string(unreachable.ipAddress)
-                                        : std::string("Unable to open port COM99"));
-    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+    ExpectOneTransferBox(GetParam() == Transport::Lan
+                             ? "Failed to connect to IP address " + std::string(unreachable.ipAddress)
+                             : std::string("Unable to open port COM99"));
     EXPECT_EQ(modifiedCount(), changed);
     EXPECT_TRUE(sim_->Commands().empty());
 
