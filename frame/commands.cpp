@@ -104,7 +104,7 @@ void SelectGroup(HWND window, int id)
 // would reach the object that a running transfer reads into or writes from.
 void SwitchView(HWND window, int id)
 {
-    bool written = false;
+    bool refreshPanel = false;
     {
         SlotJob job(CurrentSlotIndex);
         if (!job.Runs()) return;
@@ -113,7 +113,7 @@ void SwitchView(HWND window, int id)
         if (RunState != 0) return;
         config->SetValueFromInt(kModeParameter, &mode);
         if (CurrentSlot().connected && id != kCaptureView) {
-            written = true;
+            refreshPanel = true;
             try {
                 config->WriteParameter(kModeParameter, CurrentSlot(), false);
             } catch (int) {
@@ -122,7 +122,7 @@ void SwitchView(HWND window, int id)
         }
     }
     // The panel's page (and the Mode write it may make) once the slot is free.
-    if (written) ShowConfigPage(GetConfigWindow());
+    if (refreshPanel) ShowConfigPage(GetConfigWindow());
     ShowMainView(window, id);
     if (id == kScopeView) InitScopeView(GetScopeWindow());
 }
