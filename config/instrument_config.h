@@ -85,7 +85,9 @@ public:
     // Transfers to and from the instrument (config/transfer.cpp).
     virtual bool WriteParameter(int id, InstrumentSlot& slot, bool linkOpen);
     virtual void ReadParameter(int id, InstrumentSlot& slot, bool linkOpen, ConfigParameter* target);
-    virtual void WriteToInstrument(InstrumentSlot& slot, bool openAndClose);
+    // False when the write reached no instrument or stopped at a failure
+    // (said in a message box); what it did not write stays modified.
+    virtual bool WriteToInstrument(InstrumentSlot& slot, bool openAndClose);
     virtual bool ReadFromInstrument(InstrumentSlot& slot, bool openAndClose);
     // The configuration stream (config/config_stream.h), with the model and
     // shunt codes it is written for (-1 any). LoadFromStream refuses a

@@ -13,6 +13,7 @@
 #include "config/value_translation.h"
 #include "base/seams.h"
 #include "link/comms_log.h"
+#include "link/connection.h"
 #include "link/link.h"
 #include "link/settings_commands.h"
 #include "base/wait_cursor.h"
@@ -41,13 +42,20 @@ bool OutsideRange(double value, const ConfigParameter& record)
 }
 
 // The series' single write; a null class sends every value as it stands.
+// A write that reaches no instrument (the link does not open, or the status
+// query after it gets no reply) throws the setting's number, as a read that
+// gets no reply does, and leaves the parameter marked modified.
 bool WriteOne(instrument_config& config, const ConfigClass* configClass, int id, InstrumentSlot& slot,
               bool linkOpen)
 {
     if (id > 256) return false;
     ConfigParameter* record = config.GetParameter(id);
     if (!record) return false;
-    if (!linkOpen) ControlLink(LinkOpen, slot);
+    const int32_t unanswered = ConfigReadErrorCode(0, record->index);
+    if (!linkOpen && ControlLink(LinkOpen, slot) != 0) {
+        ControlLink(LinkClose, slot);
+        throw unanswered;
+    }
 
     int32_t code = 0;
     std::string text;
@@ -66,13 +74,27 @@ bool WriteOne(instrument_config& config, const ConfigClass* configClass, int id,
         return false;
     }
 
+    bool answered;
     if (record->kind == ParamInteger) {
-        WriteConfigInt(record->index, code, slot);
-        bool lockNeedsFrequency = configClass ? FrequencyLockWritesFrequency(*configClass, code) : code != 0;
-        if (id == kFrequencyLockId && lockNeedsFrequency) config.WriteParameter(kFrequencyId, slot, true);
+        answered = WriteConfigInt(record->index, code, slot);
     } else {
         std::string sent = configClass ? TextToInstrument(*configClass, id, text.c_str()) : text;
-        WriteConfigValue(record->index, sent.c_str(), slot);
+        answered = WriteConfigValue(record->index, sent.c_str(), slot);
+    }
+    if (!answered) {
+        if (!linkOpen) ControlLink(LinkClose, slot);
+        throw unanswered;
+    }
+    if (record->kind == ParamInteger) {
+        bool lockNeedsFrequency = configClass ? FrequencyLockWritesFrequency(*configClass, code) : code != 0;
+        if (id == kFrequencyLockId && lockNeedsFrequency) {
+            try {
+                config.WriteParameter(kFrequencyId, slot, true);
+            } catch (int) {
+                if (!linkOpen) ControlLink(LinkClose, slot);
+                throw;
+            }
+        }
     }
     record->modified = 0;
     if (!linkOpen) ControlLink(LinkClose, slot);
@@ -256,19 +278,28 @@ bool instrument_config::ReadFromInstrument(InstrumentSlot& slot, bool openAndClo
     return errors < kReadErrorsToStop;
 }
 
-void instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClose)
+bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClose)
 {
     WaitCursor cursor;
     const char* const* names = ParamNameBlockForSeries(slot.seriesCode);
-    if (!names) return;
+    if (!names) return true;
     if (openAndClose) ControlLink(LinkOpen, slot);
+    // Nothing can reach an instrument: said once, and every change stays
+    // marked for the next write.
+    if (!slot.linkOpen) {
+        ShowMessageBox(ActiveWindowOfCallingThread(), LinkOpenFailureText(slot).c_str(), kTransferCaption,
+                       MB_OK | MB_ICONEXCLAMATION);
+        if (openAndClose) ControlLink(LinkClose, slot);
+        return false;
+    }
 
     DrainInput(slot, kSettleMs);
     Sleep(kSettleMs);
     SuspendInstrument(slot);
     SetReplyTimeout(kTransferReplyTimeoutMs, slot);
 
-    for (int id = kHighestTransferId; id >= 1; --id) {
+    bool reached = true;
+    for (int id = kHighestTransferId; id >= 1 && reached; --id) {
         const ConfigParameter& record = *GetParameter(id);
         const char* name = names[id];
         if (IsUnused(name)) continue;
@@ -290,10 +321,11 @@ void instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
             std::string text = TransferErrorText(
                 "An error occurred writing the config to the instrument \n(Id:%d [%s] ret:%d)", names, code);
             ShowMessageBox(ActiveWindowOfCallingThread(), text.c_str(), kTransferCaption, MB_OK | MB_ICONEXCLAMATION);
-            break;
+            reached = false;
         }
     }
 
     ResumeInstrument(slot);
     if (openAndClose) ControlLink(LinkClose, slot);
+    return reached;
 }

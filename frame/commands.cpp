@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "frame/control_state.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
@@ -87,16 +88,25 @@ void SelectGroup(HWND window, int id)
 // would reach the object that a running transfer reads into or writes from.
 void SwitchView(HWND window, int id)
 {
-    SlotJob job(CurrentSlotIndex);
-    if (!job.Runs()) return;
-    instrument_config* config = SlotConfigs[CurrentSlotIndex];
-    const int32_t mode = ModeForViewCommand(id, ModeOf(config));
-    if (RunState != 0) return;
-    config->SetValueFromInt(kModeParameter, &mode);
-    if (CurrentSlot().connected && id != kCaptureView) {
-        config->WriteParameter(kModeParameter, CurrentSlot(), false);
-        ShowConfigPage(GetConfigWindow());
+    bool refreshPanel = false;
+    {
+        SlotJob job(CurrentSlotIndex);
+        if (!job.Runs()) return;
+        instrument_config* config = SlotConfigs[CurrentSlotIndex];
+        const int32_t mode = ModeForViewCommand(id, ModeOf(config));
+        if (RunState != 0) return;
+        config->SetValueFromInt(kModeParameter, &mode);
+        if (CurrentSlot().connected && id != kCaptureView) {
+            refreshPanel = true;
+            try {
+                config->WriteParameter(kModeParameter, CurrentSlot(), false);
+            } catch (int) {
+                // The panel's Mode page tries again and tells the operator.
+            }
+        }
     }
+    // The panel's page (and the Mode write it may make) once the slot is free.
+    if (refreshPanel) ShowConfigPage(GetConfigWindow());
     ShowMainView(window, id);
     if (id == kScopeView) InitScopeView(GetScopeWindow());
 }
@@ -104,31 +114,37 @@ void SwitchView(HWND window, int id)
 // The whole configuration read (12008) or write (12009); a dual-screen
 // instrument is done group by group and left on the current group. The
 // instrument is the one current when the command came, whatever the
-// operator selects while a message box of the transfer waits.
+// operator selects while a message box of the transfer waits. A write that
+// failed for the first group (and said so) is not tried for the second.
 void TransferConfiguration(bool read)
 {
     const int index = CurrentSlotIndex;
-    SlotJob job(index);
-    if (!job.Runs()) return;
-    InstrumentSlot& slot = InstrumentSlots[index];
-    ControlLink(LinkOpen, slot);
-    auto transfer = [&] {
-        instrument_config* config = SlotConfigs[index];
-        if (read)
-            config->ReadFromInstrument(slot, false);
-        else
-            config->WriteToInstrument(slot, false);
-    };
-    if (slot.seriesCode == SeriesKzb64) {
-        SelectScreenGroup(index, 0, false, true);
-        transfer();
-        SelectScreenGroup(index, 1, false, true);
-        transfer();
-        SelectScreenGroup(index, CurrentScreenGroup, true, true);
-    } else {
-        transfer();
+    {
+        SlotJob job(index);
+        if (!job.Runs()) return;
+        InstrumentSlot& slot = InstrumentSlots[index];
+        ControlLink(LinkOpen, slot);
+        auto transfer = [&] {
+            instrument_config* config = SlotConfigs[index];
+            if (read) {
+                config->ReadFromInstrument(slot, false);
+                return true;
+            }
+            return config->WriteToInstrument(slot, false);
+        };
+        if (slot.seriesCode == SeriesKzb64) {
+            SelectScreenGroup(index, 0, false, true);
+            if (transfer()) {
+                SelectScreenGroup(index, 1, false, true);
+                transfer();
+            }
+            SelectScreenGroup(index, CurrentScreenGroup, true, true);
+        } else {
+            transfer();
+        }
+        ControlLink(LinkClose, slot);
     }
-    ControlLink(LinkClose, slot);
+    // The panel's page (and the Mode write it may make) once the slot is free.
     if (read) ShowConfigPage(GetConfigWindow());
     InitScopeView(GetScopeWindow());
 }

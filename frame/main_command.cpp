@@ -56,7 +56,9 @@ void RunScheduledTestStep(HWND window, int step)
         break;
     }
     case kStepShowPanel:
+        // The scheduler waits for this before its test takes the links.
         ShowConfigPage(GetConfigWindow());
+        AcknowledgeScheduledStep();
         break;
     case kStepRunning:
         if (view) SetDlgItemTextA(view, kRunButton, "STOP");

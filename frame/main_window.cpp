@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "frame/commands.h"
 #include "frame/controls.h"
 #include "views/csv_export_job.h"
@@ -39,8 +40,6 @@
 #include "views/trend_graph.h"
 #include "views/value_table.h"
 
-HINSTANCE InstanceHandle = nullptr;
-HWND MainWindowHandle = nullptr;
 bool ComInitialised = false;
 HBITMAP LogoBitmap = nullptr;
 HIMAGELIST IconImageList = nullptr;
@@ -154,6 +153,7 @@ LRESULT OnCreate(HWND window)
     panels.fitPanelSelectors = FitPanelSelectors;
     SetResultsPanelServices(panels);
     SetScreenGroupListener(ShowScreenGroupSwitch);
+    InstallSlotConfigurationServices();
     SetScopePhaseRange(GetPhaseRange);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
 

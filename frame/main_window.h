@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-extern HINSTANCE InstanceHandle;
-extern HWND MainWindowHandle;
+#include "base/controls.h"
+
 extern bool ComInitialised;
 extern HBITMAP LogoBitmap;
 extern HIMAGELIST IconImageList;

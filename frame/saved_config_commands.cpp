@@ -48,11 +48,14 @@ void ShowReadError(HWND owner, const char* what, const StreamResult& detail)
 
 void LoadSlot(HWND window, int n)
 {
-    SlotJob job(CurrentSlotIndex);
-    if (!job.Runs()) return;
-    SavedConfig saved = CurrentInstrumentConfig();
-    const SlotLoadResult result = ReadConfigSlot(saved, n, true, window);
-    if (result.outcome == SlotLoad::Damaged) ShowReadError(window, "Unable to load that config.", result.detail);
+    {
+        SlotJob job(CurrentSlotIndex);
+        if (!job.Runs()) return;
+        SavedConfig saved = CurrentInstrumentConfig();
+        const SlotLoadResult result = ReadConfigSlot(saved, n, true, window);
+        if (result.outcome == SlotLoad::Damaged) ShowReadError(window, "Unable to load that config.", result.detail);
+    }
+    // The panel's page (and the Mode write it may make) once the slot is free.
     ShowConfigPage(GetConfigWindow());
 }
 

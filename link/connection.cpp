@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/instrument_config.h"
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/wait_cursor.h"
@@ -15,9 +14,12 @@ int32_t CurrentScreenGroup = 0;
 
 namespace {
 ScreenGroupListener g_screenGroupListener;
+SlotConfigurationServices g_configuration;
 }  // namespace
 
 void SetScreenGroupListener(ScreenGroupListener listener) { g_screenGroupListener = listener; }
+
+void SetSlotConfigurationServices(const SlotConfigurationServices& services) { g_configuration = services; }
 
 namespace {
 const char kKzbPrefix[] = "QUORVANTEN,KZB";
@@ -77,11 +79,16 @@ bool OfferReset(HWND window, InstrumentSlot& slot)
     return true;
 }
 
+bool ReadWhole(int index, InstrumentSlot& slot)
+{
+    return g_configuration.readWhole && g_configuration.readWhole(index, slot);
+}
+
 // Reads the slot's current object; after a failure offers the reset to the
 // default program and tries again as long as the operator agrees.
 bool ReadWithResetOffer(HWND window, int index, InstrumentSlot& slot)
 {
-    while (!SlotConfigs[index]->ReadFromInstrument(slot, false))
+    while (!ReadWhole(index, slot))
         if (!OfferReset(window, slot)) return false;
     return true;
 }
@@ -89,7 +96,7 @@ bool ReadWithResetOffer(HWND window, int index, InstrumentSlot& slot)
 bool ConnectSeries(HWND window, int index, InstrumentSlot& slot)
 {
     StopInstrument(slot, 200);
-    SlotConfigs[index] = PoolConfigFor(index, slot.seriesCode, 0);
+    if (g_configuration.useObject) g_configuration.useObject(index, slot.seriesCode, 0);
     if (slot.seriesCode == SeriesKzb64) {
         SendCommand("GROUP,1\n", slot);
         SelectScreenGroup(index, 0, false, true);
@@ -105,7 +112,7 @@ bool ConnectSeries(HWND window, int index, InstrumentSlot& slot)
         SendCommand("GROUP,2\n", slot);
         SelectScreenGroup(index, 1, false, true);
         StopInstrument(slot, 200);
-        if (SlotConfigs[index]->ReadFromInstrument(slot, false)) return true;
+        if (ReadWhole(index, slot)) return true;
         if (!OfferReset(window, slot)) return false;
     }
 }
@@ -119,6 +126,16 @@ std::string ConnectionFailureText(const char* reply)
 {
     if (!IsMakerIdentity(reply)) return "The connection failed";
     return std::string("Incorrect Instrument Connected - ") + (reply + sizeof kMakerPrefix - 1);
+}
+
+std::string LinkOpenFailureText(const InstrumentSlot& slot)
+{
+    char text[64];
+    if (slot.interfaceType == InterfaceLan)
+        std::snprintf(text, sizeof text, "Failed to connect to IP address %s", slot.ipAddress);
+    else
+        std::snprintf(text, sizeof text, "Unable to open port %s", slot.comPort);
+    return text;
 }
 
 uint32_t CurrentOptionFromVersion(const char* reply)
@@ -139,12 +156,7 @@ bool ConnectInstrument(HWND window, int index, bool test, InstrumentSlot& slot)
     if (!job.Runs()) return false;
 
     if (ControlLink(LinkOpen, slot) != 0) {
-        char text[64];
-        if (slot.interfaceType == InterfaceLan)
-            std::snprintf(text, sizeof text, "Failed to connect to IP address %s", slot.ipAddress);
-        else
-            std::snprintf(text, sizeof text, "Unable to open port %s", slot.comPort);
-        ShowMessageBox(window, text, kTestCaption, MB_ICONINFORMATION);
+        ShowMessageBox(window, LinkOpenFailureText(slot).c_str(), kTestCaption, MB_ICONINFORMATION);
         ControlLink(LinkClose, slot);
         return false;
     }
@@ -189,7 +201,7 @@ void SelectScreenGroup(int index, int group, bool rebuildPanel, bool linkOpen)
     if (slot.seriesCode != SeriesKzb64) return;
 
     if (g_screenGroupListener) g_screenGroupListener(group, false);
-    SlotConfigs[index] = GetScreenGroupConfigOf(group, index);
+    if (g_configuration.useObject) g_configuration.useObject(index, slot.seriesCode, group);
 
     if (slot.connected) {
         if (!linkOpen) ControlLink(LinkOpen, slot);
@@ -206,7 +218,3 @@ void SelectScreenGroup(int index, int group, bool rebuildPanel, bool linkOpen)
     }
     if (rebuildPanel && g_screenGroupListener) g_screenGroupListener(group, true);
 }
-
-instrument_config* GetScreenGroupConfig(int group) { return GetScreenGroupConfigOf(group, CurrentSlotIndex); }
-
-instrument_config* GetScreenGroupConfigOf(int group, int index) { return &Kzb64xxConfigs[2 * index + group]; }

@@ -11,8 +11,6 @@
 
 #include "link/slots.h"
 
-class instrument_config;
-
 // The instrument and screen group that the panel, the views and the commands
 // act on (0 to 3, 0 or 1).
 extern int32_t CurrentSlotIndex;
@@ -39,9 +37,17 @@ void SelectScreenGroup(int index, int group, bool rebuildPanel, bool linkOpen);
 using ScreenGroupListener = void (*)(int group, bool rebuild);
 void SetScreenGroupListener(ScreenGroupListener listener);
 
-// The dual-screen object of a screen group, of the current or a given slot.
-instrument_config* GetScreenGroupConfig(int group);
-instrument_config* GetScreenGroupConfigOf(int group, int index);
+// What a connection and a screen-group switch do with the slot's
+// configuration, handed in by the layer that keeps it: point slot index at
+// the object of its series and screen group, and read that object whole from
+// the instrument on the open link (true when it was read). Called on the
+// thread that connects or switches; without them nothing is pointed or read,
+// and a connection fails.
+struct SlotConfigurationServices {
+    void (*useObject)(int index, uint32_t seriesCode, int screenGroup) = nullptr;
+    bool (*readWhole)(int index, InstrumentSlot& slot) = nullptr;
+};
+void SetSlotConfigurationServices(const SlotConfigurationServices& services);
 
 // The current option that a "version?" reply gives: the number after its
 // first comma (0 without one); bit value 2 gives 2, else bit value 4 gives
@@ -52,6 +58,10 @@ uint32_t CurrentOptionFromVersion(const char* reply);
 // and whether it comes from the maker at all ("QUORVANTEN,").
 bool IsKzbIdentity(const char* reply);
 bool IsMakerIdentity(const char* reply);
+
+// What a link that cannot be opened says: "Failed to connect to IP address
+// %s" on the LAN, else "Unable to open port %s".
+std::string LinkOpenFailureText(const InstrumentSlot& slot);
 
 // The failure text of a test: "Incorrect Instrument Connected - " with the
 // reply from its twelfth character on when it names the maker, else "The

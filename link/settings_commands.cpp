@@ -38,19 +38,19 @@ int32_t ConfigReadErrorCode(int32_t second, int32_t number)
     return static_cast<int32_t>(static_cast<uint32_t>(second) * 65536u + static_cast<uint32_t>(number));
 }
 
-void WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot)
+bool WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot)
 {
     SendCommand(StringPrintf("config,%d,%s\n", static_cast<int>(number), text).c_str(), slot);
     SendCommand("*esr?\n", slot);
     char status[kReplySize];
-    ReceiveReply(status, sizeof status, slot);
+    return ReceiveReply(status, sizeof status, slot) > 0;
 }
 
-void WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot)
+bool WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    WriteConfigValue(number, text, slot);
+    return WriteConfigValue(number, text, slot);
 }
 
 void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot& slot)

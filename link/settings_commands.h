@@ -13,10 +13,11 @@
 // The thrown code of a setting number and a second value.
 int32_t ConfigReadErrorCode(int32_t second, int32_t number);
 
-// Sends "config,<number>,<text>\n", then "*esr?\n", and reads one status line
-// (whatever it holds). Never throws.
-void WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot);
-void WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot);
+// Sends "config,<number>,<text>\n", then "*esr?\n", and reads one status line.
+// True when a status line came, whatever it holds (its value is not acted
+// on); false when none came within the reply time-out. Never throws.
+bool WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot);
+bool WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot);
 
 // Asks "config,<number>?\n" up to three times (control byte and a 100 ms
 // drain after each try without reply) and copies the reply into buffer (at

@@ -125,7 +125,14 @@ bool PrepareInstrument(LoggingRunParams& run, int k)
     }
     if (record.deviationCount > 0) SendCommand("APPLIC,POWERT\n", slot);
     if (record.impedanceCount > 0) SendCommand("LCR,IMPEDANCE\n", slot);
-    if (NeedsThermocouple(record) && SlotConfigs[k]) SlotConfigs[k]->WriteParameter(123, slot, true);
+    if (NeedsThermocouple(record) && SlotConfigs[k]) {
+        // An unanswered write stays marked for the next one; the run's own
+        // replies tell of an instrument that is gone.
+        try {
+            SlotConfigs[k]->WriteParameter(123, slot, true);
+        } catch (int) {
+        }
+    }
     if (IntegratesItself(record)) SendCommand("START\n", slot);
     SetReplyTimeout(kRunReplyTimeoutMs, slot);
     return ok;
@@ -324,7 +331,13 @@ bool SetUpThdAndIntegrator(int32_t& equationCount)
         instrument_config* config = SlotConfigs[k];
         const MultilogRecord& record = MultilogRecords[k];
         ControlLink(LinkOpen, slot);
-        if (config && config->IsModified(122)) config->WriteParameter(122, slot, true);
+        if (config && config->IsModified(122)) {
+            // An unanswered write stays marked for the next one.
+            try {
+                config->WriteParameter(122, slot, true);
+            } catch (int) {
+            }
+        }
         equationCount += record.equationCount;
         if (record.itemCount > 0 && config) {
             if (record.thdCount > 0) {
@@ -490,11 +503,10 @@ void StopScheduledTest()
 }
 
 bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, int32_t autoAppendSeconds,
-                     std::function<void(int32_t)> startAutoAppend, bool* panelRefresh)
+                     std::function<void(int32_t)> startAutoAppend, const std::function<void()>& refreshPanel)
 {
     int32_t equations = 0;
-    bool refresh = SetUpThdAndIntegrator(equations);
-    if (panelRefresh) *panelRefresh = refresh;
+    if (SetUpThdAndIntegrator(equations) && refreshPanel) refreshPanel();
     SetupDone = 0;
     RunState = 2;
     return StartMeasurementThread(owner, resultsWindow, plan.interval, plan.timed, plan.freeze, equations,

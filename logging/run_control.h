@@ -157,8 +157,9 @@ void LogRunEvent(const char* what);
 // A press while a scheduled test runs: comms-log line, ScheduledTestActive
 // cleared (the scheduler ends the test).
 void StopScheduledTest();
-// The start proper after the checks: SetUpThdAndIntegrator, RunState 2, the
-// thread. Returns whether the panel needs its page shown again in
-// *panelRefresh and whether the thread started.
+// The start proper after the checks: SetUpThdAndIntegrator; refreshPanel
+// when that changed an instrument's settings, while the links are still free
+// (the panel may write the Mode); RunState 2; the thread. Returns whether the
+// thread started.
 bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, int32_t autoAppendSeconds,
-                     std::function<void(int32_t)> startAutoAppend, bool* panelRefresh);
+                     std::function<void(int32_t)> startAutoAppend, const std::function<void()>& refreshPanel);

@@ -242,13 +242,14 @@ void PostStep(const SchedulerBlock& block, ScheduledTestStep step)
     PostMessageA(block.owner, WM_COMMAND, kScheduledTestStepCommand, step);
 }
 
-// The end step clears the results file, which the next test's thread writes
-// again: the next test waits until the user-interface thread is done. It
-// stops waiting when the scheduler is told to end or the window has gone.
-void PostEndStepAndWait(SchedulerBlock& block)
+// A step the scheduler waits for: the end step clears the results file,
+// which the next test's thread writes again, and the panel step may write to
+// an instrument before the test's thread takes the links. It stops waiting
+// when the scheduler is told to end or the window has gone.
+void PostStepAndWait(SchedulerBlock& block, ScheduledTestStep step)
 {
     ResetEvent(block.stepDone);
-    if (!PostMessageA(block.owner, WM_COMMAND, kScheduledTestStepCommand, kStepEnd)) return;
+    if (!PostMessageA(block.owner, WM_COMMAND, kScheduledTestStepCommand, step)) return;
     while (WaitForSingleObject(block.stepDone, 100) == WAIT_TIMEOUT)
         if (!block.running.load() || !IsWindow(block.owner)) return;
 }
@@ -280,7 +281,7 @@ void RunTest(SchedulerBlock& block)
     BuildMathsEngine();
     PostStep(block, kStepBegin);
     int32_t equationCount = 0;
-    if (SetUpThdAndIntegrator(equationCount)) PostStep(block, kStepShowPanel);
+    if (SetUpThdAndIntegrator(equationCount)) PostStepAndWait(block, kStepShowPanel);
     PostStep(block, kStepRunning);
     if (!test.timed) SendSpeedSettings(test);
     ScheduledTestActive = 1;
@@ -290,7 +291,7 @@ void RunTest(SchedulerBlock& block)
     }
     ScheduledTestActive = 0;
     JoinMeasurementThread();
-    PostEndStepAndWait(block);
+    PostStepAndWait(block, kStepEnd);
 }
 
 }  // namespace

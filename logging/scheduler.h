@@ -99,7 +99,7 @@ extern SchedulerBlock Scheduler;
 constexpr int kScheduledTestStepCommand = 187;
 enum ScheduledTestStep : int {
     kStepBegin = 1,    // menus greyed, the results list and panels made ready
-    kStepShowPanel,    // the configuration panel shows its page again
+    kStepShowPanel,    // the configuration panel shows its page again; then AcknowledgeScheduledStep
     kStepRunning,      // the run button reads "STOP"
     kStepEnd,          // the results cleared, the run button reads "START"; then AcknowledgeScheduledStep
 };
@@ -110,7 +110,7 @@ extern SYSTEMTIME ScheduledRowsStart;
 // The logging engine's part of a step, on the user-interface thread, before
 // the window work: a begin step binds the file for the rows that follow.
 void TakeScheduledTestStep(int step);
-// The user-interface thread has done an end step's window work.
+// The user-interface thread has done an end or panel step's window work.
 void AcknowledgeScheduledStep();
 
 // How the rows of a test reach its file: the heading before row 0 and each

@@ -10,6 +10,7 @@
 #include "base/seams.h"
 #include "base/strings.h"
 #include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "link/connection.h"
 #include "link/slots.h"
 #include "logging/multilog_rules.h"

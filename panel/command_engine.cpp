@@ -1,6 +1,7 @@
 // The panel's command engine: one algorithm over the groups' page tables.
 #include "panel/command_engine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -50,7 +51,9 @@ void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes)
         ++at;
         number(at, minutes);
     }
-    if (*hours < 0 || *hours > 255) *hours = 0;
+    // A run time read from an instrument may exceed 255 hours; the page
+    // shows it and stores it back as it was.
+    if (*hours < 0) *hours = 0;
     if (*minutes < 0 || *minutes > 255) *minutes = 0;
 }
 
@@ -64,13 +67,14 @@ template <typename Store>
 void ForEachTarget(const PanelContext& context, const PageCommandTable& table, int param, Objects objects,
                    Store store)
 {
-    bool both = false;
-    for (int i = 0; i < table.bothCount; ++i)
-        if (table.bothParams[i] == param) both = true;
+    bool both = std::find(table.bothParams.begin(), table.bothParams.end(), param) != table.bothParams.end();
     if (objects == Objects::BothWhenOneGroup) {
         const int grouping = context.config->GetParameterInfo(23).value;
         both = context.phaseCount == 4 ? grouping == 3 : grouping > 0;
     }
+    // What a builder loads comes from the object on show and goes back there
+    // only: the other screen group's object keeps its own values.
+    if (context.loading) both = false;
     if (both && context.screenGroups[0] && context.screenGroups[1]) {
         store(*context.screenGroups[0]);
         store(*context.screenGroups[1]);
@@ -93,6 +97,22 @@ void StoreText(instrument_config& config, int param, const std::string& text)
     config.SetValueFromText(param, bounded);
 }
 
+// Characters that would end or split an instrument's command line.
+bool BreaksCommandLine(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == ',' || c == ';' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// The field's name in its message: its parameter's display name.
+std::string FieldName(const PanelContext& context, int param)
+{
+    const char* const* names = GroupNameBlock(context.group);
+    return names && param >= 0 && param < 256 && names[param] ? names[param] : "";
+}
+
 PageAction Stronger(PageAction a, PageAction b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
 
 void ReadBack(const PageCommandTable& table, const PanelContext& context, PageControls& controls,
@@ -100,8 +120,7 @@ void ReadBack(const PageCommandTable& table, const PanelContext& context, PageCo
 {
     instrument_config& config = *context.config;
     bool presetsApplied = false;
-    for (int i = 0; i < table.rowCount; ++i) {
-        const ReadBackRow& row = table.rows[i];
+    for (const ReadBackRow& row : table.rows) {
         if (row.skipAfterPresets && presetsApplied) continue;
         const int selection = controls.Selection(table.pageId, row.slot);
         // A box that shows no selection has nothing to store.
@@ -136,7 +155,17 @@ void HandleEdit(const EditEntry& entry, const PageCommandTable& table, const Pan
     };
     switch (entry.kind) {
     case EditKind::Plain:
-        store(text);
+        if (!BreaksCommandLine(text)) {
+            store(text);
+            return;
+        }
+        // A value the object holds already (from an instrument or a file)
+        // stays as it is; the operator's text is refused and the field
+        // shows the value again.
+        if (context.loading) return;
+        controls.ShowIncorrectValue(FieldName(context, param) + " must not contain ',', ';' or control characters");
+        if (const std::string held = config.GetValueString(param); !BreaksCommandLine(held))
+            controls.RestoreEditText(pageId, entry.slot, held);
         return;
     case EditKind::Time: {
         int32_t hours, minutes;
@@ -148,19 +177,25 @@ void HandleEdit(const EditEntry& entry, const PageCommandTable& table, const Pan
         return;
     }
     case EditKind::RangeChecked: {
+        // A cleared field holds no number yet.
+        if (text.find_first_not_of(" \t") == std::string::npos) return;
         const int32_t value = LeadingNumber(text.c_str());
         const ParameterInfo info = config.GetParameterInfo(param);
-        if (value < info.minimum) return;  // typed digit by digit: not yet a value
-        if (value <= info.maximum) {
-            store(text);
+        // The number checked is the one stored, whatever follows it.
+        if (value >= info.minimum && value <= info.maximum) {
+            store(std::to_string(value));
             return;
         }
+        // A page that loads a value below the minimum (one never set, which
+        // a number field shows as 0) shows what the object holds: there is
+        // nothing to refuse.
+        if (context.loading && value < info.minimum) return;
         char message[160];
         std::snprintf(message, sizeof message, "%s must be set between %d and %d",
                       entry.messageName ? entry.messageName : "", info.minimum, info.maximum);
-        controls.ShowRangeMessage(message);
-        // The field's new text comes back as an edit and stores the maximum.
-        controls.SetEditText(pageId, entry.slot, std::to_string(info.maximum));
+        controls.ShowIncorrectValue(message);
+        // The field's new text comes back as an edit and stores the limit.
+        controls.SetEditText(pageId, entry.slot, std::to_string(value < info.minimum ? info.minimum : info.maximum));
         return;
     }
     }
@@ -192,14 +227,14 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
     for (int t = 0; t < tableCount; ++t) {
         const PageCommandTable& table = tables[t];
         if (table.pageId != pageId) continue;
-        for (int e = 0; e < table.editCount; ++e) {
-            if (table.edits[e].slot != slot) continue;
+        for (const EditEntry& edit : table.edits) {
+            if (edit.slot != slot) continue;
             result.known = true;
-            if (notification == kNotifyEditUpdate) HandleEdit(table.edits[e], table, context, controls);
+            if (notification == kNotifyEditUpdate) HandleEdit(edit, table, context, controls);
             return result;
         }
-        for (int s = 0; s < table.selectionCount; ++s) {
-            if (table.selectionSet[s] != slot) continue;
+        for (int selection : table.selectionSet) {
+            if (selection != slot) continue;
             result.known = true;
             if (notification == kNotifySelEndOk || table.everyNotification) ReadBack(table, context, controls, result);
             return result;

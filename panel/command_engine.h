@@ -7,6 +7,9 @@
 // texts and returns what the page must do next, which the window side does.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "panel/config_grid.h"
 
 class instrument_config;
 
@@ -20,9 +23,13 @@ public:
     virtual int Selection(int pageId, int slot) = 0;
     // The field's first line (at most 127 characters).
     virtual std::string EditText(int pageId, int slot) = 0;
+    // A text that comes back as an edit, as if typed.
     virtual void SetEditText(int pageId, int slot, const std::string& text) = 0;
-    // "%s must be set between %d and %d" under "Incorrect Value".
-    virtual void ShowRangeMessage(const std::string& text) = 0;
+    // The text the field's parameter holds, put back after a refused edit;
+    // it comes back as a loaded one.
+    virtual void RestoreEditText(int pageId, int slot, const std::string& text) = 0;
+    // A refused entry's message under "Incorrect Value".
+    virtual void ShowIncorrectValue(const std::string& text) = 0;
 };
 
 // What a row's parameter may depend on.
@@ -33,6 +40,10 @@ struct PanelContext {
     // config); null for the other series.
     instrument_config* screenGroups[2] = {nullptr, nullptr};
     int phaseCount = 0;
+    SeriesGroup group = SeriesGroup::Kzb68;
+    // A page's builder is loading its fields (each sends its text back as an
+    // edit), rather than the operator typing.
+    bool loading = false;
 };
 
 // Which objects a setting goes into beyond its page's list of settings for
@@ -48,10 +59,12 @@ struct ParamRule {
     int Resolve(const PanelContext& context) const { return choose ? choose(context) : param; }
 };
 
+// A row of a read-back pass; its parameter names it (a rule's fixed
+// parameter names a row whose parameter the rule chooses).
 struct ReadBackRow {
     int slot;
     ParamRule param;
-    PageAction onChange;
+    PageAction onChange = PageAction::None;
     // Coupled settings stored before the row's own new value; true when it
     // stored any, which rebuilds the page.
     bool (*presets)(const PanelContext& context, int32_t newValue) = nullptr;
@@ -75,15 +88,12 @@ struct EditEntry {
 };
 
 // One page of one group: its selection set (slots that start a pass), its
-// read-back table, its edit list.
+// read-back table in the order of the pass, its edit list.
 struct PageCommandTable {
     int pageId;
-    const int* selectionSet;
-    int selectionCount;
-    const ReadBackRow* rows;
-    int rowCount;
-    const EditEntry* edits;
-    int editCount;
+    std::vector<int> selectionSet;
+    std::vector<ReadBackRow> rows;
+    std::vector<EditEntry> edits;
     // The page acts on every notification of its boxes, not only on a
     // completed selection.
     bool everyNotification = false;
@@ -91,8 +101,7 @@ struct PageCommandTable {
     bool alwaysRelayout = false;
     // The dual-screen series: the page's settings that go into both screen
     // groups' objects.
-    const int* bothParams = nullptr;
-    int bothCount = 0;
+    std::vector<int> bothParams;
 };
 
 struct CommandResult {
@@ -119,5 +128,6 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
 // The leading decimal number of a text as atoi reads it, clamped to the
 // 32-bit range instead of overflowing.
 int32_t LeadingNumber(const char* text);
-// The hours and minutes of "%d:%d" (each 0 unless within 0 to 255).
+// The hours and minutes of "%d:%d": negative hours are 0, minutes 0 unless
+// within 0 to 255.
 void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes);

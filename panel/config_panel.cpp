@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <string>
 
+#include "base/controls.h"
 #include "base/seams.h"
+#include "base/ui_labels.h"
 #include "base/winutil.h"
 #include "config/instrument_config.h"
-#include "frame/controls.h"
-#include "frame/main_window.h"
-#include "frame/ui_labels.h"
 #include "link/connection.h"
 #include "link/slots.h"
+#include "logging/run_state.h"
 #include "panel/group_panels.h"
+#include "panel/page_frame.h"
 #include "panel/phase_range.h"
 #include "panel/series_pages.h"
 
@@ -88,26 +89,62 @@ void InvalidateConfigPages(HWND panel)
     ShowPageNow(panel);
 }
 
+namespace {
+
+// The Mode whose failed write the operator was told of, per group (-1:
+// none since the last write that went through).
+int32_t ModeFailureTold[kSeriesGroupCount] = {-1, -1, -1, -1, -1};
+
+// Writes a Mode that differs from the last one written for the group. While
+// a run, a capture or a download owns the slot's link, or another job holds
+// the slot, nothing is written: the next show of the page writes it. Only a
+// write that went through counts as written; a failed one is told once.
+void WriteChangedMode(HWND panel, instrument_config& config, SeriesGroup which)
+{
+    const int index = CurrentSlotIndex;
+    InstrumentSlot& slot = InstrumentSlots[index];
+    int32_t& cache = LastModeSeen[static_cast<int>(which)];
+    int32_t& told = ModeFailureTold[static_cast<int>(which)];
+    const int32_t mode = config.GetParameterInfo(kModeParam).value;
+    // A slot without an instrument has nothing to write to; its Mode is
+    // written when the mode page is shown with the instrument connected.
+    if (mode == cache || !slot.connected || RunState.load() != 0) return;
+    SlotJob job(index);
+    if (!job.Runs()) return;
+    bool written = false;
+    try {
+        written = config.WriteParameter(kModeParam, slot, false);
+    } catch (...) {
+        // Nothing reached the instrument.
+    }
+    if (written) {
+        cache = mode;
+        told = -1;
+        return;
+    }
+    if (told == mode) return;
+    told = mode;
+    ShowMessageBox(panel ? panel : GetConfigWindow(), "Unable to write the Mode to the instrument", "Error",
+                   MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+void ForgetModeWrites()
+{
+    for (int32_t& mode : LastModeSeen) mode = -1;
+    for (int32_t& mode : ModeFailureTold) mode = -1;
+}
+
 void ShowModePage(HWND panel)
 {
     instrument_config* config = CurrentPanelConfig();
     if (!config) return;
     const SeriesGroup which = CurrentSeriesGroup();
-    InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
-    int32_t& cache = LastModeSeen[static_cast<int>(which)];
-    const int32_t mode = config->GetParameterInfo(kModeParam).value;
-    // A slot without an instrument has nothing to write to; its Mode is
-    // written when the mode page is shown with the instrument connected.
-    if (mode != cache && slot.connected) {
-        cache = mode;
-        try {
-            config->WriteParameter(kModeParam, slot, false);
-        } catch (...) {
-            // A lost link: the page is built all the same.
-        }
-    }
+    WriteChangedMode(panel, *config, which);
     const GroupPanel& group = GroupPanelOf(which);
-    BuildPage(panel, ModePageOf(group, which, config->GetParameterInfo(kModeParam).value, slot.seriesCode));
+    BuildPage(panel, ModePageOf(group, which, config->GetParameterInfo(kModeParam).value,
+                                InstrumentSlots[CurrentSlotIndex].seriesCode));
 }
 
 // ---------------------------------------------------------------------------
@@ -133,7 +170,12 @@ public:
     {
         SetWindowTextA(PageControl(pageId, slot), text.c_str());
     }
-    void ShowRangeMessage(const std::string& text) override
+    void RestoreEditText(int pageId, int slot, const std::string& text) override
+    {
+        PageLoad load;
+        SetWindowTextA(PageControl(pageId, slot), text.c_str());
+    }
+    void ShowIncorrectValue(const std::string& text) override
     {
         ShowMessageBox(panel_, text.c_str(), "Incorrect Value", MB_OK);
     }
@@ -227,14 +269,8 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
 
     WindowPageControls controls(panel);
     const int pageId = PageOfControlId(id);
-    PanelContext context{config, RangeSubpage};
-    context.phaseCount = InstrumentSlots[CurrentSlotIndex].phaseCount;
-    if (CurrentSeriesGroup() == SeriesGroup::Kzb64) {
-        context.screenGroups[0] = GetScreenGroupConfig(0);
-        context.screenGroups[1] = GetScreenGroupConfig(1);
-    }
     const CommandResult result = HandlePageCommand(group.tables, group.tableCount, group.highestMode + 1,
-                                                   kModePageIds, context, controls, id, code);
+                                                   kModePageIds, CurrentPanelContext(), controls, id, code);
     if (!result.known) return DefWindowProcA(panel, message, wParam, lParam);
     if (result.viewsChanged) RefreshResultViews();
     if (result.restartRange) PostMessageA(panel, WM_COMMAND, 13013, 0);

@@ -15,10 +15,15 @@ void ShowConfigPage(HWND panel);
 // Marks every page for re-creation, then shows the current page.
 void InvalidateConfigPages(HWND panel);
 // The page of the instrument's current Mode, after writing a Mode that
-// differs from the last one written for the group (connected slots only).
+// differs from the last one written for the group: connected slots only, and
+// only while no run, capture or download owns the link (RunState 0) and no
+// other job holds the slot. A write that does not go through is told once
+// and tried again at the next show.
 void ShowModePage(HWND panel);
 // The Mode last written for each series group (-1 until a first write).
 extern int32_t LastModeSeen[kSeriesGroupCount];
+// Every group's Mode as never written and no failed write told, as at start.
+void ForgetModeWrites();
 
 // The command handler of the current group (what the window procedure calls
 // for WM_COMMAND).

@@ -3,9 +3,18 @@
 
 #include <cstdio>
 
-#include "frame/controls.h"
-#include "frame/main_window.h"
-#include "frame/ui_labels.h"
+#include "base/controls.h"
+#include "base/ui_labels.h"
+#include "config/slot_connection.h"
+#include "link/connection.h"
+#include "link/slots.h"
+
+namespace {
+int g_pageLoads = 0;
+}  // namespace
+
+PageLoad::PageLoad() { ++g_pageLoads; }
+PageLoad::~PageLoad() { --g_pageLoads; }
 
 void LoadSlotValue(instrument_config& config, int pageId, int slot, int param, int kind)
 {
@@ -77,6 +86,7 @@ void BuildConfigPage(HWND panel, const PageSpec& spec)
             SendMessageA(PageControl(spec.pageId, 0), CB_SETDROPPEDWIDTH, ConfigCellSize.x * 4 / 3, 0);
     }
 
+    PageLoad load;
     if (spec.optionLists) spec.optionLists(*config);
     if (loadOrder) {
         for (const int* slot = loadOrder; *slot >= 0; ++slot) {
@@ -87,4 +97,18 @@ void BuildConfigPage(HWND panel, const PageSpec& spec)
     if (spec.specialLoads) spec.specialLoads(*config);
     if (spec.layout) spec.layout();
     if (spec.gridSync) SyncGridEnabled(ConfigGridCells, kGridCellCount);
+}
+
+PanelContext CurrentPanelContext()
+{
+    PanelContext context{CurrentPanelConfig(), RangeSubpage};
+    context.group = CurrentSeriesGroup();
+    context.loading = g_pageLoads > 0;
+    if (CurrentSlotIndex >= 0 && CurrentSlotIndex < kSlotCount)
+        context.phaseCount = InstrumentSlots[CurrentSlotIndex].phaseCount;
+    if (context.group == SeriesGroup::Kzb64) {
+        context.screenGroups[0] = GetScreenGroupConfig(0);
+        context.screenGroups[1] = GetScreenGroupConfig(1);
+    }
+    return context;
 }

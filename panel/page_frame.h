@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "config/instrument_config.h"
+#include "panel/command_engine.h"
 #include "panel/config_grid.h"
 
 // A per-group column of a page: entry g serves SeriesGroup g; a null entry
@@ -42,6 +43,22 @@ struct PageSpec {
 // Builds the page for the current configuration object under panel (null:
 // refresh values and layout without creating windows).
 void BuildConfigPage(HWND panel, const PageSpec& spec);
+
+// What the page on show and its commands go by: the current object, group,
+// Range sub-page, phase count, on the dual-screen series both screen groups'
+// objects, and whether a page is loading its fields.
+PanelContext CurrentPanelContext();
+
+// While one lives, the texts that fields send back are the page's loads, not
+// the operator's entries. Builds may nest (a message box of a load lets other
+// commands run).
+class PageLoad {
+public:
+    PageLoad();
+    ~PageLoad();
+    PageLoad(const PageLoad&) = delete;
+    PageLoad& operator=(const PageLoad&) = delete;
+};
 
 // Whether the current group's column of the page gives the slot a parameter.
 bool SlotHasParam(const PageSpec& spec, int slot);

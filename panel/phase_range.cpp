@@ -117,3 +117,33 @@ bool HasIndependentRangeKzb64(int channels, int wiring, int grouping, int screen
     if (g == 1) return !(w == 0 || w == 3);
     return !(w == 0 || w == 4 || w == 5);
 }
+
+OptionList WiringOptions64(bool fourChannels, int grouping, int screenGroup)
+{
+    // Wirings from the first phase of the screen group: "Single Phase n",
+    // the wattmeter wirings, and the single phases after it.
+    static const char* const kSingle[] = {"Single Phase 1", "Single Phase 2", "Single Phase 3",
+                                          "Single Phase 4", "Single Phase 5", "Single Phase 6"};
+    auto full = [](int first, const char* split) {
+        return OptionList{kSingle[first - 1], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", "3 Phase 3 Wattmeter",
+                          kSingle[first],     kSingle[first + 1],    split};
+    };
+    const bool four = fourChannels;
+    OptionList wirings;
+    if (screenGroup != 1) {
+        if (four && grouping == 0) wirings = {kSingle[0]};
+        else if (four && grouping == 1) wirings = {kSingle[0], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", kSingle[1]};
+        else wirings = full(1, "3 Phase 2 Wattmeter + Phase 3");
+    } else if (!four) {
+        wirings = full(4, "3 Phase 2 Wattmeter + Phase 6");
+        wirings.push_back("Group 1");
+    } else if (grouping == 0) {
+        wirings = full(2, "3 Phase 2 Wattmeter + Phase 4");
+        wirings.push_back("Group 1");
+    } else if (grouping == 1) {
+        wirings = {kSingle[2], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", kSingle[3], "Group 1"};
+    } else {
+        wirings = {kSingle[3], "Group 1"};
+    }
+    return wirings;
+}

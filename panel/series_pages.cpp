@@ -8,13 +8,14 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "base/controls.h"
+#include "base/ui_labels.h"
 #include "config/instrument_config.h"
-#include "frame/controls.h"
-#include "frame/ui_labels.h"
 #include "link/connection.h"
 #include "link/slots.h"
 #include "panel/command_engine.h"
 #include "panel/page_frame.h"
+#include "panel/param_rules.h"
 #include "panel/phase_range.h"
 
 namespace {
@@ -91,9 +92,6 @@ constexpr int kAcquLoads[] = {0, 7, 6, 1, 2, 3, 4, 5, 8, 14, 9, 10, 12, 13, -1};
 int FrequencySourceParam() { return In({G::Kzb62}) ? 40 : 38; }
 int FrequencyPhaseParam() { return In({G::Kzb62}) ? 39 : 40; }
 
-// Low Frequency follows the application mode: "PWM Motor Drive" has its own.
-int LowFrequencyParam() { return Value(70) == 1 ? 73 : 11; }
-
 void SetPhaseList(instrument_config& config);
 
 // The dual-screen series: the channel groupings by channel count, and the
@@ -108,31 +106,7 @@ void SetGroupingAndWiringLists64(instrument_config& config)
                           four ? OptionList(std::begin(kGroupings4), std::end(kGroupings4))
                                : OptionList(std::begin(kGroupings6), std::end(kGroupings6)),
                           PageAcqu, 15);
-    // Wirings from the first phase of the screen group: "Single Phase n",
-    // the wattmeter wirings, and the single phases after it.
-    static const char* const kSingle[] = {"Single Phase 1", "Single Phase 2", "Single Phase 3",
-                                          "Single Phase 4", "Single Phase 5", "Single Phase 6"};
-    auto full = [](int first, const char* split) {
-        return OptionList{kSingle[first - 1],   "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", "3 Phase 3 Wattmeter",
-                          kSingle[first],       kSingle[first + 1],    split};
-    };
-    OptionList wirings;
-    if (CurrentScreenGroup != 1) {
-        if (four && grouping == 0) wirings = {kSingle[0]};
-        else if (four && grouping == 1) wirings = {kSingle[0], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", kSingle[1]};
-        else wirings = full(1, "3 Phase 2 Wattmeter + Phase 3");
-    } else if (!four) {
-        wirings = full(4, "3 Phase 2 Wattmeter + Phase 6");
-        wirings.push_back("Group 1");
-    } else if (grouping == 0) {
-        wirings = full(2, "3 Phase 2 Wattmeter + Phase 4");
-        wirings.push_back("Group 1");
-    } else if (grouping == 1) {
-        wirings = {kSingle[2], "2 Phase 2 Wattmeter", "3 Phase 2 Wattmeter", kSingle[3], "Group 1"};
-    } else {
-        wirings = {kSingle[3], "Group 1"};
-    }
-    ReplaceOptionsAndFill(config, 82, wirings, PageAcqu, 0);
+    ReplaceOptionsAndFill(config, 82, WiringOptions64(four, grouping, CurrentScreenGroup == 1 ? 1 : 0), PageAcqu, 0);
 }
 
 void AcquOptionLists(instrument_config& config)
@@ -175,7 +149,10 @@ void SetPhaseList(instrument_config& config)
     ReplaceOptionsAndFill(config, FrequencyPhaseParam(), phaseList, PageAcqu, 8);
 }
 
-void AcquSpecialLoads(instrument_config& config) { LoadSlotValue(config, PageAcqu, 11, LowFrequencyParam(), KindCombo); }
+void AcquSpecialLoads(instrument_config& config)
+{
+    LoadSlotValue(config, PageAcqu, 11, LowFrequencyParam(CurrentPanelContext()), KindCombo);
+}
 
 }  // namespace
 
@@ -216,7 +193,7 @@ void LayoutAcquPage()
     rows.Place(9);
     rows.Place(10, g62 && Value(54) != 0);
     rows.Place(11);
-    if (g64) rows.Place(12, Value(70) == 1 ? Value(73) != 0 : Value(11) != 0);
+    if (g64) rows.Place(12, Value(LowFrequencyParam(CurrentPanelContext())) != 0);
     else rows.Place(12, Value(73) != 0 || (In({G::Kzb68, G::Kzb65}) && Value(11) != 0));
     ShowAdvancedButton(UiLabelTexts[LabelAdvancedOptions], rows.Count() < kGridRowCount);
 }
@@ -241,12 +218,9 @@ constexpr int kAdvancedLoads61[] = {0, 1, 2, 6, -1};
 // the KZB61 and KZB64 groups only "Constant".
 bool LockHasFrequency(int lock) { return In({G::Kzb61, G::Kzb64}) ? lock == 1 : lock != 0; }
 
-// "Dynamic" lock keeps its frequency in Minimum Frequency, except in the
-// KZB61 and KZB64 groups, which edit that on the Acquisition page.
 void AdvancedSpecialLoads(instrument_config& config)
 {
-    const bool dynamic = config.GetParameterInfo(7).value == 2 && !In({G::Kzb61, G::Kzb64});
-    LoadSlotValue(config, PageAdvancedAcqu, 3, dynamic ? 69 : 48, KindEdit);
+    LoadSlotValue(config, PageAdvancedAcqu, 3, AdvancedFrequencyParam(CurrentPanelContext()), KindEdit);
 }
 }  // namespace
 
@@ -325,8 +299,9 @@ void LayoutCouplingPage()
     const bool g64 = In({G::Kzb64});
     const bool phase2 = !g64 && (IndependentWiring(n, w) || (independent && ((n >= 2 && (w == 1 || w == 2)) ||
                                                                             (n >= 3 && (w == 3 || w == 6)))));
+    // Only three phases wired "Independent" have a third phase of their own.
     const bool phase3 = (n >= 3 && w == 6) ||
-                        (!g64 && ((!In({G::Kzb61}) && IndependentWiring(n, w)) || (independent && n >= 3 && w == 3)));
+                        (!g64 && ((!In({G::Kzb61}) && n == 3 && w == 7) || (independent && n >= 3 && w == 3)));
     const bool bandwidth = !In({G::Kzb61});
     const bool filter = !In({G::Kzb62});
     // A phase's block starts at the top of a grid column; its rows follow
@@ -408,7 +383,7 @@ constexpr int kRangeTwinSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 constexpr int kRangeTwinSlots62[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // The sub-page's twin of a phase-1 parameter.
-int RangeTwin(int phase1) { return phase1 + (RangeSubpage == 0 ? 0 : RangeSubpage == 1 ? 152 : 176); }
+int RangeTwin(int phase1) { return RangePhaseParam(phase1, RangeSubpage); }
 
 struct RangeTexts {
     char title[32];
@@ -736,11 +711,10 @@ void SetEfficiencyList(instrument_config& config, int pageId, int slot)
     ReplaceOptionsAndFill(config, 93, EfficiencyList(), pageId, slot);
 }
 
-int ScaleFactorParam();
 // The dual-screen series' second scale factor follows the torque setting.
 void PowerSpecialLoads(instrument_config& config)
 {
-    if (In({G::Kzb64})) LoadSlotValue(config, PagePowerAnalyzer, 16, ScaleFactorParam(), KindEdit);
+    if (In({G::Kzb64})) LoadSlotValue(config, PagePowerAnalyzer, 16, ScaleFactorParam(CurrentPanelContext()), KindEdit);
 }
 
 void PowerOptionLists(instrument_config& config)
@@ -844,10 +818,11 @@ constexpr int kMoreParams[7] = {38, 130, 84, 95, 85, 96, 86};
 constexpr int kMoreKinds[7] = {0, 2, 0, 2, 2, 2, 2};
 constexpr int kMoreLoads[] = {0, 2, 1, 3, 4, 5, -1};
 
-// Position 6 is the third scale factor for the pulsed settings (the KZB61
-// class has none).
-int ScaleFactorParam() { return !In({G::Kzb61}) && (Value(84) == 2 || Value(84) == 4) ? 87 : 86; }
-void MoreSpecialLoads(instrument_config& config) { LoadSlotValue(config, PagePowerAnalyzerMore, 6, ScaleFactorParam(), KindEdit); }
+// Position 6 is the third scale factor for the pulsed settings.
+void MoreSpecialLoads(instrument_config& config)
+{
+    LoadSlotValue(config, PagePowerAnalyzerMore, 6, ScaleFactorParam(CurrentPanelContext()), KindEdit);
+}
 
 const PageSpec kMoreSpec = {PagePowerAnalyzerMore, "Power Analyzer", "< Return", true, 13021, 7, {{kMoreParams}},
                             {{kMoreKinds}}, {{kMoreLoads}}, nullptr, MoreSpecialLoads, LayoutPowerAnalyzerMorePage,
@@ -1096,7 +1071,7 @@ void AppSpecialLoads(instrument_config& config)
         LoadSlotValue(config, PageAppOptions, 29, 126, KindEditNumber);
         LoadSlotValue(config, PageAppOptions, 30, 127, KindEditNumber);
     }
-    LoadSlotValue(config, PageAppOptions, 10, ScaleFactorParam(), KindEdit);
+    LoadSlotValue(config, PageAppOptions, 10, ScaleFactorParam(CurrentPanelContext()), KindEdit);
 }
 }  // namespace
 

@@ -349,9 +349,9 @@ void StartRun(HWND view)
     std::function<void(int32_t)> startAutoAppend;
     if (Services.startAutoAppend)
         startAutoAppend = [view](int32_t seconds) { AutoAppendTimerId = Services.startAutoAppend(view, seconds); };
-    bool panelRefresh = false;
-    const bool started = BeginLoggingRun(main, view, plan, autoAppendSeconds, startAutoAppend, &panelRefresh);
-    if (panelRefresh && Services.refreshConfigPanel) Services.refreshConfigPanel();
+    std::function<void()> refreshPanel;
+    if (Services.refreshConfigPanel) refreshPanel = Services.refreshConfigPanel;
+    const bool started = BeginLoggingRun(main, view, plan, autoAppendSeconds, startAutoAppend, refreshPanel);
     if (!started) {
         if (LoggingRun.mathsError)
             ShowMathsErrors(main);

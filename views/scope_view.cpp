@@ -12,6 +12,7 @@
 #include "base/winutil.h"
 #include "base/worker_stop.h"
 #include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "link/connection.h"
 #include "link/link.h"
 #include "link/settings_commands.h"

@@ -197,6 +197,15 @@ protected:
         sim_.reset();
     }
 
+    // One message of a whole transfer, with its text.
+    void ExpectOneTransferBox(const std::string& text)
+    {
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].text, text);
+        EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+        EXPECT_EQ(boxes_.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    }
+
     std::unique_ptr<kzbsim::Instrument> sim_;
     InstrumentSlot slot_{};
     const char* const* names_ = nullptr;
@@ -324,16 +333,59 @@ TEST_P(TransferTest, WholeWriteSendsOnlyWhatDiffers)
     sim_->ClearReceived();
     ScriptReplies(*sim_, {"config,200?"});
     config->WriteToInstrument(slot_, true);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text,
-              "An error occurred writing the config to the instrument \n(Id:200 [Voltage Input] ret:0)");
-    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
-    EXPECT_EQ(boxes_.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    ExpectOneTransferBox("An error occurred writing the config to the instrument \n(Id:200 [Voltage Input] ret:0)");
     std::vector<std::string> commands = Commands();
     EXPECT_EQ(Last(QueriesAsked(commands), 1), std::vector<std::string>{"config,200?"});
     EXPECT_TRUE(WritesSent(commands).empty());
     EXPECT_EQ(Last(commands, 5), kFiveResumes);
     EXPECT_TRUE(config->IsModified(24));
+}
+
+// A whole write that reaches nothing says so once and leaves what it could
+// not write marked modified, so that the next write sends it.
+TEST_P(TransferTest, WholeWriteThatReachesNothingSaysSoOnceAndKeepsTheChanges)
+{
+    auto config = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    auto modifiedCount = [&] {
+        int count = 0;
+        for (int id = 1; id <= 255; ++id) count += Named(names_, id) && config->IsModified(id) ? 1 : 0;
+        return count;
+    };
+    // Every setting changed here, as a loaded configuration leaves them.
+    for (int id = 1; id <= 255; ++id) config->GetParameter(id)->modified = 1;
+    const int changed = modifiedCount();
+
+    // The status query after a write gets no reply.
+    ScriptReplies(*sim_, {"*esr?"});
+    config->WriteToInstrument(slot_, true);
+    ExpectOneTransferBox("An error occurred writing the config to the instrument \n(Id:219 [VLO Adjust] ret:0)");
+    EXPECT_EQ(WritesSent(Commands()).size(), 1u);
+    EXPECT_EQ(Last(Commands(), 5), kFiveResumes);
+    EXPECT_EQ(modifiedCount(), changed);
+
+    // The link cannot be opened: one message, nothing sent, nothing cleared.
+    boxes_.shown.clear();
+    sim_->ClearReceived();
+    InstrumentSlot unreachable = slot_;
+    if (GetParam() == Transport::Lan) {
+        CopyBounded(unreachable.ipAddress, TestIpAddress(TestGroup::Config, 9).c_str());
+        ASSERT_NE(std::string(unreachable.ipAddress), std::string(slot_.ipAddress));
+    } else {
+        CopyBounded(unreachable.comPort, "COM99");
+    }
+    config->WriteToInstrument(unreachable, true);
+    ExpectOneTransferBox(GetParam() == Transport::Lan
+                             ? "Failed to connect to IP address " + std::string(unreachable.ipAddress)
+                             : std::string("Unable to open port COM99"));
+    EXPECT_EQ(modifiedCount(), changed);
+    EXPECT_TRUE(sim_->Commands().empty());
+
+    // Answered again, the next write sends them all.
+    boxes_.shown.clear();
+    ScriptReplies(*sim_, {});
+    config->WriteToInstrument(slot_, true);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(modifiedCount(), 0);
 }
 
 TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
@@ -403,6 +455,39 @@ TEST_P(SingleTransferTest, WriteTranslatesAndLeavesTheLinkAsItFoundIt)
                                          "config,48,50.5", "*esr?"};
     EXPECT_EQ(sim_->Commands(), expected);
     EXPECT_EQ(sim_->Setting(1), "8");
+}
+
+// A write that gets no status reply, or whose link cannot be opened, throws
+// its setting's number (as a read that gets no reply does) and stays
+// modified.
+TEST_P(SingleTransferTest, WriteThatReachesNothingThrowsAndStaysModified)
+{
+    Connect(SeriesKzb68);
+    kzb_cfg_68xx config;
+    int32_t two = 2;
+    config.SetValueFromInt(1, &two);
+    ScriptReplies(*sim_, {"*esr?"});
+    struct Way {
+        const char* name;
+        bool linkOpen;  // opened by the caller, else by the write
+        bool gone;      // no instrument at all
+    };
+    for (const Way& way : {Way{"silent", false, false}, Way{"silent, link open", true, false}, Way{"gone", false, true}}) {
+        SCOPED_TRACE(way.name);
+        if (way.gone) sim_.reset();
+        if (way.linkOpen) {
+            ASSERT_EQ(ControlLink(LinkOpen, slot_), 0);
+        }
+        try {
+            config.WriteParameter(1, slot_, way.linkOpen);
+            ADD_FAILURE() << "no code thrown";
+        } catch (int code) {
+            EXPECT_EQ(code, 1);
+        }
+        EXPECT_TRUE(config.IsModified(1));
+        EXPECT_EQ(slot_.linkOpen != 0, way.linkOpen);
+        ControlLink(LinkClose, slot_);
+    }
 }
 
 TEST_P(SingleTransferTest, ReadTranslatesIntoTheTarget)

@@ -174,6 +174,25 @@ TEST_F(InstrumentCommandTest, DualScreenReadCoversBothGroupsAndEndsOnTheCurrentO
     EXPECT_EQ(commands.back() == "*ESR?" || commands.back() == "*esr?", true);
 }
 
+// SET UP KZB of a dual-screen instrument that cannot be reached: one
+// message for the command, not one per screen group, and both groups' changes
+// kept for the next write.
+TEST_F(InstrumentCommandTest, DualScreenSetUpThatReachesNothingSaysSoOnce)
+{
+    kzbsim::Instrument& sim = Connected(3, SeriesKzb64);
+    CurrentSlotIndex = 3;
+    CurrentScreenGroup = 0;
+    Kzb64xxConfigs[6].SetValueFromText(12, "0.5");
+    Kzb64xxConfigs[7].SetValueFromText(12, "0.25");
+    sim.Stop();
+    ASSERT_TRUE(Command(12009));
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+    EXPECT_TRUE(Kzb64xxConfigs[6].IsModified(12));
+    EXPECT_TRUE(Kzb64xxConfigs[7].IsModified(12));
+    EXPECT_EQ(InstrumentSlots[3].linkOpen, 0);
+}
+
 // Refuses every window the thread tries to make while it lives and counts
 // the tries: a dialog opened where none may be fails at once instead of
 // waiting for a click.

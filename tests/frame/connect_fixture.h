@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "config/instrument_config.h"
 #include "base/seams.h"
+#include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "kzbsim/kzbsim.h"
 #include "link/lan.h"
 #include "link/link.h"
@@ -84,6 +85,10 @@ public:
 
 class ConnectFixture : public ::testing::Test {
 protected:
+    // A connection points the slot at its series' object and reads it, as
+    // in the program.
+    ConnectFixture() { InstallSlotConfigurationServices(); }
+
     void TearDown() override
     {
         for (InstrumentSlot& slot : InstrumentSlots) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/controls.h"
-#include "frame/ui_labels.h"
+#include "base/ui_labels.h"
 
 namespace {
 

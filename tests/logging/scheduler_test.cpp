@@ -433,6 +433,7 @@ TEST_F(SchedulerDialog, ProgressSkipsToTheEndOrStartsNow)
 struct UiRecord {
     std::vector<std::string> events;  // "begin", "panel", "running", "end", "row"
     DWORD threadOfSteps = 0;
+    std::function<void()> onPanel;  // what the panel step does here
 };
 UiRecord* g_ui = nullptr;
 
@@ -449,6 +450,10 @@ LRESULT CALLBACK UiWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         g_ui->events.push_back(lParam >= 1 && lParam <= 4 ? names[lParam] : "?");
         g_ui->threadOfSteps = GetCurrentThreadId();
         TakeScheduledTestStep(static_cast<int>(lParam));
+        if (lParam == kStepShowPanel) {
+            if (g_ui->onPanel) g_ui->onPanel();
+            AcknowledgeScheduledStep();
+        }
         if (lParam == kStepEnd) {
             ResetResults();
             AcknowledgeScheduledStep();
@@ -766,6 +771,27 @@ TEST_F(ScheduledTestingLong, EachTestPreparesItsEquations)
     }
     EXPECT_TRUE(FileLines(tests[1].start).empty());
     EXPECT_NE(ReadMathsLog().find("Error in equation Broken -> "), std::string::npos) << ReadMathsLog();
+}
+
+// A test whose selection asks for THD sets the instrument up for it; the
+// configuration panel shows the changed Mode before the measurement thread
+// takes the instrument's link, however late this thread comes to the step.
+TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
+{
+    const SYSTEMTIME start = WholeSecondsFromNow(1);
+    ScheduledTest test = Make(start, 8, 0.5f, true, 2, true);
+    test.records[0].thdCount = test.records[0].itemCount;
+    ScheduledTests.push_back(test);
+    std::vector<std::string> commandsAtPanel;
+    ui_.onPanel = [&] { commandsAtPanel = sim_.Commands(); };
+    ASSERT_TRUE(StartScheduler(window_, window_));
+    // The posted steps wait well past the test's start; the test runs on
+    // once its panel step is done.
+    EXPECT_TRUE(PumpUntilSchedulerEnds(60000, 0, 4000));
+    ASSERT_EQ(Count("panel"), 1u);
+    EXPECT_NE(std::find(commandsAtPanel.begin(), commandsAtPanel.end(), "HARMON,THDS"), commandsAtPanel.end());
+    for (const std::string& command : commandsAtPanel) EXPECT_NE(command.rfind("multil", 0), 0u) << command;
+    EXPECT_GE(Count("row"), 1u);
 }
 
 TEST_F(ScheduledTestingLong, StoppingMidTestEndsCleanly)

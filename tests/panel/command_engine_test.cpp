@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "config/instrument_config.h"
+#include "config/value_translation.h"
 #include "link/slots.h"
 #include "panel/command_engine.h"
 #include "panel/config_grid.h"
@@ -24,24 +26,26 @@ public:
     std::map<std::pair<int, int>, int> selections;
     std::map<std::pair<int, int>, std::string> texts;
     std::vector<std::string> messages;
+    std::vector<int> slotsRead;  // the boxes a pass asked, in its order
 
     int Selection(int pageId, int slot) override
     {
+        slotsRead.push_back(slot);
         auto found = selections.find({pageId, slot});
         return found == selections.end() ? -1 : found->second;
     }
     std::string EditText(int pageId, int slot) override { return texts[{pageId, slot}]; }
     void SetEditText(int pageId, int slot, const std::string& text) override { texts[{pageId, slot}] = text; }
-    void ShowRangeMessage(const std::string& text) override { messages.push_back(text); }
+    void RestoreEditText(int pageId, int slot, const std::string& text) override { texts[{pageId, slot}] = text; }
+    void ShowIncorrectValue(const std::string& text) override { messages.push_back(text); }
 };
 
 // Every box of the page shows its parameter's value, as a build leaves it.
 void MirrorPage(FakeControls& controls, instrument_config& config, const PageCommandTable& table, int subpage)
 {
     PanelContext context{&config, subpage};
-    for (int i = 0; i < table.rowCount; ++i)
-        controls.selections[{table.pageId, table.rows[i].slot}] =
-            config.GetParameterInfo(table.rows[i].param.Resolve(context)).value;
+    for (const ReadBackRow& row : table.rows)
+        controls.selections[{table.pageId, row.slot}] = config.GetParameterInfo(row.param.Resolve(context)).value;
 }
 
 const PageCommandTable& GroupTable(SeriesGroup group, int pageId)
@@ -71,8 +75,10 @@ CommandResult GroupCommand(SeriesGroup group, instrument_config& config, PageCon
                            int controlId, int notification)
 {
     const GroupPanel& panel = GroupPanelOf(group);
-    return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds,
-                             PanelContext{&config, subpage}, controls, controlId, notification);
+    PanelContext context{&config, subpage};
+    context.group = group;
+    return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds, context, controls,
+                             controlId, notification);
 }
 
 void ClearModified(instrument_config& config)
@@ -307,6 +313,40 @@ INSTANTIATE_TEST_SUITE_P(
                       kSel, {{83, 1}}, PageAction::None, k61}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
+// A pass reads its page's boxes in the order of the group's read-back table.
+TEST(GroupCommands, PassesReadTheBoxesInTheirOrder)
+{
+    struct Case {
+        SeriesGroup group;
+        int pageId;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {
+        {SeriesGroup::Kzb68, PageHarmonicAnalyzer, {1, 2, 3, 4, 12}},  // 99, 105, 146, 145, 98
+        {SeriesGroup::Kzb68, PageSystem, {0, 1, 2, 3, 4, 5, 6, 7}},    // 6, 5, 9, 4, 50, 119, 22, 117
+        {SeriesGroup::Kzb68, PageCoupling, {0, 1, 2, 4, 5, 6, 8, 9, 10}},
+        {SeriesGroup::Kzb68, PageRmsVoltmeter, {1, 2, 5}},
+        {SeriesGroup::Kzb68, PagePowerAnalyzer, {1, 2, 4, 5, 6, 7, 8, 9}},
+        {k65, PageHarmonicAnalyzer, {1, 3, 4}},
+        {k62, PageRange, {0, 1, 2, 5, 6, 7, 11}},
+        {k62, PageSystem, {0, 1, 2, 3, 4, 5, 6}},
+        {k61, PagePhaseMeter, {1, 2, 3, 4}},
+        {k61, PagePowerAnalyzer, {1, 2, 4, 5, 6, 7, 8, 10, 11, 9}},
+        {k64, PageCoupling, {0, 1, 2, 4, 5, 6, 8, 10, 9}},
+        {k64, PageAux, {1, 2, 3, 5, 6, 4}},
+        {k64, PageSystem, {0, 1, 2, 3, 4, 5, 7}},
+        {k64, PageRmsVoltmeter, {1, 2, 5, 3}},
+        {k64, PagePowerAnalyzer, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.group) << " page " << c.pageId);
+        std::unique_ptr<instrument_config> config = ConfigOfGroup(c.group);
+        FakeControls controls;
+        GroupCommand(c.group, *config, controls, 0, ConfigControlIdBase(c.pageId) + c.slots[0], kSel);
+        EXPECT_EQ(controls.slotsRead, c.slots);
+    }
+}
+
 TEST(Kzb68Commands, UnknownPageIdsAreNotHandled)
 {
     kzb_cfg_68xx config;
@@ -378,9 +418,14 @@ const EditEntry kCheckedEdits[] = {
     {9, {100}, EditKind::RangeChecked, "Harmonic"},
     {3, {132}, EditKind::Time, nullptr, 133},
 };
-const PageCommandTable kCheckedTable = {PageHarmonicAnalyzer, nullptr, 0, nullptr, 0, kCheckedEdits, 2};
+const PageCommandTable kCheckedTable = [] {
+    PageCommandTable table{};
+    table.pageId = PageHarmonicAnalyzer;
+    table.edits.assign(std::begin(kCheckedEdits), std::end(kCheckedEdits));
+    return table;
+}();
 
-TEST(EditEntries, RangeCheckedNumbersAreStoredWarnedOrIgnored)
+TEST(EditEntries, RangeCheckedNumbersAreStoredOrWarnedOfOnEitherSide)
 {
     kzb_cfg_68xx config;
     ASSERT_EQ(config.GetParameterInfo(100).minimum, 2);
@@ -392,24 +437,54 @@ TEST(EditEntries, RangeCheckedNumbersAreStoredWarnedOrIgnored)
                           ConfigControlIdBase(PageHarmonicAnalyzer) + 9, kNotifyEditUpdate);
     };
     type("40");
-    type("1");  // below the minimum while typing: ignored silently
     EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "40");
+    // A cleared field holds no number yet.
     type("");
     EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "40");
-    type("15");
+    // The number checked is what is stored.
+    type(" 015x");
     EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "15");
     EXPECT_TRUE(controls.messages.empty());
 
-    type("9000");
-    ASSERT_EQ(controls.messages.size(), 1u);
-    EXPECT_EQ(controls.messages[0], "Harmonic must be set between 2 and 7500");
-    EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 9}]), "7500");
-    // The field's new text arrives as one more edit.
-    type(std::string(controls.texts[{PageHarmonicAnalyzer, 9}]));
-    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "7500");
+    // Above the maximum or below the minimum: the message, then the field
+    // takes the nearer limit, whose edit stores it.
+    struct Limit {
+        const char* typed;
+        const char* limit;
+    };
+    for (const Limit& c : {Limit{"9000", "7500"}, Limit{"1", "2"}, Limit{"-5", "2"}}) {
+        SCOPED_TRACE(c.typed);
+        controls.messages.clear();
+        const std::string before = config.GetParameterInfo(100).text;
+        type(c.typed);
+        ASSERT_EQ(controls.messages.size(), 1u);
+        EXPECT_EQ(controls.messages[0], "Harmonic must be set between 2 and 7500");
+        EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 9}]), c.limit);
+        EXPECT_EQ(std::string(config.GetParameterInfo(100).text), before);
+        type(std::string(controls.texts[{PageHarmonicAnalyzer, 9}]));
+        EXPECT_EQ(std::string(config.GetParameterInfo(100).text), c.limit);
+        EXPECT_EQ(controls.messages.size(), 1u);
+    }
 
+    controls.messages.clear();
     type("99999999999999999999");  // no overflow into the range
-    EXPECT_EQ(controls.messages.size(), 2u);
+    EXPECT_EQ(controls.messages.size(), 1u);
+
+    // A page that loads a value never set (shown as 0) has nothing to
+    // refuse; one above the maximum is told as typed.
+    controls.messages.clear();
+    PanelContext loading{&config, 0};
+    loading.loading = true;
+    auto load = [&](const std::string& text) {
+        controls.texts[{PageHarmonicAnalyzer, 9}] = text;
+        HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, loading, controls,
+                          ConfigControlIdBase(PageHarmonicAnalyzer) + 9, kNotifyEditUpdate);
+    };
+    load("0");
+    EXPECT_TRUE(controls.messages.empty());
+    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "2");
+    load("9000");
+    EXPECT_EQ(controls.messages.size(), 1u);
 }
 
 TEST(EditEntries, RunTimeIsHoursAndMinutes)
@@ -419,8 +494,9 @@ TEST(EditEntries, RunTimeIsHoursAndMinutes)
         int hours;
         int minutes;
     };
-    const Case cases[] = {{"5:30", 5, 30}, {"5", 5, 0},   {"300:10", 0, 10}, {"-1:-1", 0, 0},
-                          {"", 0, 0},      {"ab", 0, 0},  {"7:", 7, 0},      {"99999999999:3", 0, 3}};
+    // The hours are kept however many; minutes outside 0 to 255 are 0.
+    const Case cases[] = {{"5:30", 5, 30}, {"5", 5, 0},  {"300:10", 300, 10}, {"-1:-1", 0, 0}, {"", 0, 0},
+                          {"ab", 0, 0},    {"7:", 7, 0}, {"99999999999:3", 2147483647, 3},   {"2:300", 2, 0}};
     for (const Case& c : cases) {
         kzb_cfg_68xx config;
         FakeControls controls;
@@ -533,6 +609,7 @@ struct EditCase {
     const char* text;
     int param;
     const char* message = nullptr;
+    const char* stored = nullptr;  // null: the text as typed
 };
 
 TEST(GroupCommands, EditsLandInTheGroupsParameters)
@@ -566,10 +643,21 @@ TEST(GroupCommands, EditsLandInTheGroupsParameters)
         {k61, {}, PageRange, 10, "5", -1},
         {k61, {}, PageHarmonicAnalyzer, 11, "5", -1},
         {k64, {}, PageAcqu, 13, "5", -1},
-        // The harmonic numbers above their maximum.
+        // The harmonic numbers outside their limits, and the number that a
+        // range-checked field stores.
         {k65, {}, PageAppOptions, 33, "9000", 101, "Harmonic series up to must be set between 2 and 7500"},
         {k62, {}, PagePowerAnalyzer, 3, "7501", 100, "Harmonic must be set between 2 and 7500"},
         {k61, {}, PageAppOptions, 32, "8000", 100, "Harmonic must be set between 2 and 7500"},
+        {k62, {}, PagePowerAnalyzer, 3, "1", 100, "Harmonic must be set between 2 and 7500"},
+        {k65, {}, PageAppOptions, 32, "0,5", 100, "Harmonic must be set between 2 and 7500"},
+        {k65, {}, PageAppOptions, 32, "15,0", 100, nullptr, "15"},
+        {k64, {}, PageAppOptions, 33, "2e5", 101, nullptr, "2"},
+        // A plain field takes no text that would change the command line.
+        {k65, {}, PageAppOptions, 8, "0,5", 85, "Scale Factor 1 must not contain ',', ';' or control characters"},
+        {k62, {}, PageRange, 9, "15,0", 35, "Current Shunt must not contain ',', ';' or control characters"},
+        {k61, {}, PageAcqu, 2, "1;config,1,6", 12, "Window must not contain ',', ';' or control characters"},
+        {k64, {}, PageAcqu, 12, "0.5\n*rst", 69, "Minimum Frequency must not contain ',', ';' or control characters"},
+        {k65, {}, PageAppOptions, 8, "2e5", 85},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.group) << " page " << c.pageId << " slot " << c.slot);
@@ -585,7 +673,7 @@ TEST(GroupCommands, EditsLandInTheGroupsParameters)
         } else if (c.param < 0) {
             EXPECT_TRUE(ModifiedIds(*edits.config).empty());
         } else {
-            EXPECT_EQ(edits.config->GetValueString(c.param), c.text);
+            EXPECT_EQ(edits.config->GetValueString(c.param), c.stored ? c.stored : c.text);
             EXPECT_EQ(ModifiedIds(*edits.config), std::vector<int>({c.param}));
         }
     }
@@ -681,7 +769,7 @@ protected:
     // A pass or an edit of the page on show (screen group 1), its boxes
     // mirroring the object on show but for the choices given.
     CommandResult Command(int pageId, int slot, std::vector<std::pair<int, int>> choices = {},
-                          int notification = kSel, int subpage = 0)
+                          int notification = kSel, int subpage = 0, bool loading = false)
     {
         for (int group = 0; group < 2; ++group)
             for (int id = 0; id < 256; ++id) objects_[group].GetParameter(id)->modified = 0;
@@ -689,14 +777,16 @@ protected:
         for (int t = 0; t < panel.tableCount; ++t)
             if (panel.tables[t].pageId == pageId) MirrorPage(controls_, objects_[1], panel.tables[t], subpage);
         for (auto [box, selection] : choices) controls_.selections[{pageId, box}] = selection;
-        PanelContext context{&objects_[1], subpage, {&objects_[0], &objects_[1]}, channels_};
+        PanelContext context{&objects_[1], subpage, {&objects_[0], &objects_[1]}, channels_, SeriesGroup::Kzb64};
+        context.loading = loading;
         return HandlePageCommand(panel.tables, panel.tableCount, panel.highestMode + 1, kModePageIds, context,
                                  controls_, ConfigControlIdBase(pageId) + slot, notification);
     }
-    CommandResult Type(int pageId, int slot, const std::string& text)
+    // Typed by the operator, or loaded by the page's builder.
+    CommandResult Type(int pageId, int slot, const std::string& text, bool loading = false)
     {
         controls_.texts[{pageId, slot}] = text;
-        return Command(pageId, slot, {}, kNotifyEditUpdate);
+        return Command(pageId, slot, {}, kNotifyEditUpdate, 0, loading);
     }
     std::vector<int> Modified(int group) { return ModifiedIds(objects_[group]); }
 
@@ -718,6 +808,9 @@ TEST_F(DualScreen, GroupingGoesIntoBothObjectsWithEachGroupsWiring)
             Set(group, 23, c.grouping == 0 ? 1 : 0);
             Set(group, 82, 5);
         }
+        // Each object's Wiring list as an earlier grouping's pages left it.
+        objects_[0].SetOptions(82, {"Single Phase 1"});
+        objects_[1].SetOptions(82, {"Single Phase 4", "Group 1"});
         Set(1, 40, 0);
         // Only a new Wiring keeps the frequency reference phase box from being read.
         const CommandResult result = Command(PageAcqu, 15, {{15, c.grouping}, {8, 1}});
@@ -727,6 +820,17 @@ TEST_F(DualScreen, GroupingGoesIntoBothObjectsWithEachGroupsWiring)
         EXPECT_EQ(Value(1, 23), c.grouping);
         EXPECT_EQ(Value(0, 82), c.wiring0 < 0 ? 5 : c.wiring0);
         EXPECT_EQ(Value(1, 82), c.wiring1 < 0 ? 5 : c.wiring1);
+        // A preset Wiring goes out as the wiring it is: its object's list is
+        // the one of its screen group under the new grouping.
+        for (int group = 0; group < 2; ++group) {
+            const int preset = group == 0 ? c.wiring0 : c.wiring1;
+            if (preset < 0) continue;
+            const ConfigParameter& wiring = *objects_[group].GetParameter(82);
+            EXPECT_EQ(PositionToInstrumentCode(ConfigKzb64, 82, wiring.value, c.channels,
+                                               static_cast<int32_t>(wiring.options.size())),
+                      preset)
+                << "screen group " << group;
+        }
     }
 }
 
@@ -838,6 +942,32 @@ TEST_F(DualScreen, EditsGoWhereTheirPageSends)
     Type(PageHarmonicAnalyzer, 10, "9000");
     ASSERT_EQ(controls_.messages.size(), 1u);
     EXPECT_EQ(controls_.messages[0], "Harmonic series up to must be set between 2 and 7500");
+}
+
+// A page's builder loads its fields, each of which stores its text back:
+// into the object on show only, never into the other screen group's.
+TEST_F(DualScreen, LoadedFieldsStayInTheObjectOnShow)
+{
+    objects_[0].SetValueFromText(103, "5A");
+    objects_[1].SetValueFromText(103, "9A");
+    objects_[0].SetValueFromText(100, "30");
+    objects_[1].SetValueFromText(100, "40");
+    struct Load {
+        int pageId, slot;
+        const char* text;
+    };
+    for (const Load& load : {Load{PageHarmonicAnalyzer, 5, "9A"}, Load{PageHarmonicAnalyzer, 9, "40"},
+                             Load{PagePowerIntegrator, 3, "12:30"}, Load{PageDataLog, 1, "2"}}) {
+        SCOPED_TRACE(load.text);
+        Type(load.pageId, load.slot, load.text, true);
+        EXPECT_TRUE(Modified(0).empty());
+        EXPECT_FALSE(Modified(1).empty());
+    }
+    EXPECT_EQ(objects_[0].GetValueString(103), "5A");
+    EXPECT_EQ(objects_[0].GetValueString(100), "30");
+    // Typed, the same texts go into both.
+    Type(PageHarmonicAnalyzer, 5, "9A");
+    EXPECT_EQ(objects_[0].GetValueString(103), "9A");
 }
 
 TEST_F(DualScreen, ApplicationPresetsStayInTheObjectOnShow)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "frame/main_window.h"
 #include "kzbsim/kzbsim.h"
 #include "link/connection.h"
+#include "link/lan.h"
 #include "link/link.h"
 #include "link/slots.h"
+#include "logging/run_state.h"
 #include "panel/config_panel.h"
 #include "panel/group_panels.h"
 #include "support/test_env.h"
@@ -75,7 +78,7 @@ protected:
         CurrentSlotIndex = 0;
         Kzb68xxConfigs[0] = kzb_cfg_68xx();
         SlotConfigs[0] = &Kzb68xxConfigs[0];
-        for (int32_t& cache : LastModeSeen) cache = -1;
+        ForgetModeWrites();
         ConfigPageIndex = 0;
         RangeSubpage = 0;
         InvalidateConfigPages(nullptr);
@@ -372,6 +375,17 @@ TEST_F(PanelWindow, SelectionsAndEditsReachTheConfiguration)
     // Typing into the field stores its text.
     SetWindowTextA(PageControl(PageAcqu, 2), "250");
     EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(12).text), "250");
+    // A text that would change the command line is refused once, and the
+    // field shows the stored text again.
+    {
+        MessageBoxRecorder boxes;
+        SetWindowTextA(PageControl(PageAcqu, 2), "2,5");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Incorrect Value");
+        EXPECT_EQ(boxes.shown[0].owner, panel_);
+        EXPECT_EQ(TextOf(PageControl(PageAcqu, 2)), "250");
+        EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(12).text), "250");
+    }
 
     // The page buttons build their pages; a button of no page goes to the
     // default procedure; a disabled id of no page is ignored.
@@ -427,6 +441,59 @@ TEST_F(PanelWindow, ModeIsNotWrittenWithoutAConnection)
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
 }
 
+// The Mode write waits while a run, a capture or a download owns the
+// instrument's link, or while another job holds the instrument; the page is
+// shown all the same and the Mode goes out at the next show.
+TEST_F(PanelWindow, ModeWaitsWhileTheLinkIsOwnedElsewhere)
+{
+    Connect();
+    SetMode(5);
+    for (const int32_t state : {2, 1, 3, 4, 5}) {
+        RunState = state;
+        Command(13021, BN_CLICKED);
+        RunState = 0;
+        EXPECT_TRUE(ModeWrites().empty()) << state;
+        EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+    }
+    {
+        SlotJob transfer(0);
+        Command(13021, BN_CLICKED);
+        EXPECT_TRUE(ModeWrites().empty());
+    }
+    EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
+}
+
+// A Mode write that gets no answer is told once; the Mode is not taken as
+// written, so the next show tries again.
+TEST_F(PanelWindow, AFailedModeWriteIsToldOnceAndTriedAgain)
+{
+    Connect();
+    SetLanTimeout(300);
+    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "*esr?") return std::string();
+        return std::nullopt;
+    });
+    MessageBoxRecorder boxes;
+    SetMode(3);
+    Command(13021, BN_CLICKED);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,3", "config,1,3"}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_EQ(boxes.shown[0].owner, panel_);
+    EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
+
+    sim_->SetHandler(nullptr);
+    Command(13021, BN_CLICKED);
+    EXPECT_EQ(ModeWrites().size(), 3u);
+    EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], 3);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    SetLanTimeout(5000);
+}
+
 TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
 {
     struct PageCase {
@@ -435,8 +502,12 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
         std::vector<std::pair<int, int>> presets;  // (parameter, value)
         const char* title;
         std::vector<std::string> labels;
+        int phases = 3;
     };
     const PageCase pages[] = {
+        // Two phases wired "Independent": phases 1 and 2, no third.
+        {"panel_coupling_two_phases", 13012, {{82, 4}, {36, 0}, {188, 1}, {212, 1}}, "Configuration: Coupling",
+         {"Coupling", "Bandwidth", "Noise Filter", "Coupling", "Bandwidth", "Noise Filter", "Bandwidth"}, 2},
         {"panel_coupling", 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}}, "Configuration: Coupling",
          {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
           "Bandwidth", "Noise Filter", "Bandwidth"}},
@@ -456,6 +527,7 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
     };
     for (const PageCase& page : pages) {
         SCOPED_TRACE(page.shot);
+        InstrumentSlots[0].phaseCount = page.phases;
         for (auto [param, value] : page.presets) {
             int32_t v = value;
             SlotConfigs[0]->SetValueFromInt(param, &v);
@@ -696,16 +768,28 @@ TEST_F(PanelWindow, ModePagesShowTheirRows)
     EXPECT_EQ(SlotConfigs[0]->GetValueString(127), "1008");
 }
 
+TEST_F(PanelWindow, RunTimeOfManyHoursSurvivesItsPage)
+{
+    SlotConfigs[0]->SetValueFromText(132, "300");
+    SlotConfigs[0]->SetValueFromText(133, "5");
+    ShowMode(4);
+    EXPECT_EQ(TextOf(PageControl(PagePowerIntegrator, 3)), "300:05");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(132), "300");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(133), "5");
+}
+
 TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
 {
     Connect();
     sim_.reset();  // the instrument is gone: the write fails inside the link
     SetMode(3);
+    MessageBoxRecorder boxes;
     const DWORD start = GetTickCount();
     Command(13021, BN_CLICKED);
     EXPECT_LT(GetTickCount() - start, 20000u);
     EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
     EXPECT_EQ(ConfigPageIndex, 8);
+    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
@@ -1137,6 +1221,33 @@ TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
     Command(13012, BN_CLICKED);
     EXPECT_EQ(SendMessageA(PageControl(PageCoupling, 1), CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(ItemText(PageControl(PageCoupling, 1), 0), "Wide (5Hz-1MHz)");
+}
+
+// Building or refreshing a page of one screen group leaves the other
+// group's object as it was.
+TEST_F(DualScreenPanel, ShowingAPageCopiesNothingIntoTheOtherScreenGroup)
+{
+    CurrentScreenGroup = 1;
+    SlotConfigs[0] = &Kzb64xxConfigs[1];
+    struct Held {
+        int param;
+        const char* group0;
+        const char* group1;
+    };
+    const Held held[] = {{100, "30", "40"}, {103, "5A", "9A"}, {59, "1", "2"}, {132, "3", "4"}};
+    for (const Held& h : held) {
+        Kzb64xxConfigs[0].SetValueFromText(h.param, h.group0);
+        Kzb64xxConfigs[1].SetValueFromText(h.param, h.group1);
+    }
+    ShowMode(5);
+    ShowConfigPage(nullptr);
+    ShowMode(4);
+    Command(13014, BN_CLICKED);
+    ShowConfigPage(nullptr);
+    for (const Held& h : held) {
+        EXPECT_EQ(Kzb64xxConfigs[0].GetValueString(h.param), h.group0) << h.param;
+        EXPECT_EQ(Kzb64xxConfigs[1].GetValueString(h.param), h.group1) << h.param;
+    }
 }
 
 TEST_F(DualScreenPanel, EditsReachBothScreenGroupsAndTheModeGoesOut)

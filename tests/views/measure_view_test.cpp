@@ -15,6 +15,7 @@
 #include "base/seams.h"
 #include "base/strings.h"
 #include "config/instrument_config.h"
+#include "harmonics_fixture.h"
 #include "kzbsim/kzbsim.h"
 #include "link/lan.h"
 #include "link/slots.h"
@@ -195,6 +196,44 @@ TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
     }
     CsvResultsLoaded = false;
     DataMode = 1;
+}
+
+// A run whose selection asks for THD sets its instrument up for it first;
+// the configuration panel shows the changed Mode before the measurement
+// thread takes the instrument's link, not beside it.
+int g_panelRefreshes = 0;
+bool g_runThreadAtRefresh = false;
+void RecordPanelRefresh()
+{
+    ++g_panelRefreshes;
+    g_runThreadAtRefresh = LoggingRun.thread != nullptr;
+}
+
+TEST_F(MeasureView, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
+{
+    const InstrumentSlot savedSlot = InstrumentSlots[0];
+    instrument_config* const savedConfig = SlotConfigs[0];
+    const std::unique_ptr<kzbsim::Instrument> sim = StartHarmonicsInstrument(SeriesKzb68, 150, 2, 50, 0);
+    ASSERT_NE(sim, nullptr);
+    MultilogRecords[0].thdCount = MultilogRecords[0].itemCount;
+
+    g_panelRefreshes = 0;
+    MeasureViewServices services;
+    services.refreshConfigPanel = RecordPanelRefresh;
+    SetMeasureViewServices(services);
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
+    Command(kRunButton);
+    EXPECT_EQ(RunState.load(), 2);
+    EXPECT_EQ(g_panelRefreshes, 1);
+    EXPECT_FALSE(g_runThreadAtRefresh);
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 5);
+
+    StopLoggingRun();
+    SetMeasureViewServices(MeasureViewServices{});
+    ResetHarmonicsSlots();
+    InstrumentSlots[0] = savedSlot;
+    SlotConfigs[0] = savedConfig;
 }
 
 TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)

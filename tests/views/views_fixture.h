@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/instrument_config.h"
+#include "config/slot_connection.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
 #include "frame/main_window.h"
@@ -126,6 +127,7 @@ public:
         slot.serialPort = INVALID_HANDLE_VALUE;
         slot.interfaceType = InterfaceLan;
         CopyBounded(slot.ipAddress, ip_.c_str());
+        InstallSlotConfigurationServices();
         connected_ = listening_ && ConnectInstrument(window, index, false, slot);
         slot.connected = connected_ ? 1 : 0;  // as the connection dialog marks it
         SelectScreenGroup(index, 0, false, false);

@@ -1,4 +1,4 @@
-#include "frame/ui_labels.h"
+#include "base/ui_labels.h"
 
 // Entries nothing uses are left empty.
 const char* const UiLabelTexts[kUiLabelCount] = {

@@ -1,7 +1,7 @@
 // The measure view: its four results panels with their layout variants, the
 // results list and the logging controls, and the controls of each results
 // panel.
-#include "frame/control_rows.h"
+#include "base/control_rows.h"
 
 using namespace rows;
 

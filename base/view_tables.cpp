@@ -1,5 +1,5 @@
 // The oscilloscope, capture and harmonics views and the harmonics chart.
-#include "frame/control_rows.h"
+#include "base/control_rows.h"
 
 using namespace rows;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shorthands for writing the control tables one row per line.
-#include "frame/controls.h"
+#include "base/controls.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
 // The main window's views and toolbar, and the configuration panel's header
 // and page buttons.
-#include "frame/control_rows.h"
-#include "frame/ui_labels.h"
+#include "base/control_rows.h"
+#include "base/ui_labels.h"
 
 using namespace rows;
 

@@ -1,5 +1,5 @@
 // Finding a control's record by id: each table owns a range of ids.
-#include "frame/controls.h"
+#include "base/controls.h"
 
 const ControlTable AllControlTables[kControlTableCount] = {
     {MainControls, kMainControlCount},
