@@ -432,7 +432,10 @@ TEST_F(CsvFiles, ExportAndImportRoundTripARun)
         AddItem(MultilogRecords[2], kWattsCode, PhasePh2);
         int discarded = 0;
         int64_t lastRow = -7;
-        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] { ++discarded; }, &lastRow), CsvImportOutcome::Imported);
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] {
+            ++discarded;
+            return true;
+        }, &lastRow), CsvImportOutcome::Imported);
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_EQ(discarded, 1);
         EXPECT_EQ(lastRow, 2);
@@ -581,7 +584,10 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
         MessageBoxRecorder boxes;
         int discarded = 0;
         int64_t lastRow = -7;
-        EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] { ++discarded; }, &lastRow), CsvImportOutcome::Invalid);
+        EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] {
+            ++discarded;
+            return true;
+        }, &lastRow), CsvImportOutcome::Invalid);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, "The CSV file chosen is not valid");
         EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
