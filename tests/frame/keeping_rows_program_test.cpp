@@ -1,8 +1,11 @@
-// Closing the real program while it logs: the run is ended first (also when
-// its instruments have fallen silent, behind a window that says so), the
-// results are offered for saving, and a save that does not happen keeps the
-// program open with every row. Four simulated instruments, one on the COM
-// port and three on the LAN; the program is pressed only where a person can.
+// The real program keeps every row of a run. Closing while it logs: the run
+// is ended first (also when its instruments have fallen silent, behind a
+// window that says so), the results are offered for saving, and a save that
+// does not happen keeps the program open with every row. Selections changed
+// after a run: the old rows keep their columns, and START offers to clear
+// them before rows of the new selections are logged. Four simulated
+// instruments, one on the COM port and three on the LAN; the program is
+// pressed only where a person can.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -18,6 +21,7 @@
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
+#include "logging/multilog_ids.h"
 #include "logging/results_file.h"
 #include "program_driver.h"
 #include "support/test_env.h"
@@ -35,6 +39,15 @@ constexpr int kItemCounts[4] = {2, 1, 1, 1};
 constexpr const char* kSaveQuestion = "Would you like to save your Multilog results";
 constexpr const char* kSaveDialog = "Select file for CSV logging";
 
+// The header of a results file (zeros when it has none).
+ResultsFileHeader HeaderOf(const std::string& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    ResultsFileHeader header{};
+    if (bytes.size() >= sizeof header) std::memcpy(&header, bytes.data(), sizeof header);
+    return header;
+}
+
 // The rows of a results file, read by the file's layout: the header, then
 // whole rows (a row still being written is not counted).
 std::vector<ResultRow> RowsOf(const std::string& path)
@@ -50,13 +63,13 @@ std::vector<ResultRow> RowsOf(const std::string& path)
 
 size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-class ClosingProgramTest : public ::testing::Test {
+class KeepingRowsProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
         ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        folder_ = MakeTempFolder("closing-program");
+        folder_ = MakeTempFolder("keeping-rows-program");
         appData_ = std::make_unique<ScopedLocalAppData>(folder_);
         const std::string data = appData_->DataFolder();
         CreateFolderPath(data.c_str());
@@ -120,9 +133,9 @@ protected:
 
     std::string RunButtonText() const { return TextOf(program_.Control(kRunButton)); }
 
-    // START at the interval given (none: the instruments' own); true once
-    // the run shows "STOP".
-    ::testing::AssertionResult StartRun(const char* interval, bool freeze)
+    // Presses START at the interval given (none: the instruments' own); the
+    // instruments' records begin with this run.
+    ::testing::AssertionResult PressStart(const char* interval, bool freeze)
     {
         for (int k = 0; k < 4; ++k) {
             sims_[k]->ClearReceived();
@@ -132,10 +145,19 @@ protected:
         if (interval) step = Type(program_.Control(kIntervalField), interval);
         if (step && freeze) step = Tick(program_.Control(kFreezeCheck));
         if (step) step = Press(program_.Control(kRunButton));
-        if (!step) return step;
-        if (!WaitUntil([&] { return RunButtonText() == "STOP"; }, 60000))
+        return step;
+    }
+    // True once the run shows "STOP" (or "PAUSE", in a manual log).
+    ::testing::AssertionResult RunStarted() const
+    {
+        if (!WaitUntil([&] { return RunButtonText() == "STOP" || RunButtonText() == "PAUSE"; }, 60000))
             return ::testing::AssertionFailure() << "the run did not start: " << RunButtonText();
         return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult StartRun(const char* interval, bool freeze)
+    {
+        ::testing::AssertionResult pressed = PressStart(interval, freeze);
+        return pressed ? RunStarted() : pressed;
     }
 
     // The readings instrument k sent since the run started.
@@ -175,8 +197,17 @@ protected:
         return ended;
     }
 
+    int ListColumns() const
+    {
+        DWORD_PTR header = 0, columns = 0;
+        SendMessageTimeoutA(program_.Control(kResultsList), LVM_GETHEADER, 0, 0, SMTO_NORMAL, 10000, &header);
+        SendMessageTimeoutA(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &columns);
+        return static_cast<int>(columns);
+    }
+
     static constexpr int kRunButton = 14034, kIntervalField = 14040, kFreezeCheck = 14042, kSoftwareRadio = 14039,
-                         kHighSpeedButton = 14066, kResultsList = 14023;
+                         kHighSpeedButton = 14066, kResultsList = 14023, kMultilogButton = 14025,
+                         kManualLogRadio = 14054;
 
     std::string folder_;
     std::string results_;
@@ -186,7 +217,7 @@ protected:
     size_t firstReading_[4] = {};
 };
 
-TEST_F(ClosingProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWithEveryRow)
+TEST_F(KeepingRowsProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWithEveryRow)
 {
     ASSERT_TRUE(StartRun("1", false));
     ASSERT_TRUE(WaitUntil([&] { return RowsOf(results_).size() >= 3; }, 60000));
@@ -212,7 +243,7 @@ TEST_F(ClosingProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWithEver
     EXPECT_EQ(LineCount(ReadFileBytes(saved)), 2 + rows.size()) << "marker, heading and a line per row";
 }
 
-TEST_F(ClosingProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeldInMemory)
+TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeldInMemory)
 {
     ASSERT_TRUE(Press(program_.Control(kHighSpeedButton)));
     program_.Settle();
@@ -250,7 +281,7 @@ TEST_F(ClosingProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeldInMe
 // The run's thread is still waiting for replies that never come: closing
 // waits for it behind a window that says so, and the instruments get the
 // run's own stop before the program's closing "STOP".
-TEST_F(ClosingProgramTest, ClosingWhileTheInstrumentsAreSilentWaitsForTheRunToEnd)
+TEST_F(KeepingRowsProgramTest, ClosingWhileTheInstrumentsAreSilentWaitsForTheRunToEnd)
 {
     ASSERT_TRUE(StartRun("0.5", true));
     ASSERT_TRUE(WaitUntil([&] { return RowsOf(results_).size() >= 2; }, 60000));
@@ -273,6 +304,55 @@ TEST_F(ClosingProgramTest, ClosingWhileTheInstrumentsAreSilentWaitsForTheRunToEn
         EXPECT_GE(std::count(commands.begin(), stop, "fast,off"), 3);
         EXPECT_EQ(std::count(stop, commands.end(), "fast,off"), 0);
     }
+}
+
+// After STOP in a manual log, MULTILOG chooses new selections; the rows
+// logged keep the columns they were logged under until START offers to clear
+// them, and Cancel starts nothing.
+TEST_F(KeepingRowsProgramTest, NewSelectionsWaitForTheOldRowsToBeCleared)
+{
+    ASSERT_TRUE(Tick(program_.Control(kManualLogRadio)));
+    program_.Settle();
+    ASSERT_TRUE(StartRun("1", false));
+    ASSERT_EQ(RunButtonText(), "PAUSE");
+    ASSERT_TRUE(WaitUntil([&] { return RowsOf(results_).size() >= 2; }, 60000));
+    ASSERT_TRUE(Press(program_.Control(kRunButton)));
+    ASSERT_TRUE(WaitUntil([&] { return RunButtonText() == "START"; }, 60000));
+    program_.Settle();
+    const std::vector<ResultRow> logged = RowsOf(results_);
+    const int columns = ListColumns();
+
+    // Instrument 1 logs watts on phase 2 as well.
+    ASSERT_TRUE(Press(program_.Control(kMultilogButton)));
+    HWND dialog = program_.Dialog("KZB1 Multi Log Selection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(Tick(GetDlgItem(dialog, FindCatalogueId(kWatts, PhasePh2))));
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
+    program_.Settle();
+    EXPECT_EQ(ListColumns(), columns) << "the rows logged keep their columns";
+
+    const std::string offer = "The multilog selections have changed";
+    ASSERT_TRUE(Press(program_.Control(kRunButton)));
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDCANCEL).rfind(offer, 0), 0u);
+    program_.Settle();
+    EXPECT_EQ(RunButtonText(), "START");
+    const std::vector<ResultRow> kept = RowsOf(results_);
+    ASSERT_EQ(kept.size(), logged.size()) << "nothing was logged";
+    EXPECT_EQ(std::memcmp(kept.data(), logged.data(), kept.size() * sizeof(ResultRow)), 0);
+    EXPECT_EQ(HeaderOf(results_).items[0][2].code, 0);
+
+    // OK clears them; the run then logs the new selections in a new file.
+    ASSERT_TRUE(PressStart(nullptr, false));
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind(offer, 0), 0u);
+    ASSERT_TRUE(RunStarted());
+    ASSERT_TRUE(WaitUntil([&] { return RowsOf(results_).size() >= 1; }, 60000));
+    const ResultsFileHeader header = HeaderOf(results_);
+    EXPECT_EQ(header.items[0][2].code, kWatts);
+    EXPECT_EQ(header.items[0][2].phase, PhasePh2);
+    EXPECT_GT(ListColumns(), columns);
+    ASSERT_TRUE(Press(program_.Control(kRunButton)));
+    ASSERT_TRUE(WaitUntil([&] { return RunButtonText() == "START"; }, 60000));
 }
 
 }  // namespace
