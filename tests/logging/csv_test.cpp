@@ -601,6 +601,29 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
     }
 }
 
+// The present results go before an import takes their place; when they were
+// to be saved first and were not, the import stops and changes nothing.
+TEST_F(CsvFiles, AnImportWhoseResultsWereNotClearedChangesNothing)
+{
+    SelectThreeItems();
+    LogRows(2);
+    ReadResultRow(-1, nullptr);
+    const std::string resultsBefore = ReadFileBytes(ResultsFilePath);
+    MultilogRecord before[kMultilogSlotCount];
+    std::memcpy(before, MultilogRecords, sizeof before);
+    const std::string path = Path("sound.txt");
+    WriteFile(path, "#8193685\r\nTime,Watts PH2 KZB1\r\n08:00:00.000,1.00000E2\r\n");
+    MessageBoxRecorder boxes;
+    int64_t lastRow = -7;
+    EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), [] { return false; }, &lastRow), CsvImportOutcome::Cancelled);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(lastRow, -7);
+    EXPECT_FALSE(CsvResultsLoaded);
+    EXPECT_EQ(std::memcmp(before, MultilogRecords, sizeof before), 0);
+    EXPECT_EQ(ReadFileBytes(ResultsFilePath), resultsBefore);
+    EXPECT_FALSE(FileExists((std::string(ResultsFilePath) + ".import").c_str()));
+}
+
 TEST_F(CsvFiles, ImportDialogAndItsEnds)
 {
     MessageBoxRecorder boxes;
