@@ -113,7 +113,10 @@ protected:
         std::vector<DialogInstrument> instruments{{false, ProgramComPort(TestGroup::Frame)}};
         for (int n = 1; n < 4; ++n) instruments.push_back({true, TestIpAddress(TestGroup::Frame, 40 + n)});
         ASSERT_TRUE(ConnectThroughDialog(program_, instruments));
-        // Entering and leaving high-speed mode marks every list for sending.
+        // Entering and leaving high-speed mode marks every list for sending
+        // (the button is usable once the window has caught up with the
+        // connection).
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(program_.Control(kHighSpeedButton)) != FALSE; }, 60000));
         ASSERT_TRUE(Press(program_.Control(kHighSpeedButton)));
         EXPECT_NE(program_.AnswerBox("Pellucor", IDOK), "") << "the high-speed warning";
         program_.Settle();
