@@ -693,7 +693,8 @@ TEST(SalvagedRows, EveryStoredRowFollowsOneHeaderAndIsFreed)
     EXPECT_EQ(header.saved, 0);
 
     ResultRow* none[1] = {nullptr};
-    EXPECT_EQ(WriteSalvagedRows((MakeTempFolder("salvage") + "no\\such\\folder\\r.dat").c_str(), {{none, 1}}, records), -1);
+    const std::string nowhere = MakeTempFolder("salvage") + "no\\such\\folder\\r.dat";
+    EXPECT_EQ(WriteSalvagedRows(nowhere.c_str(), {{none, 1}}, records), -1);
 }
 
 }  // namespace
