@@ -236,8 +236,11 @@ void ImportCsvIntoViews(HWND window)
 {
     HWND measure = GetMeasureWindow();
     int64_t lastRow = -1;
+    // False when the operator wanted the present results saved first and
+    // they were not: they stay, and nothing is imported.
     const auto clear = [measure] {
         if (measure) SendMessageA(measure, WM_COMMAND, kClearLogButton, 0);
+        return ResultsUnsaved == 0;
     };
     if (ImportCsvLog(window, clear, &lastRow) != CsvImportOutcome::Imported) return;
     BuildMathsEngine();

@@ -49,7 +49,7 @@ struct MeasureControlDecisions {
     std::vector<ControlDecision> shown;
     std::vector<ControlDecision> enabled;  // the results panel windows are always enabled too
     bool showResultsList;    // "LOG": the list instead of the results panels
-    bool leaveHighSpeed;     // click the high-speed button to leave high-speed mode
+    bool leaveHighSpeed;     // ask the measure view to leave high-speed mode
     int boldViewButton;      // 14030, 14031 or 14032
 };
 

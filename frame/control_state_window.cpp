@@ -13,6 +13,7 @@
 #include "logging/multilog.h"
 #include "logging/run_state.h"
 #include "views/harmonics_view.h"
+#include "views/measure_view.h"
 #include "views/view_mode.h"
 
 namespace {
@@ -85,7 +86,8 @@ MeasureControlDecisions UpdateMeasureControls(const MeasureControlInputs& in)
         if (HWND panel = GetResultsPanelWindow(k)) EnableWindow(panel, TRUE);
     ApplyEnabled(out.enabled);
 
-    if (out.leaveHighSpeed) PostControlCommand(14066);
+    if (out.leaveHighSpeed)
+        if (HWND view = GetMeasureWindow()) PostMessageA(view, WM_COMMAND, kLeaveHighSpeedCommand, 0);
     HighlightSelected(out.boldViewButton, 14030, 14032);
     return out;
 }

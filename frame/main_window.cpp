@@ -15,6 +15,7 @@
 #include "frame/saved_config_commands.h"
 #include "frame/settings.h"
 #include "frame/shutdown.h"
+#include "base/seams.h"
 #include "base/timers.h"
 #include "link/connection.h"
 #include "logging/equation_store.h"
@@ -113,10 +114,17 @@ void RegisterOne(HINSTANCE instance, const WindowClass& c)
     RegisterClassExA(&wc);
 }
 
-// Closing waits this long for a logging run's thread to end its run on the
-// instruments (its own stop sequence takes about half a second per
-// instrument); the links are closed after it in any case.
-constexpr uint32_t kRunEndTimeoutMs = 10000;
+// Closing waits this long for the harmonics download and the oscilloscope
+// capture to end.
+constexpr uint32_t kViewJobEndTimeoutMs = 10000;
+
+constexpr const char* kRunStillEndingText =
+    "The logging run has not ended yet: an instrument still keeps it busy.\n\n"
+    "Nothing has been closed. Please try again in a moment.";
+
+// Set while a close is under way: a second one (the close box pressed
+// again while the first waits) changes nothing.
+bool Closing = false;
 
 uint32_t StartAutoAppendTimer(HWND view, int32_t seconds)
 {
@@ -194,22 +202,36 @@ LRESULT OnCreate(HWND window)
     return 0;
 }
 
+// Whether the program may close now; the results are saved or declined on
+// the way. A run still going owns the links, the equations, the rows and
+// the selections: it ends its run on the instruments, and its thread ends,
+// before anything of it goes. Results that were to be saved and were not
+// keep the program open.
+bool ReadyToClose(HWND window, LPARAM lParam)
+{
+    HWND view = GetMeasureWindow();
+    if (view && !EndRunsBeforeClosing(view, kRunEndBoundMs)) {
+        ShowMessageBox(window, kRunStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    EndHarmonicsDownload();
+    EndScopeCapture(kViewJobEndTimeoutMs);
+    // lParam 1 comes after the salvage of an interrupted high-speed run,
+    // whose results file stays on disk for the reload offer of the next
+    // start.
+    return lParam != 0 || PromptSaveResults(window, true);
+}
+
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
-    // A run still going owns the links: it ends its run on the instruments
-    // before the closing commands go out on them.
-    // A schedule ends first: its thread ends the test it runs.
-    StopScheduler(kRunEndTimeoutMs);
-    EndActiveRun(kRunEndTimeoutMs);
-    EndHarmonicsDownload();
-    EndScopeCapture(kRunEndTimeoutMs);
+    if (Closing) return 0;
+    Closing = true;
+    if (!ReadyToClose(window, lParam)) {
+        Closing = false;
+        return 0;
+    }
     SendShutdownCommands();
-    // lParam 1 comes after the salvage of an interrupted high-speed run,
-    // whose results file stays on disk for the next start. Otherwise the
-    // results end with the program; rows not yet saved elsewhere are kept
-    // for the reload offer at the next start, as there is no CSV save yet
-    // to offer.
-    if (lParam == 0 && !ResultsUnsaved) DiscardResultsFile();
+    if (lParam == 0) DiscardResults();
     FreeMemoryRows();
     DestroyWindow(window);
     return 0;

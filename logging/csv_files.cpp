@@ -222,18 +222,20 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
     if (!progress.overwriteConfirmed && !ConfirmCsvOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
     ExportWriter writer(path);
-    if (!writer.Open()) return CsvExportOutcome::NotWritten;
+    if (!writer.Open()) return CsvExportOutcome::Failed;
     if (progress.total) progress.total(static_cast<int64_t>(rowIndices.size()));
     ResultsFileReader reader;
     ResultRow row;
     for (size_t i = 0; i < rowIndices.size(); ++i) {
         if (Cancelled(progress)) return CsvExportOutcome::Cancelled;
-        // A row that cannot be read ends the export with the rows before it.
-        if (!reader.Read(rowIndices[i], &row)) break;
+        // A row that cannot be read ends the export, which then counts as
+        // failed: a save before the results are cleared must not pass for
+        // one that kept every row.
+        if (!reader.Read(rowIndices[i], &row)) return CsvExportOutcome::Failed;
         writer.Row(row, static_cast<int64_t>(i));
         if (progress.step) progress.step();
     }
-    return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::NotWritten;
+    return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::Failed;
 }
 
 bool ConfirmCsvOverwrite(HWND owner, const char* path)
@@ -266,7 +268,7 @@ CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRo
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
     ExportWriter writer(path);
-    if (!writer.Open()) return CsvExportOutcome::NotWritten;
+    if (!writer.Open()) return CsvExportOutcome::Failed;
     if (progress.total) progress.total(count);
     for (int64_t i = 0; i < count; ++i) {
         if (Cancelled(progress)) return CsvExportOutcome::Cancelled;
@@ -274,7 +276,7 @@ CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRo
         writer.Row(*rows[i], i);
         if (progress.step) progress.step();
     }
-    return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::NotWritten;
+    return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::Failed;
 }
 
 std::string AskCsvSavePath(HWND owner)
@@ -291,16 +293,18 @@ std::string AskCsvSavePath(HWND owner)
     return std::string(path, strnlen(path, sizeof path));
 }
 
-void SaveResultsFileAsCsv(HWND owner)
+CsvExportOutcome SaveResultsFileAsCsv(HWND owner, std::string* path)
 {
-    const std::string path = AskCsvSavePath(owner);
-    ExportResultsFileToCsv(owner, path.c_str());
+    const std::string chosen = AskCsvSavePath(owner);
+    if (path) *path = chosen;
+    return ExportResultsFileToCsv(owner, chosen.c_str());
 }
 
-void SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int64_t count)
+CsvExportOutcome SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int64_t count, std::string* path)
 {
-    const std::string path = AskCsvSavePath(owner);
-    ExportMemoryResultsToCsv(owner, path.c_str(), rows, count);
+    const std::string chosen = AskCsvSavePath(owner);
+    if (path) *path = chosen;
+    return ExportMemoryResultsToCsv(owner, chosen.c_str(), rows, count);
 }
 
 CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const int (&counts)[kResultInstrumentCount],
@@ -332,7 +336,7 @@ CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const int (&
     return copied;
 }
 
-CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function<void()>& discardResults,
+CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function<bool()>& discardResults,
                                int64_t* lastRow)
 {
     auto invalid = [owner] {
@@ -388,7 +392,11 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
         DeleteFileA(scratch.c_str());
         return invalid();
     }
-    if (discardResults) discardResults();
+    // The present results stay when they were to be saved and were not.
+    if (discardResults && !discardResults()) {
+        DeleteFileA(scratch.c_str());
+        return CsvImportOutcome::Cancelled;
+    }
     DiscardResultsFile();
     if (!MoveFileExA(scratch.c_str(), ResultsFilePath, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(scratch.c_str());
@@ -404,7 +412,7 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
     return CsvImportOutcome::Imported;
 }
 
-CsvImportOutcome ImportCsvLog(HWND owner, const std::function<void()>& discardResults, int64_t* lastRow)
+CsvImportOutcome ImportCsvLog(HWND owner, const std::function<bool()>& discardResults, int64_t* lastRow)
 {
     char path[kCsvPathSize] = {};
     static const char kFilter[] = "CSV Files *.txt\0*.txt\0All Files *.*\0*.*\0";

@@ -69,7 +69,10 @@ struct CsvExportProgress {
     // The operator already agreed to replace a file at the path.
     bool overwriteConfirmed = false;
 };
-enum class CsvExportOutcome { Written, NoData, NotWritten, Cancelled };
+// NotWritten: no path, or the operator would not replace the file; Failed:
+// the file could not be created or written whole (a folder that refuses it,
+// a file another program holds, a full disk).
+enum class CsvExportOutcome { Written, NoData, NotWritten, Cancelled, Failed };
 
 // The rows of the results file with these indices, in order (row i of the
 // export carries note i). Asks before replacing a file that exists.
@@ -82,9 +85,11 @@ CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRo
                                           const CsvExportProgress& progress = {});
 // The result rows of the results list's lines, in order.
 std::vector<int64_t> ListedResultRows();
-// Asks for a file ("Select file for CSV logging"), then exports to it.
-void SaveResultsFileAsCsv(HWND owner);
-void SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int64_t count);
+// Asks for a file ("Select file for CSV logging"), then exports to it; the
+// file chosen goes to *path when given (empty when the dialog was cancelled).
+CsvExportOutcome SaveResultsFileAsCsv(HWND owner, std::string* path = nullptr);
+CsvExportOutcome SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int64_t count,
+                                        std::string* path = nullptr);
 // The file chosen in the save dialog, or empty when cancelled.
 std::string AskCsvSavePath(HWND owner);
 // Whether an export may write to path: asks before replacing a file.
@@ -105,12 +110,14 @@ CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const int (&
 
 enum class CsvImportOutcome { Cancelled, Imported, Invalid };
 // Reads the file at path into a new results file and, on success, calls
-// discardResults (which ends the present results and empties the views),
+// discardResults (which ends the present results and empties the views, and
+// returns false when they were to be saved first and were not: then nothing
+// changes and the outcome is Cancelled),
 // puts the new file at ResultsFilePath, replaces the live selections, sets
 // their resend flags and CsvResultsLoaded, and gives the index of the last
 // row. Invalid: "The CSV file chosen is not valid" was shown and nothing
 // changed.
-CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function<void()>& discardResults,
+CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function<bool()>& discardResults,
                                int64_t* lastRow);
 // Asks for a file ("CSV Files *.txt"), then ImportCsvFile.
-CsvImportOutcome ImportCsvLog(HWND owner, const std::function<void()>& discardResults, int64_t* lastRow);
+CsvImportOutcome ImportCsvLog(HWND owner, const std::function<bool()>& discardResults, int64_t* lastRow);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/seams.h"
+#include "base/strings.h"
 #include "base/progress_dialog.h"
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
@@ -100,15 +101,30 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
     return export_.outcome;
 }
 
-void SaveResultsAsCsvWithProgress(HWND view, const char* path)
+CsvExportOutcome SaveResultsAsCsvWithProgress(HWND view, const char* path)
 {
     HWND owner = GetParent(view);
     // Without a file from the export settings nothing is written; "no data"
     // is still said first.
     const std::string target = path ? path : "";
+    CsvExportOutcome outcome;
     if (HighSpeedMode.load()) {
-        ExportCsvWithProgress(owner, target, {}, MemoryRows, std::min<int64_t>(ResultListLineCount(), MemoryRowCapacity));
-        return;
+        const int64_t count = MemoryRows ? std::min<int64_t>(ResultListLineCount(), MemoryRowCapacity) : 0;
+        const std::vector<ResultRow*> rows(MemoryRows, MemoryRows + count);
+        outcome = ExportCsvWithProgress(owner, target, {}, rows.empty() ? nullptr : rows.data(), count);
+    } else {
+        outcome = ExportCsvWithProgress(owner, target, ListedResultRows());
     }
-    ExportCsvWithProgress(owner, target, ListedResultRows());
+    if (outcome == CsvExportOutcome::Failed) ReportCsvNotSaved(owner, target, false);
+    return outcome;
+}
+
+void ReportCsvNotSaved(HWND owner, const std::string& failedPath, bool kept)
+{
+    std::string text;
+    if (!failedPath.empty()) text = StringPrintf("The Multilog results could not be saved to %s.", failedPath.c_str());
+    if (kept)
+        text += failedPath.empty() ? "The Multilog results were not saved, so they have been kept."
+                                   : "\n\nThey have been kept.";
+    ShowMessageBox(owner, text.c_str(), "Pellucor", MB_OK | MB_ICONWARNING);
 }

@@ -22,8 +22,17 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
 
 // The measure view's export to path (the export settings' CSV path) of what
 // the results list shows. Without data it says so; with an empty path it
-// writes nothing.
-void SaveResultsAsCsvWithProgress(HWND view, const char* path);
+// writes nothing. The rows held in memory are handed to the
+// worker as a copy of their list, so rows that arrive meanwhile (and may move
+// MemoryRows as it grows) never touch the export. A file that could not be
+// written is reported.
+CsvExportOutcome SaveResultsAsCsvWithProgress(HWND view, const char* path);
+
+// Tells the operator that results to be saved as CSV were not: the file at
+// failedPath could not be written, or (failedPath empty) the operator
+// cancelled the save. kept adds that the results stay as they were, for a
+// save that came before clearing them.
+void ReportCsvNotSaved(HWND owner, const std::string& failedPath, bool kept);
 
 // Tests only: called on the export's worker once it has begun, before its
 // first row, with the export's cancel flag (an empty function removes it).

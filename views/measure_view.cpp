@@ -7,11 +7,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/wait_cursor.h"
+#include "base/winutil.h"
 #include "config/instrument_config.h"
 #include "link/comms_log.h"
 #include "link/connection.h"
@@ -51,6 +54,7 @@ const char* const kOutOfMemoryText =
     "Fatal Error: There is no more memory for Pellucor to request\nPellucor will attempt to save data and close down";
 const char* const kOutOfMemoryCaption = "Error: Out of Memory";
 const char* const kSaveResultsQuestion = "Would you like to save your Multilog results";
+const char* const kEndingRunCaption = "Ending the run";
 
 namespace {
 
@@ -60,9 +64,8 @@ constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
 // Commands of the main window that the view posts or sends.
 constexpr int kRefreshMainCommand = 110;
 constexpr int kSettingsButton = 12005;
-constexpr UINT kScopeMenuCommand = 32785, kNoSuchMenuCommand = 32798;
-constexpr UINT kMenusGreyedWhileLogging[] = {32791, 32793, 32775, 32792, kScopeMenuCommand, 32787, 32786,
-                                             kNoSuchMenuCommand};
+constexpr UINT kScopeMenuCommand = 32785;
+constexpr UINT kMenusGreyedWhileLogging[] = {32791, 32793, 32775, 32792, kScopeMenuCommand, 32787, 32786, 32798};
 
 // Controls of the view.
 constexpr int kMultilogButton = 14025;
@@ -82,6 +85,18 @@ constexpr int kPathSize = 260;
 MeasureViewServices Services;
 std::atomic<int64_t> AutoAppendTimerId{-1};
 bool HighSpeedWarningShown = false;
+
+// Selections chosen while results of other selections are kept. They take
+// effect once those results are cleared (CLEAR LOG, or START's offer), so
+// that no row is ever shown, exported or logged under another selection's
+// columns.
+MultilogRecord PendingSelections[kMultilogSlotCount];
+bool SelectionsPending = false;
+
+constexpr const char* kSelectionsChangedText =
+    "The multilog selections have changed since the present results were logged, and the new rows cannot "
+    "go under their columns.\n\nPress OK to clear the present results (you can save them first) and start, "
+    "or Cancel to keep them and not start.";
 
 HWND Item(HWND view, int id) { return GetDlgItem(view, id); }
 bool Checked(HWND view, int id) { return SendMessageA(Item(view, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -129,17 +144,11 @@ void ShowMathsErrors(HWND owner)
 
 // A run greys the menus that would reach the instruments or the results
 // while it lasts; clearing the results gives them back ("Sc&ope" only to an
-// instrument that has an oscilloscope).
+// instrument that has an oscilloscope). 32798 names no item of this menu.
 void SetMainMenuGreyed(HWND main, bool greyed)
 {
-    HMENU menu = GetMenu(main);
-    if (!menu) return;
     const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
-    for (UINT item : kMenusGreyedWhileLogging) {
-        const bool grey = greyed || item == kNoSuchMenuCommand || (item == kScopeMenuCommand && noScope);
-        EnableMenuItem(menu, item, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
-    }
-    DrawMenuBar(main);
+    SetMenuItemsGreyed(main, kMenusGreyedWhileLogging, greyed, noScope ? kScopeMenuCommand : 0);
 }
 
 void SetMaximizeBox(HWND main, bool on)
@@ -248,12 +257,22 @@ void AppendRow(HWND view)
     if (Checked(view, kDirectCsvCheck)) AppendDirectCsvRow(ControlText(view, kDirectCsvField, kPathSize - 1), CurrentRow, line);
 }
 
-void OutOfMemory(HWND view)
+// unkept: the row that found no room (the view's own report), kept for the
+// salvage with the rows still on their way.
+void OutOfMemory(HWND view, ResultRow* unkept = nullptr)
 {
     RunState = 0;
     // Once only: a second request (the thread's own report after the view's)
     // comes when the rows are already in the file, which it must not touch.
-    if (SalvageDone()) return;
+    if (SalvageDone()) {
+        delete unkept;
+        return;
+    }
+    // The rows still queued are taken in by the message box's loop: from now
+    // on they are kept for the salvage rather than dropped as rows outside a
+    // run.
+    StartKeepingLateRows();
+    if (unkept) KeepLateRow(unkept);
     HWND main = MainWindowOf(view);
     ShowMessageBox(nullptr, kOutOfMemoryText, kOutOfMemoryCaption, MB_OK | MB_ICONSTOP);
     RunSalvageDialog(main);
@@ -268,13 +287,16 @@ LRESULT OnHighSpeedRow(HWND view, LPARAM lParam)
         DebugOutput("Pellucor: a high-speed row arrived without its data\n");
         return -1;
     }
+    if (KeepingLateRows()) {
+        KeepLateRow(row);
+        return -1;
+    }
     if (RunState.load() == 0) {
         delete row;
         return -1;
     }
     if (!KeepMemoryRow(row)) {
-        delete row;
-        OutOfMemory(view);
+        OutOfMemory(view, row);
         return -1;
     }
     AddMemoryRow(DispatchWindows(view), ResultCount, false, *row);
@@ -307,11 +329,60 @@ void StopRun(HWND view)
     RefreshMainWindow(view);
 }
 
+// The item lists the present results were logged with: the results file's
+// header, or the live selections for rows held in memory. False when there
+// are no results.
+bool PresentResultsItems(ResultsFileHeader* items)
+{
+    if (MemoryRows && ResultCount >= 0) {
+        *items = MakeResultsFileHeader(MultilogRecords, false);
+        return true;
+    }
+    HANDLE file = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD read = 0;
+    const bool whole = ReadFile(file, items, sizeof *items, &read, nullptr) && read == sizeof *items;
+    LARGE_INTEGER size{};
+    const bool sized = GetFileSizeEx(file, &size);
+    CloseHandle(file);
+    const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
+    return whole && sized && JudgeResultsFile(items, read, bytes) != ResultsFileState::Damaged &&
+           ResultRowCountForSize(bytes) > 0;
+}
+
+bool SameItems(const ResultsFileHeader& a, const ResultsFileHeader& b)
+{
+    return std::memcmp(a.items, b.items, sizeof a.items) == 0;
+}
+
+// The selections chosen while the results were kept become the live ones.
+void TakePendingSelections()
+{
+    if (!SelectionsPending) return;
+    std::memcpy(MultilogRecords, PendingSelections, sizeof MultilogRecords);
+    SelectionsPending = false;
+    BuildMathsEngine();
+}
+
+// Whether a run may add rows to the present results: unless the selections
+// (those chosen meanwhile, or the live ones) differ from the results' own,
+// which the operator may clear first (after the offer to save them).
+bool ResultsTakeTheSelections(HWND view)
+{
+    ResultsFileHeader present;
+    if (!PresentResultsItems(&present)) return true;
+    const MultilogRecord (&chosen)[kMultilogSlotCount] = SelectionsPending ? PendingSelections : MultilogRecords;
+    if (SameItems(present, MakeResultsFileHeader(chosen, false))) return true;
+    if (ShowMessageBox(MainWindowOf(view), kSelectionsChangedText, kCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    return ClearResults(view);
+}
+
 void StartRun(HWND view)
 {
     HWND main = MainWindowOf(view);
-    const int32_t mode = DataMode.load();
-    if (mode == 2) {
+    if (DataMode.load() == 2) {
         // Rows read in from a CSV file take no scheduled tests on top either.
         if (CsvResultsLoaded)
             ShowMessageBox(main, kCsvResultsText, kCaption, MB_OK | MB_ICONINFORMATION);
@@ -319,18 +390,27 @@ void StartRun(HWND view)
             OpenScheduler(main, view);
         return;
     }
-    const RunStartPlan plan = PlanRunStart(ReadRunControls(view));
+    RunStartPlan plan = PlanRunStart(ReadRunControls(view));
     if (plan.checkFreeze) Check(view, kFreezeCheck, true);
     if (plan.boldHighSpeed) SetHighSpeedHint(view, true);
     if (!plan.refusal.empty()) {
         ShowMessageBox(main, plan.refusal.c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
+    if (!ResultsTakeTheSelections(view)) return;
     if (plan.offerHighSpeed) {
         const int answer = ShowMessageBox(main, kHighSpeedOfferText, kCaption, MB_YESNOCANCEL | MB_ICONINFORMATION);
         if (answer == IDCANCEL) return;
-        if (answer == IDYES) ToggleHighSpeedMode(view);
+        if (answer == IDYES) {
+            // Entering keeps the results when they could not be saved first.
+            if (!ToggleHighSpeedMode(view)) return;
+            // It takes the instruments' own interval instead of "Software".
+            plan.timed = Checked(view, kSoftwareRadio);
+        }
     }
+    // Read after the offer, which turns a direct CSV log into a run held in
+    // memory: the log file is then left as it is.
+    const int32_t mode = DataMode.load();
     const std::string tooMany = CheckHighSpeedItems();
     if (!tooMany.empty()) {
         ShowMessageBox(main, tooMany.c_str(), kCaption, MB_OK | MB_ICONWARNING);
@@ -383,16 +463,28 @@ void OnRunFailed(HWND view, LPARAM code)
 }
 
 // The selection dialog over the four live records; the equations of the new
-// selections are prepared at once and the list takes their columns.
+// selections are prepared at once and the list takes their columns. While
+// results are kept, the dialog works on the selections to come instead:
+// when their items differ from the results' own they wait
+// (PendingSelections) until the results are cleared.
 void ChooseMultilogSelection(HWND view, LPARAM lParam)
 {
-    for (int k = 0; k < kMultilogSlotCount; ++k) MultilogRecords[k].slot = k;
+    ResultsFileHeader present;
+    const bool resultsKept = PresentResultsItems(&present);
+    if (!resultsKept) TakePendingSelections();
+    if (!SelectionsPending) std::memcpy(PendingSelections, MultilogRecords, sizeof PendingSelections);
+    MultilogRecord* records = resultsKept ? PendingSelections : MultilogRecords;
+    for (int k = 0; k < kMultilogSlotCount; ++k) records[k].slot = k;
     DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE)),
                     MAKEINTRESOURCEA(IDD_MULTILOG_SELECTION), view, MultilogSelectionDlgProc,
-                    reinterpret_cast<LPARAM>(MultilogRecords));
-    BuildMathsEngine();
-    SetResultListColumns(Item(view, kResultsList), false);
-    RefreshResultViews(true, false);
+                    reinterpret_cast<LPARAM>(records));
+    SelectionsPending = resultsKept && !SameItems(present, MakeResultsFileHeader(PendingSelections, false));
+    if (resultsKept && !SelectionsPending) std::memcpy(MultilogRecords, PendingSelections, sizeof MultilogRecords);
+    if (!SelectionsPending) {
+        BuildMathsEngine();
+        SetResultListColumns(Item(view, kResultsList), false);
+        RefreshResultViews(true, false);
+    }
     HWND pressed = lParam ? reinterpret_cast<HWND>(lParam) : GetDlgItem(view, kMultilogButton);
     if (pressed) SetFocus(pressed);
 }
@@ -470,18 +562,27 @@ IntervalHint HintForInstrumentSpeed(const InstrumentSpeed& instrument, bool high
     return hint;
 }
 
-void PromptSaveResults(HWND owner, bool ask)
+bool PromptSaveResults(HWND owner, bool ask)
 {
     bool save = !ask;
     if (ask && ResultsUnsaved)
         save = ShowMessageBox(owner, kSaveResultsQuestion, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
     if (save) {
-        if (HighSpeedMode.load())
-            SaveMemoryResultsAsCsv(owner, MemoryRows, ResultListLineCount());
-        else
-            SaveResultsFileAsCsv(owner);
+        // Rows held in memory are the results until they are discarded, also
+        // once high-speed mode has been left.
+        std::string path;
+        const CsvExportOutcome outcome = MemoryRows
+                                             ? SaveMemoryResultsAsCsv(owner, MemoryRows, ResultListLineCount(), &path)
+                                             : SaveResultsFileAsCsv(owner, &path);
+        // No rows is nothing to lose; anything else short of a written file
+        // keeps the results.
+        if (outcome != CsvExportOutcome::Written && outcome != CsvExportOutcome::NoData) {
+            ReportCsvNotSaved(owner, outcome == CsvExportOutcome::Failed ? path : std::string(), true);
+            return false;
+        }
     }
     ResultsUnsaved = 0;
+    return true;
 }
 
 void DiscardResults()
@@ -491,8 +592,11 @@ void DiscardResults()
     FreeMemoryRows();
 }
 
-void ClearResults(HWND view)
+bool ClearResults(HWND view)
 {
+    // Nothing is cleared (nor the integrators zeroed) unless the results
+    // were saved or the operator chose not to save them.
+    if (!PromptSaveResults(view, true)) return false;
     SYSTEMTIME now;
     GetLocalTime(&now);
     WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t**CLEAR RESULTS**\n", now.wHour, now.wMinute, now.wSecond,
@@ -503,31 +607,34 @@ void ClearResults(HWND view)
     bool thd = false;
     for (const MultilogRecord& record : MultilogRecords) thd = thd || record.thdCount > 0;
     if (AnySelectionIntegrates() && !thd) ZeroIntegrators(false);
-    PromptSaveResults(view, true);
     DiscardResults();
     ResetResults();
     ClearRowNotes();
     LoggingRunStartTime = 0;
     RunState = 0;
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    TakePendingSelections();
     HWND list = Item(view, kResultsList);
     ClearResultListRows(list);
     SetResultListColumns(list, false);
     SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
     SetMainMenuGreyed(MainWindowOf(view), false);
     RefreshResultViews(true, false);
+    return true;
 }
 
-void ToggleHighSpeedMode(HWND view)
+bool ToggleHighSpeedMode(HWND view)
 {
     const bool entering = !HighSpeedMode.load();
     if (entering) {
         // The new rows begin at index 0. Rows still held in memory from an
         // earlier high-speed run go once the operator has had the offer to
-        // save them; the results file and the instruments are left alone.
-        PromptSaveResults(view, true);
-        // The list's lines of those rows go with them.
-        if (ResultListShowsMemoryRows()) ClearResultListRows(Item(view, kResultsList));
+        // save them (unsaved, they stay, and high-speed mode is not entered);
+        // the results file and the instruments are left alone. The list's
+        // lines, which name rows by their index, go with them.
+        if (!PromptSaveResults(view, true)) return false;
+        ClearResultListRows(Item(view, kResultsList));
+        ClearRowNotes();
         FreeMemoryRows();
         ResultCount = -1;
         SetHighSpeedMode(true);
@@ -553,6 +660,7 @@ void ToggleHighSpeedMode(HWND view)
     }
     // What the controls allow follows high-speed mode.
     RefreshMainWindow(view);
+    return true;
 }
 
 void StartStopLogging(HWND view)
@@ -575,14 +683,20 @@ void StartStopLogging(HWND view)
     }
 }
 
-bool EndActiveRun(uint32_t timeoutMs)
+bool EndRunsBeforeClosing(HWND view, uint32_t boundMs)
 {
-    if (RunState.load() == 2) RunState = 0;
+    HWND main = MainWindowOf(view);
+    auto wait = [main, boundMs](const std::function<bool()>& ended) {
+        return WaitShowingProgress(main, kEndingRunCaption, "Waiting for the logging run to end...", ended, boundMs);
+    };
+    // A schedule's thread ends the test it runs, and that test's run.
+    if (!StopScheduler(0) && !wait([] { return StopScheduler(0); })) return false;
     if (!LoggingRun.thread) return true;
-    if (WaitForSingleObject(LoggingRun.thread, timeoutMs) != WAIT_OBJECT_0) return false;
-    CloseHandle(LoggingRun.thread);
-    LoggingRun.thread = nullptr;
-    StopAutoAppend();
+    // As STOP: the thread ends its run on the instruments while the rows it
+    // sent are still taken in (a high-speed run pauses, so they are kept).
+    if (RunState.load() == 2) RunState = DataMode.load() == 1 ? 3 : 0;
+    if (!wait([] { return WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT; })) return false;
+    StopRun(view);
     return true;
 }
 
@@ -616,6 +730,14 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
     case kRunOutOfMemoryCommand:
         OutOfMemory(view);
         return -1;
+    case kLeaveHighSpeedCommand:
+        // Asked by the main window's refresh, perhaps twice before the first
+        // is handled: only ever a leave, never the toggle back in.
+        if (HighSpeedMode.load()) {
+            ToggleHighSpeedMode(view);
+            RefreshResultViews(false, false);
+        }
+        return 0;
     case kCountdownCommand:
         SetWindowTextA(Item(view, kCountdownField), CountdownText(lParam).c_str());
         return 0;

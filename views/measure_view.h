@@ -38,27 +38,40 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam);
 // view's controls here on the user-interface thread.
 void StartStopLogging(HWND view);
 
-// Ends a logging run that is still going (RunState 2) as STOP would, without
-// touching the view: for closing the program. Waits for the measurement
-// thread at most timeoutMs; false when it did not end in that time.
-bool EndActiveRun(uint32_t timeoutMs);
+// For closing the program: a scheduled test and a logging run still going
+// are ended as STOP would end them, and their threads waited for behind a
+// small window ("Ending the run") over the main window, at most boundMs
+// for each, while the window's messages (the rows still on their way among
+// them) are handled. False when a thread has not ended in that time: it
+// may still use the links, the equations, the rows and the selections, so
+// nothing may be closed or freed yet.
+bool EndRunsBeforeClosing(HWND view, uint32_t boundMs);
+// How long closing (and the salvage) waits for a run's thread. A thread
+// ends its poll within its instruments' reply time-outs (5 s each) and its
+// stop sequence within about 0.6 s per instrument.
+constexpr uint32_t kRunEndBoundMs = 60000;
+extern const char* const kEndingRunCaption;
 
 // Enters high-speed mode when it is off (no results from then on: the offer
 // to save unsaved ones, then the rows held in memory freed), leaves it
-// otherwise.
-void ToggleHighSpeedMode(HWND view);
+// otherwise. False when it stayed off because the results could not be saved.
+bool ToggleHighSpeedMode(HWND view);
 
 // With ask set and the results unsaved, asks "Would you like to save your
-// Multilog results"; on Yes, or always with ask clear, saves them. The
-// results count as saved afterwards.
-void PromptSaveResults(HWND owner, bool ask);
+// Multilog results"; on Yes, or always with ask clear, saves them. True when
+// the results may go: saved, not to be saved, or none. When the save was
+// cancelled or failed the operator is told, the results stay unsaved and
+// the result is false: the caller then discards nothing.
+bool PromptSaveResults(HWND owner, bool ask);
 
 // Closes and deletes the results file and frees the rows held in memory.
 void DiscardResults();
 
 // Clears the results of the current run (offering to save unsaved ones
 // first): rows, notes, results file, list lines, trend points, elapsed time.
-void ClearResults(HWND view);
+// Selections chosen while the results were kept then take effect. False,
+// with nothing changed, when the results were to be saved and were not.
+bool ClearResults(HWND view);
 
 // "%d Seconds" of the milliseconds left until the next automatic append.
 std::string CountdownText(LPARAM millisecondsLeft);
@@ -88,6 +101,11 @@ extern const char* const kHighSpeedWarningText;
 extern const char* const kOutOfMemoryText;
 extern const char* const kOutOfMemoryCaption;
 extern const char* const kSaveResultsQuestion;
+
+// The main window's refresh asks the view to leave high-speed mode (when
+// instrument 1 is gone or the data mode is not "Log real time table"); a
+// view no longer in it ignores the request.
+constexpr int kLeaveHighSpeedCommand = 174;
 
 // The ids of the view's controls that the frame refers to.
 constexpr int kRunButton = 14034;

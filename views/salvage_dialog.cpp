@@ -2,9 +2,15 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
+#include "base/progress_dialog.h"
+#include "base/seams.h"
 #include "base/strings.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
+#include "logging/run_control.h"
+#include "views/measure_view.h"
 #include "views/results_export_ids.h"
 
 namespace {
@@ -14,6 +20,13 @@ constexpr UINT kMarqueeStepMs = 30;
 
 bool SalvageHasRun = false;
 
+// A message queue holds at most 10,000 posted messages, and the run stops
+// posting once it sees the stop: the rows still on their way fit here.
+constexpr int64_t kLateRowCapacity = 10000;
+ResultRow* LateRows[kLateRowCapacity];
+int64_t LateRowCount = 0;
+bool KeepLate = false;
+
 struct SalvageProgress {
     int64_t total = 0;
     int64_t counter = 0;
@@ -22,12 +35,21 @@ SalvageProgress Progress;
 
 void SetLine(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
 
+bool RunThreadEnded()
+{
+    return !LoggingRun.thread || WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT;
+}
+
 void Salvage(HWND dialog)
 {
+    // The rows the run sent before it ended are taken in (as late rows)
+    // before the file is written.
+    WaitHandlingMessages(RunThreadEnded, kRunEndBoundMs);
     // The reader may hold the file open; the salvage replaces it.
     ReadResultRow(-1, nullptr);
-    if (MemoryRows) {
-        WriteSalvagedRows(ResultsFilePath, MemoryRows, ResultCount + 1, MultilogRecords,
+    if (MemoryRows || LateRowCount > 0) {
+        const int64_t stored = MemoryRows ? ResultCount + 1 : 0;
+        WriteSalvagedRows(ResultsFilePath, {{MemoryRows, stored}, {LateRows, LateRowCount}}, MultilogRecords,
                           [dialog](int64_t total, int64_t done) {
                               if (done == 0)
                                   SendMessageA(dialog, WM_COMMAND, kSalvageTotalCommand, static_cast<LPARAM>(total));
@@ -35,33 +57,53 @@ void Salvage(HWND dialog)
                                   SendMessageA(dialog, WM_COMMAND, kSalvageRowCommand, static_cast<LPARAM>(done));
                           });
         FreeMemoryRows();
+        LateRowCount = 0;
     }
     EndDialog(dialog, -1);
 }
 }  // namespace
 
-int64_t WriteSalvagedRows(const char* path, ResultRow** rows, int64_t count,
+int64_t WriteSalvagedRows(const char* path, std::initializer_list<SalvageRows> blocks,
                           const MultilogRecord (&records)[kMultilogSlotCount],
                           const std::function<void(int64_t total, int64_t done)>& progress)
 {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
-    if (count < 0) count = 0;
-    if (progress) progress(count, 0);
+    int64_t total = 0;
+    for (const SalvageRows& block : blocks) total += block.rows ? std::max<int64_t>(block.count, 0) : 0;
+    if (progress) progress(total, 0);
     const ResultsFileHeader header = MakeResultsFileHeader(records, false);
     DWORD written = 0;
     WriteFile(file, &header, sizeof header, &written, nullptr);
-    int64_t rowsWritten = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        if (progress) progress(count, i + 1);
-        if (!rows[i]) continue;
-        if (WriteFile(file, rows[i], sizeof(ResultRow), &written, nullptr) && written == sizeof(ResultRow))
-            ++rowsWritten;
-        delete rows[i];
-        rows[i] = nullptr;
+    int64_t done = 0, rowsWritten = 0;
+    for (const SalvageRows& block : blocks) {
+        if (!block.rows) continue;
+        for (int64_t i = 0; i < block.count; ++i) {
+            if (progress) progress(total, ++done);
+            ResultRow*& row = block.rows[i];
+            if (!row) continue;
+            if (WriteFile(file, row, sizeof(ResultRow), &written, nullptr) && written == sizeof(ResultRow))
+                ++rowsWritten;
+            delete row;
+            row = nullptr;
+        }
     }
     CloseHandle(file);
     return rowsWritten;
+}
+
+void StartKeepingLateRows() { KeepLate = true; }
+
+bool KeepingLateRows() { return KeepLate; }
+
+void KeepLateRow(ResultRow* row)
+{
+    if (LateRowCount < kLateRowCapacity) {
+        LateRows[LateRowCount++] = row;
+        return;
+    }
+    DebugOutput("Pellucor: no room left for a high-speed row after memory ran out\n");
+    delete row;
 }
 
 INT_PTR CALLBACK SalvageResultsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -119,4 +161,10 @@ bool RunSalvageDialog(HWND owner)
 
 bool SalvageDone() { return SalvageHasRun; }
 
-void AllowSalvageAgain() { SalvageHasRun = false; }
+void AllowSalvageAgain()
+{
+    SalvageHasRun = false;
+    KeepLate = false;
+    for (int64_t i = 0; i < LateRowCount; ++i) delete LateRows[i];
+    LateRowCount = 0;
+}

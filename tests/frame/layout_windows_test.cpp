@@ -7,6 +7,7 @@
 #include "frame/control_state.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
+#include "views/measure_view.h"
 
 namespace {
 class TableLayout : public ::testing::Test {
@@ -172,10 +173,11 @@ TEST_F(TableLayout, ControlStateReachesTheWindows)
     EXPECT_FALSE(IsWindowEnabled(FindControl(13016)));  // created disabled, never enabled
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(FindControl(14030), WM_GETFONT, 0, 0)), UiFonts[1]);
 
-    // High-speed mode without instrument 1: the high-speed button is clicked to leave it.
+    // High-speed mode without instrument 1: the view is asked to leave it
+    // (not the button's toggle, which a second refresh would turn back on).
     MSG msg{};
     EXPECT_TRUE(PeekMessageA(&msg, GetMeasureWindow(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
-    EXPECT_EQ(LOWORD(msg.wParam), 14066);
+    EXPECT_EQ(LOWORD(msg.wParam), kLeaveHighSpeedCommand);
 
     // Nothing connected (the connection dialog's preparation): the toolbar is
     // off, but the measure view and the settings-panel button stay usable.

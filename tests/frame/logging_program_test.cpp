@@ -306,6 +306,14 @@ protected:
         }
     }
 
+    // Closes the program; the results of the run are not saved.
+    bool CloseDecliningTheSave()
+    {
+        PostMessageA(program_.main, WM_CLOSE, 0, 0);
+        AnswerBoxes(60000);
+        return program_.Close();
+    }
+
     // "CLEAR LOG", declining the offer to save the results first.
     void ClearLog() const
     {
@@ -519,7 +527,7 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
             EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 4), text(reading[1] * 2 + 1));
         }
     }
-    EXPECT_TRUE(program_.Close());
+    EXPECT_TRUE(CloseDecliningTheSave());
 }
 
 TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLosesRows)
@@ -542,7 +550,7 @@ TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLos
     const Readings sent = RunReadings(0);
     for (size_t r = 0; r < before; ++r) ASSERT_DOUBLE_EQ(rows[r].values[0][0], sent[r][0]) << r;
     // Closing ends at once, although instrument 3 still says nothing.
-    EXPECT_TRUE(program_.Close());
+    EXPECT_TRUE(CloseDecliningTheSave());
 }
 
 TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)

@@ -425,3 +425,68 @@ TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
 }
 
 }  // namespace
+
+namespace {
+
+// The waits of closing and of the salvage: they keep handling the thread's
+// messages, end when the awaited thing has happened, and give up at their
+// bound (a quit message on the way is left for the main loop).
+TEST(WaitHandlingMessages, TakesInPostedMessagesAndEndsAtItsBound)
+{
+    static int taken = 0;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_APP) ++taken;
+        return DefWindowProcA(window, message, wParam, lParam);
+    };
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "WaitTestWindow";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowA("WaitTestWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_APP, 0, 0);
+    EXPECT_TRUE(WaitHandlingMessages([] { return taken == 1; }, 60000));
+
+    // A thread that ends while the wait goes on.
+    HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread worker([ended] {
+        Sleep(200);
+        SetEvent(ended);
+    });
+    EXPECT_TRUE(WaitHandlingMessages([ended] { return WaitForSingleObject(ended, 0) == WAIT_OBJECT_0; }, 60000));
+    worker.join();
+    CloseHandle(ended);
+
+    PostQuitMessage(7);
+    EXPECT_FALSE(WaitHandlingMessages([] { return false; }, 300));
+    MSG message{};
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_FALSE(WaitHandlingMessages([] { return false; }, 300)) << "nothing happens: the bound ends it";
+    DestroyWindow(window);
+}
+
+// The window that shows the wait stands over the owner, which takes no
+// input meanwhile, and goes with the wait.
+TEST(WaitShowingProgress, ShowsItsWindowWhileTheWaitLasts)
+{
+    HWND owner = CreateWindowA("Static", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false, ownerEnabled = true;
+    int asked = 0;
+    EXPECT_TRUE(WaitShowingProgress(owner, "Ending the test", "Waiting...", [&] {
+        if (FindOwnWindow("#32770", "Ending the test")) {
+            shown = true;
+            ownerEnabled = IsWindowEnabled(owner) != FALSE;
+        }
+        return ++asked > 3;
+    }, 60000));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(FindOwnWindow("#32770", "Ending the test"), nullptr);
+    DestroyWindow(owner);
+}
+
+}  // namespace

@@ -132,7 +132,27 @@ protected:
     }
     std::string Path(const char* name) const { return folder_ + name; }
 
+    // Three items selected and two rows logged: what an import that does
+    // not happen must leave as it found it.
+    void LogResultsToKeep()
+    {
+        SelectThreeItems();
+        LogRows(2);
+        ReadResultRow(-1, nullptr);
+        resultsBefore_ = ReadFileBytes(ResultsFilePath);
+        std::memcpy(recordsBefore_, MultilogRecords, sizeof recordsBefore_);
+    }
+    void ExpectResultsKept() const
+    {
+        EXPECT_FALSE(CsvResultsLoaded);
+        EXPECT_EQ(std::memcmp(recordsBefore_, MultilogRecords, sizeof recordsBefore_), 0);
+        EXPECT_EQ(ReadFileBytes(ResultsFilePath), resultsBefore_);
+        EXPECT_FALSE(FileExists((std::string(ResultsFilePath) + ".import").c_str()));
+    }
+
     std::string folder_;
+    std::string resultsBefore_;
+    MultilogRecord recordsBefore_[kMultilogSlotCount];
 };
 
 // ---------------------------------------------------------------------------
@@ -432,7 +452,10 @@ TEST_F(CsvFiles, ExportAndImportRoundTripARun)
         AddItem(MultilogRecords[2], kWattsCode, PhasePh2);
         int discarded = 0;
         int64_t lastRow = -7;
-        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] { ++discarded; }, &lastRow), CsvImportOutcome::Imported);
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] {
+            ++discarded;
+            return true;
+        }, &lastRow), CsvImportOutcome::Imported);
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_EQ(discarded, 1);
         EXPECT_EQ(lastRow, 2);
@@ -568,12 +591,7 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
         {"NUL in a row", marker + heading + std::string("12:00:00.000,1.0E0\0,2.0E0\r\n", 27)},
     };
 
-    SelectThreeItems();
-    LogRows(2);
-    ReadResultRow(-1, nullptr);
-    const std::string resultsBefore = ReadFileBytes(ResultsFilePath);
-    MultilogRecord before[kMultilogSlotCount];
-    std::memcpy(before, MultilogRecords, sizeof before);
+    LogResultsToKeep();
     const std::string path = Path("hostile.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -581,18 +599,33 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
         MessageBoxRecorder boxes;
         int discarded = 0;
         int64_t lastRow = -7;
-        EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] { ++discarded; }, &lastRow), CsvImportOutcome::Invalid);
+        EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), [&] {
+            ++discarded;
+            return true;
+        }, &lastRow), CsvImportOutcome::Invalid);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, "The CSV file chosen is not valid");
         EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
         EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(discarded, 0);
         EXPECT_EQ(lastRow, -7);
-        EXPECT_FALSE(CsvResultsLoaded);
-        EXPECT_EQ(std::memcmp(before, MultilogRecords, sizeof before), 0);
-        EXPECT_EQ(ReadFileBytes(ResultsFilePath), resultsBefore);
-        EXPECT_FALSE(FileExists((std::string(ResultsFilePath) + ".import").c_str()));
+        ExpectResultsKept();
     }
+}
+
+// The present results go before an import takes their place; when they were
+// to be saved first and were not, the import stops and changes nothing.
+TEST_F(CsvFiles, AnImportWhoseResultsWereNotClearedChangesNothing)
+{
+    LogResultsToKeep();
+    const std::string path = Path("sound.txt");
+    WriteFile(path, "#8193685\r\nTime,Watts PH2 KZB1\r\n08:00:00.000,1.00000E2\r\n");
+    MessageBoxRecorder boxes;
+    int64_t lastRow = -7;
+    EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), [] { return false; }, &lastRow), CsvImportOutcome::Cancelled);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(lastRow, -7);
+    ExpectResultsKept();
 }
 
 TEST_F(CsvFiles, ImportDialogAndItsEnds)

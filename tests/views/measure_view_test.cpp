@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char* kViewClass = "MeasureViewUnderTest";
 constexpr int kNotesField = 14060, kIntervalField = 14040, kFreezeCheck = 14042, kHighSpeedButton = 14066;
-constexpr int kInstrumentRadio = 14038, kSoftwareRadio = 14039;
+constexpr int kInstrumentRadio = 14038, kSoftwareRadio = 14039, kCsvField = 14062;
 
 ResultRow MakeRow(int n)
 {
@@ -91,12 +91,15 @@ protected:
         Child("Button", kInstrumentRadio, BS_AUTORADIOBUTTON | WS_GROUP);
         Child("Button", kSoftwareRadio, BS_AUTORADIOBUTTON);
         Child("Button", kHighSpeedButton, BS_PUSHBUTTON | BS_MULTILINE);
+        Child("Edit", kCsvField, 0);
         for (int id = 14054; id <= 14058; ++id) Child("Button", id, BS_AUTORADIOBUTTON | (id == 14054 ? WS_GROUP : 0));
         SendMessageA(GetDlgItem(view_, 14054), BM_SETCHECK, BST_CHECKED, 0);
         SetResultListColumns(list_, false);
     }
     void TearDown() override
     {
+        SetMessageBoxHook({});
+        SetFileDialogHook({});
         ClearResultListRows(list_);
         DestroyWindow(parent_);
         DiscardResults();
@@ -143,6 +146,49 @@ protected:
     {
         MessageBoxRecorder boxes;
         Command(kHighSpeedButton);
+    }
+    // High-speed mode with rows 0 to count - 1 held in memory, the run
+    // paused (rows that arrive are still taken).
+    void HoldRowsInMemory(int count)
+    {
+        DataMode = 1;
+        PressHighSpeed();
+        ASSERT_EQ(HighSpeedMode.load(), 1);
+        RunState = 3;
+        for (int n = 0; n < count; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
+        ASSERT_EQ(ResultCount, count - 1);
+    }
+    // Rows 0 to count - 1 logged to the results file in "Log real time
+    // table": listed, and not yet saved.
+    void LogListedRows(int count)
+    {
+        DataMode = 1;
+        for (int n = 0; n < count; ++n) {
+            ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+            Command(kNewRowCommand, n);
+        }
+        ASSERT_EQ(Lines(), count);
+        ASSERT_EQ(ResultsUnsaved, 1);
+    }
+    // Answers every message box as the operator would: text gives the
+    // answer (IDOK for any other), and each text shown is kept in order.
+    void AnswerBoxes(std::vector<std::string>* shown, std::vector<std::pair<std::string, int>> answers)
+    {
+        SetMessageBoxHook([shown, answers](HWND, const char* text, const char*, UINT) {
+            shown->push_back(text);
+            for (const auto& [asked, answer] : answers)
+                if (asked == text) return answer;
+            return IDOK;
+        });
+    }
+    // The first value of instrument 1 in each row of the results file.
+    static std::vector<double> FileRowValues()
+    {
+        std::vector<double> values;
+        ResultRow row;
+        for (int64_t n = 0; ReadResultRow(n, &row) == 0; ++n) values.push_back(row.values[0][0]);
+        ReadResultRow(-1, nullptr);
+        return values;
     }
 
     std::string folder_;
@@ -569,6 +615,203 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
     AllowSalvageAgain();
 }
 
+// Results are cleared (CLEAR LOG, entering high-speed mode) only when they
+// were saved or the operator chose not to: a save that does not happen keeps
+// the results file, the rows and the list, and says so.
+TEST_F(MeasureView, ResultsThatWereNotSavedAreNotCleared)
+{
+    const std::string held = folder_ + "held.txt";
+    // Another program holds this file open and lets nobody write it.
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    struct Save {
+        const char* name;
+        std::string path;  // empty: the save dialog is cancelled
+        std::string told;
+    } saves[] = {
+        {"save dialog cancelled", "", "The Multilog results were not saved, so they have been kept."},
+        {"file held by another program", held,
+         "The Multilog results could not be saved to " + held + ".\n\nThey have been kept."},
+    };
+    struct Way {
+        const char* name;
+        int command;
+    } ways[] = {{"CLEAR LOG", 14035}, {"entering high-speed mode", kHighSpeedButton}};
+    for (const Save& save : saves) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(save.name) + ", " + way.name);
+            ClearResultListRows(list_);
+            DiscardResults();
+            ResetResults();
+            LogListedRows(3);
+            SetFileDialogHook([&save](OPENFILENAMEA& ofn, bool) {
+                if (save.path.empty()) return false;
+                CopyBounded(ofn.lpstrFile, ofn.nMaxFile, save.path.c_str());
+                return true;
+            });
+            std::vector<std::string> shown;
+            AnswerBoxes(&shown, {{kSaveResultsQuestion, IDYES}});
+            Command(way.command);
+            SetMessageBoxHook({});
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back(), save.told);
+            EXPECT_EQ(HighSpeedMode.load(), 0);
+            EXPECT_EQ(ResultCount, 2);
+            EXPECT_EQ(Lines(), 3);
+            EXPECT_EQ(ResultsUnsaved, 1) << "still to be saved";
+            EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0, 12.0}));
+        }
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(ReadFileBytes(held), "") << "the held file is left as it was";
+}
+
+// The export of the rows held in memory works from a copy of their list: a
+// row arriving meanwhile grows the array, which then moves, and the export
+// still writes the rows it started with.
+TEST_F(MeasureView, RowsArrivingDuringAnExportLeaveItsRowsAlone)
+{
+    HoldRowsInMemory(3);
+    // The next row lands at the end of the array's room, so that it grows;
+    // the rows between were never logged.
+    ResultCount = MemoryRowCapacity - 1;
+    ResultRow** before = MemoryRows;
+    SetCsvExportStartHook([&](const std::atomic<bool>&) {
+        SendMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
+    });
+    const std::string path = folder_ + "export.txt";
+    EXPECT_EQ(SaveResultsAsCsvWithProgress(view_, path.c_str()), CsvExportOutcome::Written);
+    SetCsvExportStartHook({});
+    EXPECT_NE(MemoryRows, before) << "the array moved while the export ran";
+    ASSERT_NE(MemoryRows[ResultCount], nullptr);
+    EXPECT_EQ(MemoryRows[ResultCount]->values[0][0], MakeRow(7).values[0][0]) << "the new row is kept";
+    const std::string text = ReadFileBytes(path);
+    size_t lines = 0, at = 0;
+    for (int n = 0; n < 3; ++n) {
+        char value[32];
+        std::snprintf(value, sizeof value, ",%.5fE1", (10.0 + n) / 10);
+        at = text.find(value, at);
+        ASSERT_NE(at, std::string::npos) << "row " << n << "\n" << text;
+    }
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 2u + 3u) << "marker, heading and the three rows\n" << text;
+}
+
+// START after the high-speed offer is accepted logs to memory: the CSV log
+// file of a direct-log data mode is left as it was, not opened to be
+// overwritten.
+TEST_F(MeasureView, AcceptingTheHighSpeedOfferLeavesTheCsvLogAlone)
+{
+    for (int mode : {3, 4}) {
+        SCOPED_TRACE(mode);
+        const std::string log = folder_ + "log" + std::to_string(mode) + ".txt";
+        FILE* file = std::fopen(log.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("an earlier log\r\n", file);
+        std::fclose(file);
+        SetWindowTextA(GetDlgItem(view_, kCsvField), log.c_str());
+        DataMode = mode;
+        SendMessageA(GetDlgItem(view_, kInstrumentRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
+        SetWindowTextA(GetDlgItem(view_, kIntervalField), "0.05");
+        SendMessageA(GetDlgItem(view_, kFreezeCheck), BM_SETCHECK, BST_CHECKED, 0);
+        std::vector<std::string> shown;
+        AnswerBoxes(&shown, {{kHighSpeedOfferText, IDYES}});
+        Command(kRunButton);
+        SetMessageBoxHook({});
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], kHighSpeedOfferText);
+        EXPECT_EQ(HighSpeedMode.load(), 1);
+        EXPECT_EQ(DataMode.load(), 1);
+        EXPECT_EQ(RunState.load(), 2);
+        Command(kRunButton);  // stop
+        EXPECT_EQ(ReadFileBytes(log), "an earlier log\r\n");
+        SetHighSpeedMode(false);
+        RunState = 0;
+    }
+}
+
+// Rows logged with other selections than the live ones take no new rows:
+// START offers to clear them first, and Cancel starts nothing.
+TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
+{
+    DataMode = 3;
+    LogRows(2);
+    // The selections have changed since: instrument 1 logs a third value.
+    MultilogRecords[0].items[2] = {3, 1};
+    MultilogRecords[0].functionIndex[2] = 1;
+    MultilogRecords[0].itemCount = 3;
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    std::vector<std::string> shown;
+    SetMessageBoxHook([&shown](HWND, const char* text, const char*, UINT) {
+        shown.push_back(text);
+        return shown.size() == 1 ? IDCANCEL : IDOK;
+    });
+    Command(kRunButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("The multilog selections have changed"), std::string::npos) << shown[0];
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0}));
+
+    // OK clears them; the start then goes on (here to the CSV log, which no
+    // file was chosen for).
+    shown.clear();
+    SetMessageBoxHook([&shown](HWND, const char* text, const char*, UINT) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    Command(kRunButton);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("The multilog selections have changed"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], kCsvNoFileNameText);
+    EXPECT_EQ(ResultCount, -1);
+    EXPECT_TRUE(FileRowValues().empty());
+    // With the results gone, nothing is offered.
+    shown.clear();
+    Command(kRunButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], kCsvNoFileNameText);
+}
+
+// The main window's refresh asks the view to leave high-speed mode, perhaps
+// twice before the first request is handled: it leaves once and stays out,
+// with its rows.
+TEST_F(MeasureView, TwoRequestsToLeaveHighSpeedModeLeaveItOnce)
+{
+    HoldRowsInMemory(2);
+    MessageBoxRecorder boxes;
+    PostMessageA(view_, WM_COMMAND, kLeaveHighSpeedCommand, 0);
+    PostMessageA(view_, WM_COMMAND, kLeaveHighSpeedCommand, 0);
+    PumpMessages();
+    EXPECT_EQ(HighSpeedMode.load(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ResultCount, 1);
+    ASSERT_NE(MemoryRows, nullptr);
+    EXPECT_EQ(MemoryRows[1]->values[0][0], MakeRow(1).values[0][0]);
+}
+
+// When memory runs out, the rows still queued for the view arrive while the
+// message says so; they are salvaged with the others.
+TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
+{
+    HoldRowsInMemory(3);
+    RunState = 2;
+    for (int n = 3; n < 5; ++n)
+        PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+    AllowSalvageAgain();
+    // A message box runs a message loop of its own.
+    SetMessageBoxHook([](HWND, const char*, const char*, UINT) {
+        PumpMessages();
+        return IDOK;
+    });
+    EXPECT_EQ(Command(kRunOutOfMemoryCommand), -1);
+    SetMessageBoxHook({});
+    EXPECT_EQ(MemoryRows, nullptr);
+    EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0, 12.0, 13.0, 14.0}));
+    AllowSalvageAgain();
+}
+
 TEST(SalvagedRows, EveryStoredRowFollowsOneHeaderAndIsFreed)
 {
     const std::string path = MakeTempFolder("salvage") + "Results.DAT";
@@ -583,7 +826,7 @@ TEST(SalvagedRows, EveryStoredRowFollowsOneHeaderAndIsFreed)
 
     ResultRow* rows[4] = {new ResultRow(MakeRow(0)), nullptr, new ResultRow(MakeRow(2)), new ResultRow(MakeRow(3))};
     std::vector<std::pair<int64_t, int64_t>> progress;
-    EXPECT_EQ(WriteSalvagedRows(path.c_str(), rows, 3, records,
+    EXPECT_EQ(WriteSalvagedRows(path.c_str(), {{rows, 3}}, records,
                                 [&](int64_t total, int64_t done) { progress.emplace_back(total, done); }),
               2)
         << "a missing row is skipped; the fourth was never stored";
@@ -605,7 +848,8 @@ TEST(SalvagedRows, EveryStoredRowFollowsOneHeaderAndIsFreed)
     EXPECT_EQ(header.saved, 0);
 
     ResultRow* none[1] = {nullptr};
-    EXPECT_EQ(WriteSalvagedRows((MakeTempFolder("salvage") + "no\\such\\folder\\r.dat").c_str(), none, 1, records), -1);
+    const std::string nowhere = MakeTempFolder("salvage") + "no\\such\\folder\\r.dat";
+    EXPECT_EQ(WriteSalvagedRows(nowhere.c_str(), {{none, 1}}, records), -1);
 }
 
 }  // namespace
