@@ -283,7 +283,8 @@ TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeld
 
 // The run's thread is still waiting for replies that never come: closing
 // waits for it behind a window that says so, and the instruments get the
-// run's own stop before the program's closing "STOP".
+// run's own stop. The run closed their links, and closing opens none, so no
+// closing "STOP" follows.
 TEST_F(KeepingRowsProgramTest, ClosingWhileTheInstrumentsAreSilentWaitsForTheRunToEnd)
 {
     ASSERT_TRUE(StartRun("0.5", true));
@@ -300,12 +301,8 @@ TEST_F(KeepingRowsProgramTest, ClosingWhileTheInstrumentsAreSilentWaitsForTheRun
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k + 1);
         const Lines commands = sims_[k]->Commands();
-        const auto stop = std::find(commands.begin(), commands.end(), "STOP");
-        ASSERT_NE(stop, commands.end());
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), "STOP"), 1);
-        // The run's "fast,off" block reached every instrument before it.
-        EXPECT_GE(std::count(commands.begin(), stop, "fast,off"), 3);
-        EXPECT_EQ(std::count(stop, commands.end(), "fast,off"), 0);
+        EXPECT_GE(std::count(commands.begin(), commands.end(), "fast,off"), 3);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "STOP"), 0);
     }
 }
 
