@@ -79,6 +79,19 @@ void FillAroundRect(HWND window, HDC dc, const RECT& outer, const RECT& inner, c
 // then copied to the area. Nothing happens for an empty area.
 void PaintBuffered(HDC dc, const RECT& area, const std::function<void(HDC memory)>& draw);
 
+// The system's text of a Win32 error code (for example "There is not
+// enough space on the disk."), without its line end; "error <n>" when the
+// system has no text for it.
+std::string SystemErrorText(DWORD error);
+
+// Waits until object is signalled or timeoutMs (INFINITE: no limit) has
+// passed, while the messages of this thread are dispatched: its windows keep
+// painting and what other threads post keeps arriving, so a thread that
+// posts to this one while it is waited for cannot hold the wait up. A
+// WM_QUIT taken meanwhile ends the dispatching (the rest of the wait blocks)
+// and is posted again before returning. True when object was signalled.
+bool WaitDispatchingMessages(HANDLE object, DWORD timeoutMs);
+
 // True when left < x < right and top < y < bottom: the edges are outside.
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);
 
