@@ -12,6 +12,7 @@
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/wait_cursor.h"
+#include "base/winutil.h"
 #include "config/instrument_config.h"
 #include "link/comms_log.h"
 #include "link/connection.h"
@@ -119,12 +120,6 @@ RowDispatchWindows DispatchWindows(HWND view)
         if (k >= 0 && k < kResultInstrumentCount) windows.panels[k] = child;
     }
     return windows;
-}
-
-void ShowMathsErrors(HWND owner)
-{
-    DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)),
-                    MAKEINTRESOURCEA(IDD_MATHS_LOG), owner, MathsLogDlgProc, 0);
 }
 
 // A run greys the menus that would reach the instruments or the results
@@ -235,6 +230,25 @@ void ClearLog(HWND view)
     ClearResults(view);
 }
 
+void StopRun(HWND view);
+
+// A row that could not be written: the run ends (a scheduled test ends and
+// the schedule goes on), then the operator is told which file and why.
+void ReportRowNotWritten(HWND view, const RowWriteFailure& failure)
+{
+    switch (RunState.load()) {
+    case 1:
+        StopScheduledTest();
+        break;
+    case 2:
+        StopRun(view);
+        break;
+    default:
+        break;
+    }
+    ShowMessageBox(MainWindowOf(view), RowNotWrittenText(failure).c_str(), kCaption, MB_OK | MB_ICONERROR);
+}
+
 // A manual log: the newest row joins the results list with the note of the
 // notes field.
 void AppendRow(HWND view)
@@ -245,7 +259,10 @@ void AppendRow(HWND view)
     if (line < 0) return;
     ResultsUnsaved = 1;
     if (StoreRowNote(line, NoteFieldText(view))) SetWindowTextA(Item(view, kNotesField), "");
-    if (Checked(view, kDirectCsvCheck)) AppendDirectCsvRow(ControlText(view, kDirectCsvField, kPathSize - 1), CurrentRow, line);
+    if (!Checked(view, kDirectCsvCheck)) return;
+    RowWriteFailure failure;
+    failure.path = ControlText(view, kDirectCsvField, kPathSize - 1);
+    if (!AppendDirectCsvRow(failure.path, CurrentRow, line, &failure.error)) ReportRowNotWritten(view, failure);
 }
 
 void OutOfMemory(HWND view)
@@ -292,10 +309,29 @@ RunStartControls ReadRunControls(HWND view)
     return controls;
 }
 
+// Waits for the measurement thread to end its run: the window keeps
+// painting and the rows still on their way are filed meanwhile, while the
+// operator's input waits, as under a modal dialog, so that nothing is
+// started, cleared or sent to an instrument before the thread is done.
+void WaitForRunToEnd(HWND main, HANDLE thread)
+{
+    const bool enabled = IsWindowEnabled(main) != FALSE;
+    HWND focus = GetFocus();
+    if (enabled) EnableWindow(main, FALSE);
+    {
+        WaitCursor cursor;
+        WaitDispatchingMessages(thread, INFINITE);
+    }
+    if (enabled && IsWindow(main)) {
+        EnableWindow(main, TRUE);
+        if (focus && IsWindow(focus)) SetFocus(focus);
+    }
+}
+
 void StopRun(HWND view)
 {
     HWND main = MainWindowOf(view);
-    const bool mathsError = StopLoggingRun();
+    const bool mathsError = StopLoggingRun([main](HANDLE thread) { WaitForRunToEnd(main, thread); });
     StopAutoAppend();
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, true);
@@ -305,6 +341,22 @@ void StopRun(HWND view)
     SetGraphFollowLatest(false);
     if (mathsError) ShowMathsErrors(main);
     RefreshMainWindow(view);
+}
+
+// The wait cursor until the measurement thread has prepared the
+// instruments (it sets SetupDone also when it gives up). The instruments
+// are set up on that thread, so the window goes on meanwhile and STOP ends
+// the run and this wait.
+void WaitForSetUp()
+{
+    HANDLE thread = nullptr;
+    if (!LoggingRun.thread || !DuplicateHandle(GetCurrentProcess(), LoggingRun.thread, GetCurrentProcess(), &thread,
+                                               SYNCHRONIZE, FALSE, 0))
+        return;
+    WaitCursor cursor;
+    while (RunState.load() == 2 && !SetupDone.load() && !WaitDispatchingMessages(thread, 50)) {
+    }
+    CloseHandle(thread);
 }
 
 void StartRun(HWND view)
@@ -348,22 +400,12 @@ void StartRun(HWND view)
     std::function<void(int32_t)> startAutoAppend;
     if (Services.startAutoAppend)
         startAutoAppend = [view](int32_t seconds) { AutoAppendTimerId = Services.startAutoAppend(view, seconds); };
-    bool panelRefresh = false;
-    const bool started = BeginLoggingRun(main, view, plan, autoAppendSeconds, startAutoAppend, &panelRefresh);
-    if (panelRefresh && Services.refreshConfigPanel) Services.refreshConfigPanel();
-    if (!started) {
+    if (!BeginLoggingRun(main, view, plan, autoAppendSeconds, startAutoAppend)) {
         if (LoggingRun.mathsError)
             ShowMathsErrors(main);
         else
             ShowMessageBox(main, kThreadFailedText, kCaption, MB_OK | MB_ICONINFORMATION);
         return;
-    }
-    if (AnySelectionIntegrates()) {
-        // The thread sets SetupDone once the instruments are prepared, and
-        // also when it gives up, so this wait ends.
-        WaitCursor cursor;
-        while (!SetupDone.load() && WaitForSingleObject(LoggingRun.thread, 10) == WAIT_TIMEOUT) {
-        }
     }
     DrawMenuBar(main);
     SetWindowTextA(Item(view, kRunButton), DataMode.load() == 0 ? "PAUSE" : "STOP");
@@ -374,7 +416,9 @@ void StartRun(HWND view)
     }
     RefreshMainWindow(view);
     SetMainMenuGreyed(main, true);
+    if (AnySelectionIntegrates()) WaitForSetUp();
 }
+
 
 void OnRunFailed(HWND view, LPARAM code)
 {
@@ -440,6 +484,12 @@ LRESULT EraseAroundPanels(HWND view, HDC dc)
 }  // namespace
 
 void SetMeasureViewServices(const MeasureViewServices& services) { Services = services; }
+
+void ShowMathsErrors(HWND owner)
+{
+    DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)),
+                    MAKEINTRESOURCEA(IDD_MATHS_LOG), owner, MathsLogDlgProc, 0);
+}
 
 std::string CountdownText(LPARAM millisecondsLeft)
 {
@@ -598,9 +648,19 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
     }
     switch (id) {
     case kNewRowCommand:
-    case kRowsReloadedCommand:
+    case kRowsReloadedCommand: {
         ResultCount = static_cast<int64_t>(static_cast<LONG_PTR>(lParam));
-        DispatchNewRow(DispatchWindows(view), ResultCount, id == kRowsReloadedCommand);
+        const RowWriteFailure failure = DispatchNewRow(DispatchWindows(view), ResultCount, id == kRowsReloadedCommand);
+        if (failure.error != 0) ReportRowNotWritten(view, failure);
+        return 0;
+    }
+    case kRowNotWrittenCommand: {
+        const RowWriteFailure failure{ResultsFilePath, static_cast<DWORD>(lParam)};
+        if (NoteRowWriteFailure(failure)) ReportRowNotWritten(view, failure);
+        return 0;
+    }
+    case kRefreshPanelCommand:
+        if (Services.refreshConfigPanel) Services.refreshConfigPanel();
         return 0;
     case kHighSpeedRowCommand:
         return OnHighSpeedRow(view, lParam);

@@ -52,6 +52,9 @@ void ToggleHighSpeedMode(HWND view);
 // results count as saved afterwards.
 void PromptSaveResults(HWND owner, bool ask);
 
+// The "Multilog Maths Errors" dialog over owner: what maths.log holds.
+void ShowMathsErrors(HWND owner);
+
 // Closes and deletes the results file and frees the rows held in memory.
 void DiscardResults();
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,64 @@ TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
     FormatEngineering(14.0, value, sizeof value);
     EXPECT_EQ(ListViewCellText(list_, 1, 2), std::string(value) + "W");
     EXPECT_EQ(ListViewCellText(list_, 0, notes), "first sample");
+}
+
+// A row that cannot be written (its file held by a program that lets no one
+// write, or the disk full): a running run stops, and the operator is told
+// once which file and why.
+TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
+{
+    constexpr int kDirectCsvCheck = 14051, kDirectCsvField = 14052;
+    Child("Button", kDirectCsvCheck, BS_AUTOCHECKBOX);
+    Child("Edit", kDirectCsvField, 0);
+    const std::string log = folder_ + "log.txt";
+    {
+        FILE* file = std::fopen(log.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    LogRows(2);
+    struct Case {
+        const char* name;
+        int dataMode;
+        std::string path;
+        DWORD error;
+        std::function<void()> rows;  // what writes two rows
+    } cases[] = {
+        {"the manual log's own CSV file", 0, log, ERROR_SHARING_VIOLATION,
+         [&] {
+             SendMessageA(GetDlgItem(view_, kDirectCsvCheck), BM_SETCHECK, BST_CHECKED, 0);
+             SetWindowTextA(GetDlgItem(view_, kDirectCsvField), log.c_str());
+             Command(14045);
+         }},
+        {"the direct log", 3, log, ERROR_SHARING_VIOLATION,
+         [&] {
+             CopyBounded(CsvLogPath, log.c_str());
+             for (int n = 0; n < 2; ++n) Command(kNewRowCommand, n);
+         }},
+        {"the results file", 1, ResultsFilePath, ERROR_DISK_FULL,
+         [&] {
+             for (int n = 0; n < 2; ++n) Command(kRowNotWrittenCommand, ERROR_DISK_FULL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataMode = c.dataMode;
+        RunState = 2;
+        ResumeRowFiles();
+        HANDLE held = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        MessageBoxRecorder boxes;
+        c.rows();
+        CloseHandle(held);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, RowNotWrittenText(RowWriteFailure{c.path, c.error}));
+        EXPECT_NE(boxes.shown[0].text.find(c.path), std::string::npos);
+        EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+        EXPECT_EQ(RunState.load(), c.dataMode == 1 ? 3 : 0) << "the run stopped";
+    }
+    CsvLogPath[0] = '\0';
+    RunState = 0;
 }
 
 TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
