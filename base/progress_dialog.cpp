@@ -9,6 +9,7 @@
 #include "base/strings.h"
 #include "base/timeutil.h"
 #include "base/timers.h"
+#include "base/winutil.h"
 
 namespace {
 
@@ -261,4 +262,73 @@ INT_PTR RunProgressJob(HWND owner, ProgressJob& job)
 void ReportProgress(const ProgressJob* job, int report, LPARAM value)
 {
     if (job && job->dialog) PostMessageA(job->dialog, WM_COMMAND, static_cast<WPARAM>(report), value);
+}
+
+bool WaitHandlingMessages(const std::function<bool()>& done, uint32_t boundMs)
+{
+    constexpr DWORD kLookAgainMs = 20;
+    const uint64_t deadline = GetTickCount64() + boundMs;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    // Messages first, so that what was posted before done() came true is
+    // taken in before the wait ends.
+    auto handleWaiting = [&] {
+        MSG message;
+        while (!quit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = message.wParam;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    };
+    bool held = false;
+    for (;;) {
+        handleWaiting();
+        held = done();
+        if (held) {
+            handleWaiting();
+            break;
+        }
+        const uint64_t now = GetTickCount64();
+        if (quit || now >= deadline) break;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min<uint64_t>(deadline - now, kLookAgainMs)),
+                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    // The loop that was to see the quit message sees it still.
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    return held;
+}
+
+namespace {
+INT_PTR CALLBACK WaitWindowProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    // Nothing to answer: the window only shows that the program waits.
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+}  // namespace
+
+bool WaitShowingProgress(HWND owner, const char* title, const char* status, const std::function<bool()>& done,
+                         uint32_t boundMs)
+{
+    if (done()) return true;
+    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS), owner,
+                                     WaitWindowProc, 0);
+    const bool ownerEnabled = owner && IsWindowEnabled(owner);
+    if (window) {
+        SetWindowTextA(window, title);
+        SetDlgItemTextA(window, IDC_PROGRESS_STATUS, status);
+        SetDlgItemTextA(window, IDC_PROGRESS_TEXT, "");
+        SetMarquee(Bar(window), true);
+        // Over the owner, as the modal dialogs stand.
+        if (owner) CenterWindow(window, owner);
+        ShowWindow(window, SW_SHOW);
+        if (ownerEnabled) EnableWindow(owner, FALSE);
+    }
+    const bool held = WaitHandlingMessages(done, boundMs);
+    if (ownerEnabled) EnableWindow(owner, TRUE);
+    if (window) DestroyWindow(window);
+    return held;
 }

@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/progress_ids.h"
@@ -78,3 +79,16 @@ INT_PTR RunProgressJob(HWND owner, ProgressJob& job);
 // Posts a report to the job's dialog; nothing for a job without one (a
 // worker that also runs without the dialog).
 void ReportProgress(const ProgressJob* job, int report, LPARAM value = 0);
+
+// Waits until done() holds or boundMs has passed, handling the calling
+// thread's messages meanwhile: its windows keep painting, the rows and
+// reports posted to them are taken in, and the messages other threads send
+// it are answered (a thread waited for may be sending one). done() is asked
+// every few milliseconds. True when it held.
+bool WaitHandlingMessages(const std::function<bool()>& done, uint32_t boundMs);
+
+// The same behind a small window over owner (the progress dialog's, its bar
+// running) with the title and the status line given, shown while the wait
+// lasts; owner takes no input meanwhile.
+bool WaitShowingProgress(HWND owner, const char* title, const char* status, const std::function<bool()>& done,
+                         uint32_t boundMs);
