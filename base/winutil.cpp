@@ -318,37 +318,3 @@ std::string SystemErrorText(DWORD error)
     if (result.empty()) result = "error " + std::to_string(error);
     return result;
 }
-
-bool WaitDispatchingMessages(HANDLE object, DWORD timeoutMs)
-{
-    const ULONGLONG start = GetTickCount64();
-    bool quit = false;
-    WPARAM quitCode = 0;
-    bool signalled = false;
-    for (;;) {
-        DWORD left = INFINITE;
-        if (timeoutMs != INFINITE) {
-            const ULONGLONG passed = GetTickCount64() - start;
-            left = passed >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - passed);
-        }
-        const DWORD woke = quit ? WaitForSingleObject(object, left)
-                                : MsgWaitForMultipleObjects(1, &object, FALSE, left, QS_ALLINPUT);
-        if (woke == WAIT_OBJECT_0) {
-            signalled = true;
-            break;
-        }
-        if (woke != WAIT_OBJECT_0 + 1) break;  // the time is up, or the wait failed
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                quitCode = message.wParam;
-                break;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
-    return signalled;
-}

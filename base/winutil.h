@@ -84,14 +84,6 @@ void PaintBuffered(HDC dc, const RECT& area, const std::function<void(HDC memory
 // system has no text for it.
 std::string SystemErrorText(DWORD error);
 
-// Waits until object is signalled or timeoutMs (INFINITE: no limit) has
-// passed, while the messages of this thread are dispatched: its windows keep
-// painting and what other threads post keeps arriving, so a thread that
-// posts to this one while it is waited for cannot hold the wait up. A
-// WM_QUIT taken meanwhile ends the dispatching (the rest of the wait blocks)
-// and is posted again before returning. True when object was signalled.
-bool WaitDispatchingMessages(HANDLE object, DWORD timeoutMs);
-
 // True when left < x < right and top < y < bottom: the edges are outside.
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);
 

@@ -145,6 +145,22 @@ private:
     bool done_ = false;
 };
 
+// The export's rows, after the heading, in a scratch file that replaces the
+// file at path only once every row is in it.
+class ExportWriter {
+public:
+    explicit ExportWriter(const char* path) : scratch_(path)
+    {
+        if (scratch_.File()) WriteCsvHeader(scratch_.File());
+    }
+    bool Open() const { return scratch_.File() != nullptr; }
+    void Row(const ResultRow& row, int64_t index) { WriteCsvRow(scratch_.File(), row, index); }
+    bool Finish() { return scratch_.Finish() == 0; }
+
+private:
+    ScratchFile scratch_;
+};
+
 // Appends what write puts into the text file at path (created when missing;
 // others may read and write it meanwhile). write is told whether the file
 // was empty. A last line left without its line end (the writer was cut off
@@ -335,9 +351,8 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
     if (!progress.overwriteConfirmed && !ConfirmCsvOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
-    ScratchFile writer(path);
-    if (!writer.File()) return CsvExportOutcome::NotWritten;
-    WriteCsvHeader(writer.File());
+    ExportWriter writer(path);
+    if (!writer.Open()) return CsvExportOutcome::NotWritten;
     if (progress.total) progress.total(static_cast<int64_t>(rowIndices.size()));
     ResultsFileReader reader;
     ResultRow row;
@@ -345,10 +360,10 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
         if (Cancelled(progress)) return CsvExportOutcome::Cancelled;
         // A row that cannot be read ends the export with the rows before it.
         if (!reader.Read(rowIndices[i], &row)) break;
-        WriteCsvRow(writer.File(), row, static_cast<int64_t>(i));
+        writer.Row(row, static_cast<int64_t>(i));
         if (progress.step) progress.step();
     }
-    return writer.Finish() == 0 ? CsvExportOutcome::Written : CsvExportOutcome::NotWritten;
+    return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::NotWritten;
 }
 
 bool ConfirmCsvOverwrite(HWND owner, const char* path)
@@ -380,17 +395,16 @@ CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRo
         return CsvExportOutcome::NoData;
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
-    ScratchFile writer(path);
-    if (!writer.File()) return CsvExportOutcome::NotWritten;
-    WriteCsvHeader(writer.File());
+    ExportWriter writer(path);
+    if (!writer.Open()) return CsvExportOutcome::NotWritten;
     if (progress.total) progress.total(count);
     for (int64_t i = 0; i < count; ++i) {
         if (Cancelled(progress)) return CsvExportOutcome::Cancelled;
         if (!rows[i]) break;
-        WriteCsvRow(writer.File(), *rows[i], i);
+        writer.Row(*rows[i], i);
         if (progress.step) progress.step();
     }
-    return writer.Finish() == 0 ? CsvExportOutcome::Written : CsvExportOutcome::NotWritten;
+    return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::NotWritten;
 }
 
 std::string AskCsvSavePath(HWND owner)

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/wait_cursor.h"
-#include "base/winutil.h"
 #include "config/instrument_config.h"
 #include "link/comms_log.h"
 #include "link/connection.h"
@@ -320,7 +320,7 @@ void WaitForRunToEnd(HWND main, HANDLE thread)
     if (enabled) EnableWindow(main, FALSE);
     {
         WaitCursor cursor;
-        WaitDispatchingMessages(thread, INFINITE);
+        WaitHandlingMessages([thread] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, UINT32_MAX);
     }
     if (enabled && IsWindow(main)) {
         EnableWindow(main, TRUE);
@@ -328,10 +328,16 @@ void WaitForRunToEnd(HWND main, HANDLE thread)
     }
 }
 
+// A stop waiting for the measurement thread: no press starts or stops a run
+// meanwhile, whatever reaches the view while the wait handles messages.
+bool RunEnding = false;
+
 void StopRun(HWND view)
 {
     HWND main = MainWindowOf(view);
+    RunEnding = true;
     const bool mathsError = StopLoggingRun([main](HANDLE thread) { WaitForRunToEnd(main, thread); });
+    RunEnding = false;
     StopAutoAppend();
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, true);
@@ -349,14 +355,8 @@ void StopRun(HWND view)
 // the run and this wait.
 void WaitForSetUp()
 {
-    HANDLE thread = nullptr;
-    if (!LoggingRun.thread || !DuplicateHandle(GetCurrentProcess(), LoggingRun.thread, GetCurrentProcess(), &thread,
-                                               SYNCHRONIZE, FALSE, 0))
-        return;
     WaitCursor cursor;
-    while (RunState.load() == 2 && !SetupDone.load() && !WaitDispatchingMessages(thread, 50)) {
-    }
-    CloseHandle(thread);
+    WaitHandlingMessages([] { return RunState.load() != 2 || SetupDone.load() != 0; }, UINT32_MAX);
 }
 
 void StartRun(HWND view)
@@ -601,6 +601,7 @@ void ToggleHighSpeedMode(HWND view)
 
 void StartStopLogging(HWND view)
 {
+    if (RunEnding) return;
     if (TakeIndependentWiringWarning())
         ShowMessageBox(MainWindowOf(view), kIndependentWiringText, kIndependentWiringCaption, MB_OK | MB_ICONINFORMATION);
     switch (RunState.load()) {
