@@ -210,6 +210,22 @@ protected:
         return held;
     }
 
+    // Starts a run and, once rows are coming, holds the file at path as
+    // another program would: the run stops with the one message naming the
+    // file and the reason. The file is let go again.
+    void RunUntilTheFileIsHeld(const std::string& path)
+    {
+        ASSERT_TRUE(Start());
+        WaitUntil([&] { return FileRowValues(results_, 0).size() >= 2; }, 60000);
+        HANDLE held = Hold(path);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 60000),
+                  RowNotWrittenText(RowWriteFailure{path, ERROR_SHARING_VIOLATION}));
+        EXPECT_EQ(program_.Dialog("Pellucor", 3000), nullptr) << "one message";
+        EXPECT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000)) << ButtonText();
+        CloseHandle(held);
+    }
+
     // Each instrument's values of every row of the results file are readings
     // it sent, in order from the first, none left out.
     void ExpectRowsHoldReadings() const
@@ -276,15 +292,8 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
     MarkListsForSending();
     {
         SCOPED_TRACE("the results file");
-        ASSERT_TRUE(Start());
-        WaitUntil([&] { return FileRowValues(results_, 0).size() >= 2; }, 60000);
-        HANDLE held = Hold(results_);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 60000),
-                  RowNotWrittenText(RowWriteFailure{results_, ERROR_SHARING_VIOLATION}));
-        EXPECT_EQ(program_.Dialog("Pellucor", 3000), nullptr) << "one message";
-        EXPECT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000)) << ButtonText();
-        CloseHandle(held);
+        RunUntilTheFileIsHeld(results_);
+        if (HasFatalFailure()) return;
         ExpectRowsHoldReadings();
         const size_t rows = FileRowValues(results_, 0).size();
         DWORD_PTR listed = 0;
@@ -298,15 +307,8 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
         ASSERT_TRUE(ClickInto(Control(kCsvField)));
         program_.AnswerFileDialog("Select file for CSV logging", csv_);
         ASSERT_EQ(TextOf(Control(kCsvField)), csv_);
-        ASSERT_TRUE(Start());
-        WaitUntil([&] { return FileRowValues(results_, 0).size() >= 2; }, 60000);
-        HANDLE held = Hold(csv_);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 60000),
-                  RowNotWrittenText(RowWriteFailure{csv_, ERROR_SHARING_VIOLATION}));
-        EXPECT_EQ(program_.Dialog("Pellucor", 3000), nullptr) << "one message";
-        EXPECT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000)) << ButtonText();
-        CloseHandle(held);
+        RunUntilTheFileIsHeld(csv_);
+        if (HasFatalFailure()) return;
         // The log holds its marker, its heading and whole lines of the rows
         // before, each as the results file holds it.
         const std::string text = ReadFileBytes(csv_);
