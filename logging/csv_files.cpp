@@ -319,7 +319,8 @@ void OpenCsvLogFile(HWND owner, const char* fileName, char* out, size_t size, bo
 bool WriteCsvLogRow(const char* path, const ResultRow& row, bool overwrite, DWORD* error)
 {
     if (!path || !path[0]) return Succeeded(ERROR_INVALID_NAME, error);
-    if (!overwrite) return Succeeded(AppendToTextFile(path, [&row](FILE* file, bool) { WriteCsvRow(file, row, 0); }), error);
+    if (!overwrite)
+        return Succeeded(AppendToTextFile(path, [&row](FILE* file, bool) { WriteCsvRow(file, row, 0); }), error);
     ScratchFile scratch(path);
     if (!scratch.File()) return Succeeded(scratch.OpenError(), error);
     WriteCsvRow(scratch.File(), row, 0);

@@ -419,7 +419,6 @@ void StartRun(HWND view)
     if (AnySelectionIntegrates()) WaitForSetUp();
 }
 
-
 void OnRunFailed(HWND view, LPARAM code)
 {
     ShowMessageBox(MainWindowOf(view), RunFailureText(code).c_str(), kCaption, MB_OK | MB_ICONERROR);

@@ -439,8 +439,8 @@ TEST_F(CsvFiles, AnOverwrittenLogIsNeverFoundEmpty)
     std::string badText;
     std::thread reader([&] {
         while (!done.load()) {
-            HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+            const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+            HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
             if (file == INVALID_HANDLE_VALUE) {
                 ++bad;
                 badText = "missing";

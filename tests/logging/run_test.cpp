@@ -609,8 +609,8 @@ TEST_F(LoggingRunLong, AShortLineLeavesNoInstrumentAReadingBehind)
 TEST_F(LoggingRunLong, AResumedRunIntegratesFromTheResumeNotAcrossThePause)
 {
     constexpr int kWatts = 2, kIntegratedWatts = 19, kVoltageThd = 74;
-    kzbsim::Instrument* lan =
-        AddInstrument(0, Via::Lan, ItemList({{kWatts, PhasePh1}, {kIntegratedWatts, PhasePh1}, {kVoltageThd, PhasePh1}}));
+    const MultilogItemList list = ItemList({{kWatts, PhasePh1}, {kIntegratedWatts, PhasePh1}, {kVoltageThd, PhasePh1}});
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, list);
     ASSERT_TRUE(lan);
     lan->SetReadingSource([](int) { return std::vector<double>{3600.0, 0.0, 0.0}; });  // 1 W hour a second
     ASSERT_TRUE(Start(0.2, true, true));
