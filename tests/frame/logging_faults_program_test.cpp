@@ -274,7 +274,7 @@ TEST_F(LoggingFaultsProgramTest, StartAgainstASilentInstrumentNamesItAndKeepsThe
         const Lines commands = sims_[k]->Commands();
         const Lines setup = {"SUSPEN,ON", "*ESR?", "SUSPEN,OFF"};
         ASSERT_GE(commands.size(), setup.size());
-        EXPECT_EQ(std::search(commands.begin(), commands.end(), setup.begin(), setup.end()) != commands.end(), true);
+        EXPECT_NE(std::search(commands.begin(), commands.end(), setup.begin(), setup.end()), commands.end());
         EXPECT_EQ(std::count(commands.begin(), commands.end(), "DAV?"), 0);
         EXPECT_EQ(std::count(commands.begin(), commands.end(), "multil,0"), 0);
         sims_[k]->SetFault(kzbsim::Fault::None);
