@@ -11,6 +11,7 @@ MessageBoxHook g_messageBoxHook;
 FileDialogHook g_fileDialogHook;
 ShellOpenHook g_shellOpenHook;
 DebugOutputHook g_debugOutputHook;
+PostMessageHook g_postMessageHook;
 
 template <typename Hook>
 Hook CopyHook(const Hook& hook)
@@ -57,7 +58,14 @@ void DebugOutput(const char* text)
     OutputDebugStringA(text);
 }
 
+bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (auto hook = CopyHook(g_postMessageHook)) return hook(window, message, wParam, lParam);
+    return PostMessageA(window, message, wParam, lParam) != FALSE;
+}
+
 void SetMessageBoxHook(MessageBoxHook hook) { StoreHook(g_messageBoxHook, std::move(hook)); }
 void SetFileDialogHook(FileDialogHook hook) { StoreHook(g_fileDialogHook, std::move(hook)); }
 void SetShellOpenHook(ShellOpenHook hook) { StoreHook(g_shellOpenHook, std::move(hook)); }
 void SetDebugOutputHook(DebugOutputHook hook) { StoreHook(g_debugOutputHook, std::move(hook)); }
+void SetPostMessageHook(PostMessageHook hook) { StoreHook(g_postMessageHook, std::move(hook)); }

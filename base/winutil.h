@@ -99,6 +99,11 @@ void SetMenuItemsGreyed(HWND window, const UINT (&items)[N], bool greyed, UINT s
     SetMenuItemsGreyed(window, items, N, greyed, stayGreyed);
 }
 
+// The system's text of a Win32 error code (for example "There is not
+// enough space on the disk."), without its line end; "error <n>" when the
+// system has no text for it.
+std::string SystemErrorText(DWORD error);
+
 // True when left < x < right and top < y < bottom: the edges are outside.
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);
 

@@ -70,6 +70,11 @@ void RunScheduledTestStep(HWND window, int step)
         }
         AcknowledgeScheduledStep();
         break;
+    case kStepMathsErrors:
+        // The schedule goes on meanwhile: its next steps are taken in the
+        // dialog's own message loop.
+        ShowMathsErrors(window);
+        break;
     default:
         break;
     }

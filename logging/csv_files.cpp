@@ -1,6 +1,8 @@
 #include "logging/csv_files.h"
 
 #include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
 #include <share.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "base/timeutil.h"
 #include "base/wait_cursor.h"
 #include "link/link.h"
 #include "logging/csv_format.h"
@@ -57,38 +60,157 @@ const char* NoteOf(int64_t index)
     return note ? note : "";
 }
 
-// The export's rows, written to a scratch file beside path that replaces
-// path only once every row is in it.
-class ExportWriter {
-public:
-    explicit ExportWriter(const char* path) : path_(path), scratch_(std::string(path) + ".part")
-    {
-        file_ = _fsopen(scratch_.c_str(), "w", _SH_DENYWR);
-        if (file_) WriteCsvHeader(file_);
+// A file that another program may hold open a moment longer is given this
+// long to let go before a replacement counts as failed.
+constexpr DWORD kReplacePatienceMs = 500;
+constexpr DWORD kReplacePauseMs = 20;
+
+// The Win32 error of a failed write through the C runtime.
+DWORD WriteError()
+{
+    if (_doserrno != 0) return static_cast<DWORD>(_doserrno);
+    const DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_WRITE_FAULT;
+}
+
+// A text-mode stream over a file opened through its handle, so that a
+// refused open tells its reason. Null (and *error set) when it cannot open.
+FILE* OpenTextStream(const char* path, DWORD access, DWORD share, DWORD disposition, int appendFlag, HANDLE* handle,
+                     DWORD* error)
+{
+    *handle = CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (*handle == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        return nullptr;
     }
-    ~ExportWriter()
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(*handle), _O_TEXT | appendFlag);
+    if (fd < 0) {
+        CloseHandle(*handle);
+        *error = ERROR_TOO_MANY_OPEN_FILES;
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, appendFlag ? "a" : "w");
+    if (!file) {
+        _close(fd);
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    return file;
+}
+
+// What is written to a scratch file beside path (path.part), which takes
+// path's place only once it is whole: a reader of path, or the next start
+// after a crash, finds the old file or the new one, never one cut short or
+// emptied.
+class ScratchFile {
+public:
+    explicit ScratchFile(const char* path) : path_(path), scratch_(std::string(path) + ".part")
+    {
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        file_ = OpenTextStream(scratch_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, 0, &handle, &error_);
+        _doserrno = 0;
+    }
+    ~ScratchFile()
     {
         if (file_) std::fclose(file_);
         if (!done_) DeleteFileA(scratch_.c_str());
     }
-    bool Open() const { return file_ != nullptr; }
-    void Row(const ResultRow& row, int64_t index) { WriteCsvRow(file_, row, index); }
-    bool Finish()
+    FILE* File() const { return file_; }
+    // 0 while the scratch file is open, else why it could not be.
+    DWORD OpenError() const { return error_; }
+    // Closes the scratch file and puts it in place; 0, or the Win32 error.
+    DWORD Finish()
     {
-        const bool written = !std::ferror(file_);
-        const bool closed = std::fclose(file_) == 0;
+        DWORD error = std::fflush(file_) != 0 || std::ferror(file_) ? WriteError() : 0;
+        if (std::fclose(file_) != 0 && error == 0) error = WriteError();
         file_ = nullptr;
-        if (!written || !closed) return false;
-        done_ = MoveFileExA(scratch_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-        return done_;
+        if (error != 0) return error;
+        for (const uint64_t start = GetTimeMs();;) {
+            if (MoveFileExA(scratch_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                done_ = true;
+                return 0;
+            }
+            error = GetLastError();
+            const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+            if (!held || GetTimeMs() - start >= kReplacePatienceMs) return error;
+            Sleep(kReplacePauseMs);
+        }
     }
 
 private:
     std::string path_;
     std::string scratch_;
     FILE* file_ = nullptr;
+    DWORD error_ = 0;
     bool done_ = false;
 };
+
+// The export's rows, after the heading, in a scratch file that replaces the
+// file at path only once every row is in it.
+class ExportWriter {
+public:
+    explicit ExportWriter(const char* path) : scratch_(path)
+    {
+        if (scratch_.File()) WriteCsvHeader(scratch_.File());
+    }
+    bool Open() const { return scratch_.File() != nullptr; }
+    void Row(const ResultRow& row, int64_t index) { WriteCsvRow(scratch_.File(), row, index); }
+    bool Finish() { return scratch_.Finish() == 0; }
+
+private:
+    ScratchFile scratch_;
+};
+
+// Appends what write puts into the text file at path (created when missing;
+// others may read and write it meanwhile). write is told whether the file
+// was empty. A last line left without its line end (the writer was cut off
+// by a crash) is ended first, so that the new text starts on a line of its
+// own. All or nothing: when the write fails, the file is cut back to what it
+// held before, so that it keeps whole lines only. Returns 0, or the Win32
+// error.
+DWORD AppendToTextFile(const char* path, const std::function<void(FILE* file, bool empty)>& write)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    FILE* file = OpenTextStream(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS,
+                                _O_APPEND, &handle, &error);
+    if (!file) return error;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(handle, &size);
+    _doserrno = 0;
+    bool ended = true;
+    if (size.QuadPart > 0) {
+        LARGE_INTEGER last;
+        last.QuadPart = size.QuadPart - 1;
+        char c = '\n';
+        DWORD count = 0;
+        if (SetFilePointerEx(handle, last, nullptr, FILE_BEGIN) && ReadFile(handle, &c, 1, &count, nullptr) &&
+            count == 1 && c != '\n') {
+            // The bytes themselves: a line end cut after its carriage
+            // return takes the line feed alone.
+            const char* end = c == '\r' ? "\n" : "\r\n";
+            const LARGE_INTEGER zero{};
+            ended = SetFilePointerEx(handle, zero, nullptr, FILE_END) &&
+                    WriteFile(handle, end, static_cast<DWORD>(std::strlen(end)), &count, nullptr) &&
+                    count == std::strlen(end);
+            if (!ended) error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        }
+    }
+    if (ended) {
+        write(file, size.QuadPart == 0);
+        if (std::fflush(file) != 0 || std::ferror(file)) error = WriteError();
+    }
+    if (error != 0 && SetFilePointerEx(handle, size, nullptr, FILE_BEGIN)) SetEndOfFile(handle);
+    if (std::fclose(file) != 0 && error == 0) error = WriteError();
+    return error;
+}
+
+// Stores error (when asked for) and says whether the write succeeded.
+bool Succeeded(DWORD error, DWORD* out)
+{
+    if (out) *out = error;
+    return error == 0;
+}
 
 // Reads rows of the results file with a reader of its own, so that an
 // export on a worker thread never shares the views' reader.
@@ -178,38 +300,47 @@ void OpenCsvLogFile(HWND owner, const char* fileName, char* out, size_t size, bo
             if (answer == IDCANCEL) return;
             if (answer == IDNO) mode = "a";
         }
-        FILE* file = _fsopen(name.c_str(), mode, _SH_DENYNO);
-        if (!file) {
+        bool headed = false;
+        if (std::strcmp(mode, "a") == 0) {
+            headed = AppendToTextFile(name.c_str(), [](FILE* file, bool) { WriteCsvHeader(file); }) == 0;
+        } else if (FILE* file = _fsopen(name.c_str(), mode, _SH_DENYNO)) {
+            WriteCsvHeader(file);
+            headed = std::fclose(file) == 0;
+        }
+        if (!headed) {
             Inform(owner, kCsvNoFileNameText);
             return;
         }
-        WriteCsvHeader(file);
-        std::fclose(file);
     }
     if (size) CopyBounded(out, size, name.c_str());
     if (RememberCsvFileName) SaveCsvFileNameSetting(name.c_str());
 }
 
-bool WriteCsvLogRow(const char* path, const ResultRow& row, bool overwrite)
+bool WriteCsvLogRow(const char* path, const ResultRow& row, bool overwrite, DWORD* error)
 {
-    if (!path || !path[0]) return false;
-    FILE* file = _fsopen(path, overwrite ? "w" : "a", _SH_DENYNO);
-    if (!file) return false;
-    WriteCsvRow(file, row, 0);
-    std::fclose(file);
-    return true;
+    if (!path || !path[0]) return Succeeded(ERROR_INVALID_NAME, error);
+    if (!overwrite)
+        return Succeeded(AppendToTextFile(path, [&row](FILE* file, bool) { WriteCsvRow(file, row, 0); }), error);
+    ScratchFile scratch(path);
+    if (!scratch.File()) return Succeeded(scratch.OpenError(), error);
+    WriteCsvRow(scratch.File(), row, 0);
+    return Succeeded(scratch.Finish(), error);
 }
 
-bool AppendDirectCsvRow(const std::string& path, const ResultRow& row, int64_t line)
+bool AppendDirectCsvRow(const std::string& path, const ResultRow& row, int64_t line, DWORD* error)
 {
-    if (path.empty()) return false;
-    const bool existed = FileExists(path.c_str());
-    FILE* file = _fsopen(path.c_str(), "a+", _SH_DENYNO);
-    if (!file) return false;
-    if (!existed) WriteCsvHeader(file);
-    WriteCsvRow(file, row, line);
-    std::fclose(file);
-    return true;
+    if (path.empty()) return Succeeded(ERROR_INVALID_NAME, error);
+    return Succeeded(AppendToTextFile(path.c_str(),
+                                      [&row, line](FILE* file, bool empty) {
+                                          if (empty) WriteCsvHeader(file);
+                                          WriteCsvRow(file, row, line);
+                                      }),
+                     error);
+}
+
+bool AppendCsvText(const char* path, const std::function<void(FILE* file, bool empty)>& write, DWORD* error)
+{
+    return Succeeded(AppendToTextFile(path, write), error);
 }
 
 CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::vector<int64_t>& rowIndices,

@@ -50,13 +50,20 @@ void WriteCsvRow(FILE* file, const ResultRow& row, int64_t index);
 // marker and heading are written; out stays empty when the operator gave no
 // usable file.
 void OpenCsvLogFile(HWND owner, const char* fileName, char* out, size_t size, bool check);
-// The row of data mode 3 (appended) or 4 (the file rewritten with this row
-// only) to the CSV log at path. False when the file cannot be opened.
-bool WriteCsvLogRow(const char* path, const ResultRow& row, bool overwrite);
+// The row of data mode 3 (appended) or 4 (the file replaced by one holding
+// this row only) to the CSV log at path. An append ends a line that a crash
+// cut off first and leaves nothing of a row it could not write whole; the
+// replacement is written beside the file and moved into its place, so that
+// the log is never found empty. False, with the Win32 error in *error when
+// asked for, when the row could not be written.
+bool WriteCsvLogRow(const char* path, const ResultRow& row, bool overwrite, DWORD* error = nullptr);
 // A manual-log row appended to the "Log direct to .CSV?" file as line n (its
-// note goes with it), after the heading when the file is new. A file that
-// cannot be opened misses the row.
-bool AppendDirectCsvRow(const std::string& path, const ResultRow& row, int64_t line);
+// note goes with it), after the heading when the file is new or empty; as
+// WriteCsvLogRow appends.
+bool AppendDirectCsvRow(const std::string& path, const ResultRow& row, int64_t line, DWORD* error = nullptr);
+// Appends what write puts into the CSV file at path as WriteCsvLogRow
+// appends a row (write is told whether the file was empty).
+bool AppendCsvText(const char* path, const std::function<void(FILE* file, bool empty)>& write, DWORD* error = nullptr);
 
 // What an export can be told while it runs: the number of rows (once), each
 // row written, and a flag that ends it early. A cancelled or failed export

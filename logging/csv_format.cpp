@@ -18,6 +18,7 @@
 #include "link/slots.h"
 #include "logging/equation_store.h"
 #include "logging/maths_engine.h"
+#include "logging/row_dispatch.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
 
@@ -31,16 +32,6 @@ constexpr const char* kVloOutputPrefix = "VLOOutput";
 constexpr size_t kEquationFieldSize = 128;
 // Imported rows carry this date unless a date column gives another.
 constexpr WORD kImportYear = 2009, kImportMonth = 12, kImportDay = 1;
-
-SYSTEMTIME ToSystemTime(uint64_t fileTime)
-{
-    FILETIME time;
-    time.dwLowDateTime = static_cast<DWORD>(fileTime);
-    time.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
-    SYSTEMTIME calendar{};
-    FileTimeToSystemTime(&time, &calendar);
-    return calendar;
-}
 
 std::string EquationHeading(int k, const MultilogRecord& record, int i)
 {
@@ -256,11 +247,9 @@ std::string CsvValueText(double value, char decimalMark)
 std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
                        const CsvStyle& style, const CsvTiming& timing, const char* note)
 {
-    DurationParts time = ToSystemTime(row.localFileTime);
-    if (timing.fromRunStart) {
-        const DurationParts start = ToSystemTime(timing.runStartFileTime);
-        time = MsToDuration(DurationToMs(start, false) + (row.elapsedMs & 0xFFFFFFFFu), false);
-    }
+    // From the run's start, the hours wrap at 24, so that a log that runs
+    // past midnight goes on at 00 and still reads back as times of day.
+    const DurationParts time = ResultRowTimeOfDay(row, timing.fromRunStart, timing.runStartFileTime);
     std::string line = StringPrintf("%02d:%02d:%02d%c%03d", time.wHour, time.wMinute, time.wSecond,
                                     style.decimalMark, time.wMilliseconds);
     if (style.dateColumn)

@@ -72,14 +72,16 @@ const VloInputDef* InputOf(const MultilogRecord& record, int32_t code)
     return number >= 1 && number <= kMaxVloNumber ? &record.inputs[number] : nullptr;
 }
 
-// Waits until the instrument reports a reading ready, 50 asks at most.
+// Waits until the instrument reports a reading ready, 50 asks at most. An
+// instrument that lets one ask go unanswered for its whole reply time-out
+// is not asked again: 50 more would hold the run up for minutes.
 void WaitForData(InstrumentSlot& slot, const SetupStopCheck& stopRequested)
 {
     for (int i = 0; i < kDataTries && !Stopped(stopRequested); ++i) {
         SendCommand("DAV?\n", slot);
         char reply[kDataReplySize];
         ReceiveReply(reply, sizeof reply, slot);
-        if (std::atoi(reply) != 0) return;
+        if (reply[0] == '\0' || std::atoi(reply) != 0) return;
     }
 }
 
@@ -136,6 +138,13 @@ int SendMultilogSetup(int slotIndex, const SetupStopCheck& stopRequested)
     SendCommand("*ESR?\n", *slot);  // clears the event status; the answer is not used
     char cleared[kClearingReplySize];
     ReceiveReply(cleared, sizeof cleared, *slot);
+    if (cleared[0] == '\0') {
+        // Nothing within the reply time-out: a silent instrument, given up
+        // at once rather than after the tries of every line and the data
+        // wait. Its front panel is released in case it hears.
+        SendCommand("SUSPEN,OFF\n", *slot);
+        return Stopped(stopRequested) ? kSetupStopped : kSetupNoReply;
+    }
 
     int r = SendMultilogItem(0, 0, 0, slotIndex, stopRequested);
     const int t = UsesInstrumentTimeItem() ? 1 : 0;

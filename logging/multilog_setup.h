@@ -13,7 +13,8 @@
 //
 // Every exchange ends: a reply time-out, three tries of an unanswered line,
 // a bounded patience with an instrument that keeps saying it is busy, and
-// the caller's stop check, asked between exchanges.
+// the caller's stop check, asked between exchanges. An instrument that does
+// not answer the first query within its reply time-out is given up at once.
 #include <cstdint>
 #include <functional>
 
@@ -46,7 +47,9 @@ bool UsesInstrumentTimeItem();
 // [slotIndex] (its link open). Returns kSetupAccepted when every line was
 // accepted, kSetupNoReply, kSetupStopped, kSetupStillBusy, or the status of
 // the first refused line. "SUSPEN,OFF" is sent whatever happened; the data
-// wait follows (up to 50 "DAV?"), unless the stop check says stop.
+// wait follows (up to 50 "DAV?", ending at one left unanswered), unless the
+// stop check says stop or the instrument did not answer the first query
+// (kSetupNoReply after "SUSPEN,ON", "*ESR?" and "SUSPEN,OFF").
 int SendMultilogSetup(int slotIndex, const SetupStopCheck& stopRequested = {});
 
 // Sends one list line, "multil,<position>,<phase>,<code>" (position 0:

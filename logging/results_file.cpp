@@ -182,12 +182,18 @@ ResultsFileHeader MakeResultsFileHeader(const MultilogRecord (&records)[kMultilo
     return header;
 }
 
-int64_t AppendResultRow(const char* path, const ResultRow& row)
+int64_t AppendResultRow(const char* path, const ResultRow& row, DWORD* error)
 {
+    DWORD ignored = 0;
+    DWORD& failure = error ? *error : ignored;
+    failure = 0;
     // Other readers allowed, other writers refused.
     HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (file == INVALID_HANDLE_VALUE) {
+        failure = GetLastError();
+        return -1;
+    }
     int64_t size = SettleForAppend(file);
     bool written = size >= 0;
     if (written && size == 0) {
@@ -196,6 +202,10 @@ int64_t AppendResultRow(const char* path, const ResultRow& row)
         if (written) size = kResultsHeaderSize;
     }
     if (written) written = WriteAtEnd(file, &row, sizeof row);
+    if (!written) {
+        failure = GetLastError();
+        if (failure == 0) failure = ERROR_WRITE_FAULT;  // a short write without a reason
+    }
     if (!written && size >= 0) {
         // Leave no partial row behind (a full disk, say).
         LARGE_INTEGER position;

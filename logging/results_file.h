@@ -96,7 +96,8 @@ ResultsFileHeader MakeResultsFileHeader(const MultilogRecord (&records)[kMultilo
 // is short or foreign, is (re)created with the header of the live
 // MultilogRecords first; a partial last row left by an interrupted writer is
 // cut off before the row is added, so that every row stays at its place.
-int64_t AppendResultRow(const char* path, const ResultRow& row);
+// error (when given) receives the Win32 error of a failure.
+int64_t AppendResultRow(const char* path, const ResultRow& row, DWORD* error = nullptr);
 
 // ---------------------------------------------------------------------------
 // Reading (the user-interface thread)

@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "base/timeutil.h"
 #include "base/wait_cursor.h"
+#include "base/winutil.h"
 #include "link/slots.h"
 #include "logging/csv_files.h"
 #include "logging/multilog.h"
@@ -28,6 +29,9 @@ int64_t MemoryRowCapacity = 0;
 namespace {
 
 constexpr int64_t kMemoryRowStep = 100000;
+
+// A row of the present run could not be written (NoteRowWriteFailure).
+bool RowFilesFailed = false;
 
 // Grows panel k's points so that ResultCount fits; false when there is no
 // array (it could not grow, or ResultCount is -1).
@@ -142,9 +146,26 @@ void FreeMemoryRows()
     MemoryRowCapacity = 0;
 }
 
-void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
+std::string RowNotWrittenText(const RowWriteFailure& failure)
 {
-    if (n < 0) return;
+    return StringPrintf("A row could not be written to\n%s\n\n%s\n\nLogging has stopped. The rows written before "
+                        "it are kept.",
+                        failure.path.c_str(), SystemErrorText(failure.error).c_str());
+}
+
+bool NoteRowWriteFailure(const RowWriteFailure& failure)
+{
+    if (failure.error == 0 || RowFilesFailed) return false;
+    RowFilesFailed = true;
+    return true;
+}
+
+void ResumeRowFiles() { RowFilesFailed = false; }
+
+RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
+{
+    RowWriteFailure failure;
+    if (n < 0) return failure;
     if (bulk && windows.list) {
         WaitCursor cursor;
         SendMessageA(windows.list, WM_SETREDRAW, FALSE, 0);
@@ -153,7 +174,7 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
         InvalidateRect(windows.list, nullptr, TRUE);
     }
     OutputDebugStringA(StringPrintf("row %lld\n", static_cast<long long>(n)).c_str());
-    if (ReadResultRow(n, &CurrentRow) != 0) return;
+    if (ReadResultRow(n, &CurrentRow) != 0) return failure;
     const int32_t mode = DataMode.load();
     if (mode != 0) ShowElapsedTime(windows);
     switch (mode) {
@@ -163,18 +184,23 @@ void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
         for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
         break;
     case 2:
-        AppendScheduledTestRow(n, CurrentRow);
+        if (!RowFilesFailed) AppendScheduledTestRow(n, CurrentRow, &failure.error, &failure.path);
         break;
     case 3:
     case 4:
-        // A log that cannot be opened misses the row; the run goes on.
-        WriteCsvLogRow(CsvLogPath, CurrentRow, mode == 4);
+        // Without a log chosen (no run started it) there is nothing to write.
+        if (!RowFilesFailed && CsvLogPath[0]) {
+            WriteCsvLogRow(CsvLogPath, CurrentRow, mode == 4, &failure.error);
+            failure.path = CsvLogPath;
+        }
         break;
     default:
         // Manual log adds rows through "APPEND".
         break;
     }
     for (HWND panel : windows.panels) RepaintPanel(panel);
+    if (!NoteRowWriteFailure(failure)) failure = RowWriteFailure{};
+    return failure;
 }
 
 void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const ResultRow& row)

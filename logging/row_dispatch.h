@@ -81,11 +81,29 @@ struct RowDispatchWindows {
     HWND panels[kResultInstrumentCount] = {};       // results panels 1 to 4
 };
 
+// A file that a row could not be written to, and the Win32 error (0: no
+// failure).
+struct RowWriteFailure {
+    std::string path;
+    DWORD error = 0;
+};
+// The operator's message for a failure: the file, the reason, and that the
+// rows written before are kept.
+std::string RowNotWrittenText(const RowWriteFailure& failure);
+// Notes that a row of the present run could not be written. True for the
+// run's first such failure, which the caller reports (and ends the run);
+// from then on the rows still on their way are written to no CSV log or
+// test file, so that none of them holds a row after a gap.
+bool NoteRowWriteFailure(const RowWriteFailure& failure);
+// A run or scheduled test starts: its rows are written again.
+void ResumeRowFiles();
+
 // Row n of the results file (ResultCount already n): bulk first lists rows 0
 // to n - 1 (a reload); then reads the row back as CurrentRow and files it by
 // DataMode, and posts 112 (lParam 0) to every visible panel. A row that
-// cannot be read is dropped.
-void DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk);
+// cannot be read is dropped. Returns the run's first failure to write the
+// row to its CSV log or test file (NoteRowWriteFailure), error 0 otherwise.
+RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk);
 // High-speed row n (already kept as memory row n): CurrentRow, a list line
 // (whose cells show MemoryRowText), instrument 1's trend point, panel 1
 // repainted.

@@ -188,6 +188,12 @@ void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool eve
 
 }  // namespace
 
+void RestartIntegration()
+{
+    for (PollLoopState* state : {&TimedLoopState, &FreeRunningLoopState, &FastLoopState})
+        state->restartIntegration = true;
+}
+
 void ResetRowPipeline()
 {
     LoggingRunStartTime = 0;
@@ -236,7 +242,8 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
 
     // C. Integration where the instruments cannot integrate themselves.
     const bool memory = destination == RowDestination::Memory;
-    const bool restart = memory ? ResultCount == -1 : !ResultsFileExists();
+    const bool restart = state.restartIntegration || (memory ? ResultCount == -1 : !ResultsFileExists());
+    state.restartIntegration = false;
     Integrate(only, nowMs, wallMs, restart, memory, state);
 
     // D. Equations.
@@ -245,13 +252,21 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
 
     // E. Hand-over.
     if (!memory) {
-        int64_t index = AppendResultRow(ResultsFilePath, AcquiredRow);
-        PostMessageA(run.resultsWindow, WM_COMMAND, kNewRowCommand, static_cast<LPARAM>(index));
+        DWORD error = 0;
+        const int64_t index = AppendResultRow(ResultsFilePath, AcquiredRow, &error);
+        if (index < 0) {
+            // Only written rows are announced; the operator is told once,
+            // and the run ends rather than go on losing rows.
+            run.rowNotWritten = 1;
+            PostRunReport(run.resultsWindow, kRowNotWrittenCommand, static_cast<LPARAM>(error));
+            return RowOutcome::NotWritten;
+        }
+        PostRunReport(run.resultsWindow, kNewRowCommand, static_cast<LPARAM>(index));
         return RowOutcome::Formed;
     }
     ResultRow* copy = new (std::nothrow) ResultRow(AcquiredRow);
     if (!copy) return RowOutcome::OutOfMemory;
-    if (!PostMessageA(run.resultsWindow, WM_COMMAND, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(copy))) delete copy;
+    if (!PostRunReport(run.resultsWindow, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(copy))) delete copy;
     return RowOutcome::Formed;
 }
 
@@ -327,6 +342,8 @@ uint8_t PollFreeRunningResults(LoggingRunParams& run)
     static double values[kRunInstruments][kMaxMultilogItems + 1];
     std::memset(values, 0, sizeof values);
     uint8_t every = 0;
+    bool whole = true;    // every instrument's line of this round has its values
+    bool silent = false;  // an instrument sent nothing
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Started(run, k)) continue;
         every |= static_cast<uint8_t>(1u << k);
@@ -335,8 +352,9 @@ uint8_t PollFreeRunningResults(LoggingRunParams& run)
         int n = ReceiveValueFields(values[k], expected, slot, nullptr, 0);
         if (n < 0) {
             // Nothing came within the reply time-out: the stream may be
-            // spent or its request lost; ask again.
-            return static_cast<uint8_t>(1u << k);
+            // spent or its request lost.
+            silent = true;
+            continue;
         }
         // Every line counts towards the renewal, good or not, so that a
         // stream with lost or short lines is renewed before it runs dry.
@@ -344,9 +362,14 @@ uint8_t PollFreeRunningResults(LoggingRunParams& run)
             SendCommand(run.requestLine, slot);
             RowsSinceRequest[k] = 0;
         }
-        if (n != expected) return 0;
+        // A line with the wrong count forms no row; the lines of the
+        // instruments after it in this round are read all the same.
+        if (n != expected) whole = false;
     }
-    if (every == 0) return 0;
+    // Every stream is asked again, so that they start afresh together and
+    // no instrument's lines are paired with another round's.
+    if (silent) return every;
+    if (every == 0 || !whole) return 0;
     if (FormRow(values, t, -1, FreeRunningLoopState, RowDestination::ResultsFile, run) ==
         RowOutcome::FrequencyLimit)
         return every;

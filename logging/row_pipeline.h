@@ -48,6 +48,9 @@ struct InstrumentClock {
 struct PollLoopState {
     InstrumentClock clock;
     uint64_t lastRowMs = 0;       // monotonic time of the previous row
+    // The next row starts the integration afresh (the first row of a run):
+    // a resumed run does not integrate across its pause.
+    bool restartIntegration = false;
 };
 
 // Where the row goes: the results file and command 111, or a heap copy and
@@ -59,7 +62,12 @@ enum class RowOutcome {
     Formed,          // a row was appended / posted
     FrequencyLimit,  // a frequency item exceeded its limit: no row
     OutOfMemory,     // no heap copy could be made: the run must end
+    NotWritten,      // the results file refused the row: reported, the run must end
 };
+
+// Marks every loop's next row as the first of a run (the thread, as a run
+// starts).
+void RestartIntegration();
 
 
 // Whether the lists start with the time item, by loop.
@@ -76,8 +84,12 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
 
 // One poll of the timed loop: at most one row, appended and announced.
 void PollTimedResults(LoggingRunParams& run);
-// One pass of the free-running loop: the instruments (bit k) to drain and
-// ask again; 0 normally.
+// One pass of the free-running loop: one line from every started
+// instrument, so that their streams stay in step (a line with the wrong
+// number of values forms no row, but the others' lines of that round are
+// read all the same). Returns the instruments (bit k) to drain and ask
+// again: every one when one of them sent nothing within its reply time-out
+// or a frequency was over its limit; 0 normally.
 uint8_t PollFreeRunningResults(LoggingRunParams& run);
 // One read of the high-speed loop: whether instrument 1 must be asked
 // again. *outOfMemory is set when the run must end.

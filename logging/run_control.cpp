@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/seams.h"
 #include "base/strings.h"
+#include "base/timeutil.h"
 #include "base/wait_cursor.h"
 #include "config/instrument_config.h"
 #include "link/comms_log.h"
@@ -16,6 +18,7 @@
 #include "link/slots.h"
 #include "logging/csv_files.h"
 #include "logging/multilog_setup.h"
+#include "logging/row_dispatch.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
 
@@ -51,6 +54,10 @@ constexpr int kFastOffLines = 3;
 constexpr int kModeRepeats = 5;
 constexpr int kMaxHighSpeedItems = 18;
 constexpr int kThdCodes[] = {74, 75};
+// A post the queue refuses is tried again after this pause; once the run
+// has stopped, for this long at most.
+constexpr DWORD kRefusedPostPauseMs = 10;
+constexpr uint64_t kRefusedPostPatienceMs = 2000;
 
 bool IndependentWiringWarned = false;
 
@@ -100,20 +107,20 @@ bool PrepareInstrument(LoggingRunParams& run, int k)
     InstrumentSlot& slot = InstrumentSlots[k];
     MultilogRecord& record = MultilogRecords[k];
     if (ControlLink(LinkOpen, slot) != 0) {
-        PostMessageA(run.resultsWindow, WM_COMMAND, kRunFailedCommand, RunFailureCode(RunFailure::LinkNotOpened, k));
+        PostRunReport(run.resultsWindow, kRunFailedCommand, RunFailureCode(RunFailure::LinkNotOpened, k));
         return false;
     }
     DrainInput(slot, 100);
     DrainInput(slot, 10);
     bool ok = true;
     if (record.resend) {
-        if (SendMultilogSetup(k, [] { return !RunGoesOn(); }) == kSetupAccepted) {
+        const int result = SendMultilogSetup(k, [] { return !RunGoesOn(); });
+        if (result == kSetupAccepted) {
             record.resend = 0;
         } else {
             ok = false;
-            if (RunGoesOn())
-                PostMessageA(run.resultsWindow, WM_COMMAND, kRunFailedCommand,
-                             RunFailureCode(RunFailure::ListRefused, k));
+            const RunFailure reason = result == kSetupNoReply ? RunFailure::NoAnswer : RunFailure::ListRefused;
+            if (RunGoesOn()) PostRunReport(run.resultsWindow, kRunFailedCommand, RunFailureCode(reason, k));
         }
     }
     if (FastRun(run)) SendFastBlock("fast,on\n", kFastOnLines);
@@ -188,12 +195,40 @@ std::string RunFailureText(LPARAM code)
     const int slot = static_cast<int>(code % 16) + 1;
     if (code / 16 == static_cast<LPARAM>(RunFailure::LinkNotOpened))
         return StringPrintf("Logging could not start: the link to instrument %d could not be opened.", slot);
+    if (code / 16 == static_cast<LPARAM>(RunFailure::NoAnswer))
+        return StringPrintf("Logging could not start: instrument %d did not answer.", slot);
     return StringPrintf("Logging could not start: instrument %d did not accept its multilog list.", slot);
+}
+
+bool PostRunReport(HWND window, int command, LPARAM lParam)
+{
+    uint64_t stoppedSince = 0;
+    while (!PostToWindow(window, WM_COMMAND, static_cast<WPARAM>(command), lParam)) {
+        if (!IsWindow(window)) return false;
+        if (!RunGoesOn()) {
+            const uint64_t now = GetTimeMs();
+            if (stoppedSince == 0) stoppedSince = now;
+            if (now - stoppedSince > kRefusedPostPatienceMs) return false;
+        }
+        Sleep(kRefusedPostPauseMs);
+    }
+    return true;
 }
 
 unsigned __stdcall MeasurementThread(void* block)
 {
     LoggingRunParams& run = *static_cast<LoggingRunParams*>(block);
+
+    // The THD and integrator set-up writes to the instruments, whose replies
+    // may be long in coming: here it holds up no window.
+    if (run.setUpInstruments) {
+        int32_t counted = 0;
+        if (SetUpThdAndIntegrator(counted, [] { return !RunGoesOn(); }))
+            PostRunReport(run.resultsWindow, kRefreshPanelCommand, 0);
+    }
+    // The first row of this run integrates from this run on, not across the
+    // time since the run before (a pause).
+    RestartIntegration();
 
     // 1. Preparation.
     for (int k = 0; k < kRunInstruments; ++k) {
@@ -237,12 +272,12 @@ unsigned __stdcall MeasurementThread(void* block)
         }
         // 8. The poll loop.
         uint32_t ticksSeen = run.ticks;
-        while (RunGoesOn()) {
+        while (RunGoesOn() && !run.rowNotWritten) {
             if (HighSpeedMode.load() && !run.timed) {
                 bool outOfMemory = false;
                 if (PollFastBinaryResults(run, &outOfMemory)) SendRequest(run, 0);
                 if (outOfMemory) {
-                    PostMessageA(run.resultsWindow, WM_COMMAND, kRunOutOfMemoryCommand, 0);
+                    PostRunReport(run.resultsWindow, kRunOutOfMemoryCommand, 0);
                     exitCode = static_cast<unsigned>(-1);
                     break;
                 }
@@ -274,7 +309,7 @@ void CALLBACK MeasurementTimerProc(void* block, DWORD, DWORD)
 
 bool StartMeasurementThread(HWND owner, HWND resultsWindow, double interval, bool timed, bool fast,
                             int32_t equationCount, int32_t autoAppendSeconds,
-                            std::function<void(int32_t)> startAutoAppend)
+                            std::function<void(int32_t)> startAutoAppend, bool setUpInstruments)
 {
     if (!LoggingRun.thread) {
         LoggingRun = LoggingRunParams{};
@@ -290,6 +325,7 @@ bool StartMeasurementThread(HWND owner, HWND resultsWindow, double interval, boo
             LoggingRun.fast = fast ? 1 : 0;
             LoggingRun.autoAppendSeconds = autoAppendSeconds;
             LoggingRun.startAutoAppend = std::move(startAutoAppend);
+            LoggingRun.setUpInstruments = setUpInstruments ? 1 : 0;
             uintptr_t handle = _beginthreadex(nullptr, 0, MeasurementThread, &LoggingRun, 0, nullptr);
             LoggingRun.thread = reinterpret_cast<HANDLE>(handle);
             if (LoggingRun.thread) return true;
@@ -299,9 +335,10 @@ bool StartMeasurementThread(HWND owner, HWND resultsWindow, double interval, boo
     return false;
 }
 
-void JoinMeasurementThread()
+void JoinMeasurementThread(const std::function<void(HANDLE thread)>& wait)
 {
     if (!LoggingRun.thread) return;
+    if (wait) wait(LoggingRun.thread);
     WaitForSingleObject(LoggingRun.thread, INFINITE);
     CloseHandle(LoggingRun.thread);
     LoggingRun.thread = nullptr;
@@ -321,12 +358,22 @@ void ZeroIntegrators(bool linksOpen)
     }
 }
 
-bool SetUpThdAndIntegrator(int32_t& equationCount)
+int32_t RunEquationCount()
+{
+    int32_t count = 0;
+    for (int k = 0; k < kRunInstruments; ++k)
+        if (Connected(k)) count += MultilogRecords[k].equationCount;
+    return count;
+}
+
+bool SetUpThdAndIntegrator(int32_t& equationCount, const std::function<bool()>& stopRequested)
 {
     WaitCursor cursor;
+    equationCount += RunEquationCount();
     bool panelRefresh = false;
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Connected(k)) continue;
+        if (stopRequested && stopRequested()) break;
         InstrumentSlot& slot = InstrumentSlots[k];
         instrument_config* config = SlotConfigs[k];
         const MultilogRecord& record = MultilogRecords[k];
@@ -338,7 +385,6 @@ bool SetUpThdAndIntegrator(int32_t& equationCount)
             } catch (int) {
             }
         }
-        equationCount += record.equationCount;
         if (record.itemCount > 0 && config) {
             if (record.thdCount > 0) {
                 const bool lowSeries = slot.seriesCode == SeriesKzb62 || slot.seriesCode == SeriesKzb63;
@@ -487,12 +533,12 @@ bool AnySelectionIntegrates()
     return false;
 }
 
-bool StopLoggingRun()
+bool StopLoggingRun(const std::function<void(HANDLE thread)>& wait)
 {
     LogRunEvent("**PAUSE MEASUREMENT**");
     SetupDone = 0;
     RunState = DataMode.load() == 1 ? 3 : 0;
-    JoinMeasurementThread();
+    JoinMeasurementThread(wait);
     return LoggingRun.mathsError != 0;
 }
 
@@ -503,12 +549,11 @@ void StopScheduledTest()
 }
 
 bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, int32_t autoAppendSeconds,
-                     std::function<void(int32_t)> startAutoAppend, const std::function<void()>& refreshPanel)
+                     std::function<void(int32_t)> startAutoAppend)
 {
-    int32_t equations = 0;
-    if (SetUpThdAndIntegrator(equations) && refreshPanel) refreshPanel();
     SetupDone = 0;
     RunState = 2;
-    return StartMeasurementThread(owner, resultsWindow, plan.interval, plan.timed, plan.freeze, equations,
-                                  autoAppendSeconds, std::move(startAutoAppend));
+    ResumeRowFiles();
+    return StartMeasurementThread(owner, resultsWindow, plan.interval, plan.timed, plan.freeze, RunEquationCount(),
+                                  autoAppendSeconds, std::move(startAutoAppend), true);
 }

@@ -30,8 +30,18 @@ constexpr int kRunFailedCommand = 167;
 // No memory for a high-speed row: the thread has ended (exit code -1); the
 // receiver tells the operator, salvages the memory rows and closes.
 constexpr int kRunOutOfMemoryCommand = 168;
+// A row could not be appended to the results file (ResultsFilePath); lParam:
+// the Win32 error. The thread has stopped polling and ends its run on the
+// instruments; the rows before it are in the file and announced, this one
+// and no later one. The receiver tells the operator and completes the stop.
+constexpr int kRowNotWrittenCommand = 169;
+// The THD and integrator set-up of a run started from the run button changed
+// an instrument's configuration model: the panel shows its page again.
+constexpr int kRefreshPanelCommand = 170;
 
-enum class RunFailure : int { LinkNotOpened = 1, ListRefused = 2 };
+// The run could not be prepared: an instrument's link did not open, it
+// refused its multilog list, or it did not answer within its reply time-out.
+enum class RunFailure : int { LinkNotOpened = 1, ListRefused = 2, NoAnswer = 3 };
 inline LPARAM RunFailureCode(RunFailure reason, int slot) { return static_cast<LPARAM>(reason) * 16 + slot; }
 // The operator's message for a kRunFailedCommand's lParam.
 std::string RunFailureText(LPARAM code);
@@ -62,7 +72,19 @@ struct LoggingRunParams {
     char requestLine[32] = {};
     uint8_t requestSet = 0;
     uint8_t failed = 0;            // preparation failed: no polls
+    // The thread first sets up THD and integrators (a run started from the
+    // run button, so that no instrument is waited for on the user-interface
+    // thread).
+    uint8_t setUpInstruments = 0;
+    uint8_t rowNotWritten = 0;     // a row could not be written: no more polls
 };
+
+// Posts a report of the run's threads to a window. A post that the queue
+// refuses is tried again until it is taken, so that no row is dropped; it
+// is given up only when the window has gone, or when the run has stopped
+// and the queue still refuses it after a while (the window then no longer
+// waits for rows). True when the post was taken.
+bool PostRunReport(HWND window, int command, LPARAM lParam);
 
 extern LoggingRunParams LoggingRun;
 // Rows read from instrument k since its request line was last sent.
@@ -73,15 +95,19 @@ extern int32_t RowsSinceRequest[kRunInstruments];
 // thread still running is not replaced. Returns whether a thread runs; on
 // false RunState is 0 and the caller shows the maths-errors dialog (maths
 // error set) or kThreadFailedText.
+// With setUpInstruments the thread runs SetUpThdAndIntegrator before it
+// prepares the instruments (and posts kRefreshPanelCommand when the panel
+// must show its page again).
 bool StartMeasurementThread(HWND owner, HWND resultsWindow, double interval, bool timed, bool fast,
                             int32_t equationCount, int32_t autoAppendSeconds = 0,
-                            std::function<void(int32_t)> startAutoAppend = {});
+                            std::function<void(int32_t)> startAutoAppend = {}, bool setUpInstruments = false);
 // Thread procedure (the block as argument); 0, or -1 after running out of memory.
 unsigned __stdcall MeasurementThread(void* block);
 // Completion routine of the waitable timer: one more period.
 void CALLBACK MeasurementTimerProc(void* block, DWORD timerLow, DWORD timerHigh);
-// Waits (without time-out) for the measurement thread and closes its handle.
-void JoinMeasurementThread();
+// Waits (without time-out) for the measurement thread and closes its handle;
+// wait (when given) is the caller's own way of waiting for the handle.
+void JoinMeasurementThread(const std::function<void(HANDLE thread)>& wait = {});
 
 // Sends the control byte and "ZERO\n" to every connected instrument, then
 // drains 500 ms; opens and closes each link unless linksOpen.
@@ -91,7 +117,12 @@ void ZeroIntegrators(bool linksOpen);
 // run (links opened and closed here). Adds the equation items of the four
 // selections to equationCount. Returns whether the configuration panel
 // must show its page again (the caller, on the user-interface thread).
-bool SetUpThdAndIntegrator(int32_t& equationCount);
+// stopRequested (when set) is asked before each instrument: true leaves
+// the rest alone.
+bool SetUpThdAndIntegrator(int32_t& equationCount, const std::function<bool()>& stopRequested = {});
+// The equation items of the connected instruments' selections, as
+// SetUpThdAndIntegrator counts them.
+int32_t RunEquationCount();
 
 // Enters or leaves high-speed mode for the engine: sets HighSpeedMode and
 // marks every instrument's list for resending, since the time item and the
@@ -148,8 +179,10 @@ bool TakeIndependentWiringWarning();
 bool AnySelectionIntegrates();
 
 // Ends a running run (RunState 2): comms-log line, RunState 3 in data mode 1
-// and 0 otherwise, waits for the thread. Returns the maths error flag.
-bool StopLoggingRun();
+// and 0 otherwise, waits for the thread (through wait, when given: the
+// caller's own way of waiting for the thread's handle). Returns the maths
+// error flag.
+bool StopLoggingRun(const std::function<void(HANDLE thread)>& wait = {});
 // Writes a marker line of a run to the comms log: the local time
 // ("%02d:%02d:%02d.%03d"), a tab, the text and a line end.
 void LogRunEvent(const char* what);
@@ -157,9 +190,8 @@ void LogRunEvent(const char* what);
 // A press while a scheduled test runs: comms-log line, ScheduledTestActive
 // cleared (the scheduler ends the test).
 void StopScheduledTest();
-// The start proper after the checks: SetUpThdAndIntegrator; refreshPanel
-// when that changed an instrument's settings, while the links are still free
-// (the panel may write the Mode); RunState 2; the thread. Returns whether the
-// thread started.
+// The start proper after the checks: RunState 2 and the thread, which sets
+// up THD and integrators itself (the panel is told by kRefreshPanelCommand).
+// Returns whether the thread started.
 bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, int32_t autoAppendSeconds,
-                     std::function<void(int32_t)> startAutoAppend, const std::function<void()>& refreshPanel);
+                     std::function<void(int32_t)> startAutoAppend);

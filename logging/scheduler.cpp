@@ -14,6 +14,7 @@
 #include "link/link.h"
 #include "link/slots.h"
 #include "logging/maths_engine.h"
+#include "logging/row_dispatch.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
 #include "logging/scheduler_ids.h"
@@ -214,7 +215,16 @@ double ParseSiNumber(const char* text, uint8_t* valid)
 
 void TakeScheduledTestStep(int step)
 {
-    if (step == kStepBegin) ScheduledRowsStart = CurrentTest.start;
+    if (step != kStepBegin) return;
+    for (int k = 0; k < kMultilogSlotCount; ++k) {
+        MultilogRecords[k] = CurrentTest.records[k];
+        MultilogRecords[k].slot = k;
+        MultilogRecords[k].resend = 1;
+    }
+    BuildMathsEngine();
+    ScheduledRowsStart = CurrentTest.start;
+    ResumeRowFiles();
+    AcknowledgeScheduledStep();
 }
 
 void AcknowledgeScheduledStep()
@@ -222,14 +232,17 @@ void AcknowledgeScheduledStep()
     if (Scheduler.stepDone) SetEvent(Scheduler.stepDone);
 }
 
-void AppendScheduledTestRow(int64_t n, const ResultRow& row)
+bool AppendScheduledTestRow(int64_t n, const ResultRow& row, DWORD* error, std::string* path)
 {
     const std::string name = ScheduledTestFileName(ScheduleExportDir, ScheduledRowsStart);
-    FILE* file = _fsopen(name.c_str(), "a", _SH_DENYNO);
-    if (!file) return;
-    if (n == 0 && ScheduledTestFileFormat.heading) ScheduledTestFileFormat.heading(file);
-    if (ScheduledTestFileFormat.row) ScheduledTestFileFormat.row(file, row, n);
-    std::fclose(file);
+    if (path) *path = name;
+    return AppendCsvText(
+        name.c_str(),
+        [n, &row](FILE* file, bool) {
+            if (n == 0 && ScheduledTestFileFormat.heading) ScheduledTestFileFormat.heading(file);
+            if (ScheduledTestFileFormat.row) ScheduledTestFileFormat.row(file, row, n);
+        },
+        error);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,19 +252,22 @@ namespace {
 
 void PostStep(const SchedulerBlock& block, ScheduledTestStep step)
 {
-    PostMessageA(block.owner, WM_COMMAND, kScheduledTestStepCommand, step);
+    PostRunReport(block.owner, kScheduledTestStepCommand, step);
 }
 
-// A step the scheduler waits for: the end step clears the results file,
-// which the next test's thread writes again, and the panel step may write to
-// an instrument before the test's thread takes the links. It stops waiting
-// when the scheduler is told to end or the window has gone.
-void PostStepAndWait(SchedulerBlock& block, ScheduledTestStep step)
+// A step that the scheduler must see done before it goes on: the begin step
+// puts the test's selections in place, which the instruments' set-up reads;
+// the panel step may write to an instrument before the test's thread takes
+// the links; the end step clears the results file, which the next test's
+// thread writes again. It stops waiting when the scheduler is told to end or
+// the window has gone; false then.
+bool PostStepAndWait(SchedulerBlock& block, ScheduledTestStep step)
 {
     ResetEvent(block.stepDone);
-    if (!PostMessageA(block.owner, WM_COMMAND, kScheduledTestStepCommand, step)) return;
+    if (!PostRunReport(block.owner, kScheduledTestStepCommand, step)) return false;
     while (WaitForSingleObject(block.stepDone, 100) == WAIT_TIMEOUT)
-        if (!block.running.load() || !IsWindow(block.owner)) return;
+        if (!block.running.load() || !IsWindow(block.owner)) return false;
+    return true;
 }
 
 void SendSpeedSettings(const ScheduledTest& test)
@@ -273,13 +289,9 @@ void RunTest(SchedulerBlock& block)
 {
     RunState = 1;
     const ScheduledTest test = CurrentTest;
-    for (int k = 0; k < kMultilogSlotCount; ++k) {
-        MultilogRecords[k] = test.records[k];
-        MultilogRecords[k].slot = k;
-        MultilogRecords[k].resend = 1;
-    }
-    BuildMathsEngine();
-    PostStep(block, kStepBegin);
+    // The selections and equations are taken up on the user-interface
+    // thread, which reads them.
+    if (!PostStepAndWait(block, kStepBegin)) return;
     int32_t equationCount = 0;
     if (SetUpThdAndIntegrator(equationCount)) PostStepAndWait(block, kStepShowPanel);
     PostStep(block, kStepRunning);
@@ -291,6 +303,9 @@ void RunTest(SchedulerBlock& block)
     }
     ScheduledTestActive = 0;
     JoinMeasurementThread();
+    // Equations that failed to prepare (the test did not run) or failed
+    // while it ran are shown, as after a run started by hand.
+    if (LoggingRun.mathsError) PostStep(block, kStepMathsErrors);
     PostStepAndWait(block, kStepEnd);
 }
 

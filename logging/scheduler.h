@@ -98,17 +98,22 @@ extern SchedulerBlock Scheduler;
 // Posted to the owner: WM_COMMAND with this id, lParam a ScheduledTestStep.
 constexpr int kScheduledTestStepCommand = 187;
 enum ScheduledTestStep : int {
-    kStepBegin = 1,    // menus greyed, the results list and panels made ready
+    kStepBegin = 1,    // the test's selections and equations taken up (TakeScheduledTestStep, which lets the
+                       // scheduler go on), menus greyed, the results list and panels made ready
     kStepShowPanel,    // the configuration panel shows its page again; then AcknowledgeScheduledStep
     kStepRunning,      // the run button reads "STOP"
     kStepEnd,          // the results cleared, the run button reads "START"; then AcknowledgeScheduledStep
+    kStepMathsErrors,  // the test's equations failed (maths.log): the operator is shown them
 };
 
 // The start of the test whose rows the user-interface thread files now; set
 // by TakeScheduledTestStep for a begin step, in the order of the queue.
 extern SYSTEMTIME ScheduledRowsStart;
 // The logging engine's part of a step, on the user-interface thread, before
-// the window work: a begin step binds the file for the rows that follow.
+// the window work: a begin step puts the test's selections into
+// MultilogRecords and prepares their equations here, where the views read
+// them, binds the file for the rows that follow, and then lets the
+// scheduler thread go on with the instruments.
 void TakeScheduledTestStep(int step);
 // The user-interface thread has done an end or panel step's window work.
 void AcknowledgeScheduledStep();
@@ -122,9 +127,10 @@ struct ScheduledFileFormat {
 };
 extern ScheduledFileFormat ScheduledTestFileFormat;
 // Row n of a test (row dispatch, data mode 2): appended to the file of
-// ScheduledRowsStart, the heading first for row 0. A file that cannot be
-// opened is skipped.
-void AppendScheduledTestRow(int64_t n, const ResultRow& row);
+// ScheduledRowsStart, the heading first for row 0, as the CSV log appends
+// (AppendCsvText). False, with the Win32 error in *error when asked for,
+// when the row could not be written; *path (when asked for) names the file.
+bool AppendScheduledTestRow(int64_t n, const ResultRow& row, DWORD* error = nullptr, std::string* path = nullptr);
 
 // START in data mode 2: the Scheduler dialog over owner; Start starts the
 // scheduler thread.

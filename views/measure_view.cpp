@@ -136,12 +136,6 @@ RowDispatchWindows DispatchWindows(HWND view)
     return windows;
 }
 
-void ShowMathsErrors(HWND owner)
-{
-    DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)),
-                    MAKEINTRESOURCEA(IDD_MATHS_LOG), owner, MathsLogDlgProc, 0);
-}
-
 // A run greys the menus that would reach the instruments or the results
 // while it lasts; clearing the results gives them back ("Sc&ope" only to an
 // instrument that has an oscilloscope). 32798 names no item of this menu.
@@ -244,6 +238,25 @@ void ClearLog(HWND view)
     ClearResults(view);
 }
 
+void StopRun(HWND view);
+
+// A row that could not be written: the run ends (a scheduled test ends and
+// the schedule goes on), then the operator is told which file and why.
+void ReportRowNotWritten(HWND view, const RowWriteFailure& failure)
+{
+    switch (RunState.load()) {
+    case 1:
+        StopScheduledTest();
+        break;
+    case 2:
+        StopRun(view);
+        break;
+    default:
+        break;
+    }
+    ShowMessageBox(MainWindowOf(view), RowNotWrittenText(failure).c_str(), kCaption, MB_OK | MB_ICONERROR);
+}
+
 // A manual log: the newest row joins the results list with the note of the
 // notes field.
 void AppendRow(HWND view)
@@ -254,7 +267,10 @@ void AppendRow(HWND view)
     if (line < 0) return;
     ResultsUnsaved = 1;
     if (StoreRowNote(line, NoteFieldText(view))) SetWindowTextA(Item(view, kNotesField), "");
-    if (Checked(view, kDirectCsvCheck)) AppendDirectCsvRow(ControlText(view, kDirectCsvField, kPathSize - 1), CurrentRow, line);
+    if (!Checked(view, kDirectCsvCheck)) return;
+    RowWriteFailure failure;
+    failure.path = ControlText(view, kDirectCsvField, kPathSize - 1);
+    if (!AppendDirectCsvRow(failure.path, CurrentRow, line, &failure.error)) ReportRowNotWritten(view, failure);
 }
 
 // unkept: the row that found no room (the view's own report), kept for the
@@ -314,10 +330,35 @@ RunStartControls ReadRunControls(HWND view)
     return controls;
 }
 
+// Waits for the measurement thread to end its run: the window keeps
+// painting and the rows still on their way are filed meanwhile, while the
+// operator's input waits, as under a modal dialog, so that nothing is
+// started, cleared or sent to an instrument before the thread is done.
+void WaitForRunToEnd(HWND main, HANDLE thread)
+{
+    const bool enabled = IsWindowEnabled(main) != FALSE;
+    HWND focus = GetFocus();
+    if (enabled) EnableWindow(main, FALSE);
+    {
+        WaitCursor cursor;
+        WaitHandlingMessages([thread] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, UINT32_MAX);
+    }
+    if (enabled && IsWindow(main)) {
+        EnableWindow(main, TRUE);
+        if (focus && IsWindow(focus)) SetFocus(focus);
+    }
+}
+
+// A stop waiting for the measurement thread: no press starts or stops a run
+// meanwhile, whatever reaches the view while the wait handles messages.
+bool RunEnding = false;
+
 void StopRun(HWND view)
 {
     HWND main = MainWindowOf(view);
-    const bool mathsError = StopLoggingRun();
+    RunEnding = true;
+    const bool mathsError = StopLoggingRun([main](HANDLE thread) { WaitForRunToEnd(main, thread); });
+    RunEnding = false;
     StopAutoAppend();
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, true);
@@ -379,6 +420,16 @@ bool ResultsTakeTheSelections(HWND view)
     return ClearResults(view);
 }
 
+// The wait cursor until the measurement thread has prepared the
+// instruments (it sets SetupDone also when it gives up). The instruments
+// are set up on that thread, so the window goes on meanwhile and STOP ends
+// the run and this wait.
+void WaitForSetUp()
+{
+    WaitCursor cursor;
+    WaitHandlingMessages([] { return RunState.load() != 2 || SetupDone.load() != 0; }, UINT32_MAX);
+}
+
 void StartRun(HWND view)
 {
     HWND main = MainWindowOf(view);
@@ -429,22 +480,12 @@ void StartRun(HWND view)
     std::function<void(int32_t)> startAutoAppend;
     if (Services.startAutoAppend)
         startAutoAppend = [view](int32_t seconds) { AutoAppendTimerId = Services.startAutoAppend(view, seconds); };
-    std::function<void()> refreshPanel;
-    if (Services.refreshConfigPanel) refreshPanel = Services.refreshConfigPanel;
-    const bool started = BeginLoggingRun(main, view, plan, autoAppendSeconds, startAutoAppend, refreshPanel);
-    if (!started) {
+    if (!BeginLoggingRun(main, view, plan, autoAppendSeconds, startAutoAppend)) {
         if (LoggingRun.mathsError)
             ShowMathsErrors(main);
         else
             ShowMessageBox(main, kThreadFailedText, kCaption, MB_OK | MB_ICONINFORMATION);
         return;
-    }
-    if (AnySelectionIntegrates()) {
-        // The thread sets SetupDone once the instruments are prepared, and
-        // also when it gives up, so this wait ends.
-        WaitCursor cursor;
-        while (!SetupDone.load() && WaitForSingleObject(LoggingRun.thread, 10) == WAIT_TIMEOUT) {
-        }
     }
     DrawMenuBar(main);
     SetWindowTextA(Item(view, kRunButton), DataMode.load() == 0 ? "PAUSE" : "STOP");
@@ -455,6 +496,7 @@ void StartRun(HWND view)
     }
     RefreshMainWindow(view);
     SetMainMenuGreyed(main, true);
+    if (AnySelectionIntegrates()) WaitForSetUp();
 }
 
 void OnRunFailed(HWND view, LPARAM code)
@@ -533,6 +575,12 @@ LRESULT EraseAroundPanels(HWND view, HDC dc)
 }  // namespace
 
 void SetMeasureViewServices(const MeasureViewServices& services) { Services = services; }
+
+void ShowMathsErrors(HWND owner)
+{
+    DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)),
+                    MAKEINTRESOURCEA(IDD_MATHS_LOG), owner, MathsLogDlgProc, 0);
+}
 
 std::string CountdownText(LPARAM millisecondsLeft)
 {
@@ -665,6 +713,7 @@ bool ToggleHighSpeedMode(HWND view)
 
 void StartStopLogging(HWND view)
 {
+    if (RunEnding) return;
     if (TakeIndependentWiringWarning())
         ShowMessageBox(MainWindowOf(view), kIndependentWiringText, kIndependentWiringCaption, MB_OK | MB_ICONINFORMATION);
     switch (RunState.load()) {
@@ -718,9 +767,19 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
     }
     switch (id) {
     case kNewRowCommand:
-    case kRowsReloadedCommand:
+    case kRowsReloadedCommand: {
         ResultCount = static_cast<int64_t>(static_cast<LONG_PTR>(lParam));
-        DispatchNewRow(DispatchWindows(view), ResultCount, id == kRowsReloadedCommand);
+        const RowWriteFailure failure = DispatchNewRow(DispatchWindows(view), ResultCount, id == kRowsReloadedCommand);
+        if (failure.error != 0) ReportRowNotWritten(view, failure);
+        return 0;
+    }
+    case kRowNotWrittenCommand: {
+        const RowWriteFailure failure{ResultsFilePath, static_cast<DWORD>(lParam)};
+        if (NoteRowWriteFailure(failure)) ReportRowNotWritten(view, failure);
+        return 0;
+    }
+    case kRefreshPanelCommand:
+        if (Services.refreshConfigPanel) Services.refreshConfigPanel();
         return 0;
     case kHighSpeedRowCommand:
         return OnHighSpeedRow(view, lParam);

@@ -64,6 +64,9 @@ bool ToggleHighSpeedMode(HWND view);
 // the result is false: the caller then discards nothing.
 bool PromptSaveResults(HWND owner, bool ask);
 
+// The "Multilog Maths Errors" dialog over owner: what maths.log holds.
+void ShowMathsErrors(HWND owner);
+
 // Closes and deletes the results file and frees the rows held in memory.
 void DiscardResults();
 

@@ -530,25 +530,33 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
     EXPECT_TRUE(CloseDecliningTheSave());
 }
 
+// An instrument falls silent mid-run, on the COM port and on the LAN: the
+// program goes on answering, STOP ends the run, and every row received
+// before is in the results file as the instruments sent it.
 TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLosesRows)
 {
     MarkListsForSending();
     ASSERT_TRUE(Type(Usable(14040), "1"));
-    StartRun();
-    WaitForRows(2);
-    sims_[2]->SetFault(kzbsim::Fault::Silent);
-    const size_t before = ReadResultsFile(results_).size();
-    ASSERT_GE(before, 2u);
-    // The program still answers while the instrument is silent.
-    DWORD_PTR ignored;
-    EXPECT_NE(SendMessageTimeoutA(program_.main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored), 0);
-    Sleep(3000);
-    EXPECT_TRUE(StopRun());
-    const std::vector<FileRow> rows = ReadResultsFile(results_);
-    ASSERT_GE(rows.size(), before);
-    // The rows received before the silence are kept as they were sent.
-    const Readings sent = RunReadings(0);
-    for (size_t r = 0; r < before; ++r) ASSERT_DOUBLE_EQ(rows[r].values[0][0], sent[r][0]) << r;
+    for (int k : {0, 2}) {
+        SCOPED_TRACE(k == 0 ? "instrument 1 on the COM port" : "instrument 3 on the LAN");
+        StartRun();
+        WaitForRows(2);
+        sims_[k]->SetFault(kzbsim::Fault::Silent);
+        const size_t before = ReadResultsFile(results_).size();
+        ASSERT_GE(before, 2u);
+        // The program still answers while the instrument is silent.
+        DWORD_PTR ignored;
+        EXPECT_NE(SendMessageTimeoutA(program_.main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored), 0);
+        Sleep(3000);
+        EXPECT_TRUE(StopRun());
+        const std::vector<FileRow> rows = ReadResultsFile(results_);
+        ASSERT_GE(rows.size(), before);
+        ExpectRowsHoldReadings(rows);
+        if (k == 2) break;  // closing with the instrument still silent, below
+        sims_[k]->SetFault(kzbsim::Fault::None);
+        WaitForQuiet(*sims_[k]);
+        ClearLog();
+    }
     // Closing ends at once, although instrument 3 still says nothing.
     EXPECT_TRUE(CloseDecliningTheSave());
 }

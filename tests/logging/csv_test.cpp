@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/seams.h"
@@ -209,7 +211,8 @@ TEST_F(CsvFiles, RowLinesCarryTimeDateValuesAndNote)
         {{',', '.', false, true}, ownClock, nullptr, "09:05:07.045,1.23450E3,-5.00000E-1,"},
         {{',', '.', false, true}, ownClock, longNote.c_str(),
          "09:05:07.045,1.23450E3,-5.00000E-1," + std::string(127, 'n')},
-        {{',', '.', false, false}, fromStart, nullptr, "24:00:00.500,1.23450E3,-5.00000E-1"},
+        // From the run's start the hours wrap at midnight.
+        {{',', '.', false, false}, fromStart, nullptr, "00:00:00.500,1.23450E3,-5.00000E-1"},
     };
     for (const Case& c : cases) EXPECT_EQ(CsvRowLine(row, records, c.style, c.timing, c.note), c.line);
 }
@@ -388,6 +391,108 @@ TEST_F(CsvFiles, DirectLogAppendsOrOverwritesAsTheOperatorChooses)
     const std::string last = ReadFileBytes(path);
     EXPECT_EQ(last.rfind("11:00:02.000,", 0), 0u) << last;
     EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1);
+}
+
+// With the instruments' time stamps the times count on from the run's start;
+// a log that runs past midnight goes on at 00 and imports again.
+TEST_F(CsvFiles, ALogPastMidnightOnTheInstrumentsClockImportsAgain)
+{
+    AddItem(MultilogRecords[0], kWattsCode, PhasePh1);
+    InstrumentTimeStamps = true;
+    DataMode = 3;
+    LoggingRunStartTime = FileTimeOf(SYSTEMTIME{2026, 12, 4, 17, 23, 59, 59, 0});
+    const std::string path = Path("midnight.txt");
+    char chosen[kCsvPathSize];
+    OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
+    for (int n = 0; n < 4; ++n) {
+        ResultRow row = RowAt(8, 0, 0, 0);  // the row's own clock is not what counts
+        row.elapsedMs = 500u * static_cast<uint32_t>(n);
+        row.values[0][0] = n + 1;
+        ASSERT_TRUE(WriteCsvLogRow(chosen, row, false));
+    }
+    EXPECT_EQ(ReadFileBytes(path), "#8193685\r\nTime,Watts PH1 KZB1\r\n23:59:59.000,1.00000E0\r\n"
+                                   "23:59:59.500,2.00000E0\r\n00:00:00.000,3.00000E0\r\n00:00:00.500,4.00000E0\r\n");
+    int64_t lastRow = -1;
+    EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    EXPECT_EQ(lastRow, 3);
+}
+
+// A log whose last line a crash cut off: the line is ended before the next
+// row, which starts on a line of its own, and the log still imports.
+TEST_F(CsvFiles, ARowAfterALineACrashCutOffStartsOnALineOfItsOwn)
+{
+    AddItem(MultilogRecords[0], kWattsCode, PhasePh1);
+    const std::string head = "#8193685\r\nTime,Watts PH1 KZB1\r\n12:00:00.000,1.00000E0\r\n";
+    struct Case {
+        const char* name;
+        std::string cut;     // the last line as the crash left it
+        std::string ended;   // the same once ended
+    } cases[] = {
+        {"in its last value", "12:00:01.000,2.5", "12:00:01.000,2.5\r\n"},
+        {"between the bytes of its line end", "12:00:01.000,2.00000E0\r", "12:00:01.000,2.00000E0\r\n"},
+    };
+    const std::string path = Path("cut.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, head + c.cut);
+        ResultRow row = RowAt(12, 0, 2, 0);
+        row.values[0][0] = 3.0;
+        ASSERT_TRUE(WriteCsvLogRow(path.c_str(), row, false));
+        EXPECT_EQ(ReadFileBytes(path), head + c.ended + "12:00:02.000,3.00000E0\r\n");
+        int64_t lastRow = -1;
+        EXPECT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+        EXPECT_EQ(lastRow, 2);
+    }
+}
+
+// The overwritten log is replaced whole: a program that reads it now and
+// then finds the row before or the row after, never an empty or partial
+// file. (One that kept it open would hold the replacement up, as on
+// Windows.)
+TEST_F(CsvFiles, AnOverwrittenLogIsNeverFoundEmpty)
+{
+    AddItem(MultilogRecords[0], kWattsCode, PhasePh1);
+    const std::string path = Path("newest.txt");
+    ASSERT_TRUE(WriteCsvLogRow(path.c_str(), RowAt(9, 0, 0, 0), true));
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, bad{0};
+    std::string badText;
+    std::thread reader([&] {
+        while (!done.load()) {
+            const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+            HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                ++bad;
+                badText = "missing";
+                continue;
+            }
+            char text[256] = {};
+            DWORD got = 0;
+            ReadFile(file, text, sizeof text - 1, &got, nullptr);
+            CloseHandle(file);
+            ++reads;
+            const std::string line(text, got);
+            if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) {
+                ++bad;
+                badText = line;
+            }
+            Sleep(1);
+        }
+    });
+    for (int n = 0; n < 300; ++n) {
+        ResultRow row = RowAt(9, 0, n % 60, 0);
+        row.values[0][0] = n;
+        DWORD error = 0;
+        const bool written = WriteCsvLogRow(path.c_str(), row, true, &error);
+        EXPECT_TRUE(written) << n << ": " << error;
+        if (!written) break;
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(bad.load(), 0) << "found: \"" << badText << "\"";
+    EXPECT_EQ(ReadFileBytes(path), "09:00:59.000,2.99000E2\r\n");
+    EXPECT_FALSE(FileExists((path + ".part").c_str()));
 }
 
 TEST_F(CsvFiles, DirectLogNeedsAFileName)

@@ -424,26 +424,36 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
     }
 }
 
-// A silent instrument: the clear is sent four times with three queries, the
-// set-up reports no reply, and still releases the front panel and asks
-// "DAV?" its 50 times.
-TEST_P(MultilogSetupTest, ASilentInstrumentGivesNoReplyAfterTheTries)
+// An instrument that lets a query go unanswered for its whole reply
+// time-out is given up there: silent from the start, it hears no list line
+// and no "DAV?" (not four clears and 50 asks); silent from the data wait
+// on, it is asked "DAV?" once. Its front panel is released either way.
+TEST_P(MultilogSetupTest, AnInstrumentThatDoesNotAnswerIsGivenUpAfterOneReplyTimeOut)
 {
     Connect();
     if (HasFatalFailure() || IsSkipped()) return;
-    sim_.SetFault(kzbsim::Fault::Silent);
-    SetReplyTimeout(100, Slot());
-
-    uint64_t start = GetTimeMs();
-    EXPECT_EQ(Setup(Record({{50, PhasePh1}})), kSetupNoReply);
-    EXPECT_LT(GetTimeMs() - start, 60000u);
-
-    Lines expected = {"SUSPEN,ON", "*ESR?", "multil,0", "*esr?", "multil,0", "*esr?",
-                      "multil,0",  "*esr?", "multil,0", "SUSPEN,OFF"};
-    expected.insert(expected.end(), 50, "DAV?");
-    EXPECT_EQ(Received(expected.size()), expected);
-    EXPECT_EQ(sim_.ControlBytesReceived(), 3);
-    EXPECT_FALSE(sim_.Suspended());
+    const int none = kzbsim::Instrument::kNoAnswer;
+    struct Case {
+        const char* name;
+        bool silent;          // nothing answered at all
+        int result;
+        Lines lines;
+    } cases[] = {
+        {"silent", true, kSetupNoReply, {"SUSPEN,ON", "*ESR?", "SUSPEN,OFF"}},
+        {"no data reported", false, kSetupAccepted, Conversation({"multil,0", "multil,1,1,50"}, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_.ClearReceived();
+        sim_.SetFault(c.silent ? kzbsim::Fault::Silent : kzbsim::Fault::None);
+        sim_.ScriptDataAvailable({}, none);
+        SetReplyTimeout(300, Slot());
+        EXPECT_EQ(Setup(Record({{50, PhasePh1}})), c.result);
+        EXPECT_EQ(ReceivedThrough(c.lines.back()), c.lines);
+        EXPECT_EQ(sim_.ControlBytesReceived(), 0);
+        EXPECT_FALSE(sim_.Suspended());
+        SetReplyTimeout(5000, Slot());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MultilogSetupTest, testing::Values(Transport::Lan, Transport::Com),

@@ -16,6 +16,8 @@
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/run_state.h"
+#include "logging/scheduler.h"
+#include "base/winutil.h"
 #include "support/test_env.h"
 
 namespace {
@@ -39,6 +41,7 @@ protected:
         ResultCount = -1;
         DataMode = 1;
         HighSpeedMode = 0;
+        ResumeRowFiles();
         INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&classes);
         windows_.list = CreateWindowA(WC_LISTVIEWA, "", LVS_REPORT | LVS_OWNERDATA, 0, 0, 300, 200, nullptr, nullptr,
@@ -155,6 +158,66 @@ TEST_F(RowDispatchTest, CsvLogModesAppendOrRewriteTheLog)
             DispatchNewRow(windows_, n, false);
         }
         EXPECT_EQ(ReadFileBytes(CsvLogPath), mode == 4 ? rows[2] : rows[0] + rows[1] + rows[2]) << mode;
+    }
+    CsvLogPath[0] = '\0';
+}
+
+// A row whose file another program holds without letting anyone write:
+// the row is not written there and the run's first such row is reported,
+// with the file and the reason; the rows written before stay, and no row of
+// the same run follows the gap, even once the file is free again. The next
+// run writes again.
+TEST_F(RowDispatchTest, ARowItsFileRefusesIsReportedOnceAndNoRowFollowsTheGap)
+{
+    MultilogRecords[0].itemCount = 1;
+    MultilogRecords[0].items[0] = MultilogItem{2, PhasePh1};
+    for (int n = 0; n < 4; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+    CopyBounded(CsvLogPath, (folder_ + "log.txt").c_str());
+    CopyBounded(ScheduleExportDir, folder_.substr(0, folder_.size() - 1).c_str());
+    ScheduledRowsStart = SYSTEMTIME{2026, 3, 4, 5, 14, 30, 0, 0};
+    const std::string testFile = ScheduledTestFileName(ScheduleExportDir, ScheduledRowsStart);
+    const std::string heading = "#8193685\r\nTime,Watts PH1 KZB1\r\n";
+    // Rows 0 to 3 hold -3 to 0 as their first value.
+    const std::string rows[] = {"00:00:00.000,-3.00000E0\r\n", "00:00:00.000,-2.00000E0\r\n",
+                                "00:00:00.000,-1.00000E0\r\n", "00:00:00.000,0.00000E0\r\n"};
+    struct Case {
+        int mode;
+        std::string path;
+        std::string before;  // the file after row 0
+        std::string resumed; // after row 3 in the next run
+    } cases[] = {
+        {3, CsvLogPath, rows[0], rows[0] + rows[3]},
+        {4, CsvLogPath, rows[0], rows[3]},
+        {2, testFile, heading + rows[0], heading + rows[0] + rows[3]},
+    };
+    auto dispatch = [&](int n) {
+        ResultCount = n;
+        return DispatchNewRow(windows_, n, false);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DataMode = c.mode;
+        DeleteFileA(c.path.c_str());
+        ResumeRowFiles();
+        EXPECT_EQ(dispatch(0).error, 0u);
+        ASSERT_EQ(ReadFileBytes(c.path), c.before);
+
+        HANDLE held = CreateFileA(c.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const RowWriteFailure failure = dispatch(1);
+        EXPECT_EQ(failure.path, c.path);
+        EXPECT_NE(failure.error, 0u);
+        const std::string text = RowNotWrittenText(failure);
+        EXPECT_NE(text.find(c.path), std::string::npos) << text;
+        EXPECT_NE(text.find(SystemErrorText(failure.error)), std::string::npos) << text;
+        EXPECT_EQ(dispatch(2).error, 0u) << "reported once";
+        CloseHandle(held);
+        EXPECT_EQ(dispatch(3).error, 0u);
+        EXPECT_EQ(ReadFileBytes(c.path), c.before) << "no row after the gap";
+
+        ResumeRowFiles();
+        EXPECT_EQ(dispatch(3).error, 0u);
+        EXPECT_EQ(ReadFileBytes(c.path), c.resumed);
     }
     CsvLogPath[0] = '\0';
 }

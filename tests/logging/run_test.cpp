@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
 #include "base/timeutil.h"
@@ -472,20 +475,160 @@ TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
     refusing->ScriptStatus({0, 0}, 32);  // refuses its first list line
     // Instrument 3 has no one listening.
     AddInstrument(2, Via::Lan, kThreeItems)->Stop();
+    // Instrument 4 listens but answers nothing: it is given up after one
+    // reply time-out, not after four tries of the list's first line and 50
+    // asks for data.
+    kzbsim::Instrument* silent = AddInstrument(3, Via::Lan, kThreeItems);
+    ASSERT_TRUE(silent);
+    silent->SetFault(kzbsim::Fault::Silent);
 
     ASSERT_TRUE(Start(1.0, true));
-    ASSERT_TRUE(view_.WaitFor(kRunFailedCommand, 2, 30000));
+    ASSERT_TRUE(view_.WaitFor(kRunFailedCommand, 3, 60000));
     EXPECT_EQ(view_.Params(kRunFailedCommand),
               (std::vector<LPARAM>{RunFailureCode(RunFailure::ListRefused, 1),
-                                   RunFailureCode(RunFailure::LinkNotOpened, 2)}));
+                                   RunFailureCode(RunFailure::LinkNotOpened, 2),
+                                   RunFailureCode(RunFailure::NoAnswer, 3)}));
     EXPECT_EQ(RunFailureText(RunFailureCode(RunFailure::LinkNotOpened, 2)),
               "Logging could not start: the link to instrument 3 could not be opened.");
+    EXPECT_EQ(RunFailureText(RunFailureCode(RunFailure::NoAnswer, 3)),
+              "Logging could not start: instrument 4 did not answer.");
+    EXPECT_EQ(CountOf(silent->Commands(), "DAV?"), 0u);
     EXPECT_EQ(RunState.load(), 2) << "the next press completes the stop";
     EXPECT_LT(Stop(), 20000u);
     EXPECT_EQ(view_.Count(kNewRowCommand), 0u);
     EXPECT_TRUE(boxes.shown.empty()) << "the thread shows no dialog";
     EXPECT_EQ(MultilogRecords[1].resend, 1) << "the refused list is sent again next time";
     EXPECT_EQ(CountOf(first->Commands(), "MULTI#?"), 0u);
+}
+
+// The results file held by another program that lets no one write: the row
+// is not announced, the thread reports it once and ends its run on the
+// instrument by itself; every row before is in the file and announced.
+TEST_F(LoggingRunLong, ARowTheResultsFileRefusesIsReportedOnceAndEndsTheRun)
+{
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
+    ASSERT_TRUE(lan);
+    ASSERT_TRUE(Start(0.1, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 20000));
+    // Taken between two rows (the thread has the file open while it writes).
+    HANDLE held = INVALID_HANDLE_VALUE;
+    for (const uint64_t start = GetTimeMs(); held == INVALID_HANDLE_VALUE && GetTimeMs() - start < 20000; Sleep(1))
+        held = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(view_.WaitFor(kRowNotWrittenCommand, 1, 20000));
+    EXPECT_EQ(WaitForSingleObject(LoggingRun.thread, 20000), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the thread polls no more";
+    view_.Pump();
+    CloseHandle(held);
+    EXPECT_EQ(view_.Params(kRowNotWrittenCommand), std::vector<LPARAM>{ERROR_SHARING_VIOLATION});
+    EXPECT_EQ(lan->Commands().back(), "fast,off") << "the run was ended on the instrument";
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    const std::vector<LPARAM> announced = view_.Params(kNewRowCommand);
+    ASSERT_EQ(announced.size(), rows.size()) << "every row written is announced, and nothing else";
+    for (size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], static_cast<LPARAM>(i));
+    ExpectRowsHoldReadings(rows, 0, lan->SentReadings());
+}
+
+// A full queue refuses posts; the rows' posts are tried again until taken,
+// so that none is dropped: each row reaches the window once, in order.
+TEST_F(LoggingRunLong, APostTheQueueRefusesIsTriedAgain)
+{
+    struct Case {
+        const char* name;
+        bool highSpeed;
+    } cases[] = {{"timed", false}, {"high-speed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 5, "0.050");
+        ASSERT_TRUE(lan);
+        view_.posted.clear();
+        view_.memoryRows.clear();
+        ResultCount = -1;
+        SetHighSpeedMode(c.highSpeed);
+        std::mutex lock;
+        std::map<LPARAM, int> refusals;
+        SetPostMessageHook([&](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+            const int command = LOWORD(wParam);
+            if (message == WM_COMMAND && (command == kNewRowCommand || command == kHighSpeedRowCommand)) {
+                std::lock_guard<std::mutex> guard(lock);
+                if (refusals[lParam]++ < 2) return false;
+            }
+            return PostMessageA(window, message, wParam, lParam) != FALSE;
+        });
+        ASSERT_TRUE(Start(0.1, !c.highSpeed, true));
+        ASSERT_TRUE(view_.WaitFor(c.highSpeed ? kHighSpeedRowCommand : kNewRowCommand, 10, 30000));
+        Stop();
+        SetPostMessageHook({});
+        if (c.highSpeed) {
+            ASSERT_GE(view_.memoryRows.size(), 10u);
+            ExpectRowsHoldReadings(view_.memoryRows, 0, lan->SentReadings(), 1);
+        } else {
+            const std::vector<ResultRow> rows = FileRows();
+            const std::vector<LPARAM> announced = view_.Params(kNewRowCommand);
+            ASSERT_EQ(announced.size(), rows.size());
+            for (size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], static_cast<LPARAM>(i));
+        }
+        SetHighSpeedMode(false);
+        lan->Stop();
+        ReadResultRow(-1, nullptr);
+        DiscardResultsFile();
+    }
+}
+
+// Two instruments streaming together; one reading of instrument 1 is a
+// value short. That round forms no row, but instrument 2's line of it is
+// read all the same: every row pairs the same reading of both, after the
+// short one as before.
+TEST_F(LoggingRunLong, AShortLineLeavesNoInstrumentAReadingBehind)
+{
+    kzbsim::Instrument* first = AddInstrument(0, Via::Lan, kThreeItems, 3);
+    kzbsim::Instrument* second = AddInstrument(1, Via::Lan, kThreeItems, 3);
+    ASSERT_TRUE(first && second);
+    first->SetReadingSource([](int r) {
+        std::vector<double> values{1000.0 + r, 2000.0 + r, 3000.0 + r};
+        if (r == 3) values.pop_back();
+        return values;
+    });
+    ASSERT_TRUE(Start(0.1, false, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 10, 30000));
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), 10u);
+    EXPECT_EQ(rows[3].values[0][0], 1004.0) << "the short reading formed no row";
+    // The second instrument's readings are 1000 (j + 1) + r as well.
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r].values[1][0], rows[r].values[0][0]) << "row " << r;
+}
+
+// The program integrates (integrated items beside a THD item): the first
+// row after a pause and a new start adds nothing for the pause, as the
+// first row of new results adds nothing for the time before it.
+TEST_F(LoggingRunLong, AResumedRunIntegratesFromTheResumeNotAcrossThePause)
+{
+    constexpr int kWatts = 2, kIntegratedWatts = 19, kVoltageThd = 74;
+    const MultilogItemList list = ItemList({{kWatts, PhasePh1}, {kIntegratedWatts, PhasePh1}, {kVoltageThd, PhasePh1}});
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, list);
+    ASSERT_TRUE(lan);
+    lan->SetReadingSource([](int) { return std::vector<double>{3600.0, 0.0, 0.0}; });  // 1 W hour a second
+    ASSERT_TRUE(Start(0.2, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 20000));
+    Stop();
+    ASSERT_EQ(RunState.load(), 3) << "paused";
+    const size_t before = FileRows().size();
+    Sleep(1500);
+    ASSERT_TRUE(Start(0.2, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, before + 3, 20000));
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), before + 3);
+    EXPECT_EQ(rows[0].values[0][1], 0.0);
+    EXPECT_GT(rows[1].values[0][1], rows[0].values[0][1]) << "the integral grows while the run goes on";
+    EXPECT_EQ(rows[before].values[0][1], rows[before - 1].values[0][1]) << "the pause is not integrated";
+    EXPECT_GT(rows[before + 1].values[0][1], rows[before].values[0][1]);
 }
 
 }  // namespace

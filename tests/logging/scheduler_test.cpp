@@ -431,9 +431,12 @@ TEST_F(SchedulerDialog, ProgressSkipsToTheEndOrStartsNow)
 // scheduler's steps and the rows as the program's windows do (the logging
 // engine's part of each), and records the order in which they came.
 struct UiRecord {
-    std::vector<std::string> events;  // "begin", "panel", "running", "end", "row"
+    std::vector<std::string> events;  // "begin", "panel", "running", "end", "maths", "row"
     DWORD threadOfSteps = 0;
     std::function<void()> onPanel;  // what the panel step does here
+    // Begin steps that found the test's selections already in place: the
+    // scheduler thread had written them while this thread might read them.
+    int selectionsWrittenElsewhere = 0;
 };
 UiRecord* g_ui = nullptr;
 
@@ -446,9 +449,12 @@ LRESULT CALLBACK UiWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         ResultCount = static_cast<int64_t>(lParam);
         DispatchNewRow(RowDispatchWindows{}, ResultCount, false);
     } else if (command == kScheduledTestStepCommand) {
-        static const char* const names[] = {"", "begin", "panel", "running", "end"};
-        g_ui->events.push_back(lParam >= 1 && lParam <= 4 ? names[lParam] : "?");
+        static const char* const names[] = {"", "begin", "panel", "running", "end", "maths"};
+        g_ui->events.push_back(lParam >= 1 && lParam <= 5 ? names[lParam] : "?");
         g_ui->threadOfSteps = GetCurrentThreadId();
+        if (lParam == kStepBegin &&
+            std::memcmp(MultilogRecords[0].items, CurrentTest.records[0].items, sizeof MultilogRecords[0].items) == 0)
+            ++g_ui->selectionsWrittenElsewhere;
         TakeScheduledTestStep(static_cast<int>(lParam));
         if (lParam == kStepShowPanel) {
             if (g_ui->onPanel) g_ui->onPanel();
@@ -726,9 +732,10 @@ TEST_F(ScheduledTestingLong, ThreeTestsRunUnattendedEachIntoItsOwnFile)
     EXPECT_EQ(Markers("**END OF SCHEDULED TESTS**"), 1u);
 }
 
-// The equations are prepared for each test's own selections: one computes
-// its cells with muParser, one that muParser refuses keeps its test from
-// running and leaves its message in the maths log.
+// The equations are prepared for each test's own selections, on the
+// user-interface thread: one computes its cells with muParser, one that
+// muParser refuses keeps its test from running, leaves its message in the
+// maths log and is shown to the operator before the test ends.
 TEST_F(ScheduledTestingLong, EachTestPreparesItsEquations)
 {
     SetLocalAppDataOverride(MakeTempFolder("schedeqn").c_str());
@@ -771,6 +778,11 @@ TEST_F(ScheduledTestingLong, EachTestPreparesItsEquations)
     }
     EXPECT_TRUE(FileLines(tests[1].start).empty());
     EXPECT_NE(ReadMathsLog().find("Error in equation Broken -> "), std::string::npos) << ReadMathsLog();
+    EXPECT_EQ(ui_.selectionsWrittenElsewhere, 0);
+    std::vector<std::string> steps;
+    for (const std::string& event : ui_.events)
+        if (event != "row") steps.push_back(event);
+    EXPECT_EQ(steps, (std::vector<std::string>{"begin", "running", "end", "begin", "running", "maths", "end"}));
 }
 
 // A test whose selection asks for THD sets the instrument up for it; the

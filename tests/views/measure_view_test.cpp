@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,64 @@ TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
     EXPECT_EQ(ListViewCellText(list_, 0, notes), "first sample");
 }
 
+// A row that cannot be written (its file held by a program that lets no one
+// write, or the disk full): a running run stops, and the operator is told
+// once which file and why.
+TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
+{
+    constexpr int kDirectCsvCheck = 14051, kDirectCsvField = 14052;
+    Child("Button", kDirectCsvCheck, BS_AUTOCHECKBOX);
+    Child("Edit", kDirectCsvField, 0);
+    const std::string log = folder_ + "log.txt";
+    {
+        FILE* file = std::fopen(log.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    LogRows(2);
+    struct Case {
+        const char* name;
+        int dataMode;
+        std::string path;
+        DWORD error;
+        std::function<void()> rows;  // what writes two rows
+    } cases[] = {
+        {"the manual log's own CSV file", 0, log, ERROR_SHARING_VIOLATION,
+         [&] {
+             SendMessageA(GetDlgItem(view_, kDirectCsvCheck), BM_SETCHECK, BST_CHECKED, 0);
+             SetWindowTextA(GetDlgItem(view_, kDirectCsvField), log.c_str());
+             Command(14045);
+         }},
+        {"the direct log", 3, log, ERROR_SHARING_VIOLATION,
+         [&] {
+             CopyBounded(CsvLogPath, log.c_str());
+             for (int n = 0; n < 2; ++n) Command(kNewRowCommand, n);
+         }},
+        {"the results file", 1, ResultsFilePath, ERROR_DISK_FULL,
+         [&] {
+             for (int n = 0; n < 2; ++n) Command(kRowNotWrittenCommand, ERROR_DISK_FULL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataMode = c.dataMode;
+        RunState = 2;
+        ResumeRowFiles();
+        HANDLE held = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        MessageBoxRecorder boxes;
+        c.rows();
+        CloseHandle(held);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, RowNotWrittenText(RowWriteFailure{c.path, c.error}));
+        EXPECT_NE(boxes.shown[0].text.find(c.path), std::string::npos);
+        EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+        EXPECT_EQ(RunState.load(), c.dataMode == 1 ? 3 : 0) << "the run stopped";
+    }
+    CsvLogPath[0] = '\0';
+    RunState = 0;
+}
+
 TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
 {
     CsvResultsLoaded = true;
@@ -244,18 +303,19 @@ TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
     DataMode = 1;
 }
 
-// A run whose selection asks for THD sets its instrument up for it first;
-// the configuration panel shows the changed Mode before the measurement
-// thread takes the instrument's link, not beside it.
+// A run whose selection asks for THD sets its instrument up for it on the
+// run's own thread, so the window goes on meanwhile; the configuration panel
+// then shows the changed Mode. The run owns the links by then, so the
+// panel's refresh is one that writes nothing to the instrument.
 int g_panelRefreshes = 0;
-bool g_runThreadAtRefresh = false;
+int32_t g_runStateAtRefresh = -1;
 void RecordPanelRefresh()
 {
     ++g_panelRefreshes;
-    g_runThreadAtRefresh = LoggingRun.thread != nullptr;
+    g_runStateAtRefresh = RunState.load();
 }
 
-TEST_F(MeasureView, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
+TEST_F(MeasureView, ThePanelShowsTheModeTheRunsSetUpChose)
 {
     const InstrumentSlot savedSlot = InstrumentSlots[0];
     instrument_config* const savedConfig = SlotConfigs[0];
@@ -271,8 +331,9 @@ TEST_F(MeasureView, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
     SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
     Command(kRunButton);
     EXPECT_EQ(RunState.load(), 2);
+    EXPECT_TRUE(PumpMessagesUntil([] { return g_panelRefreshes > 0; }, 60000));
     EXPECT_EQ(g_panelRefreshes, 1);
-    EXPECT_FALSE(g_runThreadAtRefresh);
+    EXPECT_EQ(g_runStateAtRefresh, 2);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 5);
 
     StopLoggingRun();
