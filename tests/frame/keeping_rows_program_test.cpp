@@ -117,12 +117,12 @@ protected:
         // (the button is usable once the window has caught up with the
         // connection).
         ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(program_.Control(kHighSpeedButton)) != FALSE; }, 60000));
-        ASSERT_TRUE(Press(program_.Control(kHighSpeedButton)));
+        ASSERT_TRUE(Press(WhenUsable(program_.Control(kHighSpeedButton))));
         EXPECT_NE(program_.AnswerBox("Pellucor", IDOK), "") << "the high-speed warning";
         program_.Settle();
-        ASSERT_TRUE(Press(program_.Control(kHighSpeedButton)));
+        ASSERT_TRUE(Press(WhenUsable(program_.Control(kHighSpeedButton))));
         program_.Settle();
-        ASSERT_TRUE(Tick(program_.Control(kSoftwareRadio)));
+        ASSERT_TRUE(Tick(WhenUsable(program_.Control(kSoftwareRadio))));
         program_.Settle();
     }
 
@@ -145,9 +145,9 @@ protected:
             firstReading_[k] = sims_[k]->SentReadings().size();
         }
         ::testing::AssertionResult step = ::testing::AssertionSuccess();
-        if (interval) step = Type(program_.Control(kIntervalField), interval);
-        if (step && freeze) step = Tick(program_.Control(kFreezeCheck));
-        if (step) step = Press(program_.Control(kRunButton));
+        if (interval) step = Type(WhenUsable(program_.Control(kIntervalField)), interval);
+        if (step && freeze) step = Tick(WhenUsable(program_.Control(kFreezeCheck)));
+        if (step) step = Press(WhenUsable(program_.Control(kRunButton)));
         return step;
     }
     // True once the run shows "STOP" (or "PAUSE", in a manual log).
@@ -248,7 +248,7 @@ TEST_F(KeepingRowsProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWith
 
 TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeldInMemory)
 {
-    ASSERT_TRUE(Press(program_.Control(kHighSpeedButton)));
+    ASSERT_TRUE(Press(WhenUsable(program_.Control(kHighSpeedButton))));
     program_.Settle();
     ASSERT_EQ(TextOf(program_.Control(kHighSpeedButton)), "Exit Highspeed\r\nMode");
     ASSERT_TRUE(StartRun(nullptr, false));
@@ -311,19 +311,19 @@ TEST_F(KeepingRowsProgramTest, ClosingWhileTheInstrumentsAreSilentWaitsForTheRun
 // them, and Cancel starts nothing.
 TEST_F(KeepingRowsProgramTest, NewSelectionsWaitForTheOldRowsToBeCleared)
 {
-    ASSERT_TRUE(Tick(program_.Control(kManualLogRadio)));
+    ASSERT_TRUE(Tick(WhenUsable(program_.Control(kManualLogRadio))));
     program_.Settle();
     ASSERT_TRUE(StartRun("1", false));
     ASSERT_EQ(RunButtonText(), "PAUSE");
     ASSERT_TRUE(WaitUntil([&] { return RowsOf(results_).size() >= 2; }, 60000));
-    ASSERT_TRUE(Press(program_.Control(kRunButton)));
+    ASSERT_TRUE(Press(WhenUsable(program_.Control(kRunButton))));
     ASSERT_TRUE(WaitUntil([&] { return RunButtonText() == "START"; }, 60000));
     program_.Settle();
     const std::vector<ResultRow> logged = RowsOf(results_);
     const int columns = ListColumns();
 
     // Instrument 1 logs watts on phase 2 as well.
-    ASSERT_TRUE(Press(program_.Control(kMultilogButton)));
+    ASSERT_TRUE(Press(WhenUsable(program_.Control(kMultilogButton))));
     HWND dialog = program_.Dialog("KZB1 Multi Log Selection");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(Tick(GetDlgItem(dialog, FindCatalogueId(kWatts, PhasePh2))));
@@ -333,7 +333,7 @@ TEST_F(KeepingRowsProgramTest, NewSelectionsWaitForTheOldRowsToBeCleared)
     EXPECT_EQ(ListColumns(), columns) << "the rows logged keep their columns";
 
     const std::string offer = "The multilog selections have changed";
-    ASSERT_TRUE(Press(program_.Control(kRunButton)));
+    ASSERT_TRUE(Press(WhenUsable(program_.Control(kRunButton))));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDCANCEL).rfind(offer, 0), 0u);
     program_.Settle();
     EXPECT_EQ(RunButtonText(), "START");
@@ -351,7 +351,7 @@ TEST_F(KeepingRowsProgramTest, NewSelectionsWaitForTheOldRowsToBeCleared)
     EXPECT_EQ(header.items[0][2].code, kWatts);
     EXPECT_EQ(header.items[0][2].phase, PhasePh2);
     EXPECT_GT(ListColumns(), columns);
-    ASSERT_TRUE(Press(program_.Control(kRunButton)));
+    ASSERT_TRUE(Press(WhenUsable(program_.Control(kRunButton))));
     ASSERT_TRUE(WaitUntil([&] { return RunButtonText() == "START"; }, 60000));
 }
 

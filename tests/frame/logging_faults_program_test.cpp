@@ -160,19 +160,19 @@ protected:
     void MarkListsForSending()
     {
         for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(Press(Control(kHighSpeedButton)));
+            ASSERT_TRUE(Press(WhenUsable(Control(kHighSpeedButton))));
             AnswerBoxes(5000);
             program_.Settle();
         }
         ASSERT_EQ(TextOf(Control(kHighSpeedButton)), "Enter Highspeed\r\nMode");
-        ASSERT_TRUE(Tick(Control(kSoftwareRadio)));
-        ASSERT_TRUE(Type(Control(kIntervalField), "1"));
+        ASSERT_TRUE(Tick(WhenUsable(Control(kSoftwareRadio))));
+        ASSERT_TRUE(Type(WhenUsable(Control(kIntervalField)), "1"));
     }
 
     // "CLEAR LOG", declining the offer to save the results first.
     void ClearLog() const
     {
-        ASSERT_TRUE(Press(Control(kClearButton)));
+        ASSERT_TRUE(Press(WhenUsable(Control(kClearButton))));
         AnswerBoxes(3000);
         program_.Settle();
     }
@@ -181,7 +181,7 @@ protected:
     ::testing::AssertionResult Start()
     {
         for (auto& sim : sims_) sim->ClearReceived();
-        ::testing::AssertionResult pressed = Press(Control(kRunButton));
+        ::testing::AssertionResult pressed = Press(WhenUsable(Control(kRunButton)));
         if (!pressed) return pressed;
         if (WaitUntil([&] { return ButtonText() == "STOP"; }, 60000)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the button reads \"" << ButtonText() << "\"";
@@ -190,7 +190,7 @@ protected:
     // Presses the run button while it reads "STOP"; true once it reads "START".
     ::testing::AssertionResult Stop()
     {
-        ::testing::AssertionResult pressed = Press(Control(kRunButton));
+        ::testing::AssertionResult pressed = Press(WhenUsable(Control(kRunButton)));
         if (!pressed) return pressed;
         if (WaitUntil([&] { return ButtonText() == "START"; }, 60000)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the button reads \"" << ButtonText() << "\"";
@@ -261,7 +261,7 @@ TEST_F(LoggingFaultsProgramTest, StartAgainstASilentInstrumentNamesItAndKeepsThe
         MarkListsForSending();
         sims_[k]->SetFault(kzbsim::Fault::Silent);
         for (auto& sim : sims_) sim->ClearReceived();
-        ASSERT_TRUE(Press(Control(kRunButton)));
+        ASSERT_TRUE(Press(WhenUsable(Control(kRunButton))));
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(Answers()) << "the window froze while instrument " << k + 1 << " was set up";
             Sleep(1000);
@@ -303,8 +303,8 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
     }
     {
         SCOPED_TRACE("the direct CSV log");
-        ASSERT_TRUE(Tick(Control(kDirectLogRadio)));
-        ASSERT_TRUE(ClickInto(Control(kCsvField)));
+        ASSERT_TRUE(Tick(WhenUsable(Control(kDirectLogRadio))));
+        ASSERT_TRUE(ClickInto(WhenUsable(Control(kCsvField))));
         program_.AnswerFileDialog("Select file for CSV logging", csv_);
         ASSERT_EQ(TextOf(Control(kCsvField)), csv_);
         RunUntilTheFileIsHeld(csv_);
@@ -339,8 +339,8 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
 TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
 {
     constexpr UINT kGivenBack[] = {32791, 32775, 32792, 32787, 32786, 32793, 32785};
-    ASSERT_TRUE(Tick(Control(kScheduledRadio)));
-    ASSERT_TRUE(Press(Control(kRunButton)));
+    ASSERT_TRUE(Tick(WhenUsable(Control(kScheduledRadio))));
+    ASSERT_TRUE(Press(WhenUsable(Control(kRunButton))));
     HWND scheduler = program_.Dialog("Scheduler");
     ASSERT_NE(scheduler, nullptr);
 
@@ -390,7 +390,7 @@ TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
     // The test runs: its menus are greyed and the run button stops it.
     ASSERT_TRUE(WaitUntil([&] { return (MenuCommandState(program_.main, 32775) & MF_GRAYED) != 0; }, 60000));
     ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "STOP"; }, 60000)) << ButtonText();
-    ASSERT_TRUE(Press(Control(kRunButton)));
+    ASSERT_TRUE(Press(WhenUsable(Control(kRunButton))));
     // With no test left, the schedule ends by itself.
     ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "START" && !program_.Dialog("Schedule Progress", 100); },
                           60000));
