@@ -6,6 +6,7 @@
 // is not used here.
 #include <winsock2.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <iterator>
@@ -584,6 +585,10 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
     ASSERT_TRUE(WaitUntil([&] { return ListedRows() == 2; }, 60000)) << ListedRows();
     live.selection[1] = true;
     ExpectControlsFollow(live, "rows read from a CSV file");
+    // The list shows them under the file's headings: number, time and a
+    // value of each instrument.
+    HWND header = reinterpret_cast<HWND>(SendMessageA(Control(14023), LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 4);
     // START stays enabled, but its press only says why no run starts.
     ASSERT_TRUE(PressControl(kRunButton));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "You cannot add to results read in from a CSV file");
