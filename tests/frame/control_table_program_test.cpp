@@ -538,10 +538,18 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     ASSERT_TRUE(ClearLog());
     live.run = 0;
     live.menus = MenusTaken::No;
-    ASSERT_TRUE(PressControl(kHighSpeed));
-    ASSERT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Enter Highspeed\r\nMode"; }, 30000));
+    ExpectControlsFollow(live, "high-speed mode, the results cleared");
+
+    // While the connection dialog is open the controls count no instrument
+    // as connected, and high-speed mode needs instrument 1: it is left.
+    ASSERT_TRUE(ChooseCommand(IDM_CONNECTION));
+    HWND dialog = program_.Dialog("Communications");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Enter Highspeed\r\nMode"; }, 30000));
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDCANCEL)));
+    ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000));
     live.highSpeed = false;
-    ExpectControlsFollow(live, "high-speed mode left");
+    ExpectControlsFollow(live, "high-speed mode left, the connection dialog cancelled");
 }
 
 TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
