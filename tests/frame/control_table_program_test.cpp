@@ -309,6 +309,29 @@ protected:
         live.view = view;
     }
 
+    // START, which takes the menus until the results are cleared.
+    void StartRun(Live& live, const char* buttonAfter)
+    {
+        ASSERT_TRUE(PressRunButton(buttonAfter));
+        live.run = 2;
+        live.menus = MenusTaken::ByRun;
+    }
+
+    // STOP or PAUSE: a run of "Log real time table" pauses, any other ends.
+    void EndRun(Live& live)
+    {
+        ASSERT_TRUE(PressRunButton("START"));
+        live.run = live.mode == 1 ? 3 : 0;
+    }
+
+    // CLEAR LOG: no run, and the menus given back.
+    void ClearResults(Live& live)
+    {
+        ASSERT_TRUE(ClearLog());
+        live.run = 0;
+        live.menus = MenusTaken::No;
+    }
+
     // Every difference between the program's windows and the rules in the
     // state, one line each.
     std::vector<std::string> Differences(const Live& s) const
@@ -491,33 +514,24 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(TypeInto(kInterval, "1"));
 
-    ASSERT_TRUE(PressRunButton("STOP"));
-    live.run = 2;
-    live.menus = MenusTaken::ByRun;
+    StartRun(live, "STOP");
     ExpectControlsFollow(live, "a timed run in \"Log real time table\"");
-    ASSERT_TRUE(PressRunButton("START"));
-    live.run = 3;
+    EndRun(live);
     ExpectControlsFollow(live, "the run paused");
     PressView(live, 2);
     ExpectControlsFollow(live, "the paused run's results list");
-    ASSERT_TRUE(ClearLog());
-    live.run = 0;
-    live.menus = MenusTaken::No;
+    ClearResults(live);
     ExpectControlsFollow(live, "the results cleared");
     PressView(live, 0);
 
     ChooseDataMode(live, 0);
     ASSERT_TRUE(TickControl(kAutoAppend));
     live.autoAppend = true;
-    ASSERT_TRUE(PressRunButton("PAUSE"));
-    live.run = 2;
-    live.menus = MenusTaken::ByRun;
+    StartRun(live, "PAUSE");
     ExpectControlsFollow(live, "a manual log running, appending by itself");
-    ASSERT_TRUE(PressRunButton("START"));
-    live.run = 0;
+    EndRun(live);
     ExpectControlsFollow(live, "the manual log ended, its results kept");
-    ASSERT_TRUE(ClearLog());
-    live.menus = MenusTaken::No;
+    ClearResults(live);
     ASSERT_TRUE(TickControl(kAutoAppend, false));
     live.autoAppend = false;
     ChooseDataMode(live, 1);
@@ -528,16 +542,11 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     live.highSpeed = true;
     live.software = false;  // high-speed mode takes the instruments' interval
     ExpectControlsFollow(live, "high-speed mode");
-    ASSERT_TRUE(PressRunButton("STOP"));
-    live.run = 2;
-    live.menus = MenusTaken::ByRun;
+    StartRun(live, "STOP");
     ExpectControlsFollow(live, "a high-speed run");
-    ASSERT_TRUE(PressRunButton("START"));
-    live.run = 3;
+    EndRun(live);
     ExpectControlsFollow(live, "the high-speed run paused");
-    ASSERT_TRUE(ClearLog());
-    live.run = 0;
-    live.menus = MenusTaken::No;
+    ClearResults(live);
     ExpectControlsFollow(live, "high-speed mode, the results cleared");
 
     // While the connection dialog is open the controls count no instrument

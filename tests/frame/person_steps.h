@@ -3,7 +3,8 @@
 // picks of the pressing helper (support/press.h): choosing the multilog
 // selections in their dialog, choosing a folder in the folder browser and
 // setting up a scheduled test in the Scheduler. Each returns a failure that
-// names the step and the control a person could not use.
+// names the step and the control a person could not use. ProgramBench, at
+// the end, is a fixture of the program among simulated instruments.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -204,17 +205,20 @@ inline ::testing::AssertionResult ChooseFolderInBrowser(const RunningProgram& pr
     return ::testing::AssertionSuccess();
 }
 
-// In the Scheduler dialog (open): the export folder through its browser,
-// the test's selections through "Multilog", "Add" for the proposed test (it
-// starts in five minutes) and "Start"; then "Start Now" in the Schedule
-// Progress dialog, so that the test runs at once.
+// In the Scheduler dialog (open): the export folder (ending in a backslash)
+// through its browser, the test's selections through "Multilog", "Add" for
+// the proposed test (it starts in five minutes) and "Start"; then "Start
+// Now" in the Schedule Progress dialog, so that the test runs at once.
 inline ::testing::AssertionResult ScheduleTestAndStartNow(const RunningProgram& program, const std::string& folder,
                                                           const std::vector<SelectionItems>& instruments)
 {
     HWND scheduler = program.Dialog("Scheduler");
     if (!scheduler) return ::testing::AssertionFailure() << "no Scheduler dialog";
-    ::testing::AssertionResult step = ClickInto(GetDlgItem(scheduler, IDC_SCH_EXPORT_DIR));
+    HWND exportDir = GetDlgItem(scheduler, IDC_SCH_EXPORT_DIR);
+    ::testing::AssertionResult step = ClickInto(exportDir);
     if (step) step = ChooseFolderInBrowser(program, scheduler, folder);
+    if (step && TextOf(exportDir) + "\\" != folder)
+        step = ::testing::AssertionFailure() << "the export folder is \"" << TextOf(exportDir) << "\"";
     if (step) step = Press(GetDlgItem(scheduler, IDC_SCH_MULTILOG));
     if (step) step = ChooseInSelectionDialog(program, instruments);
     if (step) step = Press(GetDlgItem(scheduler, IDC_SCH_ADD));
