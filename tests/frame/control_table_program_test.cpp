@@ -277,10 +277,8 @@ protected:
     void SetUp() override
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
-        SetUpBench("control-table", {{SeriesKzb68, false, 0},
-                                     {SeriesKzb64, true, 71},
-                                     {SeriesKzb62, true, 72},
-                                     {SeriesKzb8, true, 73}});
+        SetUpBench("control-table",
+                   {{kSeries[0], false, 0}, {kSeries[1], true, 71}, {kSeries[2], true, 72}, {kSeries[3], true, 73}});
     }
 
     // Started, all four connected, and instruments 1 and 2 with selections.

@@ -7,6 +7,7 @@
 // the end, is a fixture of the program among simulated instruments.
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
