@@ -24,6 +24,9 @@
 #include "logging/results_file.h"
 #include "panel/config_panel.h"
 #include "views/capture_view.h"
+#include "views/measure_view.h"
+#include "views/results_list.h"
+#include "views/results_panels.h"
 #include "views/harmonics_chart.h"
 #include "views/scope_view.h"
 #include "views/view_mode.h"
@@ -242,14 +245,23 @@ void ImportCsvIntoViews(HWND window)
         if (measure) SendMessageA(measure, WM_COMMAND, kClearLogButton, 0);
         return ResultsUnsaved == 0;
     };
-    if (ImportCsvLog(window, clear, &lastRow) != CsvImportOutcome::Imported) return;
-    BuildMathsEngine();
-    int64_t reloaded = -1;
-    if (measure && ReloadResultsFile(window, ResultsFilePath, &reloaded) && reloaded >= 0)
-        PostMessageA(measure, WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(reloaded));
+    // The file's heading has replaced the selections after the clear: the
+    // views take its columns and traces as they reload the rows.
+    if (ImportCsvLog(window, clear, &lastRow) == CsvImportOutcome::Imported) ReloadResultsIntoViews(window);
 }
 
 }  // namespace
+
+void ReloadResultsIntoViews(HWND window)
+{
+    BuildMathsEngine();
+    SetResultListColumns(FindControl(kResultsList), false);
+    RefreshResultViews(true, false);
+    int64_t lastRow = -1;
+    if (ReloadResultsFile(window, ResultsFilePath, &lastRow))
+        if (HWND measure = GetMeasureWindow())
+            PostMessageA(measure, WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(lastRow));
+}
 
 bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
 {

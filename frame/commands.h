@@ -29,5 +29,11 @@ int ModeForViewCommand(int viewCommand, int currentMode);
 // window installs it as the link's screen-group listener.
 void ShowScreenGroupSwitch(int group, bool rebuild);
 
+// Reloads the results file into the measure view, as the rows of an earlier
+// run or of an imported CSV file: the equations of the live selections are
+// prepared, the results list takes their columns and the results panels
+// their traces, then the view reads the rows back (command 117).
+void ReloadResultsIntoViews(HWND window);
+
 // The parameter id of the instrument's mode.
 constexpr int kModeParameter = 1;

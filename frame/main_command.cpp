@@ -20,19 +20,12 @@
 
 namespace {
 
-// After "Yes" the measure view is told the last row so that it reads the
-// rows back from the file; a reloaded run cannot be mixed with a CSV file.
+// After "Yes" the measure view reads the rows back from the file under the
+// reloaded selections; a reloaded run cannot be mixed with a CSV file.
 void OfferReload(HWND window)
 {
     if (OfferReloadLastRun(window) != ReloadOffer::Accepted) return;
-    // The reloaded selections may hold equations: they are prepared for the
-    // rows to come.
-    BuildMathsEngine();
-    SetResultListColumns(FindControl(kResultsList), false);
-    RefreshResultViews(true, false);
-    int64_t lastRow = -1;
-    if (ReloadResultsFile(window, ResultsFilePath, &lastRow))
-        PostMessageA(GetMeasureWindow(), WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(lastRow));
+    ReloadResultsIntoViews(window);
     EnableMenuItem(GetMenu(window), IDM_OPEN_CSV, MF_BYCOMMAND | MF_GRAYED);
 }
 

@@ -91,7 +91,8 @@ public:
     }
     ~RemoteCaller()
     {
-        if (code_) VirtualFreeEx(process_, code_, 0, MEM_RELEASE);
+        // A call still waiting in the other process keeps its code.
+        if (code_ && !abandoned_) VirtualFreeEx(process_, code_, 0, MEM_RELEASE);
         if (process_) CloseHandle(process_);
     }
     RemoteCaller(const RemoteCaller&) = delete;
@@ -100,13 +101,13 @@ public:
     bool Ready() const { return code_ && userBase_; }
 
     // Calls user32's function of that name in the other process with up to
-    // three arguments; its 32-bit result.
-    DWORD Call(const char* name, uint64_t a, uint64_t b = 0, uint64_t c = 0) const
+    // four arguments; its 32-bit result.
+    DWORD Call(const char* name, uint64_t a, uint64_t b = 0, uint64_t c = 0, uint64_t d = 0) const
     {
         HMODULE local = GetModuleHandleA("user32.dll");
         const auto offset = reinterpret_cast<uintptr_t>(GetProcAddress(local, name)) - reinterpret_cast<uintptr_t>(local);
         const uint64_t target = reinterpret_cast<uintptr_t>(userBase_) + offset;
-        unsigned char code[48];
+        unsigned char code[64];
         size_t n = 0;
         auto put = [&](std::initializer_list<unsigned char> bytes) {
             for (unsigned char byte : bytes) code[n++] = byte;
@@ -121,6 +122,8 @@ public:
         put64(b);
         put({0x49, 0xB8});  // mov r8, c
         put64(c);
+        put({0x49, 0xB9});  // mov r9, d
+        put64(d);
         put({0x48, 0xB8});  // mov rax, target
         put64(target);
         put({0xFF, 0xE0});  // jmp rax: the function returns to the thread's start
@@ -130,7 +133,10 @@ public:
                                            nullptr, 0, nullptr);
         if (!thread) return 0xFFFFFFFF;
         DWORD result = 0xFFFFFFFF;
-        if (WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0) GetExitCodeThread(thread, &result);
+        if (WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0)
+            GetExitCodeThread(thread, &result);
+        else
+            abandoned_ = true;
         CloseHandle(thread);
         return result;
     }
@@ -151,6 +157,7 @@ private:
 
     HANDLE process_ = nullptr;
     void* code_ = nullptr;
+    mutable bool abandoned_ = false;
     HMODULE userBase_ = nullptr;
 };
 
@@ -400,4 +407,12 @@ namespace {
     ::testing::AssertionResult usable = CanChoose(window, command);
     if (!usable) return usable;
     return Sent(window, WM_COMMAND, MAKEWPARAM(command, 0), 0, timeoutMs);
+}
+
+DWORD SendInsideProcess(HWND window, UINT message, WPARAM wParam)
+{
+    if (SameProcess(window)) return static_cast<DWORD>(SendMessageA(window, message, wParam, 0));
+    RemoteCaller remote(window);
+    if (!remote.Ready()) return 0;
+    return remote.Call("SendMessageA", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window)), message, wParam);
 }

@@ -81,6 +81,12 @@ HWND WhenUsable(HWND control, DWORD timeoutMs = 30000);
 // together; -1 when the menu bar holds no such command.
 int MenuCommandState(HWND window, UINT command);
 
+// Sends a message that carries no pointer to a window, from inside the
+// process that owns it, and gives the low 32 bits of the answer: Wine does
+// not answer some messages across processes (WM_GETFONT fails there with
+// ERROR_INVALID_WINDOW_HANDLE).
+DWORD SendInsideProcess(HWND window, UINT message, WPARAM wParam = 0);
+
 // A short description of a control for failure messages: its id, class,
 // text and state.
 std::string DescribeControl(HWND control);

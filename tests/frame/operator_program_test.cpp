@@ -1,0 +1,261 @@
+// A person at the real program, on the virtual display, with one simulated
+// instrument on the COM port ("USB") and one on the LAN: every step is a
+// press, tick, text, pick or menu command of the pressing helper, so each
+// reaches only a control that is visible and enabled, or a menu item that is
+// not greyed. Each step's outcome is checked briefly (rows arrive, the file
+// has rows, the view shows); what the rows hold is for the logging tests.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "config/saved_configs.h"
+#include "link/slots.h"
+#include "logging/multilog_ids.h"
+#include "person_steps.h"
+#include "resources/resource_ids.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int kWatts = 2, kVa = 3;
+
+// Instrument 1 logs its watts and VA on phase 1, instrument 2 its watts on
+// phase 2.
+const std::vector<SelectionItems> kSelections = {{{kWatts, PhasePh1}, {kVa, PhasePh1}}, {{kWatts, PhasePh2}}};
+
+// The measure view's controls a person uses here, by their labels.
+constexpr int kMultilog = 14025, kInstrumentInterval = 14038, kInterval = 14040, kAppend = 14045, kNotes = 14060,
+              kManualLog = 14054, kScheduledTesting = 14056, kDirectCsv = 14057, kCsvFile = 14062,
+              kHighSpeed = 14066;
+// The toolbar's "READ KZB" and "SET UP KZB".
+constexpr int kReadKzb = 12008, kSetUpKzb = 12009;
+
+size_t CountOf(const Lines& lines, const std::string& line)
+{
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// The lines of a text file, without their line ends.
+Lines FileLines(const std::string& path)
+{
+    Lines lines;
+    std::ifstream file(path, std::ios::binary);
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The files of a folder whose names match the pattern.
+std::vector<std::string> FilesIn(const std::string& folder, const char* pattern)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+class OperatorProgramTest : public ProgramBench {
+protected:
+    void SetUp() override
+    {
+        if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
+        SetUpBench("operator-program", {{SeriesKzb68, false, 0}, {SeriesKzb68, true, 61}});
+        if (HasFatalFailure()) return;
+        StartProgram();
+        if (HasFatalFailure()) return;
+        Connect(2);
+    }
+
+    void ChooseSelections()
+    {
+        ASSERT_TRUE(PressControl(kMultilog));
+        ASSERT_TRUE(ChooseInSelectionDialog(program_, kSelections));
+    }
+
+    // Before a run: the stream of a free-running run before may still come
+    // over the COM port, where no hang-up ends it; then a fresh record.
+    void ReadyInstruments()
+    {
+        for (auto& sim : sims_) {
+            WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
+            sim->ClearReceived();
+        }
+    }
+
+    // START, until the results list holds `rows` lines, then STOP.
+    void RunUntilListed(int rows)
+    {
+        ReadyInstruments();
+        ASSERT_TRUE(PressRunButton("STOP"));
+        EXPECT_TRUE(WaitUntil([&] { return ListedRows() >= rows; }, 120000)) << ListedRows() << " rows listed";
+        ASSERT_TRUE(PressRunButton("START"));
+    }
+
+    // READ KZB or SET UP KZB, to its end: the transfer releases the
+    // instrument with five "SUSPEN,OFF".
+    void TransferConfiguration(int button)
+    {
+        sims_[0]->ClearReceived();
+        ASSERT_TRUE(PressControl(button));
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(sims_[0]->Commands(), "SUSPEN,OFF") == 5; }, 180000));
+        program_.Settle();
+    }
+};
+
+TEST_F(OperatorProgramTest, ChoosesSelectionsAndRunsTimedFreeRunningAndHighSpeedRuns)
+{
+    ChooseSelections();
+    {
+        SCOPED_TRACE("timed at 1 s");
+        ASSERT_TRUE(TypeInto(kInterval, "1"));  // "Software" is ticked from the start
+        RunUntilListed(3);
+        for (auto& sim : sims_) EXPECT_GE(CountOf(sim->Commands(), "MULTI#?"), 3u) << "a poll per tick";
+        ASSERT_TRUE(ClearLog());
+    }
+    {
+        SCOPED_TRACE("free-running at the instruments' own speed");
+        ASSERT_TRUE(TickControl(kInstrumentInterval));
+        RunUntilListed(5);
+        for (auto& sim : sims_) {
+            EXPECT_GE(CountOf(sim->Commands(), "multilog,50?"), 1u);
+            EXPECT_EQ(CountOf(sim->Commands(), "MULTI#?"), 0u);
+        }
+        ASSERT_TRUE(ClearLog());
+    }
+    {
+        SCOPED_TRACE("high-speed");
+        ASSERT_TRUE(PressControl(kHighSpeed));
+        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("In high speed mode you cannot:", 0), 0u);
+        ASSERT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Exit Highspeed\r\nMode"; }, 30000));
+        RunUntilListed(20);
+        EXPECT_GE(CountOf(sims_[0]->Commands(), "multilog,2000?"), 1u);
+        EXPECT_EQ(CountOf(sims_[1]->Commands(), "multilog,2000?"), 0u) << "only instrument 1 runs at high speed";
+        ASSERT_TRUE(ClearLog());
+        ASSERT_TRUE(PressControl(kHighSpeed));
+        EXPECT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Enter Highspeed\r\nMode"; }, 30000));
+    }
+    EXPECT_TRUE(program_.Close());
+}
+
+TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
+{
+    ChooseSelections();
+    {
+        SCOPED_TRACE("by hand with APPEND");
+        ASSERT_TRUE(TickControl(kManualLog));
+        ASSERT_TRUE(TypeInto(kInterval, "1"));
+        ASSERT_TRUE(PressRunButton("PAUSE"));
+        // The run reads a row a second; APPEND lists the newest one.
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
+        for (const char* note : {"warm-up", "load step"}) {
+            ASSERT_TRUE(TypeInto(kNotes, note));
+            const int before = ListedRows();
+            ASSERT_TRUE(PressControl(kAppend));
+            EXPECT_TRUE(WaitUntil([&] { return ListedRows() == before + 1 && Text(kNotes).empty(); }, 30000))
+                << ListedRows() << " rows, note \"" << Text(kNotes) << "\"";
+        }
+        ASSERT_TRUE(PressRunButton("START"));
+        EXPECT_EQ(ListedRows(), 2) << "only the appended rows are listed";
+        ASSERT_TRUE(ClearLog());
+    }
+    {
+        SCOPED_TRACE("directly to a CSV file");
+        ASSERT_TRUE(TickControl(kDirectCsv));
+        const std::string csv = folder_ + "direct log.txt";
+        ASSERT_TRUE(WhenUsable(kCsvFile));
+        ASSERT_TRUE(ClickInto(Control(kCsvFile)));  // the field asks for its file
+        program_.AnswerFileDialog("Select file for CSV logging", csv);
+        ASSERT_EQ(Text(kCsvFile), csv);
+        ASSERT_TRUE(PressRunButton("STOP"));
+        EXPECT_TRUE(WaitUntil([&] { return FileLines(csv).size() >= 5; }, 60000));
+        ASSERT_TRUE(PressRunButton("START"));
+        const Lines lines = FileLines(csv);
+        ASSERT_GE(lines.size(), 5u) << "the marker, the heading and three rows";
+        EXPECT_EQ(lines[0], "#8193685");
+        EXPECT_EQ(lines[1].rfind("Time,", 0), 0u) << lines[1];
+    }
+    {
+        SCOPED_TRACE("a scheduled test");
+        ASSERT_TRUE(TickControl(kScheduledTesting));
+        ASSERT_TRUE(PressControl(14034));  // START opens the Scheduler
+        const std::string tests = folder_ + "scheduled\\";
+        CreateFolderPath(tests.c_str());
+        ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
+        ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
+        auto testRows = [&] {
+            const std::vector<std::string> files = FilesIn(tests, "Scheduled Test #*.txt");
+            return files.size() == 1 ? FileLines(tests + files[0]).size() : 0u;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return testRows() >= 5; }, 60000)) << testRows() << " lines";
+        // STOP ends the test; the schedule, now empty, ends too.
+        ASSERT_TRUE(PressRunButton("START"));
+        EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
+                              60000));
+        EXPECT_GE(testRows(), 5u);
+    }
+    EXPECT_TRUE(program_.Close());
+}
+
+TEST_F(OperatorProgramTest, OpensEveryViewAndReadsWritesSavesAndLoadsTheConfiguration)
+{
+    struct View {
+        UINT command;
+        const char* windowClass;
+    };
+    const View views[] = {{IDM_SCOPE, "QvTandrelScopeWClass"},
+                          {IDM_HARMONICS, "QvTandrelHarmonicsWClass"},
+                          {IDM_CAPTURE, "QvTandrelCaptureWClass"},
+                          {IDM_MEASURE, "QvTandrelMeasureWClass"}};
+    for (const View& view : views) {
+        SCOPED_TRACE(view.windowClass);
+        ASSERT_TRUE(ChooseCommand(view.command));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                for (const View& other : views)
+                    if ((IsWindowVisible(FindWindowExA(program_.main, nullptr, other.windowClass, nullptr)) != FALSE) !=
+                        (&other == &view))
+                        return false;
+                return true;
+            },
+            60000));
+    }
+
+    // Saved into slot 0 at the instrument's speed "Fast" (3).
+    CopyBounded(ConfigSlotBasePath, (appData_->DataFolder() + "config3").c_str());
+    ASSERT_TRUE(ChooseCommand(IDM_SAVE_CONFIG_FIRST));
+    HWND prompt = program_.Dialog("Save");
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(Type(GetDlgItem(prompt, IDC_NAME_EDIT), "Bench at Fast"));
+    ASSERT_TRUE(Press(GetDlgItem(prompt, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return ConfigSlotName(0) == "Bench at Fast"; }, 30000));
+
+    // READ KZB takes "Medium" (2) from the instrument; when its keys have
+    // set "Slow" (1) since, SET UP KZB writes "Medium" back.
+    sims_[0]->SetInt(13, 2);
+    TransferConfiguration(kReadKzb);
+    sims_[0]->SetInt(13, 1);
+    TransferConfiguration(kSetUpKzb);
+    EXPECT_EQ(sims_[0]->Setting(13), "2");
+
+    // Loading slot 0 brings "Fast" back, and SET UP KZB writes it.
+    ASSERT_TRUE(ChooseCommand(IDM_LOAD_CONFIG_FIRST));
+    TransferConfiguration(kSetUpKzb);
+    EXPECT_EQ(sims_[0]->Setting(13), "3");
+    EXPECT_TRUE(program_.Close());
+}
+
+}  // namespace
