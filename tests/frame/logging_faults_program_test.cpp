@@ -66,14 +66,9 @@ protected:
         ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
         const std::string folder = MakeTempFolder("logging-faults");
         appData_ = std::make_unique<ScopedLocalAppData>(folder + "AppData\\");
-        CreateFolderPath(appData_->DataFolder().c_str());
         results_ = folder + "TandrelResults.DAT";
         csv_ = folder + "log.txt";
-        FILE* ini = std::fopen((appData_->DataFolder() + "Tandrel.ini").c_str(), "w");
-        ASSERT_NE(ini, nullptr);
-        std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=TandrelResults.DAT\n",
-                     folder.c_str());
-        std::fclose(ini);
+        ASSERT_TRUE(appData_->WriteSettingsWithResultsIn(folder));
         WriteHeaderOnly();
 
         for (int k = 0; k < 2; ++k) {

@@ -262,14 +262,8 @@ protected:
         ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
         folder_ = MakeTempFolder(tag);
         appData_ = std::make_unique<ScopedLocalAppData>(folder_);
-        const std::string data = appData_->DataFolder();
-        CreateFolderPath(data.c_str());
         results_ = folder_ + "TandrelResults.DAT";
-        FILE* ini = std::fopen((data + "Tandrel.ini").c_str(), "w");
-        ASSERT_NE(ini, nullptr);
-        std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=TandrelResults.DAT\n",
-                     folder_.c_str());
-        std::fclose(ini);
+        ASSERT_TRUE(appData_->WriteSettingsWithResultsIn(folder_));
         bench_ = instruments;
         for (size_t k = 0; k < bench_.size(); ++k) {
             const BenchInstrument& b = bench_[k];

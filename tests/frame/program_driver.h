@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -118,6 +119,21 @@ public:
 
     // The program's data folder, ending in a backslash.
     std::string DataFolder() const { return folder_ + "Quorvanten\\Tandrel\\"; }
+
+    // Makes the data folder with a settings file that keeps the results file,
+    // "TandrelResults.DAT", in resultsFolder (ending in a backslash); false
+    // when it cannot be written.
+    bool WriteSettingsWithResultsIn(const std::string& resultsFolder) const
+    {
+        const std::string data = DataFolder();
+        for (size_t at = data.find('\\', 3); at != std::string::npos; at = data.find('\\', at + 1))
+            CreateDirectoryA(data.substr(0, at).c_str(), nullptr);
+        FILE* ini = std::fopen((data + "Tandrel.ini").c_str(), "w");
+        if (!ini) return false;
+        std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=TandrelResults.DAT\n",
+                     resultsFolder.c_str());
+        return std::fclose(ini) == 0;
+    }
 
 private:
     std::string folder_;
