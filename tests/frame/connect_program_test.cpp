@@ -100,10 +100,7 @@ protected:
             sim.SetGroupSetting(1, 12, "1." + std::to_string(k + 1));
             sim.SetGroupSetting(2, 12, "2." + std::to_string(k + 1));
             sim.KeepAsDefaultConfiguration();
-            if (b.lan)
-                ASSERT_TRUE(sim.ListenTcp(TestIpAddress(TestGroup::Frame, b.address)));
-            else
-                ASSERT_TRUE(sim.OpenSerial(InstrumentComPort(TestGroup::Frame)));
+            ASSERT_TRUE(PlaceInstrument(sim, b.lan, b.address));
         }
     }
 

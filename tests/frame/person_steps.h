@@ -272,10 +272,7 @@ protected:
             sim.SetIdentity(kzbsim::IdentityFor(b.series, "7000" + std::to_string(k + 1)));
             sim.LoadCompleteConfiguration();
             sim.SetInt(13, 3);  // "Fast"
-            if (b.lan)
-                ASSERT_TRUE(sim.ListenTcp(TestIpAddress(TestGroup::Frame, b.address)));
-            else
-                ASSERT_TRUE(sim.OpenSerial(InstrumentComPort(TestGroup::Frame)));
+            ASSERT_TRUE(PlaceInstrument(sim, b.lan, b.address));
         }
     }
 

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "kzbsim/kzbsim.h"
 #include "link/connect_ids.h"
 #include "resources/resource_ids.h"
 #include "support/press.h"
+#include "support/test_env.h"
 
 // build/bin/pellucor.exe beside the test's build/tests folder.
 inline std::string ProgramPath()
@@ -344,4 +346,12 @@ inline ::testing::AssertionResult PressConnect(const RunningProgram& program, HW
     }
     program.Settle();
     return ::testing::AssertionSuccess();
+}
+
+// Puts a simulated instrument where the program's tests find it: on the LAN
+// at the frame tests' address n, or at the instrument's end of their COM port
+// pair.
+inline bool PlaceInstrument(kzbsim::Instrument& sim, bool lan, int address)
+{
+    return lan ? sim.ListenTcp(TestIpAddress(TestGroup::Frame, address)) : sim.OpenSerial(InstrumentComPort(TestGroup::Frame));
 }
