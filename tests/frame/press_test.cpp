@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "support/press.h"
 #include "support/test_env.h"
 
@@ -15,7 +17,9 @@ class PressFixture : public ::testing::Test {
 protected:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_COMMAND && LOWORD(wParam) >= 500)
+        if (message == WM_COMMAND && LOWORD(wParam) == kComboId)
+            comboNotes.push_back(HIWORD(wParam));
+        else if (message == WM_COMMAND && LOWORD(wParam) >= 500)
             ++clicks[7];  // a menu command
         else if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
             ++clicks[LOWORD(wParam) % 8];
@@ -25,6 +29,7 @@ protected:
     void SetUp() override
     {
         for (int& c : clicks) c = 0;
+        comboNotes.clear();
         WNDCLASSA cls{};
         cls.lpfnWndProc = Proc;
         cls.hInstance = GetModuleHandleA(nullptr);
@@ -52,6 +57,9 @@ protected:
         group_ = child("Static", "", 0, 5, window_);
         inHidden_ = child("Button", "Inner", BS_PUSHBUTTON, 6, group_);
         ShowWindow(group_, SW_HIDE);
+        combo_ = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 200, 10, 120, 120,
+                                 window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)), nullptr, nullptr);
+        for (const char* entry : {"LAN", "USB"}) SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     }
 
     void TearDown() override
@@ -59,11 +67,15 @@ protected:
         if (window_) DestroyWindow(window_);
     }
 
+    static constexpr int kComboId = 40;
     static int clicks[8];
+    static std::vector<int> comboNotes;  // the combo box's notifications, in order
+    HWND combo_ = nullptr;
     HWND window_ = nullptr, enabled_ = nullptr, disabled_ = nullptr, box_ = nullptr, edit_ = nullptr,
          group_ = nullptr, inHidden_ = nullptr;
 };
 int PressFixture::clicks[8];
+std::vector<int> PressFixture::comboNotes;
 
 TEST_F(PressFixture, OnlyVisibleEnabledControlsArePressed)
 {
@@ -113,6 +125,18 @@ TEST_F(PressFixture, MenuCommandsAreChosenOnlyWhenNeitherItNorItsMenuIsGreyed)
     EXPECT_FALSE(ChooseMenu(window_, 599));
     PumpMessages();
     EXPECT_EQ(clicks[7], 1);
+}
+
+TEST_F(PressFixture, PicksTellTheOwnerAsAClickOnTheListDoes)
+{
+    EXPECT_TRUE(Pick(combo_, "USB"));
+    EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), 1);
+    // The owner hears of the change before the choice is confirmed, as
+    // when a person clicks the entry in the dropped list.
+    EXPECT_EQ(comboNotes, (std::vector<int>{CBN_SELCHANGE, CBN_SELENDOK}));
+    EXPECT_FALSE(Pick(combo_, "RS-232"));
+    EnableWindow(combo_, FALSE);
+    EXPECT_FALSE(Pick(combo_, "LAN"));
 }
 
 }  // namespace

@@ -341,8 +341,10 @@ HWND WhenUsable(HWND control, DWORD timeoutMs)
     SendBounded(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     const WPARAM id = static_cast<WPARAM>(GetDlgCtrlID(combo));
     HWND owner = GetParent(combo);
-    SendBounded(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+    // A click on an entry of the dropped list tells the owner of the change
+    // first, then that the choice was made.
     SendBounded(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    SendBounded(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
     Settle(combo);
     return ::testing::AssertionSuccess();
 }
