@@ -114,12 +114,18 @@ void RegisterOne(HINSTANCE instance, const WindowClass& c)
     RegisterClassExA(&wc);
 }
 
-// Closing waits this long for the harmonics download and the oscilloscope
-// capture to end.
+// Closing waits this long for the oscilloscope capture to end (the harmonics
+// download, as long as its STOP does).
 constexpr uint32_t kViewJobEndTimeoutMs = 10000;
 
 constexpr const char* kRunStillEndingText =
     "The logging run has not ended yet: an instrument still keeps it busy.\n\n"
+    "Nothing has been closed. Please try again in a moment.";
+constexpr const char* kDownloadStillEndingText =
+    "The harmonics download has not ended yet: an instrument still keeps it busy.\n\n"
+    "Nothing has been closed. Please try again in a moment.";
+constexpr const char* kCaptureStillEndingText =
+    "The oscilloscope capture has not ended yet: an instrument still keeps it busy.\n\n"
     "Nothing has been closed. Please try again in a moment.";
 
 // Set while a close is under way: a second one (the close box pressed
@@ -214,8 +220,16 @@ bool ReadyToClose(HWND window, LPARAM lParam)
         ShowMessageBox(window, kRunStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
         return false;
     }
-    EndHarmonicsDownload();
-    EndScopeCapture(kViewJobEndTimeoutMs);
+    // A download or capture worker still reading uses its link and the
+    // view's records: nothing of theirs may go before it has ended.
+    if (!EndHarmonicsDownload(window, kHarmonicsStopWaitMs)) {
+        ShowMessageBox(window, kDownloadStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!EndScopeCapture(kViewJobEndTimeoutMs, window)) {
+        ShowMessageBox(window, kCaptureStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
+        return false;
+    }
     // lParam 1 comes after the salvage of an interrupted high-speed run,
     // whose results file stays on disk for the reload offer of the next
     // start.

@@ -308,11 +308,11 @@ int32_t HarmonicCountForCsv(instrument_config& config, InstrumentSlot& slot)
 
 }  // namespace
 
-bool EndHarmonicsDownload()
+bool EndHarmonicsDownload(HWND window, DWORD timeoutMs)
 {
-    if (RunState.load() != kHarmonicsRunState) return true;
-    RunState = 0;
-    return StopWorker(CurrentHarmonicsJob.thread, kHarmonicsStopWaitMs, nullptr);
+    if (RunState.load() == kHarmonicsRunState) RunState = 0;
+    // A worker that outlasted an earlier wait still holds its link.
+    return StopWorker(CurrentHarmonicsJob.thread, timeoutMs, window);
 }
 
 void ToggleHarmonicsDownload(HWND view)

@@ -61,9 +61,11 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob);
 // START/STOP of the view (user-interface thread).
 void ToggleHarmonicsDownload(HWND view);
 
-// Ends a running passes download as STOP would, for closing the program;
-// false when its worker did not end within the wait.
-bool EndHarmonicsDownload();
+// Ends a running passes download as STOP would, for closing the program,
+// waiting at most timeoutMs for its worker (the window's messages handled
+// meanwhile when window is given). False, the worker's handle kept, while
+// the worker has not ended: also when asked again after such a wait.
+bool EndHarmonicsDownload(HWND window, DWORD timeoutMs);
 
 // How long STOP waits for the worker, which checks RunState between its
 // reads: one read's time-out and the time a longest reply takes at 19200

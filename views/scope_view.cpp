@@ -441,11 +441,12 @@ void ToggleScopeContinuous(HWND view)
     PostMessageA(owner, WM_COMMAND, 110, 0);
 }
 
-void EndScopeCapture(uint32_t timeoutMs)
+bool EndScopeCapture(uint32_t timeoutMs, HWND window)
 {
     if (RunState.load() == kCaptureRunState) RunState = 0;
-    StopWorker(CaptureJob.thread, timeoutMs, nullptr);
+    if (!StopWorker(CaptureJob.thread, timeoutMs, window)) return false;
     CaptureSlotMark.reset();
+    return true;
 }
 
 bool HandleScopeViewCommand(HWND view, WPARAM wParam, LPARAM)

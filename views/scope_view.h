@@ -50,5 +50,6 @@ ScopeSelection ReadScopeSelection(HWND view);
 void CaptureScopeSingle(HWND view);
 void ToggleScopeContinuous(HWND view);
 // Ends a continuous capture that still runs (closing the program); waits
-// for its thread at most timeoutMs.
-void EndScopeCapture(uint32_t timeoutMs);
+// for its thread at most timeoutMs (the window's messages handled meanwhile
+// when window is given). False, the thread's handle kept, while it runs.
+bool EndScopeCapture(uint32_t timeoutMs, HWND window = nullptr);

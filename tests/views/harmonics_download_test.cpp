@@ -360,3 +360,31 @@ TEST(HarmonicsReplies, DistortionFromTheEighthAndNinthValues)
 }
 
 }  // namespace
+
+namespace {
+
+// Closing asks the download to end: a worker still reading after the wait
+// keeps its handle, and asking again does not take it for ended.
+TEST(EndHarmonicsDownload, AWorkerThatOutlastsTheWaitHoldsTheClosingBack)
+{
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(release, nullptr);
+    HANDLE worker = CreateThread(
+        nullptr, 0, [](void* event) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(event), 60000); },
+        release, 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+    CurrentHarmonicsJob.thread = worker;
+    RunState = 4;
+
+    EXPECT_FALSE(EndHarmonicsDownload(nullptr, 200));
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(CurrentHarmonicsJob.thread, worker);
+    EXPECT_FALSE(EndHarmonicsDownload(nullptr, 200));
+
+    SetEvent(release);
+    EXPECT_TRUE(EndHarmonicsDownload(nullptr, 20000));
+    EXPECT_EQ(CurrentHarmonicsJob.thread, nullptr);
+    CloseHandle(release);
+}
+
+}  // namespace
