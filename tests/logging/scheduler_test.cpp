@@ -795,7 +795,16 @@ TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
     test.records[0].thdCount = test.records[0].itemCount;
     ScheduledTests.push_back(test);
     std::vector<std::string> commandsAtPanel;
-    ui_.onPanel = [&] { commandsAtPanel = sim_.Commands(); };
+    ui_.onPanel = [&] {
+        // The mode lines go out without a reply to wait for: give the
+        // instrument time to take them in. No run can start meanwhile, since
+        // the scheduler waits for this step.
+        WaitUntil([&] {
+            const std::vector<std::string> seen = sim_.Commands();
+            return std::find(seen.begin(), seen.end(), "HARMON,THDS") != seen.end();
+        }, 10000);
+        commandsAtPanel = sim_.Commands();
+    };
     ASSERT_TRUE(StartScheduler(window_, window_));
     // The posted steps wait well past the test's start; the test runs on
     // once its panel step is done.
