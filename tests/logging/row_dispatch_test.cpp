@@ -242,6 +242,33 @@ TEST_F(RowDispatchTest, HighSpeedRowsAreKeptListedWithTheirTextAndPlotted)
     EXPECT_EQ(MemoryRowCapacity, 100000);
 }
 
+// Panels whose points are behind by different amounts (one emptied, as a
+// new choice of traces leaves it, one fifty rows short) catch up on the next
+// row together, each point that of its own row.
+TEST_F(RowDispatchTest, PanelsBehindByDifferentAmountsCatchUpTogether)
+{
+    for (int n = 0; n <= 200; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+    for (int k = 0; k < kResultInstrumentCount; ++k) ResultsPanelTraces[k].item[0] = 1;
+    ResultCount = 199;
+    DispatchNewRow(windows_, 199, true);
+    EmptyPlotPoints(0);
+    ResultsPanelTraces[2].count = 150;
+
+    ResultCount = 200;
+    DispatchNewRow(windows_, 200, false);
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        SCOPED_TRACE(k);
+        const PanelTraces& traces = ResultsPanelTraces[k];
+        ASSERT_EQ(traces.count, 201);
+        for (int n : {0, 149, 150, 151, 199, 200}) {
+            EXPECT_EQ(traces.points[n].elapsedMs, static_cast<uint32_t>(n) * 250) << n;
+            EXPECT_FLOAT_EQ(traces.points[n].values[0], static_cast<float>(MakeRow(n).values[k][1])) << n;
+        }
+        EXPECT_DOUBLE_EQ(traces.minimum[0], 100.0 * k + 1 - 3);
+        EXPECT_DOUBLE_EQ(traces.maximum[0], 100.0 * k + 1 + 3);
+    }
+}
+
 TEST(MemoryRowText, TimeOfTheRowByTheInstrumentsClock)
 {
     // The run started at 14:30:00.500 on 5 March 2016; the row came 3723.25 s
