@@ -59,9 +59,34 @@ void ShowElapsedTime(const RowDispatchWindows& windows)
     if (windows.elapsed) SetWindowTextA(windows.elapsed, ElapsedTimeText(CurrentRow).c_str());
 }
 
-void RepaintPanel(HWND panel)
+// The panels (bit k: panel k) that rows have gone to since the view last took
+// the repaint request, and the view a request is on its way to (null when
+// none is).
+unsigned PanelsToRepaint = 0;
+HWND RepaintRequestedOf = nullptr;
+
+// Sends 112 (lParam 0) to each of the panels (bit k: panel k) that is visible.
+void RepaintPanels(const RowDispatchWindows& windows, unsigned panels)
 {
-    if (panel && IsWindowVisible(panel)) PostMessageA(panel, WM_COMMAND, kRefreshViewCommand, 0);
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        HWND panel = windows.panels[k];
+        if ((panels >> k & 1) && panel && IsWindowVisible(panel))
+            SendMessageA(panel, WM_COMMAND, kRefreshViewCommand, 0);
+    }
+}
+
+void RequestPanelRepaint(const RowDispatchWindows& windows, unsigned panels)
+{
+    if (!windows.view) {
+        RepaintPanels(windows, panels);
+        return;
+    }
+    PanelsToRepaint |= panels;
+    // The request on its way takes these panels too. One to another view (a
+    // view since destroyed) never arrives; one that could not be posted is
+    // posted with the next row.
+    if (RepaintRequestedOf == windows.view) return;
+    RepaintRequestedOf = PostMessageA(windows.view, WM_COMMAND, kRepaintPanelsCommand, 0) ? windows.view : nullptr;
 }
 
 constexpr unsigned kAllPanels = (1u << kResultInstrumentCount) - 1;
@@ -238,7 +263,7 @@ RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, boo
         // Manual log adds rows through "APPEND".
         break;
     }
-    for (HWND panel : windows.panels) RepaintPanel(panel);
+    RequestPanelRepaint(windows, kAllPanels);
     if (!NoteRowWriteFailure(failure)) failure = RowWriteFailure{};
     return failure;
 }
@@ -251,7 +276,15 @@ void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const
     ResultsUnsaved = bulk ? 0 : 1;
     AppendResultListRow(windows.list, n, true);
     AppendPlotPoint(0);
-    RepaintPanel(windows.panels[0]);
+    RequestPanelRepaint(windows, 1u);
+}
+
+void RepaintRequestedPanels(const RowDispatchWindows& windows)
+{
+    const unsigned panels = PanelsToRepaint;
+    PanelsToRepaint = 0;
+    RepaintRequestedOf = nullptr;
+    RepaintPanels(windows, panels);
 }
 
 std::string ElapsedTimeText(const ResultRow& row)

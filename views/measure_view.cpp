@@ -123,6 +123,7 @@ void RefreshMainWindow(HWND view) { PostMessageA(MainWindowOf(view), WM_COMMAND,
 RowDispatchWindows DispatchWindows(HWND view)
 {
     RowDispatchWindows windows;
+    windows.view = view;
     windows.list = Item(view, kResultsList);
     windows.elapsed = Item(view, kElapsedTimeField);
     // The frame numbers each results panel in its window word 0.
@@ -799,6 +800,9 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
         return 0;
     case kCountdownCommand:
         SetWindowTextA(Item(view, kCountdownField), CountdownText(lParam).c_str());
+        return 0;
+    case kRepaintPanelsCommand:
+        RepaintRequestedPanels(DispatchWindows(view));
         return 0;
     case kRefreshViewCommand:
         RefreshResultViews(false, false);
