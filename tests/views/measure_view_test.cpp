@@ -968,6 +968,23 @@ TEST_F(MeasureViewPanels, ABurstOfRowsRepaintsEachVisiblePanelOnceWithEveryRow)
     ExpectRepaints({2, 2, 2, 0});
 }
 
+// The view has found its panels with the first rows; then panel 2 is made
+// anew and panel 4 shown. The rows after that repaint the new panel 2 and
+// panel 4 too.
+TEST_F(MeasureViewPanels, APanelMadeAnewAfterTheFirstRowsStillGetsItsRepaint)
+{
+    RowsInABurst(0, 9);
+    ExpectRepaints({1, 1, 1, 0});
+    DestroyWindow(panels_[1]);
+    panels_[1] = MakePanel(1, true);
+    ShowWindow(panels_[3], SW_SHOW);
+    std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
+
+    RowsInABurst(10, 19);
+    ExpectEveryRowPlotted(20);
+    ExpectRepaints({1, 1, 1, 1});
+}
+
 // A high-speed row is instrument 1's alone: the burst repaints panel 1 only.
 TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
 {
