@@ -59,9 +59,87 @@ void ShowElapsedTime(const RowDispatchWindows& windows)
     if (windows.elapsed) SetWindowTextA(windows.elapsed, ElapsedTimeText(CurrentRow).c_str());
 }
 
-void RepaintPanel(HWND panel)
+// The panels (bit k: panel k) that rows have gone to since the view last took
+// the repaint request, and the view a request is on its way to (null when
+// none is).
+unsigned PanelsToRepaint = 0;
+HWND RepaintRequestedOf = nullptr;
+
+// Sends 112 (lParam 0) to each of the panels (bit k: panel k) that is visible.
+void RepaintPanels(const RowDispatchWindows& windows, unsigned panels)
 {
-    if (panel && IsWindowVisible(panel)) PostMessageA(panel, WM_COMMAND, kRefreshViewCommand, 0);
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        HWND panel = windows.panels[k];
+        if ((panels >> k & 1) && panel && IsWindowVisible(panel))
+            SendMessageA(panel, WM_COMMAND, kRefreshViewCommand, 0);
+    }
+}
+
+void RequestPanelRepaint(const RowDispatchWindows& windows, unsigned panels)
+{
+    if (!windows.view) {
+        RepaintPanels(windows, panels);
+        return;
+    }
+    PanelsToRepaint |= panels;
+    // The request on its way takes these panels too. One to another view (a
+    // view since destroyed) never arrives; one that could not be posted is
+    // posted with the next row.
+    if (RepaintRequestedOf == windows.view) return;
+    RepaintRequestedOf = PostMessageA(windows.view, WM_COMMAND, kRepaintPanelsCommand, 0) ? windows.view : nullptr;
+}
+
+constexpr unsigned kAllPanels = (1u << kResultInstrumentCount) - 1;
+
+// Row n for the trend points: memory row n in high-speed mode, otherwise
+// read back from the results file. False when it is not there.
+bool ReadPlotRow(int64_t n, ResultRow* row)
+{
+    if (HighSpeedMode.load()) {
+        if (!MemoryRows || n >= MemoryRowCapacity || !MemoryRows[n]) return false;
+        *row = *MemoryRows[n];
+        return true;
+    }
+    return ReadResultRow(n, row) == 0;
+}
+
+// The first row from n on that one of the panels still lacks; ResultCount
+// when none does.
+int64_t NextLackingRow(unsigned panels, int64_t n)
+{
+    int64_t next = ResultCount;
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        const int64_t count = ResultsPanelTraces[k].count;
+        if ((panels >> k & 1) && count >= n && count < next) next = count;
+    }
+    return next;
+}
+
+// Row n gives its point to each of the panels whose points end just before it.
+void AddRowPoint(unsigned panels, int64_t n, const ResultRow& row)
+{
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        PanelTraces& traces = ResultsPanelTraces[k];
+        if ((panels >> k & 1) && traces.count == n) traces.points[traces.count++] = UpdateTraceRange(k, row, n);
+    }
+}
+
+// Brings the points of the panels (bit k: panel k) up to ResultCount, each
+// row read once, and appends the point of CurrentRow.
+void RebuildPlotPointsOf(unsigned panels)
+{
+    unsigned ready = 0;
+    for (int k = 0; k < kResultInstrumentCount; ++k)
+        if ((panels >> k & 1) && GrowPlotPoints(ResultsPanelTraces[k])) ready |= 1u << k;
+    if (!ready) return;
+    for (int64_t n = NextLackingRow(ready, 0); n < ResultCount; n = NextLackingRow(ready, n + 1)) {
+        ResultRow row;
+        // A row that could not be read leaves the panels that lack it short:
+        // their newest point then waits for the next rebuild rather than
+        // sitting at the wrong index.
+        if (ReadPlotRow(n, &row)) AddRowPoint(ready, n, row);
+    }
+    AddRowPoint(ready, ResultCount, CurrentRow);
 }
 
 }  // namespace
@@ -85,23 +163,10 @@ TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
 
 void RebuildPlotPoints(int k)
 {
-    PanelTraces& traces = ResultsPanelTraces[k];
-    if (!GrowPlotPoints(traces)) return;
-    while (traces.count < ResultCount) {
-        const int64_t n = traces.count;
-        ResultRow row;
-        if (HighSpeedMode.load()) {
-            if (!MemoryRows || n >= MemoryRowCapacity || !MemoryRows[n]) break;
-            row = *MemoryRows[n];
-        } else if (ReadResultRow(n, &row) != 0) {
-            break;
-        }
-        traces.points[traces.count++] = UpdateTraceRange(k, row, n);
-    }
-    // A row that could not be read leaves the points short: the newest one
-    // then waits for the next rebuild rather than sitting at the wrong index.
-    if (traces.count == ResultCount) traces.points[traces.count++] = UpdateTraceRange(k, CurrentRow, ResultCount);
+    if (k >= 0 && k < kResultInstrumentCount) RebuildPlotPointsOf(1u << k);
 }
+
+void RebuildAllPlotPoints() { RebuildPlotPointsOf(kAllPanels); }
 
 void AppendPlotPoint(int k)
 {
@@ -181,7 +246,7 @@ RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, boo
     case 1:
         ResultsUnsaved = bulk ? 0 : 1;
         AppendResultListRow(windows.list, n, false, true);
-        for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
+        RebuildAllPlotPoints();
         break;
     case 2:
         if (!RowFilesFailed) AppendScheduledTestRow(n, CurrentRow, &failure.error, &failure.path);
@@ -198,7 +263,7 @@ RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, boo
         // Manual log adds rows through "APPEND".
         break;
     }
-    for (HWND panel : windows.panels) RepaintPanel(panel);
+    RequestPanelRepaint(windows, kAllPanels);
     if (!NoteRowWriteFailure(failure)) failure = RowWriteFailure{};
     return failure;
 }
@@ -211,7 +276,15 @@ void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const
     ResultsUnsaved = bulk ? 0 : 1;
     AppendResultListRow(windows.list, n, true);
     AppendPlotPoint(0);
-    RepaintPanel(windows.panels[0]);
+    RequestPanelRepaint(windows, 1u);
+}
+
+void RepaintRequestedPanels(const RowDispatchWindows& windows)
+{
+    const unsigned panels = PanelsToRepaint;
+    PanelsToRepaint = 0;
+    RepaintRequestedOf = nullptr;
+    RepaintPanels(windows, panels);
 }
 
 std::string ElapsedTimeText(const ResultRow& row)

@@ -5,9 +5,9 @@
 // points of the four results panels, and the visible panels are asked to
 // repaint. The high-speed rows themselves are kept here, as MemoryRows.
 //
-// The windows involved (the results list, the elapsed-time field and the
-// panels) are handed in by the measure view, so nothing here looks a
-// control up.
+// The windows involved (the view itself, the results list, the elapsed-time
+// field and the panels) are handed in by the measure view, so nothing here
+// looks a control up.
 #include <windows.h>
 
 #include <cstddef>
@@ -52,6 +52,10 @@ TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index);
 // the results file, or from MemoryRows in high-speed mode) and appends the
 // point of CurrentRow.
 void RebuildPlotPoints(int k);
+// The same for the four panels at once, in one pass over the rows: each row
+// that some panel lacks is read once and gives its point to every panel
+// whose points end just before it.
+void RebuildAllPlotPoints();
 // Appends the point of memory row ResultCount to panel k's points.
 void AppendPlotPoint(int k);
 // Frees panel k's points (count and capacity 0); the traces stay chosen.
@@ -76,6 +80,7 @@ void FreeMemoryRows();
 
 // The measure view's windows a row goes to.
 struct RowDispatchWindows {
+    HWND view = nullptr;                            // takes the panels' repaint request
     HWND list = nullptr;                            // the results list
     HWND elapsed = nullptr;                         // "00:00:00" field
     HWND panels[kResultInstrumentCount] = {};       // results panels 1 to 4
@@ -100,14 +105,23 @@ void ResumeRowFiles();
 
 // Row n of the results file (ResultCount already n): bulk first lists rows 0
 // to n - 1 (a reload); then reads the row back as CurrentRow and files it by
-// DataMode, and posts 112 (lParam 0) to every visible panel. A row that
-// cannot be read is dropped. Returns the run's first failure to write the
-// row to its CSV log or test file (NoteRowWriteFailure), error 0 otherwise.
+// DataMode, and asks for the four panels' repaint. A row that cannot be read
+// is dropped. Returns the run's first failure to write the row to its CSV log
+// or test file (NoteRowWriteFailure), error 0 otherwise.
 RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk);
 // High-speed row n (already kept as memory row n): CurrentRow, a list line
-// (whose cells show MemoryRowText), instrument 1's trend point, panel 1
-// repainted.
+// (whose cells show MemoryRowText), instrument 1's trend point, and a repaint
+// asked for panel 1.
 void AddMemoryRow(const RowDispatchWindows& windows, int64_t n, bool bulk, const ResultRow& row);
+
+// A row's repaint: the rows ask the view (WM_COMMAND kRepaintPanelsCommand,
+// lParam 0) once, however many of them come before it takes the request, and
+// the view then calls RepaintRequestedPanels. Without a view each visible
+// panel is sent 112 (lParam 0) at once.
+constexpr int kRepaintPanelsCommand = 171;
+// The view takes the request: 112 (lParam 0) is sent to each visible panel
+// that a row has gone to since the last request was taken.
+void RepaintRequestedPanels(const RowDispatchWindows& windows);
 
 // The row's own time as calendar fields.
 SYSTEMTIME ResultRowCalendar(const ResultRow& row);

@@ -120,12 +120,20 @@ HWND MainWindowOf(HWND view) { return GetParent(view); }
 
 void RefreshMainWindow(HWND view) { PostMessageA(MainWindowOf(view), WM_COMMAND, kRefreshMainCommand, 0); }
 
+// The view's windows that rows go to, found when first needed and again
+// after a child window of the view was created or destroyed (a results panel
+// made anew, say; ForgetDispatchWindows), so that a row looks none of them up.
+RowDispatchWindows FoundWindows;
+
 RowDispatchWindows DispatchWindows(HWND view)
 {
+    if (FoundWindows.view == view) return FoundWindows;
     RowDispatchWindows windows;
+    windows.view = view;
     windows.list = Item(view, kResultsList);
     windows.elapsed = Item(view, kElapsedTimeField);
-    // The frame numbers each results panel in its window word 0.
+    // The frame numbers each results panel in its window word 0 as it makes
+    // it, before a row or a paint reaches the view.
     for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         char name[64] = {};
         GetClassNameA(child, name, sizeof name);
@@ -133,8 +141,11 @@ RowDispatchWindows DispatchWindows(HWND view)
         const LONG k = GetWindowLongA(child, 0);
         if (k >= 0 && k < kResultInstrumentCount) windows.panels[k] = child;
     }
+    FoundWindows = windows;
     return windows;
 }
+
+void ForgetDispatchWindows() { FoundWindows = RowDispatchWindows{}; }
 
 // A run greys the menus that would reach the instruments or the results
 // while it lasts; clearing the results gives them back ("Sc&ope" only to an
@@ -800,6 +811,9 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
     case kCountdownCommand:
         SetWindowTextA(Item(view, kCountdownField), CountdownText(lParam).c_str());
         return 0;
+    case kRepaintPanelsCommand:
+        RepaintRequestedPanels(DispatchWindows(view));
+        return 0;
     case kRefreshViewCommand:
         RefreshResultViews(false, false);
         SetResultListColumns(Item(view, kResultsList), false);
@@ -858,6 +872,12 @@ LRESULT CALLBACK MeasureViewWndProc(HWND view, UINT message, WPARAM wParam, LPAR
     case WM_CLOSE:
     case WM_DESTROY:
         FreeMemoryRows();
+        ForgetDispatchWindows();
+        return 0;
+    case WM_PARENTNOTIFY:
+        // A child window made or destroyed (the view's children are made
+        // without WS_EX_NOPARENTNOTIFY, so each tells).
+        if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY) ForgetDispatchWindows();
         return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);

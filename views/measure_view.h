@@ -1,11 +1,12 @@
 #pragma once
 // The measure view: the child window of the main window from which the
 // operator runs logging and looks at the results. Its window procedure
-// receives the rows of a run (111, 117, 166), the auto-append countdown
-// (185) and the refresh (112), answers the results list's requests for cell
-// texts, and handles the logging controls: MULTILOG, the view buttons,
-// START/STOP/PAUSE, CLEAR LOG, ZERO, APPEND with its note, the interval,
-// the data mode, the CSV file fields, Export and high-speed mode.
+// receives the rows of a run (111, 117, 166) and their request to repaint
+// the results panels (171), the auto-append countdown (185) and the refresh
+// (112), answers the results list's requests for cell texts, and handles the
+// logging controls: MULTILOG, the view buttons, START/STOP/PAUSE, CLEAR LOG,
+// ZERO, APPEND with its note, the interval, the data mode, the CSV file
+// fields, Export and high-speed mode.
 #include <windows.h>
 
 #include <cstdint>

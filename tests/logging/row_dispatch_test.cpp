@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/strings.h"
 #include "link/slots.h"
@@ -66,6 +67,9 @@ protected:
         ClearResultListRows(windows_.list);
         DestroyWindow(windows_.list);
         DestroyWindow(windows_.elapsed);
+        if (windows_.view) DestroyWindow(windows_.view);
+        for (HWND panel : windows_.panels)
+            if (panel) DestroyWindow(panel);
         std::memset(MultilogRecords, 0, sizeof MultilogRecords);
         HighSpeedMode = 0;
     }
@@ -240,6 +244,110 @@ TEST_F(RowDispatchTest, HighSpeedRowsAreKeptListedWithTheirTextAndPlotted)
     EXPECT_FLOAT_EQ(ResultsPanelTraces[0].points[2].values[0], static_cast<float>(MakeRow(2).values[0][1]));
     EXPECT_EQ(ResultsPanelTraces[1].count, 0) << "high-speed rows belong to instrument 1";
     EXPECT_EQ(MemoryRowCapacity, 100000);
+}
+
+// Panels whose points are behind by different amounts (one emptied, as a
+// new choice of traces leaves it, one fifty rows short) catch up on the next
+// row together, each point that of its own row.
+TEST_F(RowDispatchTest, PanelsBehindByDifferentAmountsCatchUpTogether)
+{
+    for (int n = 0; n <= 200; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+    for (int k = 0; k < kResultInstrumentCount; ++k) ResultsPanelTraces[k].item[0] = 1;
+    ResultCount = 199;
+    DispatchNewRow(windows_, 199, true);
+    EmptyPlotPoints(0);
+    ResultsPanelTraces[2].count = 150;
+
+    ResultCount = 200;
+    DispatchNewRow(windows_, 200, false);
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        SCOPED_TRACE(k);
+        const PanelTraces& traces = ResultsPanelTraces[k];
+        ASSERT_EQ(traces.count, 201);
+        for (int n : {0, 149, 150, 151, 199, 200}) {
+            EXPECT_EQ(traces.points[n].elapsedMs, static_cast<uint32_t>(n) * 250) << n;
+            EXPECT_FLOAT_EQ(traces.points[n].values[0], static_cast<float>(MakeRow(n).values[k][1])) << n;
+        }
+        EXPECT_DOUBLE_EQ(traces.minimum[0], 100.0 * k + 1 - 3);
+        EXPECT_DOUBLE_EQ(traces.maximum[0], 100.0 * k + 1 + 3);
+    }
+}
+
+// A stand-in results panel that counts the repaints (112, lParam 0) it is
+// sent in its user data.
+LRESULT CALLBACK CountRepaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == kRefreshViewCommand && lParam == 0)
+        SetWindowLongPtrA(window, GWLP_USERDATA, GetWindowLongPtrA(window, GWLP_USERDATA) + 1);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Takes the messages waiting for the view and counts the repaint requests
+// among them.
+int TakeRepaintRequests(HWND view)
+{
+    int requests = 0;
+    MSG message;
+    while (PeekMessageA(&message, view, 0, 0, PM_REMOVE))
+        if (message.message == WM_COMMAND && LOWORD(message.wParam) == kRepaintPanelsCommand) ++requests;
+    return requests;
+}
+
+// However many rows come before the view takes the request, it is asked
+// once; taking it repaints the visible panels the rows went to (a
+// high-speed row: panel 1 alone). A request that never arrived (its view
+// gone) does not keep the next view from being asked.
+TEST_F(RowDispatchTest, RowsAskTheViewOnceToRepaintThePanelsTheyWentTo)
+{
+    WNDCLASSA panelClass{};
+    panelClass.lpfnWndProc = CountRepaints;
+    panelClass.hInstance = GetModuleHandleA(nullptr);
+    panelClass.lpszClassName = "RowDispatchPanel";
+    RegisterClassA(&panelClass);
+    for (int k = 0; k < kResultInstrumentCount; ++k)
+        windows_.panels[k] = CreateWindowA("RowDispatchPanel", "", WS_POPUP | (k == 3 ? 0 : WS_VISIBLE), 0, 0, 20, 20,
+                                           nullptr, nullptr, nullptr, nullptr);
+    auto repaints = [this] {
+        std::vector<LONG_PTR> counts;
+        for (HWND panel : windows_.panels) counts.push_back(GetWindowLongPtrA(panel, GWLP_USERDATA));
+        return counts;
+    };
+    windows_.view = CreateWindowA("Static", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+
+    for (int n = 0; n < 30; ++n) {
+        ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+        ResultCount = n;
+        DispatchNewRow(windows_, n, false);
+    }
+    EXPECT_EQ(TakeRepaintRequests(windows_.view), 1);
+    EXPECT_EQ(repaints(), std::vector<LONG_PTR>({0, 0, 0, 0})) << "nothing before the view takes the request";
+    RepaintRequestedPanels(windows_);
+    EXPECT_EQ(repaints(), std::vector<LONG_PTR>({1, 1, 1, 0}));
+
+    FreeMemoryRows();
+    ResultCount = -1;
+    HighSpeedMode = 1;
+    for (int n = 0; n < 3; ++n) {
+        auto* row = new ResultRow(MakeRow(n));
+        ASSERT_TRUE(KeepMemoryRow(row));
+        AddMemoryRow(windows_, n, false, *row);
+    }
+    EXPECT_EQ(TakeRepaintRequests(windows_.view), 1);
+    RepaintRequestedPanels(windows_);
+    EXPECT_EQ(repaints(), std::vector<LONG_PTR>({2, 1, 1, 0}));
+
+    // A request on its way to a view that is then destroyed.
+    auto* row = new ResultRow(MakeRow(3));
+    ASSERT_TRUE(KeepMemoryRow(row));
+    AddMemoryRow(windows_, 3, false, *row);
+    DestroyWindow(windows_.view);
+    windows_.view = CreateWindowA("Static", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    row = new ResultRow(MakeRow(4));
+    ASSERT_TRUE(KeepMemoryRow(row));
+    AddMemoryRow(windows_, 4, false, *row);
+    EXPECT_EQ(TakeRepaintRequests(windows_.view), 1);
+    RepaintRequestedPanels(windows_);
+    EXPECT_EQ(repaints(), std::vector<LONG_PTR>({3, 1, 1, 0}));
 }
 
 TEST(MemoryRowText, TimeOfTheRowByTheInstrumentsClock)

@@ -6,9 +6,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "views/csv_export_job.h"
 #include "views/measure_view.h"
 #include "views/results_list.h"
+#include "views/results_panels.h"
 #include "views/salvage_dialog.h"
 
 namespace {
@@ -871,6 +874,125 @@ TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
     EXPECT_EQ(MemoryRows, nullptr);
     EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0, 12.0, 13.0, 14.0}));
     AllowSalvageAgain();
+}
+
+// ---------------------------------------------------------------------------
+// The results panels under the view: rows ask the view once to repaint them.
+
+// The repaints (112, lParam 0) each results panel was sent; the panel's own
+// procedure then has the message.
+int g_panelRepaints[kPanelCount] = {};
+
+LRESULT CALLBACK CountPanelRepaints(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LONG k = GetWindowLongA(panel, 0);
+    if (message == WM_COMMAND && LOWORD(wParam) == kPanelRefreshCommand && lParam == 0 && k >= 0 && k < kPanelCount)
+        ++g_panelRepaints[k];
+    return CallWindowProcA(ResultsPanelWndProc, panel, message, wParam, lParam);
+}
+
+class MeasureViewPanels : public MeasureView {
+protected:
+    void SetUp() override
+    {
+        MeasureView::SetUp();
+        WNDCLASSA panel{};
+        panel.lpfnWndProc = ResultsPanelWndProc;
+        panel.hInstance = GetModuleHandleA(nullptr);
+        panel.lpszClassName = kResultsPanelClass;
+        panel.cbWndExtra = sizeof(LONG);
+        RegisterClassA(&panel);  // perhaps already registered by another test: fine
+        ShowWindow(parent_, SW_SHOWNOACTIVATE);  // a panel is visible only under a visible view
+        for (int k = 0; k < kPanelCount; ++k) panels_[k] = MakePanel(k, k != 3);
+        std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
+        DataMode = 1;
+        for (int k = 0; k < kPanelCount; ++k) ResultsPanelTraces[k].item[0] = 0;
+    }
+    void TearDown() override
+    {
+        MeasureView::TearDown();
+        for (PanelTraces& traces : ResultsPanelTraces) traces = PanelTraces{};
+    }
+
+    // Results panel k, numbered as the frame does, shown or hidden.
+    HWND MakePanel(int k, bool shown)
+    {
+        HWND panel = CreateWindowA(kResultsPanelClass, "", WS_CHILD | (shown ? WS_VISIBLE : 0), 0, 0, 200, 150, view_,
+                                   nullptr, nullptr, nullptr);
+        SetWindowLongA(panel, 0, k);
+        SetWindowLongPtrA(panel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountPanelRepaints));
+        return panel;
+    }
+    // Rows first to last reach the results file and are announced, all of
+    // them before the view takes its messages; then it takes them.
+    void RowsInABurst(int first, int last)
+    {
+        for (int n = first; n <= last; ++n) {
+            ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
+            PostMessageA(view_, WM_COMMAND, kNewRowCommand, n);
+        }
+        PumpMessages();
+    }
+    // Every panel holds the point of every row, built from the row's values.
+    void ExpectEveryRowPlotted(int rows)
+    {
+        ASSERT_EQ(ResultCount, rows - 1);
+        EXPECT_EQ(CurrentRow.elapsedMs, MakeRow(rows - 1).elapsedMs);
+        for (int k = 0; k < kPanelCount; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(ResultsPanelTraces[k].count, rows);
+            for (int n = 0; n < rows; ++n) {
+                ASSERT_EQ(ResultsPanelTraces[k].points[n].elapsedMs, MakeRow(n).elapsedMs) << n;
+                ASSERT_EQ(ResultsPanelTraces[k].points[n].values[0], static_cast<float>(MakeRow(n).values[k][0])) << n;
+            }
+        }
+    }
+    void ExpectRepaints(std::vector<int> expected)
+    {
+        EXPECT_EQ(std::vector<int>(std::begin(g_panelRepaints), std::end(g_panelRepaints)), expected);
+    }
+
+    HWND panels_[kPanelCount] = {};
+};
+
+TEST_F(MeasureViewPanels, ABurstOfRowsRepaintsEachVisiblePanelOnceWithEveryRow)
+{
+    RowsInABurst(0, 39);
+    EXPECT_EQ(Lines(), 40);
+    ExpectEveryRowPlotted(40);
+    ExpectRepaints({1, 1, 1, 0});  // panel 4 is hidden
+
+    // The next rows ask again, once.
+    RowsInABurst(40, 44);
+    ExpectEveryRowPlotted(45);
+    ExpectRepaints({2, 2, 2, 0});
+}
+
+// The view has found its panels with the first rows; then panel 2 is made
+// anew and panel 4 shown. The rows after that repaint the new panel 2 and
+// panel 4 too.
+TEST_F(MeasureViewPanels, APanelMadeAnewAfterTheFirstRowsStillGetsItsRepaint)
+{
+    RowsInABurst(0, 9);
+    ExpectRepaints({1, 1, 1, 0});
+    DestroyWindow(panels_[1]);
+    panels_[1] = MakePanel(1, true);
+    ShowWindow(panels_[3], SW_SHOW);
+    std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
+
+    RowsInABurst(10, 19);
+    ExpectEveryRowPlotted(20);
+    ExpectRepaints({1, 1, 1, 1});
+}
+
+// A high-speed row is instrument 1's alone: the burst repaints panel 1 only.
+TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
+{
+    HoldRowsInMemory(30);
+    PumpMessages();
+    ASSERT_EQ(ResultsPanelTraces[0].count, 30);
+    EXPECT_EQ(ResultsPanelTraces[0].points[29].values[0], static_cast<float>(MakeRow(29).values[0][0]));
+    ExpectRepaints({1, 0, 0, 0});
 }
 
 TEST(SalvagedRows, EveryStoredRowFollowsOneHeaderAndIsFreed)
