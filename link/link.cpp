@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "link/comms_log.h"
 #include "link/lan.h"
+#include "link/receive_ring.h"
 #include "link/serial.h"
 
 namespace {
@@ -47,7 +48,7 @@ int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
     const uint32_t limitMs = ReadLimitMs(ReplyTimeoutMs(slot), size, TimingBitsPerSecond(slot));
     if (IsLanInterface(slot)) return ReadLanLine(slot, buffer, size, limitMs);
     if (IsSerialInterface(slot))
-        return ReadSerialLine(slot.serialPort, buffer, static_cast<uint32_t>(size), limitMs);
+        return ReadSerialLine(slot.serialPort, slot.ring, buffer, static_cast<uint32_t>(size), limitMs);
     if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
     return 0;
 }
@@ -56,7 +57,7 @@ int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
 int ReadChar(InstrumentSlot& slot)
 {
     if (IsLanInterface(slot)) return ReadLanChar(slot);
-    if (IsSerialInterface(slot)) return ReadSerialChar(slot.serialPort);
+    if (IsSerialInterface(slot)) return ReadSerialChar(slot.serialPort, slot.ring);
     return -2;
 }
 
@@ -68,12 +69,15 @@ int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t
     for (;;) {
         int byte = ReadChar(slot);
         if (byte >= 0) return byte;
-        const DWORD now = GetTickCount();
-        if (now - waitStart >= perByteMs || now - start >= limitMs) return -1;
-        if (IsLanInterface(slot))
+        const DWORD waited = GetTickCount() - waitStart;
+        const DWORD elapsed = GetTickCount() - start;
+        if (waited >= perByteMs || elapsed >= limitMs) return -1;
+        if (IsLanInterface(slot)) {
             WaitForLanInput(slot);
-        else
-            Sleep(1);
+        } else if (!IsSerialInterface(slot) ||
+                   WaitForSerialInput(slot.serialPort, slot.ring, std::min(perByteMs - waited, limitMs - elapsed)) < 0) {
+            Sleep(1);  // no transport, or a port whose read failed: not asked again at once
+        }
     }
 }
 
@@ -166,6 +170,7 @@ int OpenLink(InstrumentSlot& slot)
 {
     if (IsSerialInterface(slot)) {
         if (!IsComPortName(slot.comPort)) return -1;
+        ClearRing(slot.ring);  // what a port received belongs to its session
         char device[32];
         std::snprintf(device, sizeof device, "\\\\.\\%s", slot.comPort);
         slot.serialPort = OpenSerialPort(device, slot.baudRate);
@@ -190,6 +195,7 @@ int CloseLink(InstrumentSlot& slot)
     int result = -1;
     if (IsSerialInterface(slot)) {
         CloseSerialPort(&slot.serialPort);
+        ClearRing(slot.ring);
     } else if (IsLanInterface(slot)) {
         // Only an open link holds a socket and a share of the socket layer; a
         // slot never opened (still zero-filled) must release neither.
@@ -317,6 +323,18 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
     uint64_t number = NextCommsMessageNumber();
     if (IsCommsLogEnabled()) WriteCommsLog(FormatValueReplyLogLine(slot, number, reply.data()).c_str());
     return count;
+}
+
+bool InputWaiting(InstrumentSlot& slot)
+{
+    if (!slot.linkOpen) return false;
+    if (slot.ring.count <= 0) {
+        if (IsLanInterface(slot))
+            PumpLanReceive(slot);
+        else if (IsSerialInterface(slot))
+            PumpSerialReceive(slot.serialPort, slot.ring);
+    }
+    return slot.ring.count > 0;
 }
 
 void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot)
