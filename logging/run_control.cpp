@@ -1,5 +1,6 @@
 #include "logging/run_control.h"
 
+#include <mmsystem.h>
 #include <process.h>
 
 #include <algorithm>
@@ -173,6 +174,23 @@ void StopSequence(LoggingRunParams& run)
     }
 }
 
+// Sleeps and timer periods of a few milliseconds last a whole tick of the
+// system timer, 15.6 ms by default on Windows: while it lives, the process
+// asks for a 1 ms timer (when wanted).
+class FineSystemTimer {
+public:
+    explicit FineSystemTimer(bool wanted) : held_(wanted && timeBeginPeriod(1) == TIMERR_NOERROR) {}
+    ~FineSystemTimer()
+    {
+        if (held_) timeEndPeriod(1);
+    }
+    FineSystemTimer(const FineSystemTimer&) = delete;
+    FineSystemTimer& operator=(const FineSystemTimer&) = delete;
+
+private:
+    bool held_;
+};
+
 // Waits the given milliseconds, fractions included, on the run's timer;
 // alertable, as every wait of the thread is.
 void Pause(const LoggingRunParams& run, double milliseconds)
@@ -287,6 +305,7 @@ unsigned __stdcall MeasurementThread(void* block)
             if (run.requestSet & (1u << k)) SendRequest(run, k);
         }
         // 8. The poll loop.
+        const FineSystemTimer fine(run.timed || HighSpeedMode.load());
         uint32_t ticksSeen = run.ticks;
         while (RunGoesOn() && !run.rowNotWritten) {
             if (HighSpeedMode.load() && !run.timed) {
@@ -297,7 +316,8 @@ unsigned __stdcall MeasurementThread(void* block)
                     exitCode = static_cast<unsigned>(-1);
                     break;
                 }
-                Pause(run, HighSpeedLoopPause.load());
+                // Every row already waiting is read before the loop pauses.
+                if (!InputWaiting(InstrumentSlots[0])) Pause(run, HighSpeedLoopPause.load());
             } else if (!run.timed) {
                 uint8_t again = PollFreeRunningResults(run);
                 for (int k = 0; k < kRunInstruments; ++k) {
