@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "kzbsim/kzbsim.h"
 #include "link/link.h"
 
@@ -191,6 +192,10 @@ TEST(ValueListCorpus, NumbersOfEveryFormAndSizeParseAsTheRuntimeReadsThem)
         double value = mantissa * std::pow(10.0, exponent);
         if (random() & 1) value = -value;
         texts.push_back(Printed(formats[i % std::size(formats)], value));
+        // The program's own form ("1.23456E2"), as its CSV files hold values.
+        char own[64];
+        FormatScientific(own, value, 5);
+        texts.push_back(own);
     }
     // Whole digits and exponents written out: 1 to 22 digits, powers to
     // either side of the exact range, both exponent letters and signs.
