@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "link/receive_ring.h"
+
 std::atomic<uint32_t> LanReplyTimeout{5000};
 
 namespace {
@@ -26,31 +28,16 @@ bool Readable(SOCKET socket, long microseconds)
     return PollSocket(socket, microseconds, &readable, nullptr, nullptr) > 0 && readable;
 }
 
-// Moves one chunk of what the socket holds into the ring, never more than
+// Moves what the socket holds into the ring in one receive, never more than
 // the ring has room for; recv's result (0 when the peer has hung up).
 int ReceiveIntoRing(LanReceiveRing& ring, SOCKET socket)
 {
-    const int room = kLanRingSize - ring.count;
-    char chunk[255];
-    int got = recv(socket, chunk, room < static_cast<int>(sizeof chunk) ? room : static_cast<int>(sizeof chunk), 0);
-    for (int i = 0; i < got; ++i) {
-        ring.bytes[ring.writeIndex] = static_cast<uint8_t>(chunk[i]);
-        ring.writeIndex = (ring.writeIndex + 1) % kLanRingSize;
-        ++ring.count;
-    }
+    int room = 0;
+    uint8_t* space = RingSpace(ring, &room);
+    if (room <= 0) return SOCKET_ERROR;
+    const int got = recv(socket, reinterpret_cast<char*>(space), room, 0);
+    RingFilled(ring, got);
     return got;
-}
-
-// The next byte already in the ring, -2 when it is empty; no look at the
-// socket.
-int TakeLanChar(InstrumentSlot& slot)
-{
-    LanReceiveRing& ring = slot.ring;
-    if (ring.count <= 0) return -2;
-    int byte = ring.bytes[ring.readIndex];
-    ring.readIndex = (ring.readIndex + 1) % kLanRingSize;
-    --ring.count;
-    return byte;
 }
 
 }  // namespace
@@ -178,7 +165,7 @@ int ReadLanChar(InstrumentSlot& slot)
     // Bytes already in the ring need no look at the socket: a select per
     // byte would cost more than the byte itself.
     if (slot.ring.count <= 0) PumpLanReceive(slot);
-    return TakeLanChar(slot);
+    return TakeRingByte(slot.ring);
 }
 
 int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limitMs)
@@ -192,7 +179,7 @@ int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limit
         // An empty ring is filled by the wait below, which returns as soon as
         // bytes come: a look at the socket before it would only cost another
         // round trip to the Wine server.
-        int byte = TakeLanChar(slot);
+        int byte = TakeRingByte(slot.ring);
         if (byte < 0) {
             // The reply time-out bounds the wait for each byte...
             if (!waiting) {

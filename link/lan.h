@@ -57,8 +57,9 @@ void SetLanTimeout(uint32_t milliseconds);
 // which. Returns select's result (0 when nothing came, SOCKET_ERROR).
 int PollSocket(SOCKET socket, long microseconds, bool* readable, bool* writable, bool* failed);
 
-// Moves bytes waiting on the socket into the slot's ring without waiting,
-// never more than the ring has room for; the rest waits in the socket.
+// Moves bytes waiting on the socket into the slot's ring in one receive
+// without waiting, never more than the ring has room for; the rest waits in
+// the socket.
 void PumpLanReceive(InstrumentSlot& slot);
 
 // Waits up to 10 ms for input on the slot's socket and moves what came into

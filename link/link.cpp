@@ -1,7 +1,7 @@
 #include "link/link.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "link/comms_log.h"
 #include "link/lan.h"
+#include "link/receive_ring.h"
 #include "link/serial.h"
 
 namespace {
@@ -47,7 +48,7 @@ int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
     const uint32_t limitMs = ReadLimitMs(ReplyTimeoutMs(slot), size, TimingBitsPerSecond(slot));
     if (IsLanInterface(slot)) return ReadLanLine(slot, buffer, size, limitMs);
     if (IsSerialInterface(slot))
-        return ReadSerialLine(slot.serialPort, buffer, static_cast<uint32_t>(size), limitMs);
+        return ReadSerialLine(slot.serialPort, slot.ring, buffer, static_cast<uint32_t>(size), limitMs);
     if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
     return 0;
 }
@@ -56,7 +57,7 @@ int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
 int ReadChar(InstrumentSlot& slot)
 {
     if (IsLanInterface(slot)) return ReadLanChar(slot);
-    if (IsSerialInterface(slot)) return ReadSerialChar(slot.serialPort);
+    if (IsSerialInterface(slot)) return ReadSerialChar(slot.serialPort, slot.ring);
     return -2;
 }
 
@@ -68,19 +69,108 @@ int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t
     for (;;) {
         int byte = ReadChar(slot);
         if (byte >= 0) return byte;
-        const DWORD now = GetTickCount();
-        if (now - waitStart >= perByteMs || now - start >= limitMs) return -1;
-        if (IsLanInterface(slot))
+        const DWORD waited = GetTickCount() - waitStart;
+        const DWORD elapsed = GetTickCount() - start;
+        if (waited >= perByteMs || elapsed >= limitMs) return -1;
+        if (IsLanInterface(slot)) {
             WaitForLanInput(slot);
-        else
-            Sleep(1);
+        } else if (!IsSerialInterface(slot) ||
+                   WaitForSerialInput(slot.serialPort, slot.ring, std::min(perByteMs - waited, limitMs - elapsed)) < 0) {
+            Sleep(1);  // no transport, or a port whose read failed: not asked again at once
+        }
     }
+}
+
+// Powers of ten from 10^0 to 10^22: every one a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+constexpr uint64_t kMaxExactDigits = uint64_t{1} << 53;  // every whole number up to here is a double
+constexpr int kMaxDigits = 19;                           // what a 64-bit whole number always holds
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number that starts a value field, when it is a plain decimal whose
+// digits and power of ten a double both holds exactly: an optional sign,
+// digits with an optional point, an optional exponent ("e" or "E", an
+// optional sign, digits), ended by a comma or the end of the text. The
+// product or quotient of two exact numbers is rounded once, so the value is
+// the correctly rounded one that the C runtime's conversion gives too. *end
+// receives where the number ends. Anything else (other texts, more digits,
+// larger powers, a negative zero) is left to the runtime: false.
+bool ParseExactDecimal(const char* text, double* value, const char** end)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    uint64_t digits = 0;
+    int taken = 0;  // significant digits in `digits`
+    int power = 0;  // the power of ten of the last digit
+    bool any = false;
+    auto take = [&](char c) {
+        any = true;
+        if (digits == 0 && c == '0') return true;
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        return ++taken <= kMaxDigits;
+    };
+    for (; IsDigit(*p); ++p) {
+        if (!take(*p)) return false;
+    }
+    if (*p == '.') {
+        for (++p; IsDigit(*p); ++p, --power) {
+            if (!take(*p)) return false;
+        }
+    }
+    if (!any) return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        const bool negativeExponent = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        if (!IsDigit(*p)) return false;
+        int exponent = 0;
+        for (; IsDigit(*p); ++p) {
+            if (exponent <= 2 * kMaxExactPower) exponent = exponent * 10 + (*p - '0');
+        }
+        power += negativeExponent ? -exponent : exponent;
+    }
+    if ((*p != ',' && *p != '\0') || digits > kMaxExactDigits || (digits == 0 && negative)) return false;
+    if (digits != 0 && (power < -kMaxExactPower || power > kMaxExactPower)) return false;
+    double magnitude = static_cast<double>(digits);
+    if (digits != 0) magnitude = power < 0 ? magnitude / kExactPowersOfTen[-power] : magnitude * kExactPowersOfTen[power];
+    *value = negative ? -magnitude : magnitude;
+    *end = p;
+    return true;
+}
+
+// 2^(e - 20) for the exponent e of a binary field, by the field's seven
+// exponent bits (bit 6 the sign).
+constexpr std::array<double, 128> kPackedScales = [] {
+    std::array<double, 128> scales{};
+    for (int bits = 0; bits < 128; ++bits) {
+        const int power = (bits & 0x40 ? bits - 128 : bits) - 20;
+        double scale = 1.0;
+        for (int i = 0; i < power; ++i) scale *= 2.0;
+        for (int i = 0; i > power; --i) scale /= 2.0;
+        scales[static_cast<size_t>(bits)] = scale;
+    }
+    return scales;
+}();
+
+// The value of one binary field from its first four bytes.
+double PackedValue(const unsigned char* bytes)
+{
+    if (!(bytes[1] & 0x20)) return 0.0;
+    const uint32_t mantissa = (static_cast<uint32_t>(bytes[1] & 0x3F) << 14) |
+                              (static_cast<uint32_t>(bytes[2] & 0x7F) << 7) | (bytes[3] & 0x7Fu);
+    const double value = static_cast<double>(mantissa) * kPackedScales[bytes[0] & 0x7F];
+    return (bytes[1] & 0x40) ? -value : value;
 }
 
 int OpenLink(InstrumentSlot& slot)
 {
     if (IsSerialInterface(slot)) {
         if (!IsComPortName(slot.comPort)) return -1;
+        ClearRing(slot.ring);  // what a port received belongs to its session
         char device[32];
         std::snprintf(device, sizeof device, "\\\\.\\%s", slot.comPort);
         slot.serialPort = OpenSerialPort(device, slot.baudRate);
@@ -105,6 +195,7 @@ int CloseLink(InstrumentSlot& slot)
     int result = -1;
     if (IsSerialInterface(slot)) {
         CloseSerialPort(&slot.serialPort);
+        ClearRing(slot.ring);
     } else if (IsLanInterface(slot)) {
         // Only an open link holds a socket and a share of the socket layer; a
         // slot never opened (still zero-filled) must release neither.
@@ -234,6 +325,18 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
     return count;
 }
 
+bool InputWaiting(InstrumentSlot& slot)
+{
+    if (!slot.linkOpen) return false;
+    if (slot.ring.count <= 0) {
+        if (IsLanInterface(slot))
+            PumpLanReceive(slot);
+        else if (IsSerialInterface(slot))
+            PumpSerialReceive(slot.serialPort, slot.ring);
+    }
+    return slot.ring.count > 0;
+}
+
 void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot)
 {
     if (IsLanInterface(slot)) {
@@ -274,30 +377,24 @@ int ParseValueList(const char* text, double* values, int32_t capacity)
     if (bytes[0] < 0x80) {
         const char* field = text;
         for (;;) {
-            values[stored++] = std::atof(field);
-            if (stored >= capacity) break;
-            const char* comma = std::strchr(field, ',');
-            if (comma == nullptr) break;
-            field = comma + 1;
+            const char* end = nullptr;
+            if (!ParseExactDecimal(field, &values[stored], &end)) {
+                values[stored] = std::atof(field);
+                end = std::strchr(field, ',');
+            }
+            if (++stored >= capacity || end == nullptr || *end != ',') break;
+            field = end + 1;
         }
         return stored;
     }
     for (const unsigned char* field = bytes; stored < capacity && field[0] != 0x00; field += 5)
-        values[stored++] = DecodePackedNumber(field, nullptr);
+        values[stored++] = PackedValue(field);
     return stored;
 }
 
 double DecodePackedNumber(const unsigned char* bytes, char* text)
 {
-    double value = 0.0;
-    if (bytes[1] & 0x20) {
-        int exponent = bytes[0] & 0x7F;
-        if (exponent & 0x40) exponent -= 128;
-        uint32_t mantissa = (static_cast<uint32_t>(bytes[1] & 0x3F) << 14) |
-                            (static_cast<uint32_t>(bytes[2] & 0x7F) << 7) | (bytes[3] & 0x7Fu);
-        value = std::ldexp(static_cast<double>(mantissa), exponent - 20);
-        if (bytes[1] & 0x40) value = -value;
-    }
+    const double value = PackedValue(bytes);
     if (text != nullptr) FormatScientific(text, value, 5);
     return value;
 }

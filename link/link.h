@@ -65,6 +65,12 @@ int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot
 // characters and a NUL; empty for a binary one). Bounded as ReceiveValues.
 int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, char* text, int32_t textLength);
 
+// Whether input waits on the slot's open link, without waiting for any:
+// bytes received and not yet read, or bytes the transport holds, which this
+// look takes into the slot's ring in one call (as many as it has room for).
+// False for a closed link.
+bool InputWaiting(InstrumentSlot& slot);
+
 // LAN: sets the reply time-out of every LAN link. Serial: sets the open
 // port's per-byte read time-out until it is closed.
 void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot);

@@ -1,6 +1,9 @@
 #include "link/serial.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "link/receive_ring.h"
 
 bool IsComPortName(const char* name)
 {
@@ -73,18 +76,64 @@ uint32_t WriteSerialText(HANDLE handle, const char* text)
     return written;
 }
 
-int ReadSerialChar(HANDLE handle)
+namespace {
+
+// One read of count bytes (never more than the ring has room for) into the
+// ring. The bytes read, or -1 on a read error (cleared).
+int ReadIntoRing(HANDLE handle, LanReceiveRing& ring, DWORD count)
 {
-    DWORD errors = 0;
-    COMSTAT status = {};
-    if (!ClearCommError(handle, &errors, &status) || status.cbInQue == 0) return -2;
-    unsigned char byte = 0;
+    int room = 0;
+    uint8_t* space = RingSpace(ring, &room);
+    if (room <= 0) return 0;
     DWORD got = 0;
-    if (!ReadFile(handle, &byte, 1, &got, nullptr)) {
+    if (!ReadFile(handle, space, std::min(count, static_cast<DWORD>(room)), &got, nullptr)) {
+        DWORD errors = 0;
+        COMSTAT status = {};
         ClearCommError(handle, &errors, &status);
         return -1;
     }
-    return got == 1 ? byte : -1;
+    RingFilled(ring, static_cast<int>(got));
+    return static_cast<int>(got);
+}
+
+}  // namespace
+
+int PumpSerialReceive(HANDLE handle, LanReceiveRing& ring)
+{
+    DWORD errors = 0;
+    COMSTAT status = {};
+    if (!ClearCommError(handle, &errors, &status) || status.cbInQue == 0) return 0;
+    // Exactly what is waiting: a read of more would wait for the rest (under
+    // Wine for the whole time-out, even with bytes in hand).
+    return ReadIntoRing(handle, ring, status.cbInQue);
+}
+
+int WaitForSerialInput(HANDLE handle, LanReceiveRing& ring, uint32_t waitMs)
+{
+    const int waiting = PumpSerialReceive(handle, ring);
+    if (waiting != 0) return waiting;
+    // Nothing yet: one byte is waited for, then what came with it is taken.
+    // Near the end of a read the port is given only what is left, and its
+    // own time-out back afterwards.
+    COMMTIMEOUTS port = {};
+    const bool shorten = GetCommTimeouts(handle, &port) && waitMs < port.ReadTotalTimeoutConstant;
+    COMMTIMEOUTS last = port;
+    last.ReadTotalTimeoutConstant = waitMs;
+    const bool shortened = shorten && SetCommTimeouts(handle, &last);
+    const int first = ReadIntoRing(handle, ring, 1);
+    if (shortened) SetCommTimeouts(handle, &port);
+    if (first <= 0) return first;
+    return first + std::max(PumpSerialReceive(handle, ring), 0);
+}
+
+int ReadSerialChar(HANDLE handle, LanReceiveRing& ring)
+{
+    if (ring.count <= 0) {
+        const int got = PumpSerialReceive(handle, ring);
+        if (got < 0) return -1;
+        if (got == 0) return -2;
+    }
+    return TakeRingByte(ring);
 }
 
 uint32_t SerialReplyTimeout(HANDLE handle)
@@ -93,31 +142,21 @@ uint32_t SerialReplyTimeout(HANDLE handle)
     return GetCommTimeouts(handle, &timeouts) ? timeouts.ReadTotalTimeoutConstant : 0;
 }
 
-int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size, uint32_t limitMs)
+int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t size, uint32_t limitMs)
 {
     if (size == 0) return 0;
     std::memset(buffer, 0, size);
-    // Each read waits for its byte up to the port's time-out; near the limit
-    // the port is given only what is left, and its own time-out back at the end.
-    COMMTIMEOUTS port = {};
-    const bool portKnown = GetCommTimeouts(handle, &port) != 0;
-    DWORD shortenedTo = 0;
     const DWORD start = GetTickCount();
     uint32_t stored = 0;
     while (stored < size - 1) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= limitMs) break;
-        const DWORD left = limitMs - elapsed;
-        if (portKnown && left < port.ReadTotalTimeoutConstant && left != shortenedTo) {
-            COMMTIMEOUTS last = port;
-            last.ReadTotalTimeoutConstant = left;
-            if (SetCommTimeouts(handle, &last)) shortenedTo = left;
-        }
-        DWORD got = 0;
-        if (!ReadFile(handle, buffer + stored, 1, &got, nullptr) || got == 0) break;
-        if (buffer[stored++] == '\n') break;
+        // Each byte waits up to the port's time-out, and never past the limit.
+        if (ring.count <= 0 && WaitForSerialInput(handle, ring, limitMs - elapsed) <= 0) break;
+        const int byte = TakeRingByte(ring);
+        buffer[stored++] = static_cast<char>(byte);
+        if (byte == '\n') break;
     }
-    if (shortenedTo != 0) SetCommTimeouts(handle, &port);
     buffer[stored] = '\0';
     // The first carriage return ends the text, also one behind the zero bytes
     // of a binary reply.

@@ -1,10 +1,14 @@
 #pragma once
 // The COM port transport of USB (virtual COM port) and RS-232 slots. Reads
 // wait for each byte up to the port's reply time-out, so a reply that stops
-// coming ends the line with what has arrived.
+// coming ends the line with what has arrived. What the port holds is taken in
+// one read into the slot's receive ring, and lines and bytes are served from
+// there; bytes beyond a line stay in the ring for the next read.
 #include <windows.h>
 
 #include <cstdint>
+
+#include "link/slots.h"
 
 // Reply time-out that every open sets, in ms.
 constexpr uint32_t kSerialDefaultTimeout = 5000;
@@ -27,16 +31,29 @@ void CloseSerialPort(HANDLE* handle);
 // failure.
 uint32_t WriteSerialText(HANDLE handle, const char* text);
 
-// The byte waiting in the input queue (0 to 255), -2 when none is waiting
-// (without waiting for one), -1 on a read error.
-int ReadSerialChar(HANDLE handle);
+// Takes what the port holds into the ring in one read, without waiting for
+// anything to come, never more than the ring has room for. Returns the bytes
+// taken (0 when none were waiting), or -1 on a read error (cleared).
+int PumpSerialReceive(HANDLE handle, LanReceiveRing& ring);
+
+// Takes what the port holds as PumpSerialReceive does; when nothing is
+// waiting, waits for a byte up to the port's reply time-out, or only up to
+// waitMs when that is less, and takes it with whatever came beside it.
+// Returns the bytes taken (0 when none came in time), or -1 on a read error
+// (cleared).
+int WaitForSerialInput(HANDLE handle, LanReceiveRing& ring, uint32_t waitMs);
+
+// The next received byte (0 to 255) without waiting for one: from the ring,
+// or else from what the port holds; -2 when none is waiting, -1 on a read
+// error.
+int ReadSerialChar(HANDLE handle, LanReceiveRing& ring);
 
 // Reads one line: up to and including a line feed, size - 1 bytes, until a
 // byte does not come within the port's reply time-out, or until limitMs have
 // passed since the read began (bytes that keep coming do not hold it open).
 // The text is then cut at its first carriage return. Returns the length of
 // the text left in the buffer.
-int ReadSerialLine(HANDLE handle, char* buffer, uint32_t size, uint32_t limitMs);
+int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t size, uint32_t limitMs);
 
 // Sets the per-byte read time-out in ms. True when the port took it.
 bool SetSerialTimeouts(HANDLE handle, uint32_t milliseconds);

@@ -34,7 +34,7 @@ constexpr int kComPortSize = 7;
 constexpr int kIpAddressSize = 16;
 constexpr int kLanRingSize = 8192;
 
-// Bytes received on a LAN link and not yet read.
+// Bytes received on the slot's link (LAN or COM port) and not yet read.
 struct LanReceiveRing {
     uint8_t bytes[kLanRingSize];
     int32_t count;       // unread bytes, 0 to 8192

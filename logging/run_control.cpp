@@ -1,8 +1,10 @@
 #include "logging/run_control.h"
 
+#include <mmsystem.h>
 #include <process.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@
 
 LoggingRunParams LoggingRun;
 int32_t RowsSinceRequest[kRunInstruments];
+std::atomic<double> HighSpeedLoopPause{1.0};
 
 const char* const kThreadFailedText = "The measurement thread failed!!";
 const char* const kCsvResultsText = "You cannot add to results read in from a CSV file";
@@ -171,6 +174,35 @@ void StopSequence(LoggingRunParams& run)
     }
 }
 
+// Sleeps and timer periods of a few milliseconds last a whole tick of the
+// system timer, 15.6 ms by default on Windows: while it lives, the process
+// asks for a 1 ms timer (when wanted).
+class FineSystemTimer {
+public:
+    explicit FineSystemTimer(bool wanted) : held_(wanted && timeBeginPeriod(1) == TIMERR_NOERROR) {}
+    ~FineSystemTimer()
+    {
+        if (held_) timeEndPeriod(1);
+    }
+    FineSystemTimer(const FineSystemTimer&) = delete;
+    FineSystemTimer& operator=(const FineSystemTimer&) = delete;
+
+private:
+    bool held_;
+};
+
+// Waits the given milliseconds, fractions included, on the run's timer;
+// alertable, as every wait of the thread is.
+void Pause(const LoggingRunParams& run, double milliseconds)
+{
+    LARGE_INTEGER due;
+    due.QuadPart = -static_cast<LONGLONG>(milliseconds * 10000.0);  // relative, in 100 ns
+    if (run.timer && SetWaitableTimer(run.timer, &due, 0, nullptr, nullptr, FALSE))
+        WaitForSingleObjectEx(run.timer, INFINITE, TRUE);
+    else
+        SleepEx(static_cast<DWORD>(std::ceil(milliseconds)), TRUE);
+}
+
 void SendRequest(LoggingRunParams& run, int k)
 {
     InstrumentSlot& slot = InstrumentSlots[k];
@@ -250,7 +282,9 @@ unsigned __stdcall MeasurementThread(void* block)
                 const LONG period = static_cast<LONG>(run.interval * 1000.0);
                 SetWaitableTimer(run.timer, &due, period, MeasurementTimerProc, &run, FALSE);
             }
-        } else if (!HighSpeedMode.load()) {
+        } else if (HighSpeedMode.load()) {
+            run.timer = CreateWaitableTimerA(nullptr, FALSE, nullptr);
+        } else {
             // 5. Free-running.
             CopyBounded(run.requestLine, StringPrintf("multilog,%d?\n", 50).c_str());
             for (int k = 0; k < kRunInstruments; ++k) {
@@ -271,6 +305,7 @@ unsigned __stdcall MeasurementThread(void* block)
             if (run.requestSet & (1u << k)) SendRequest(run, k);
         }
         // 8. The poll loop.
+        const FineSystemTimer fine(run.timed || HighSpeedMode.load());
         uint32_t ticksSeen = run.ticks;
         while (RunGoesOn() && !run.rowNotWritten) {
             if (HighSpeedMode.load() && !run.timed) {
@@ -281,7 +316,8 @@ unsigned __stdcall MeasurementThread(void* block)
                     exitCode = static_cast<unsigned>(-1);
                     break;
                 }
-                SleepEx(1, TRUE);
+                // Every row already waiting is read before the loop pauses.
+                if (!InputWaiting(InstrumentSlots[0])) Pause(run, HighSpeedLoopPause.load());
             } else if (!run.timed) {
                 uint8_t again = PollFreeRunningResults(run);
                 for (int k = 0; k < kRunInstruments; ++k) {

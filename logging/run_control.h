@@ -12,6 +12,7 @@
 // user-interface thread before it starts and handed over in the block.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -54,7 +55,9 @@ struct LoggingRunParams {
     HWND ownerWindow = nullptr;    // the main window
     HWND resultsWindow = nullptr;  // the measure view: rows and run reports go here
     HANDLE thread = nullptr;       // the measurement thread, null when none
-    HANDLE timer = nullptr;        // the waitable timer of a timed run, null when none
+    // The waitable timer of a timed run, or of the high-speed loop's pause;
+    // null when none.
+    HANDLE timer = nullptr;
     uint8_t timed = 0;             // 1: timed loop ("Software"), 0: the instruments' speed
     double interval = 0.0;         // seconds, never below 0.002
     uint8_t started[kRunInstruments] = {};  // prepared and taking part in the polls
@@ -87,6 +90,10 @@ struct LoggingRunParams {
 bool PostRunReport(HWND window, int command, LPARAM lParam);
 
 extern LoggingRunParams LoggingRun;
+
+// The high-speed loop's pause in ms (fractions count): 1. Only the benchmark
+// changes it, to show the loop under a coarser system timer.
+extern std::atomic<double> HighSpeedLoopPause;
 // Rows read from instrument k since its request line was last sent.
 extern int32_t RowsSinceRequest[kRunInstruments];
 

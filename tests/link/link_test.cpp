@@ -167,6 +167,46 @@ TEST_P(LinkTest, ValueListsInAscii)
     EXPECT_STREQ(text, "1.5,2");
 }
 
+// Bytes the transport holds for the slot, looked at without taking them.
+size_t HeldByTransport(const InstrumentSlot& slot)
+{
+    if (slot.interfaceType == InterfaceLan) {
+        u_long bytes = 0;
+        return ioctlsocket(static_cast<SOCKET>(slot.tcpSocket), FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
+    DWORD errors = 0;
+    COMSTAT status = {};
+    return ClearCommError(slot.serialPort, &errors, &status) ? status.cbInQue : 0;
+}
+
+TEST_P(LinkTest, WaitingInputIsTakenInOneLookAndReadLineByLine)
+{
+    const std::string reply = "one\r\ntwo\r\nthree\r\n";
+    ReplyRaw(sim, {{"lines?", reply}});
+    Open();
+    EXPECT_FALSE(InputWaiting(slot()));
+
+    SendCommand("lines?\n", slot());
+    for (int i = 0; i < 500 && HeldByTransport(slot()) < reply.size(); ++i) Sleep(10);
+    ASSERT_EQ(HeldByTransport(slot()), reply.size());
+    EXPECT_TRUE(InputWaiting(slot()));
+    EXPECT_EQ(slot().ring.count, static_cast<int>(reply.size())) << "not all of it was taken in one look";
+    EXPECT_EQ(HeldByTransport(slot()), 0u);
+
+    for (const char* line : {"one", "two", "three"}) {
+        EXPECT_TRUE(InputWaiting(slot())) << line;
+        char buffer[32];
+        ReceiveReply(buffer, sizeof buffer, slot());
+        EXPECT_STREQ(buffer, line);
+    }
+    EXPECT_FALSE(InputWaiting(slot()));
+
+    // A closed link has nothing waiting, whatever its instrument sends.
+    SendCommand("lines?\n", slot());
+    ControlLink(LinkClose, slot());
+    EXPECT_FALSE(InputWaiting(slot()));
+}
+
 TEST_P(LinkTest, SilentInstrumentTimesOut)
 {
     Open();

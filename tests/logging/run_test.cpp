@@ -391,6 +391,32 @@ TEST_F(LoggingRunLong, HighSpeedRunReadsBinaryValuesWhoseBytesHoldLineEnds)
               (Lines{"fast,off", "fast,off", "fast,off", "primary,off", "resolu,normal"}));
 }
 
+TEST_F(LoggingRunLong, HighSpeedRunReadsEveryWaitingRowBeforeItPauses)
+{
+    // A pause far longer than the rows' period: while the loop pauses, rows
+    // pile up, and each pause must be followed by reading all of them.
+    struct RestorePause {
+        double kept = HighSpeedLoopPause.load();
+        ~RestorePause() { HighSpeedLoopPause = kept; }
+    } restore;
+    HighSpeedLoopPause = 1000.0;
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 5, "0.005");
+    ASSERT_TRUE(lan);
+    SetHighSpeedMode(true);
+    ResultCount = -1;
+
+    ASSERT_TRUE(Start(0.005, false, true));
+    for (int i = 0; i < 3000 && lan->SentReadings().size() < 300; ++i) view_.WaitFor(kHighSpeedRowCommand, SIZE_MAX, 10);
+    lan->SetFault(kzbsim::Fault::Silent);  // the stream sends no more
+    const Readings sent = lan->SentReadings();
+    ASSERT_GE(sent.size(), 300u);
+    // Read one row per pause, they would take minutes.
+    EXPECT_TRUE(view_.WaitFor(kHighSpeedRowCommand, sent.size(), 30000));
+    Stop();
+    EXPECT_EQ(view_.memoryRows.size(), sent.size());
+    ExpectRowsHoldReadings(view_.memoryRows, 0, sent, 1);
+}
+
 // A fault that strikes once rows are flowing, in either kind of loop.
 struct FaultCase {
     const char* name;

@@ -56,5 +56,7 @@ void LinkSection();
 void RowSection();
 void ReloadSection(int64_t rows);
 void ListSection(int64_t rows);
+void HighSpeedSection();
+void TimedSection();
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // The benchmark program: prints each figure of the program's own code beside
 // a baseline measured in the same run. Not a test: nothing is asserted.
-//   bench.exe [decode|link|row|reload|list]...   (all of them when none is named)
+//   bench.exe [decode|link|row|reload|list|highspeed|timed]...   (all of them when none is named)
 #include <cstdio>
 #include <cstring>
 
@@ -21,5 +21,7 @@ int main(int argc, char** argv)
     if (wanted("row")) bench::RowSection();
     if (wanted("reload")) bench::ReloadSection(100000);
     if (wanted("list")) bench::ListSection(1000000);
+    if (wanted("highspeed")) bench::HighSpeedSection();
+    if (wanted("timed")) bench::TimedSection();
     return 0;
 }

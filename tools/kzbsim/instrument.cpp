@@ -206,6 +206,9 @@ struct Instrument::Impl {
     bool binary = false;
     int streamLeft = 0;
     DWORD streamNext = 0;
+    int streamRate = 0;       // readings a second; 0: one per period
+    DWORD streamStart = 0;    // when the present stream was asked for
+    uint64_t streamSent = 0;  // readings of the present stream gone (or skipped)
 
     // Serving.
     HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -245,9 +248,10 @@ struct Instrument::Impl {
     std::vector<double> NextReading();
     std::string ReadingLine(const std::vector<double>& values) const;
     int PeriodMs() const;
-    // Sends the stream's next reading when it is due; how long until the
-    // one after (INFINITE when no stream runs).
+    // Sends the stream's readings that are due.
     void Stream(ReplyChannel& channel);
+    // With the lock held: how many readings are due now, counted as gone.
+    int TakeDueReadings(DWORD now);
     void EndStream()
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -302,42 +306,60 @@ int Instrument::Impl::PeriodMs() const
     return speed >= 0 && speed < 5 ? kSpeedMs[speed] : 1000;
 }
 
+int Instrument::Impl::TakeDueReadings(DWORD now)
+{
+    if (streamRate > 0) {
+        const uint64_t due = static_cast<uint64_t>(now - streamStart) * static_cast<uint64_t>(streamRate) / 1000 + 1;
+        const int count = static_cast<int>((std::min)(due - streamSent, static_cast<uint64_t>(streamLeft)));
+        streamSent += static_cast<uint64_t>(count);
+        return count;
+    }
+    if (static_cast<LONG>(now - streamNext) < 0) return 0;
+    const DWORD period = static_cast<DWORD>(PeriodMs());
+    streamNext += period;
+    if (static_cast<LONG>(now - streamNext) > static_cast<LONG>(period)) streamNext = now + period;
+    return 1;
+}
+
 void Instrument::Impl::Stream(ReplyChannel& channel)
 {
     std::string bytes;
-    Fault currentFault;
+    bool hangUp = false;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (streamLeft <= 0 || !channel.Open()) return;
-        const DWORD now = GetTickCount();
-        if (static_cast<LONG>(now - streamNext) < 0) return;
-        --streamLeft;
-        const DWORD period = static_cast<DWORD>(PeriodMs());
-        streamNext += period;
-        if (static_cast<LONG>(now - streamNext) > static_cast<LONG>(period)) streamNext = now + period;
-        currentFault = fault;
-        if (currentFault == Fault::Silent) return;
-        if (currentFault == Fault::HangUp) {
-            streamLeft = 0;
-        } else if (currentFault == Fault::Garbage) {
-            bytes = (faultText.empty() ? std::string("#%!?@&*") : faultText) + kLineEnd;
-        } else {
-            bytes = ReadingLine(NextReading());
-            if (currentFault == Fault::CutLine) bytes.resize(bytes.size() - 2);
+        for (int due = TakeDueReadings(GetTickCount()); due > 0 && streamLeft > 0; --due) {
+            --streamLeft;
+            if (fault == Fault::Silent) continue;
+            if (fault == Fault::HangUp) {
+                streamLeft = 0;
+                hangUp = true;
+            } else if (fault == Fault::Garbage) {
+                bytes += (faultText.empty() ? std::string("#%!?@&*") : faultText) + kLineEnd;
+            } else {
+                std::string line = ReadingLine(NextReading());
+                if (fault == Fault::CutLine) line.resize(line.size() - 2);
+                bytes += line;
+            }
         }
     }
-    if (currentFault == Fault::HangUp) {
+    if (hangUp) {
         channel.HangUp();
         return;
     }
-    channel.Send(bytes);
+    if (!bytes.empty()) channel.Send(bytes);
 }
 
 DWORD Instrument::Impl::StreamWaitMs() const
 {
     std::lock_guard<std::mutex> guard(lock);
     if (streamLeft <= 0) return INFINITE;
-    const LONG wait = static_cast<LONG>(streamNext - GetTickCount());
+    // The next reading is due at its share of the second (rounded up), or
+    // at the next period.
+    const DWORD next = streamRate > 0 ? streamStart + static_cast<DWORD>((streamSent * 1000 + streamRate - 1) /
+                                                                        static_cast<uint64_t>(streamRate))
+                                      : streamNext;
+    const LONG wait = static_cast<LONG>(next - GetTickCount());
     return wait > 0 ? static_cast<DWORD>(wait) : 0;
 }
 
@@ -502,7 +524,8 @@ std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& com
     int readings = NumberAfter(lower, "multilog,", "?");
     if (readings >= 0) {
         streamLeft = readings;
-        streamNext = GetTickCount();
+        streamNext = streamStart = GetTickCount();
+        streamSent = 0;
         return std::nullopt;
     }
 
@@ -957,6 +980,12 @@ int Instrument::StreamPeriodMs() const
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     return impl_->PeriodMs();
+}
+
+void Instrument::SetStreamRate(int readingsPerSecond)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->streamRate = readingsPerSecond > 0 ? readingsPerSecond : 0;
 }
 
 }  // namespace kzbsim

@@ -207,6 +207,10 @@ public:
     int StreamRemaining() const;  // readings left of the present stream
     // The period a stream sends at, from settings 13 and 12 (ms).
     int StreamPeriodMs() const;
+    // Streams send this many readings a second instead (0: one per period
+    // again), counted from the request: whatever is due goes at once, so a
+    // reader that falls behind finds every reading waiting for it.
+    void SetStreamRate(int readingsPerSecond);
 
     // Harmonic analysis (see HarmonicValue above): "dav?" polls of a sweep
     // before it reports complete (-1: never), passes answered, sweeps read.
