@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "base/seams.h"
@@ -351,6 +352,52 @@ int ReadResultRow(int64_t n, ResultRow* out)
     }
     *out = LastReadRow;
     return 0;
+}
+
+ResultRowReader::ResultRowReader(const char* path) : path_(path ? path : "") {}
+
+ResultRowReader::~ResultRowReader()
+{
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+const ResultRow* ResultRowReader::Row(int64_t n)
+{
+    if (n < first_ || n >= first_ + count_) {
+        if (!Fill(n)) return nullptr;
+    }
+    return &block_[static_cast<size_t>(n - first_)];
+}
+
+bool ResultRowReader::Fill(int64_t n)
+{
+    count_ = 0;
+    if (n < 0 || n > (INT64_MAX - kResultsHeaderSize) / kResultRowSize) return false;
+    if (file_ == INVALID_HANDLE_VALUE) {
+        HANDLE file = OpenForReading(path_.c_str());
+        if (file == INVALID_HANDLE_VALUE) return false;
+        if (!StartsWithOurMagic(file)) {
+            CloseHandle(file);
+            return false;
+        }
+        file_ = file;
+    }
+    if (!block_) block_.reset(new (std::nothrow) ResultRow[kBlockRows]);
+    if (!block_) return false;
+    LARGE_INTEGER position;
+    position.QuadPart = ResultRowOffset(n);
+    if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) return false;
+    auto* bytes = reinterpret_cast<char*>(block_.get());
+    const DWORD size = static_cast<DWORD>(kBlockRows * kResultRowSize);
+    DWORD total = 0;
+    while (total < size) {
+        DWORD read = 0;
+        if (!ReadFile(file_, bytes + total, size - total, &read, nullptr) || read == 0) break;
+        total += read;
+    }
+    first_ = n;
+    count_ = total / kResultRowSize;
+    return count_ > 0;
 }
 
 void DiscardResultsFile()

@@ -2,8 +2,9 @@
 // The results file: a header that records the four item lists the rows were
 // logged with, then ResultRow records back to back. The timed and
 // free-running runs append to it on the measurement thread, through a handle
-// kept open for the run; the views read it back row by row on the
-// user-interface thread. A file that survives until the next start holds
+// kept open for the run; the views read it back on the user-interface
+// thread, row by row where a list paints and in large blocks where a pass
+// goes over many rows. A file that survives until the next start holds
 // unsaved results, which the program offers to reload.
 //
 // Nothing read from the file is trusted: a header that is short, foreign or
@@ -14,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "logging/multilog.h"
 #include "logging/result_row.h"
@@ -131,6 +134,37 @@ void CloseRunResultsFile();
 // then left as they were. n below 0 closes the file, forgets the kept row
 // and returns 0.
 int ReadResultRow(int64_t n, ResultRow* out);
+
+// Reads rows of a results file in blocks of about 1 MiB, for the passes
+// that go over many rows in order (the trend points, the exports): row n
+// comes from the block when it is there, otherwise the block is filled
+// again from row n on. The file is opened at the first row asked for,
+// shared as ReadResultRow opens it, and only when it carries the results
+// file's magic number. Each pass has a reader of its own, so that a pass
+// on another thread never shares the views' reader.
+class ResultRowReader {
+public:
+    // Whole rows per block: 530, 1,047,280 bytes.
+    static constexpr int64_t kBlockRows = (int64_t{1} << 20) / kResultRowSize;
+
+    explicit ResultRowReader(const char* path);
+    ~ResultRowReader();
+    ResultRowReader(const ResultRowReader&) = delete;
+    ResultRowReader& operator=(const ResultRowReader&) = delete;
+
+    // Row n, in place: valid until the next call. Null when the file cannot
+    // be opened, is not a results file or does not hold row n whole.
+    const ResultRow* Row(int64_t n);
+
+private:
+    bool Fill(int64_t n);
+
+    std::string path_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    std::unique_ptr<ResultRow[]> block_;
+    int64_t first_ = 0;  // the index of block_[0]
+    int64_t count_ = 0;  // whole rows in block_
+};
 
 // Closes the reader and the run's file, and deletes the results file, but
 // only when it carries the results file's magic number: any other file at

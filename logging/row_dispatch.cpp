@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "base/settings.h"
@@ -83,25 +84,54 @@ TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
     return point;
 }
 
-void RebuildPlotPoints(int k)
+namespace {
+
+// Brings the points of the chosen panels up to ResultCount in one pass over
+// the rows, each row taken in place (read from the results file in blocks,
+// or held in MemoryRows in high-speed mode), then appends the point of
+// CurrentRow to each panel that got there. A panel joins the pass at the
+// first row it lacks, so the result is that of rebuilding each in turn.
+void CatchUpPlotPoints(std::initializer_list<int> panels)
 {
-    PanelTraces& traces = ResultsPanelTraces[k];
-    if (!GrowPlotPoints(traces)) return;
-    while (traces.count < ResultCount) {
-        const int64_t n = traces.count;
-        ResultRow row;
-        if (HighSpeedMode.load()) {
-            if (!MemoryRows || n >= MemoryRowCapacity || !MemoryRows[n]) break;
-            row = *MemoryRows[n];
-        } else if (ReadResultRow(n, &row) != 0) {
-            break;
+    bool chosen[kResultInstrumentCount] = {};
+    int64_t from = ResultCount;
+    for (int k : panels) {
+        if (!GrowPlotPoints(ResultsPanelTraces[k])) continue;
+        chosen[k] = true;
+        from = std::min(from, ResultsPanelTraces[k].count);
+    }
+    const bool memory = HighSpeedMode.load();
+    ResultRowReader reader(ResultsFilePath);
+    for (int64_t n = from; n < ResultCount; ++n) {
+        const ResultRow* row = nullptr;
+        if (!memory) {
+            row = reader.Row(n);
+        } else if (MemoryRows && n < MemoryRowCapacity) {
+            row = MemoryRows[n];
         }
-        traces.points[traces.count++] = UpdateTraceRange(k, row, n);
+        if (!row) break;
+        for (int k = 0; k < kResultInstrumentCount; ++k) {
+            PanelTraces& traces = ResultsPanelTraces[k];
+            if (chosen[k] && traces.count == n) traces.points[traces.count++] = UpdateTraceRange(k, *row, n);
+        }
     }
     // A row that could not be read leaves the points short: the newest one
     // then waits for the next rebuild rather than sitting at the wrong index.
-    if (traces.count == ResultCount) traces.points[traces.count++] = UpdateTraceRange(k, CurrentRow, ResultCount);
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        PanelTraces& traces = ResultsPanelTraces[k];
+        if (chosen[k] && traces.count == ResultCount)
+            traces.points[traces.count++] = UpdateTraceRange(k, CurrentRow, ResultCount);
+    }
 }
+
+}  // namespace
+
+void RebuildPlotPoints(int k)
+{
+    if (k >= 0 && k < kResultInstrumentCount) CatchUpPlotPoints({k});
+}
+
+void RebuildAllPlotPoints() { CatchUpPlotPoints({0, 1, 2, 3}); }
 
 void AppendPlotPoint(int k)
 {
@@ -181,7 +211,7 @@ RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, boo
     case 1:
         ResultsUnsaved = bulk ? 0 : 1;
         AppendResultListRow(windows.list, n, false, true);
-        for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
+        RebuildAllPlotPoints();
         break;
     case 2:
         if (!RowFilesFailed) AppendScheduledTestRow(n, CurrentRow, &failure.error, &failure.path);

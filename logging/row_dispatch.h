@@ -52,6 +52,9 @@ TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index);
 // the results file, or from MemoryRows in high-speed mode) and appends the
 // point of CurrentRow.
 void RebuildPlotPoints(int k);
+// The same for the four panels, in one pass over the rows they lack (a
+// reload reads the file once, not once a panel).
+void RebuildAllPlotPoints();
 // Appends the point of memory row ResultCount to panel k's points.
 void AppendPlotPoint(int k);
 // Frees panel k's points (count and capacity 0); the traces stay chosen.

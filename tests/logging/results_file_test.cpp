@@ -1,6 +1,6 @@
 // The results file: its byte layout (checked by a reader written here from
 // the layout, not by the program's own structures), appending and reading
-// rows back, the file a run keeps open,
+// rows back (a row at a time and in blocks), the file a run keeps open,
 // files left by a run killed mid-way, damaged and foreign files, sizes
 // beyond 4 GiB, and the reload offer at start.
 #include <gtest/gtest.h>
@@ -533,6 +533,50 @@ TEST_F(ResultsFileTest, TheRunsFirstRowIsRefusedWhenAnotherProgramDeniesWriting)
     EXPECT_EQ(ReadFileBytes(path_), LayoutFile(2));
     EXPECT_EQ(AppendRunResultRow(path_.c_str(), MakeRow(2)), 2) << "the next run writes again";
     CloseRunResultsFile();
+}
+
+// Rows read in blocks are the rows of the file, whole, from any start and
+// in any order, across the blocks' edges; a partial last row is never
+// given, but a row appended meanwhile is.
+TEST_F(ResultsFileTest, RowsReadInBlocksComeBackWholeFromAnyStart)
+{
+    constexpr int64_t kBlock = ResultRowReader::kBlockRows;
+    const int rows = static_cast<int>(2 * kBlock + 37);
+    WriteFileBytes(path_, LayoutFile(rows, kRow - 1));
+    for (int64_t start : {int64_t{0}, int64_t{1}, kBlock - 1, kBlock, int64_t{rows - 1}}) {
+        SCOPED_TRACE(start);
+        ResultRowReader reader(path_.c_str());
+        for (int64_t n = start; n < rows; ++n) {
+            const ResultRow* row = reader.Row(n);
+            ASSERT_NE(row, nullptr) << n;
+            ASSERT_TRUE(SameRow(*row, MakeRow(static_cast<int>(n)))) << n;
+        }
+        EXPECT_EQ(reader.Row(rows), nullptr) << "the partial row";
+        for (int64_t n : {start, int64_t{3}, kBlock + 5}) {
+            const ResultRow* row = reader.Row(n);
+            ASSERT_NE(row, nullptr) << n;
+            EXPECT_TRUE(SameRow(*row, MakeRow(static_cast<int>(n)))) << n;
+        }
+        EXPECT_EQ(reader.Row(-1), nullptr);
+        EXPECT_EQ(reader.Row(INT64_MAX), nullptr);
+    }
+
+    ResultRowReader reader(path_.c_str());
+    ASSERT_NE(reader.Row(rows - 1), nullptr);
+    EXPECT_EQ(reader.Row(rows), nullptr);
+    ASSERT_EQ(AppendRunResultRow(path_.c_str(), MakeRow(rows)), rows);
+    const ResultRow* appended = reader.Row(rows);
+    ASSERT_NE(appended, nullptr);
+    EXPECT_TRUE(SameRow(*appended, MakeRow(rows)));
+    CloseRunResultsFile();
+
+    // Nothing is given from a file that is not a results file, or is gone.
+    Bytes foreign = LayoutFile(3);
+    Put<uint32_t>(foreign, 0, 0x09D2E352);
+    WriteFileBytes(path_, foreign);
+    EXPECT_EQ(ResultRowReader(path_.c_str()).Row(0), nullptr);
+    DeleteFileA(path_.c_str());
+    EXPECT_EQ(ResultRowReader(path_.c_str()).Row(0), nullptr);
 }
 
 // The results path comes from the settings file, so discarding the results

@@ -1,7 +1,8 @@
 // (4) Reloading a results file of many rows as the measure view does it,
 // and every other pass over all of its rows (the trend points of the four
-// panels, the CSV export, the Excel export's table, the single-row reader),
-// each beside a plain sequential read of the same file in 1 MiB pieces.
+// panels in turn and together, the CSV export, the Excel export's table, the
+// block reader they share, the single-row reader), each beside a plain
+// sequential read of the same file in 1 MiB pieces.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.h"
 #include "base/strings.h"
 #include "bench/bench.h"
 #include "logging/csv_files.h"
@@ -19,7 +19,6 @@
 #include "logging/row_dispatch.h"
 #include "logging/run_state.h"
 #include "views/office/excel_export.h"
-#include "views/results_list.h"
 
 namespace bench {
 
@@ -92,26 +91,6 @@ std::string RowsAndBytes(double seconds, int64_t rows)
     std::snprintf(text, sizeof text, "%.0f ms: %s rows/s, %.0f MB/s", seconds * 1e3, Rate(rows / seconds).c_str(),
                   rows * static_cast<double>(sizeof(ResultRow)) / seconds / 1e6);
     return text;
-}
-
-// The table the Excel export hands to Excel for the listed rows, made the
-// way ExportResultsToExcel makes it (style 0, Standard), rows from readRow.
-ResultsTableInput ExcelTableInput(int64_t rows, std::function<bool(int, ResultRow&)> readRow)
-{
-    ResultsTableInput in;
-    in.dateColumn = LogDateColumn;
-    in.notesColumn = DataMode == 0;
-    in.style = 0;
-    in.decimalComma = CsvEuropeanFormat;
-    const ResultTimeBase time = LiveResultTimeBase();
-    in.runClock = time.runClock;
-    in.runStartFileTime = time.runStartFileTime;
-    in.rowCount = static_cast<int>(rows);
-    for (int k = 0; k < kResultInstrumentCount; ++k) in.itemCounts[k] = MultilogRecords[k].itemCount;
-    for (const ResultColumn& column : BuildResultColumns(LiveResultColumnInputs()))
-        if (column.kind == ResultColumn::Value) in.valueHeadings.push_back(column.heading);
-    in.readRow = std::move(readRow);
-    return in;
 }
 
 // Every data row of the table was filled (its last value cell has a text).
@@ -193,6 +172,13 @@ void ReloadSection(int64_t rows)
         }
         return pointsComplete();
     });
+    add("trend points of the 4 panels rebuilt together, one pass", [&] {
+        ResultCount = rows - 1;
+        CurrentRow = held.back();
+        for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+        RebuildAllPlotPoints();
+        return pointsComplete();
+    });
     add("CSV export of every row (ExportResultsFileToCsv)", [&] {
         listEveryRow();
         DeleteFileA(csv.c_str());
@@ -204,17 +190,22 @@ void ReloadSection(int64_t rows)
     });
     add("Excel export's table of every row", [&] {
         listEveryRow();
-        const TextTable table = BuildResultsTable(ExcelTableInput(rows, [](int position, ResultRow& row) {
-            return ReadResultRow(ResultListRowIndex(position), &row) == 0;
-        }));
+        const TextTable table = BuildResultsTable(ListedResultsTableInput(static_cast<int>(rows), 0, nullptr));
         return TableComplete(table, rows);
     });
     add("  the same rows from memory: the texts alone", [&] {
-        const TextTable table = BuildResultsTable(ExcelTableInput(rows, [&](int position, ResultRow& row) {
+        ResultsTableInput in = ListedResultsTableInput(static_cast<int>(rows), 0, nullptr);
+        in.readRow = [&](int position, ResultRow& row) {
             row = *memoryRows[static_cast<size_t>(position)];
             return true;
-        }));
-        return TableComplete(table, rows);
+        };
+        return TableComplete(BuildResultsTable(in), rows);
+    });
+    add("ResultRowReader for every row (how the passes read)", [&] {
+        ResultRowReader reader(path.c_str());
+        int64_t read = 0;
+        for (int64_t n = 0; n < rows; ++n) read += reader.Row(n) ? 1 : 0;
+        return read == rows;
     });
     add("ReadResultRow for every row (the single-row reader)", [&] {
         ReadResultRow(-1, nullptr);
