@@ -2,7 +2,7 @@
 // and every other pass over all of its rows (the trend points of the four
 // panels in turn and together, the CSV export, the Excel export's table, the
 // block reader they share, the single-row reader), each beside a plain
-// sequential read of the same file in 1 MiB pieces.
+// sequential read of the same file in 1 MiB blocks.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
