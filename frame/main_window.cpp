@@ -256,6 +256,7 @@ LRESULT OnDestroy()
     if (ComInitialised) CoUninitialize();
     SendKeyboardEnable();
     ReadResultRow(-1, nullptr);
+    CloseRunResultsFile();
     if (LogoBitmap) {
         DeleteObject(LogoBitmap);
         LogoBitmap = nullptr;

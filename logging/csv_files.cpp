@@ -212,26 +212,6 @@ bool Succeeded(DWORD error, DWORD* out)
     return error == 0;
 }
 
-// Reads rows of the results file with a reader of its own, so that an
-// export on a worker thread never shares the views' reader.
-class ResultsFileReader {
-public:
-    ResultsFileReader() { file_ = _fsopen(ResultsFilePath, "rb", _SH_DENYNO); }
-    ~ResultsFileReader()
-    {
-        if (file_) std::fclose(file_);
-    }
-    bool Read(int64_t n, ResultRow* row)
-    {
-        if (!file_ || n < 0) return false;
-        if (_fseeki64(file_, ResultRowOffset(n), SEEK_SET) != 0) return false;
-        return std::fread(row, sizeof *row, 1, file_) == 1;
-    }
-
-private:
-    FILE* file_ = nullptr;
-};
-
 bool Cancelled(const CsvExportProgress& progress) { return progress.cancel && progress.cancel->load(); }
 
 // One line of at most kCsvLineSize - 1 characters before its line end
@@ -355,15 +335,15 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
     ExportWriter writer(path);
     if (!writer.Open()) return CsvExportOutcome::Failed;
     if (progress.total) progress.total(static_cast<int64_t>(rowIndices.size()));
-    ResultsFileReader reader;
-    ResultRow row;
+    ResultRowReader reader(ResultsFilePath);
     for (size_t i = 0; i < rowIndices.size(); ++i) {
         if (Cancelled(progress)) return CsvExportOutcome::Cancelled;
         // A row that cannot be read ends the export, which then counts as
         // failed: a save before the results are cleared must not pass for
         // one that kept every row.
-        if (!reader.Read(rowIndices[i], &row)) return CsvExportOutcome::Failed;
-        writer.Row(row, static_cast<int64_t>(i));
+        const ResultRow* row = reader.Row(rowIndices[i]);
+        if (!row) return CsvExportOutcome::Failed;
+        writer.Row(*row, static_cast<int64_t>(i));
         if (progress.step) progress.step();
     }
     return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::Failed;

@@ -6,6 +6,8 @@
 #include "logging/results_file.h"
 
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
 
 #include "base/seams.h"
@@ -139,13 +141,125 @@ int64_t SettleForAppend(HANDLE file)
     return static_cast<int64_t>(keep);
 }
 
-bool WriteAtEnd(HANDLE file, const void* data, DWORD size)
+// Writes size bytes at offset; false unless all of them were written.
+bool WriteAt(HANDLE file, int64_t offset, const void* data, DWORD size)
 {
-    LARGE_INTEGER zero{};
+    LARGE_INTEGER position;
+    position.QuadPart = offset;
     DWORD written = 0;
-    return SetFilePointerEx(file, zero, nullptr, FILE_END) && WriteFile(file, data, size, &written, nullptr) &&
+    SetLastError(0);
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && WriteFile(file, data, size, &written, nullptr) &&
            written == size;
 }
+
+// The reason a write failed, also for a short write that gave none.
+DWORD WriteFailure()
+{
+    const DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_WRITE_FAULT;
+}
+
+// Cuts the file back to size (after a write that did not complete: a full
+// disk, say), so that no partial row is left behind.
+void CutBack(HANDLE file, int64_t size)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = size;
+    if (SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+}
+
+// One writer of the results file: opened and settled once, then rows are
+// written at the end it keeps.
+class ResultsFileWriter {
+public:
+    ResultsFileWriter() = default;
+    ResultsFileWriter(const ResultsFileWriter&) = delete;
+    ResultsFileWriter& operator=(const ResultsFileWriter&) = delete;
+    ~ResultsFileWriter() { Close(); }
+
+    bool IsOpenAt(const char* path) const { return file_ != INVALID_HANDLE_VALUE && path_ == path; }
+    // Whether the file was there before this writer opened it.
+    bool Existed() const { return existed_; }
+
+    // Opens path unless it is open already (another path open is closed
+    // first). A partial last row is cut off; a file that is empty, or whose
+    // header is short or foreign, gets the header of the live selections.
+    bool Open(const char* path, DWORD& error)
+    {
+        if (IsOpenAt(path)) return true;
+        Close();
+        // Other readers allowed, other writers refused.
+        HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+            return false;
+        }
+        const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+        int64_t size = SettleForAppend(file);
+        if (size < 0) {
+            error = WriteFailure();
+            CloseHandle(file);
+            return false;
+        }
+        if (size == 0) {
+            const ResultsFileHeader header = MakeResultsFileHeader(MultilogRecords, false);
+            if (!WriteAt(file, 0, &header, sizeof header)) {
+                error = WriteFailure();
+                CutBack(file, 0);
+                CloseHandle(file);
+                return false;
+            }
+            size = kResultsHeaderSize;
+        }
+        file_ = file;
+        path_ = path;
+        end_ = size;
+        existed_ = existed;
+        return true;
+    }
+
+    // Writes the row whole after the last one and returns its index; -1 and
+    // the error when it could not be written whole (the file then ends
+    // where it did).
+    int64_t Append(const ResultRow& row, DWORD& error)
+    {
+        if (!WriteAt(file_, end_, &row, sizeof row)) {
+            error = WriteFailure();
+            CutBack(file_, end_);
+            return -1;
+        }
+        end_ += kResultRowSize;
+        return ResultRowCountForSize(static_cast<uint64_t>(end_)) - 1;
+    }
+
+    void Close()
+    {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+        path_.clear();
+    }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    std::string path_;
+    int64_t end_ = 0;  // the byte after the last whole row
+    bool existed_ = false;
+};
+
+int64_t AppendThrough(ResultsFileWriter& writer, const char* path, const ResultRow& row, DWORD* error)
+{
+    DWORD ignored = 0;
+    DWORD& failure = error ? *error : ignored;
+    failure = 0;
+    if (!writer.Open(path, failure)) return -1;
+    return writer.Append(row, failure);
+}
+
+// The run's writer: the measurement thread writes through it, the
+// user-interface thread closes it.
+std::mutex RunWriterLock;
+ResultsFileWriter RunWriter;
 
 }  // namespace
 
@@ -184,36 +298,30 @@ ResultsFileHeader MakeResultsFileHeader(const MultilogRecord (&records)[kMultilo
 
 int64_t AppendResultRow(const char* path, const ResultRow& row, DWORD* error)
 {
-    DWORD ignored = 0;
-    DWORD& failure = error ? *error : ignored;
-    failure = 0;
-    // Other readers allowed, other writers refused.
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        failure = GetLastError();
-        return -1;
-    }
-    int64_t size = SettleForAppend(file);
-    bool written = size >= 0;
-    if (written && size == 0) {
-        ResultsFileHeader header = MakeResultsFileHeader(MultilogRecords, false);
-        written = WriteAtEnd(file, &header, sizeof header);
-        if (written) size = kResultsHeaderSize;
-    }
-    if (written) written = WriteAtEnd(file, &row, sizeof row);
-    if (!written) {
-        failure = GetLastError();
-        if (failure == 0) failure = ERROR_WRITE_FAULT;  // a short write without a reason
-    }
-    if (!written && size >= 0) {
-        // Leave no partial row behind (a full disk, say).
-        LARGE_INTEGER position;
-        position.QuadPart = size;
-        if (SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) SetEndOfFile(file);
-    }
-    CloseHandle(file);
-    return written ? ResultRowCountForSize(static_cast<uint64_t>(size) + sizeof row) - 1 : -1;
+    ResultsFileWriter writer;
+    return AppendThrough(writer, path, row, error);
+}
+
+bool RunResultsFileExists(const char* path)
+{
+    std::lock_guard<std::mutex> hold(RunWriterLock);
+    if (RunWriter.IsOpenAt(path)) return true;
+    DWORD error = 0;
+    if (RunWriter.Open(path, error)) return RunWriter.Existed();
+    // Not opened (the append tells why): there unless the path leads nowhere.
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+int64_t AppendRunResultRow(const char* path, const ResultRow& row, DWORD* error)
+{
+    std::lock_guard<std::mutex> hold(RunWriterLock);
+    return AppendThrough(RunWriter, path, row, error);
+}
+
+void CloseRunResultsFile()
+{
+    std::lock_guard<std::mutex> hold(RunWriterLock);
+    RunWriter.Close();
 }
 
 int ReadResultRow(int64_t n, ResultRow* out)
@@ -246,9 +354,56 @@ int ReadResultRow(int64_t n, ResultRow* out)
     return 0;
 }
 
+ResultRowReader::ResultRowReader(const char* path) : path_(path ? path : "") {}
+
+ResultRowReader::~ResultRowReader()
+{
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+const ResultRow* ResultRowReader::Row(int64_t n)
+{
+    if (n < first_ || n >= first_ + count_) {
+        if (!Fill(n)) return nullptr;
+    }
+    return &block_[static_cast<size_t>(n - first_)];
+}
+
+bool ResultRowReader::Fill(int64_t n)
+{
+    count_ = 0;
+    if (n < 0 || n > (INT64_MAX - kResultsHeaderSize) / kResultRowSize) return false;
+    if (file_ == INVALID_HANDLE_VALUE) {
+        HANDLE file = OpenForReading(path_.c_str());
+        if (file == INVALID_HANDLE_VALUE) return false;
+        if (!StartsWithOurMagic(file)) {
+            CloseHandle(file);
+            return false;
+        }
+        file_ = file;
+    }
+    if (!block_) block_.reset(new (std::nothrow) ResultRow[kBlockRows]);
+    if (!block_) return false;
+    LARGE_INTEGER position;
+    position.QuadPart = ResultRowOffset(n);
+    if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) return false;
+    auto* bytes = reinterpret_cast<char*>(block_.get());
+    const DWORD size = static_cast<DWORD>(kBlockRows * kResultRowSize);
+    DWORD total = 0;
+    while (total < size) {
+        DWORD read = 0;
+        if (!ReadFile(file_, bytes + total, size - total, &read, nullptr) || read == 0) break;
+        total += read;
+    }
+    first_ = n;
+    count_ = total / kResultRowSize;
+    return count_ > 0;
+}
+
 void DiscardResultsFile()
 {
     ReadResultRow(-1, nullptr);
+    CloseRunResultsFile();
     // The path comes from the settings file: whatever else it names is not
     // ours to delete.
     if (CarriesResultsFileMagic(ResultsFilePath)) DeleteFileA(ResultsFilePath);

@@ -1,10 +1,11 @@
 #pragma once
 // The results file: a header that records the four item lists the rows were
 // logged with, then ResultRow records back to back. The timed and
-// free-running runs append to it on the measurement thread; the views read
-// it back row by row on the user-interface thread. A file that survives
-// until the next start holds unsaved results, which the program offers to
-// reload.
+// free-running runs append to it on the measurement thread, through a handle
+// kept open for the run; the views read it back on the user-interface
+// thread, row by row where a list paints and in large blocks where a pass
+// goes over many rows. A file that survives until the next start holds
+// unsaved results, which the program offers to reload.
 //
 // Nothing read from the file is trusted: a header that is short, foreign or
 // damaged is refused with a message, sizes are 64-bit throughout, and only
@@ -14,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "logging/multilog.h"
 #include "logging/result_row.h"
@@ -96,8 +99,30 @@ ResultsFileHeader MakeResultsFileHeader(const MultilogRecord (&records)[kMultilo
 // is short or foreign, is (re)created with the header of the live
 // MultilogRecords first; a partial last row left by an interrupted writer is
 // cut off before the row is added, so that every row stays at its place.
-// error (when given) receives the Win32 error of a failure.
+// error (when given) receives the Win32 error of a failure. The file is
+// opened for this row alone; a run writes through the functions below.
 int64_t AppendResultRow(const char* path, const ResultRow& row, DWORD* error = nullptr);
+
+// The file a logging run writes, kept open from the run's first row until
+// the run ends: opening and closing it for every row costs far more on
+// Windows, where the virus scanner looks at a file each time a handle that
+// wrote to it closes. It is opened and settled as AppendResultRow opens it
+// (readers allowed, other writers refused) and then only written: each row
+// goes whole to the end the writer keeps, and is in the file once the call
+// returns (nothing is held back in memory). A failed or short write is cut
+// back to the last whole row. These calls may come from any thread.
+//
+// Whether the file at path is there as the run forms a row: so while the
+// run holds it open, without a look at the disk; otherwise (the run's first
+// row) it is opened now, and the answer is whether it was there before.
+bool RunResultsFileExists(const char* path);
+// AppendResultRow through the file the run holds (opened when it is not).
+int64_t AppendRunResultRow(const char* path, const ResultRow& row, DWORD* error = nullptr);
+// Lets the run's file go; nothing when it is not held. The run's stop
+// sequence calls it, and so does everything that deletes, replaces or
+// writes the file by other means (DiscardResultsFile itself, the salvage of
+// high-speed rows, the main window's end).
+void CloseRunResultsFile();
 
 // ---------------------------------------------------------------------------
 // Reading (the user-interface thread)
@@ -110,8 +135,40 @@ int64_t AppendResultRow(const char* path, const ResultRow& row, DWORD* error = n
 // and returns 0.
 int ReadResultRow(int64_t n, ResultRow* out);
 
-// Closes the reader and deletes the results file, but only when it carries
-// the results file's magic number: any other file at the path is left.
+// Reads rows of a results file in blocks of about 1 MiB, for the passes
+// that go over many rows in order (the trend points, the exports): row n
+// comes from the block when it is there, otherwise the block is filled
+// again from row n on. The file is opened at the first row asked for,
+// shared as ReadResultRow opens it, and only when it carries the results
+// file's magic number. Each pass has a reader of its own, so that a pass
+// on another thread never shares the views' reader.
+class ResultRowReader {
+public:
+    // Whole rows per block: 530, 1,047,280 bytes.
+    static constexpr int64_t kBlockRows = (int64_t{1} << 20) / kResultRowSize;
+
+    explicit ResultRowReader(const char* path);
+    ~ResultRowReader();
+    ResultRowReader(const ResultRowReader&) = delete;
+    ResultRowReader& operator=(const ResultRowReader&) = delete;
+
+    // Row n, in place: valid until the next call. Null when the file cannot
+    // be opened, is not a results file or does not hold row n whole.
+    const ResultRow* Row(int64_t n);
+
+private:
+    bool Fill(int64_t n);
+
+    std::string path_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    std::unique_ptr<ResultRow[]> block_;
+    int64_t first_ = 0;  // the index of block_[0]
+    int64_t count_ = 0;  // whole rows in block_
+};
+
+// Closes the reader and the run's file, and deletes the results file, but
+// only when it carries the results file's magic number: any other file at
+// the path is left.
 void DiscardResultsFile();
 
 // The part of clearing the results that concerns the file and the rows:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "base/settings.h"
@@ -91,57 +92,6 @@ void RequestPanelRepaint(const RowDispatchWindows& windows, unsigned panels)
 
 constexpr unsigned kAllPanels = (1u << kResultInstrumentCount) - 1;
 
-// Row n for the trend points: memory row n in high-speed mode, otherwise
-// read back from the results file. False when it is not there.
-bool ReadPlotRow(int64_t n, ResultRow* row)
-{
-    if (HighSpeedMode.load()) {
-        if (!MemoryRows || n >= MemoryRowCapacity || !MemoryRows[n]) return false;
-        *row = *MemoryRows[n];
-        return true;
-    }
-    return ReadResultRow(n, row) == 0;
-}
-
-// The first row from n on that one of the panels still lacks; ResultCount
-// when none does.
-int64_t NextLackingRow(unsigned panels, int64_t n)
-{
-    int64_t next = ResultCount;
-    for (int k = 0; k < kResultInstrumentCount; ++k) {
-        const int64_t count = ResultsPanelTraces[k].count;
-        if ((panels >> k & 1) && count >= n && count < next) next = count;
-    }
-    return next;
-}
-
-// Row n gives its point to each of the panels whose points end just before it.
-void AddRowPoint(unsigned panels, int64_t n, const ResultRow& row)
-{
-    for (int k = 0; k < kResultInstrumentCount; ++k) {
-        PanelTraces& traces = ResultsPanelTraces[k];
-        if ((panels >> k & 1) && traces.count == n) traces.points[traces.count++] = UpdateTraceRange(k, row, n);
-    }
-}
-
-// Brings the points of the panels (bit k: panel k) up to ResultCount, each
-// row read once, and appends the point of CurrentRow.
-void RebuildPlotPointsOf(unsigned panels)
-{
-    unsigned ready = 0;
-    for (int k = 0; k < kResultInstrumentCount; ++k)
-        if ((panels >> k & 1) && GrowPlotPoints(ResultsPanelTraces[k])) ready |= 1u << k;
-    if (!ready) return;
-    for (int64_t n = NextLackingRow(ready, 0); n < ResultCount; n = NextLackingRow(ready, n + 1)) {
-        ResultRow row;
-        // A row that could not be read leaves the panels that lack it short:
-        // their newest point then waits for the next rebuild rather than
-        // sitting at the wrong index.
-        if (ReadPlotRow(n, &row)) AddRowPoint(ready, n, row);
-    }
-    AddRowPoint(ready, ResultCount, CurrentRow);
-}
-
 }  // namespace
 
 TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
@@ -161,12 +111,54 @@ TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index)
     return point;
 }
 
-void RebuildPlotPoints(int k)
+namespace {
+
+// Brings the points of the chosen panels up to ResultCount in one pass over
+// the rows, each row taken in place (read from the results file in blocks,
+// or held in MemoryRows in high-speed mode), then appends the point of
+// CurrentRow to each panel that got there. A panel joins the pass at the
+// first row it lacks, so the result is that of rebuilding each in turn.
+void CatchUpPlotPoints(std::initializer_list<int> panels)
 {
-    if (k >= 0 && k < kResultInstrumentCount) RebuildPlotPointsOf(1u << k);
+    bool chosen[kResultInstrumentCount] = {};
+    int64_t from = ResultCount;
+    for (int k : panels) {
+        if (!GrowPlotPoints(ResultsPanelTraces[k])) continue;
+        chosen[k] = true;
+        from = std::min(from, ResultsPanelTraces[k].count);
+    }
+    const bool memory = HighSpeedMode.load();
+    ResultRowReader reader(ResultsFilePath);
+    for (int64_t n = from; n < ResultCount; ++n) {
+        const ResultRow* row = nullptr;
+        if (!memory) {
+            row = reader.Row(n);
+        } else if (MemoryRows && n < MemoryRowCapacity) {
+            row = MemoryRows[n];
+        }
+        if (!row) break;
+        for (int k = 0; k < kResultInstrumentCount; ++k) {
+            PanelTraces& traces = ResultsPanelTraces[k];
+            if (chosen[k] && traces.count == n) traces.points[traces.count++] = UpdateTraceRange(k, *row, n);
+        }
+    }
+    // A row that could not be read leaves the points short: the newest one
+    // then waits for the next rebuild rather than sitting at the wrong index.
+    for (int k = 0; k < kResultInstrumentCount; ++k) {
+        PanelTraces& traces = ResultsPanelTraces[k];
+        if (chosen[k] && traces.count == ResultCount)
+            traces.points[traces.count++] = UpdateTraceRange(k, CurrentRow, ResultCount);
+    }
 }
 
-void RebuildAllPlotPoints() { RebuildPlotPointsOf(kAllPanels); }
+}  // namespace
+
+void RebuildPlotPoints(int k)
+{
+    if (k >= 0 && k < kResultInstrumentCount) CatchUpPlotPoints({k});
+}
+
+void RebuildAllPlotPoints() { CatchUpPlotPoints({0, 1, 2, 3}); }
 
 void AppendPlotPoint(int k)
 {

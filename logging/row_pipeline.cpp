@@ -145,11 +145,6 @@ uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter)
     return clock.accumulated;
 }
 
-bool ResultsFileExists()
-{
-    return GetFileAttributesA(ResultsFilePath) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Step C.
 void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool everyIntegrating,
                PollLoopState& state)
@@ -242,7 +237,8 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
 
     // C. Integration where the instruments cannot integrate themselves.
     const bool memory = destination == RowDestination::Memory;
-    const bool restart = state.restartIntegration || (memory ? ResultCount == -1 : !ResultsFileExists());
+    const bool restart =
+        state.restartIntegration || (memory ? ResultCount == -1 : !RunResultsFileExists(ResultsFilePath));
     state.restartIntegration = false;
     Integrate(only, nowMs, wallMs, restart, memory, state);
 
@@ -253,7 +249,7 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
     // E. Hand-over.
     if (!memory) {
         DWORD error = 0;
-        const int64_t index = AppendResultRow(ResultsFilePath, AcquiredRow, &error);
+        const int64_t index = AppendRunResultRow(ResultsFilePath, AcquiredRow, &error);
         if (index < 0) {
             // Only written rows are announced; the operator is told once,
             // and the run ends rather than go on losing rows.

@@ -20,6 +20,7 @@
 #include "link/slots.h"
 #include "logging/csv_files.h"
 #include "logging/multilog_setup.h"
+#include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
@@ -155,6 +156,8 @@ void StopSequence(LoggingRunParams& run)
         CloseHandle(run.timer);
         run.timer = nullptr;
     }
+    // The run's last row is written: the file is let go.
+    CloseRunResultsFile();
     SetupDone = 1;
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Connected(k)) continue;

@@ -45,8 +45,10 @@ void Salvage(HWND dialog)
     // The rows the run sent before it ended are taken in (as late rows)
     // before the file is written.
     WaitHandlingMessages(RunThreadEnded, kRunEndBoundMs);
-    // The reader may hold the file open; the salvage replaces it.
+    // The reader (or a run before) may hold the file open; the salvage
+    // replaces it.
     ReadResultRow(-1, nullptr);
+    CloseRunResultsFile();
     if (MemoryRows || LateRowCount > 0) {
         const int64_t stored = MemoryRows ? ResultCount + 1 : 0;
         WriteSalvagedRows(ResultsFilePath, {{MemoryRows, stored}, {LateRows, LateRowCount}}, MultilogRecords,

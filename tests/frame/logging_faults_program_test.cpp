@@ -192,7 +192,8 @@ protected:
     }
 
     // Opens the file for reading as another program would, letting no one
-    // write; the program has it open only while it writes a row.
+    // write; the program has the CSV log open only while it writes a row,
+    // the results file while a run runs.
     static HANDLE Hold(const std::string& path)
     {
         HANDLE held = INVALID_HANDLE_VALUE;
@@ -205,19 +206,42 @@ protected:
         return held;
     }
 
+    // The run stops with the one message naming the file and the reason.
+    void ExpectTheRunStoppedFor(const std::string& path)
+    {
+        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 60000),
+                  RowNotWrittenText(RowWriteFailure{path, ERROR_SHARING_VIOLATION}));
+        EXPECT_EQ(program_.Dialog("Pellucor", 3000), nullptr) << "one message";
+        EXPECT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000)) << ButtonText();
+    }
+
     // Starts a run and, once rows are coming, holds the file at path as
-    // another program would: the run stops with the one message naming the
-    // file and the reason. The file is let go again.
+    // another program would: the run stops (ExpectTheRunStoppedFor). The
+    // file is let go again.
     void RunUntilTheFileIsHeld(const std::string& path)
     {
         ASSERT_TRUE(Start());
         WaitUntil([&] { return FileRowValues(results_, 0).size() >= 2; }, 60000);
         HANDLE held = Hold(path);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 60000),
-                  RowNotWrittenText(RowWriteFailure{path, ERROR_SHARING_VIOLATION}));
-        EXPECT_EQ(program_.Dialog("Pellucor", 3000), nullptr) << "one message";
-        EXPECT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000)) << ButtonText();
+        ExpectTheRunStoppedFor(path);
+        CloseHandle(held);
+    }
+
+    // The results file is the run's own while it runs: a run logs a few
+    // rows and is stopped, another program then holds the file, and START
+    // again stops at once (ExpectTheRunStoppedFor). The file is let go again.
+    void RunThenHoldTheResultsFileAndStartAgain()
+    {
+        ASSERT_TRUE(Start());
+        WaitUntil([&] { return FileRowValues(results_, 0).size() >= 2; }, 60000);
+        ASSERT_TRUE(Stop());
+        HANDLE held = Hold(results_);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        // The refusal may stop the run before the button is seen to read
+        // "STOP": the message tells.
+        ASSERT_TRUE(Press(WhenUsable(Control(kRunButton))));
+        ExpectTheRunStoppedFor(results_);
         CloseHandle(held);
     }
 
@@ -287,7 +311,7 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
     MarkListsForSending();
     {
         SCOPED_TRACE("the results file");
-        RunUntilTheFileIsHeld(results_);
+        RunThenHoldTheResultsFileAndStartAgain();
         if (HasFatalFailure()) return;
         ExpectRowsHoldReadings();
         const size_t rows = FileRowValues(results_, 0).size();

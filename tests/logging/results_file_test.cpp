@@ -1,7 +1,8 @@
 // The results file: its byte layout (checked by a reader written here from
 // the layout, not by the program's own structures), appending and reading
-// rows back, files left by a run killed mid-way, damaged and foreign files,
-// sizes beyond 4 GiB, and the reload offer at start.
+// rows back (a row at a time and in blocks), the file a run keeps open,
+// files left by a run killed mid-way, damaged and foreign files, sizes
+// beyond 4 GiB, and the reload offer at start.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -152,6 +153,7 @@ protected:
     void TearDown() override
     {
         ReadResultRow(-1, nullptr);
+        CloseRunResultsFile();
         std::memset(MultilogRecords, 0, sizeof MultilogRecords);
     }
 
@@ -431,6 +433,150 @@ TEST_F(ResultsFileTest, AppendingReplacesADamagedFileAndRefusesASecondWriter)
     EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(1)), 1);
     ASSERT_EQ(ReadResultRow(1, &out), 0);
     EXPECT_TRUE(SameRow(out, MakeRow(1)));
+}
+
+// A run opens its file at its first row and keeps it: each row is in the
+// file as soon as it is appended, readers read meanwhile, other writers are
+// refused until the run lets it go, and clearing the results deletes it
+// even while a run holds it.
+TEST_F(ResultsFileTest, TheRunHoldsItsFileOpenAndEachAppendedRowIsInIt)
+{
+    // Two rows and part of a third, left by a run that was killed: the
+    // partial row is cut off as the run opens the file.
+    WriteFileBytes(path_, LayoutFile(2, 700));
+    EXPECT_TRUE(RunResultsFileExists(path_.c_str()));
+    EXPECT_EQ(ReadFileBytes(path_), LayoutFile(2));
+    ResultRow out;
+    ASSERT_EQ(ReadResultRow(1, &out), 0) << "a reader opened while the run holds the file";
+    for (int n = 2; n < 4; ++n) {
+        DWORD error = 1;
+        ASSERT_EQ(AppendRunResultRow(path_.c_str(), MakeRow(n), &error), n);
+        EXPECT_EQ(error, 0u);
+        EXPECT_EQ(ReadFileBytes(path_), LayoutFile(n + 1)) << "row " << n << " is in the file at once";
+        ASSERT_EQ(ReadResultRow(n, &out), 0);
+        EXPECT_TRUE(SameRow(out, MakeRow(n)));
+    }
+    EXPECT_TRUE(RunResultsFileExists(path_.c_str()));
+
+    // Another writer, and a one-off append, are refused while the run holds it.
+    HANDLE other = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    DWORD error = 0;
+    EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(9), &error), -1);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+    // Letting it go (twice is the same as once) frees the file.
+    CloseRunResultsFile();
+    CloseRunResultsFile();
+    other = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    CloseHandle(other);
+
+    // The next run appends after the last row; clearing the results while it
+    // holds the file deletes it, and the run's next row starts a new file.
+    ASSERT_EQ(AppendRunResultRow(path_.c_str(), MakeRow(4)), 4);
+    ResetResults();
+    EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(RunResultsFileExists(path_.c_str())) << "not there before the new file's first row";
+    EXPECT_TRUE(RunResultsFileExists(path_.c_str()));
+    ASSERT_EQ(AppendRunResultRow(path_.c_str(), MakeRow(7)), 0);
+    CloseRunResultsFile();
+    Bytes file = ReadFileBytes(path_);
+    ASSERT_EQ(file.size(), kHeader + kRow);
+    EXPECT_EQ(At<double>(file, kHeader + 56), CellValue(7, 0, 0));
+    DiscardResultsFile();
+}
+
+// Whether the run's file is there is answered as a look at the disk would
+// answer it, also for a file that is not a results file (the run replaces
+// it) and for a path that leads nowhere.
+TEST_F(ResultsFileTest, TheRunsFileIsThereAsTheDiskSays)
+{
+    struct Case {
+        const char* name;
+        bool exists;
+        Bytes bytes;
+        std::string path;
+    } cases[] = {
+        {"missing", false, {}, path_},
+        {"a results file", true, LayoutFile(3), path_},
+        {"empty", true, {}, path_},
+        {"foreign", true, Bytes(100, 0xAB), path_},
+        {"in a folder that is not there", false, {}, folder_ + "gone\\TandrelResults.DAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(path_.c_str());
+        if (c.exists) WriteFileBytes(path_, c.bytes);
+        EXPECT_EQ(RunResultsFileExists(c.path.c_str()), c.exists);
+        CloseRunResultsFile();
+    }
+    DeleteFileA(path_.c_str());
+}
+
+// Another program holds the file and lets no one write: the run's first row
+// is refused with the reason, and the file is left as it was.
+TEST_F(ResultsFileTest, TheRunsFirstRowIsRefusedWhenAnotherProgramDeniesWriting)
+{
+    WriteFileBytes(path_, LayoutFile(2));
+    HANDLE held = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(RunResultsFileExists(path_.c_str()));
+    DWORD error = 0;
+    EXPECT_EQ(AppendRunResultRow(path_.c_str(), MakeRow(2), &error), -1);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(path_), LayoutFile(2));
+    EXPECT_EQ(AppendRunResultRow(path_.c_str(), MakeRow(2)), 2) << "the next run writes again";
+    CloseRunResultsFile();
+}
+
+// Rows read in blocks are the rows of the file, whole, from any start and
+// in any order, across the blocks' edges; a partial last row is never
+// given, but a row appended meanwhile is.
+TEST_F(ResultsFileTest, RowsReadInBlocksComeBackWholeFromAnyStart)
+{
+    constexpr int64_t kBlock = ResultRowReader::kBlockRows;
+    const int rows = static_cast<int>(2 * kBlock + 37);
+    WriteFileBytes(path_, LayoutFile(rows, kRow - 1));
+    for (int64_t start : {int64_t{0}, int64_t{1}, kBlock - 1, kBlock, int64_t{rows - 1}}) {
+        SCOPED_TRACE(start);
+        ResultRowReader reader(path_.c_str());
+        for (int64_t n = start; n < rows; ++n) {
+            const ResultRow* row = reader.Row(n);
+            ASSERT_NE(row, nullptr) << n;
+            ASSERT_TRUE(SameRow(*row, MakeRow(static_cast<int>(n)))) << n;
+        }
+        EXPECT_EQ(reader.Row(rows), nullptr) << "the partial row";
+        for (int64_t n : {start, int64_t{3}, kBlock + 5}) {
+            const ResultRow* row = reader.Row(n);
+            ASSERT_NE(row, nullptr) << n;
+            EXPECT_TRUE(SameRow(*row, MakeRow(static_cast<int>(n)))) << n;
+        }
+        EXPECT_EQ(reader.Row(-1), nullptr);
+        EXPECT_EQ(reader.Row(INT64_MAX), nullptr);
+    }
+
+    ResultRowReader reader(path_.c_str());
+    ASSERT_NE(reader.Row(rows - 1), nullptr);
+    EXPECT_EQ(reader.Row(rows), nullptr);
+    ASSERT_EQ(AppendRunResultRow(path_.c_str(), MakeRow(rows)), rows);
+    const ResultRow* appended = reader.Row(rows);
+    ASSERT_NE(appended, nullptr);
+    EXPECT_TRUE(SameRow(*appended, MakeRow(rows)));
+    CloseRunResultsFile();
+
+    // Nothing is given from a file that is not a results file, or is gone.
+    Bytes foreign = LayoutFile(3);
+    Put<uint32_t>(foreign, 0, 0x09D2E352);
+    WriteFileBytes(path_, foreign);
+    EXPECT_EQ(ResultRowReader(path_.c_str()).Row(0), nullptr);
+    DeleteFileA(path_.c_str());
+    EXPECT_EQ(ResultRowReader(path_.c_str()).Row(0), nullptr);
 }
 
 // The results path comes from the settings file, so discarding the results

@@ -1,5 +1,6 @@
-// Filing announced rows: the results list, the trend points of each panel,
-// the high-speed rows kept in memory and their list texts.
+// Filing announced rows: the results list, the trend points of each panel
+// (rebuilt alone or together), the high-speed rows kept in memory and their
+// list texts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/strings.h"
@@ -31,6 +33,18 @@ ResultRow MakeRow(int n)
     for (int k = 0; k < kResultInstrumentCount; ++k)
         for (int i = 0; i < 3; ++i) row.values[k][i] = 100.0 * k + i + (n % 7) - 3;
     return row;
+}
+
+// Cuts the file at path to size bytes.
+bool TruncateFile(const char* path, int64_t size)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    const bool cut = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return cut;
 }
 
 class RowDispatchTest : public ::testing::Test {
@@ -116,6 +130,90 @@ TEST_F(RowDispatchTest, ReloadListsEveryRowAndBuildsEveryTrendPoint)
     EXPECT_EQ(ListRows(), 1001);
     EXPECT_EQ(ResultsUnsaved, 1);
     EXPECT_EQ(ResultsPanelTraces[3].count, 1001);
+}
+
+// The four panels rebuilt together, in one pass over the rows, get the
+// points and ranges that rebuilding each in turn gives them, whatever each
+// held before: from the file (across its blocks, also when it ends in part
+// of a row short of ResultCount) or from the rows held in memory.
+TEST_F(RowDispatchTest, PanelsRebuiltTogetherGetThePointsOfEachRebuiltAlone)
+{
+    constexpr int kRows = static_cast<int>(2 * ResultRowReader::kBlockRows + 40);
+    struct Case {
+        const char* name;
+        bool memory;
+        int whole;  // rows the file holds whole
+    } cases[] = {{"the file", false, kRows}, {"a file ending in part of a row", false, 700}, {"memory", true, kRows}};
+    struct Points {
+        std::vector<TrendPoint> points;
+        double minimum[kTrendTraces], maximum[kTrendTraces];
+    };
+    auto snapshot = [] {
+        std::vector<Points> all;
+        for (const PanelTraces& traces : ResultsPanelTraces) {
+            Points p{std::vector<TrendPoint>(traces.points, traces.points + traces.count), {}, {}};
+            std::memcpy(p.minimum, traces.minimum, sizeof p.minimum);
+            std::memcpy(p.maximum, traces.maximum, sizeof p.maximum);
+            all.push_back(std::move(p));
+        }
+        return all;
+    };
+    // Panel 1 empty, panel 2 with the first 300 points, panel 3 with 1000,
+    // panel 4 with every one but the newest; each follows other values.
+    auto prepare = [&] {
+        for (int k = 0; k < kResultInstrumentCount; ++k) {
+            EmptyPlotPoints(k);
+            ResultsPanelTraces[k] = PanelTraces{};
+            ResultsPanelTraces[k].item[0] = k % 3;
+            ResultsPanelTraces[k].item[2] = (k + 1) % 3;
+        }
+        for (auto [k, count] : {std::pair{1, 300}, {2, 1000}, {3, kRows - 1}}) {
+            ResultCount = count - 1;
+            CurrentRow = MakeRow(count - 1);
+            RebuildPlotPoints(k);
+        }
+        ResultCount = kRows - 1;
+        CurrentRow = MakeRow(kRows - 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetResults();
+        FreeMemoryRows();
+        HighSpeedMode = c.memory ? 1 : 0;
+        for (int n = 0; n < kRows; ++n) {
+            if (c.memory) {
+                ASSERT_TRUE(KeepMemoryRow(new ResultRow(MakeRow(n))));
+            } else if (n <= c.whole) {
+                ASSERT_EQ(AppendRunResultRow(ResultsFilePath, MakeRow(n)), n);
+            }
+        }
+        CloseRunResultsFile();
+        // Row `whole` cut short: a run killed while writing it.
+        if (!c.memory) {
+            ASSERT_TRUE(TruncateFile(ResultsFilePath, ResultRowOffset(c.whole) + 1000));
+        }
+
+        prepare();
+        for (int k = 0; k < kResultInstrumentCount; ++k) RebuildPlotPoints(k);
+        const std::vector<Points> alone = snapshot();
+        prepare();
+        RebuildAllPlotPoints();
+        const std::vector<Points> together = snapshot();
+
+        for (int k = 0; k < kResultInstrumentCount; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(alone[k].points.size(), static_cast<size_t>(c.whole));
+            ASSERT_EQ(together[k].points.size(), alone[k].points.size());
+            EXPECT_EQ(std::memcmp(together[k].points.data(), alone[k].points.data(),
+                                  alone[k].points.size() * sizeof(TrendPoint)),
+                      0);
+            EXPECT_EQ(std::memcmp(together[k].minimum, alone[k].minimum, sizeof alone[k].minimum), 0);
+            EXPECT_EQ(std::memcmp(together[k].maximum, alone[k].maximum, sizeof alone[k].maximum), 0);
+        }
+        const TrendPoint& last = together[0].points.back();
+        EXPECT_EQ(last.elapsedMs, static_cast<uint32_t>(c.whole - 1) * 250u);
+        EXPECT_FLOAT_EQ(last.values[0], static_cast<float>(MakeRow(c.whole - 1).values[0][0]));
+    }
 }
 
 TEST_F(RowDispatchTest, ARowThatCannotBeReadIsDropped)

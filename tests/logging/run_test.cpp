@@ -527,20 +527,21 @@ TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
     EXPECT_EQ(CountOf(first->Commands(), "MULTI#?"), 0u);
 }
 
-// The results file held by another program that lets no one write: the row
-// is not announced, the thread reports it once and ends its run on the
-// instrument by itself; every row before is in the file and announced.
+// The results file held by another program that lets no one write: the
+// run keeps the file open while it runs, so it is taken while the run is
+// paused; the next run's first row is not announced, the thread reports it
+// once and ends its run on the instrument by itself; every row before is in
+// the file and announced.
 TEST_F(LoggingRunLong, ARowTheResultsFileRefusesIsReportedOnceAndEndsTheRun)
 {
     kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
     ASSERT_TRUE(lan);
     ASSERT_TRUE(Start(0.1, true, true));
     ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 20000));
-    // Taken between two rows (the thread has the file open while it writes).
-    HANDLE held = INVALID_HANDLE_VALUE;
-    for (const uint64_t start = GetTimeMs(); held == INVALID_HANDLE_VALUE && GetTimeMs() - start < 20000; Sleep(1))
-        held = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Stop();
+    HANDLE held = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << "the paused run has let the file go";
+    ASSERT_TRUE(Start(0.1, true, true));
     ASSERT_TRUE(view_.WaitFor(kRowNotWrittenCommand, 1, 20000));
     EXPECT_EQ(WaitForSingleObject(LoggingRun.thread, 20000), static_cast<DWORD>(WAIT_OBJECT_0))
         << "the thread polls no more";

@@ -1,6 +1,7 @@
 // (3) The row pipeline of a logging run: four instruments' value replies
 // parsed, the row assembled and stamped, ten equations evaluated and the row
-// appended to the results file (FormRow), beside parsing and appending alone.
+// appended to the results file the run keeps open (FormRow), beside parsing
+// and appending alone, and each part's share of the pipeline.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -167,27 +168,38 @@ void RowSection()
     }
     if (run.mathsError || evaluated != 10) Note("!! not every equation gave a value");
 
+    // The run's file is let go as a run's stop does it.
+    CloseRunResultsFile();
     DiscardResultsFile();
     Measurement bare = Repeat(
         [&] {
             ParseReplies(replies, values);
             for (int k = 0; k < kRunInstruments; ++k) std::memcpy(AcquiredRow.values[k], values[k] + 1, 60 * sizeof(double));
-            AppendResultRow(ResultsFilePath, AcquiredRow);
+            AppendRunResultRow(ResultsFilePath, AcquiredRow);
         },
         1, 0.5);
-    Line("baseline: ParseValueList x 4 + AppendResultRow alone", CpuAndWall(bare));
+    Line("baseline: ParseValueList x 4 + AppendRunResultRow alone", CpuAndWall(bare));
 
-    Measurement equations = Repeat([] { EvaluateEquations(AcquiredRow, kRunInstruments); }, 1, 0.3);
-    Line("  part alone: EvaluateEquations (10 equations)", CpuAndWall(equations));
-    Measurement append = Repeat([] { AppendResultRow(ResultsFilePath, AcquiredRow); }, 1, 0.3);
-    Line("  part alone: AppendResultRow (open, append, close)", CpuAndWall(append));
-    Measurement parse = Repeat([&] { ParseReplies(replies, values); }, 1, 0.3);
-    Line("  part alone: ParseValueList x 4", CpuAndWall(parse));
-    Measurement announce =
-        Repeat([] { PostMessageA(nullptr, WM_COMMAND, kNewRowCommand, 0); }, 1, 0.3, 5, DropAnnouncements);
-    Line("  part alone: announcing the row (PostMessage of command 111)", CpuAndWall(announce));
-    Measurement exists = Repeat([] { GetFileAttributesA(ResultsFilePath); }, 1, 0.3);
-    Line("  part alone: looking for the results file (GetFileAttributesA)", CpuAndWall(exists));
+    // Each part with its share of the whole pipeline's CPU per row.
+    auto part = [&pipeline](const char* what, const Measurement& m) {
+        char figure[192];
+        std::snprintf(figure, sizeof figure, "%s, %.0f%% of the pipeline", CpuAndWall(m).c_str(),
+                      pipeline.CpuMicrosPerUnit() > 0 ? 100.0 * m.CpuMicrosPerUnit() / pipeline.CpuMicrosPerUnit()
+                                                      : 0.0);
+        Line(what, figure);
+    };
+    part("  part alone: EvaluateEquations (10 equations)",
+         Repeat([] { EvaluateEquations(AcquiredRow, kRunInstruments); }, 1, 0.3));
+    part("  part alone: AppendRunResultRow (the run's file kept open)",
+         Repeat([] { AppendRunResultRow(ResultsFilePath, AcquiredRow); }, 1, 0.3));
+    part("  part alone: ParseValueList x 4", Repeat([&] { ParseReplies(replies, values); }, 1, 0.3));
+    part("  part alone: announcing the row (PostMessage of command 111)",
+         Repeat([] { PostMessageA(nullptr, WM_COMMAND, kNewRowCommand, 0); }, 1, 0.3, 5, DropAnnouncements));
+    part("  part alone: is the results file there (RunResultsFileExists)",
+         Repeat([] { RunResultsFileExists(ResultsFilePath); }, 1, 0.3));
+    CloseRunResultsFile();
+    part("  for scale: AppendResultRow (open, append, close per row)",
+         Repeat([] { AppendResultRow(ResultsFilePath, AcquiredRow); }, 1, 0.3));
 
     DiscardResultsFile();
     ReleaseEquationParsers();

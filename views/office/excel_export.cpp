@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/numbers.h"
 #include "base/seams.h"
@@ -219,14 +220,8 @@ void PassTableToExcel(HWND owner, const TextTable& table, const char* numberForm
 
 // The value headings are the results list's own, the rows those its lines
 // show, the notes those of its positions.
-void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows)
+ResultsTableInput ListedResultsTableInput(int rowCount, int style, ResultRow* const* memoryRows)
 {
-    FlushResultList(list);
-    const int rowCount = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    if (rowCount <= 0 || (IsMemoryStyle(style) && !memoryRows)) {
-        Report(owner, kNoResults);
-        return;
-    }
     ResultsTableInput in;
     in.dateColumn = LogDateColumn;
     in.notesColumn = DataMode == 0;
@@ -239,19 +234,39 @@ void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* me
     for (int k = 0; k < kResultInstrumentCount; ++k) in.itemCounts[k] = MultilogRecords[k].itemCount;
     for (const ResultColumn& column : BuildResultColumns(LiveResultColumnInputs()))
         if (column.kind == ResultColumn::Value) in.valueHeadings.push_back(column.heading);
-    in.readRow = [&](int position, ResultRow& row) {
-        if (IsMemoryStyle(style)) {
-            if (!memoryRows[position]) return false;
+    if (IsMemoryStyle(style)) {
+        in.readRow = [memoryRows](int position, ResultRow& row) {
+            if (!memoryRows || !memoryRows[position]) return false;
             row = *memoryRows[position];
             return true;
-        }
-        return ReadResultRow(ResultListRowIndex(position), &row) == 0;
-    };
+        };
+    } else {
+        // The lines show the rows in order: read in blocks, not a row at a time.
+        auto reader = std::make_shared<ResultRowReader>(ResultsFilePath);
+        in.readRow = [reader](int position, ResultRow& row) {
+            const ResultRow* read = reader->Row(ResultListRowIndex(position));
+            if (!read) return false;
+            row = *read;
+            return true;
+        };
+    }
     in.note = [](int position) {
         const char* note = GetNoteText(position);
         return std::string(note ? note : "");
     };
-    PassTableToExcel(owner, BuildResultsTable(in), ResultsNumberFormat(style));
+    return in;
+}
+
+void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows)
+{
+    FlushResultList(list);
+    const int rowCount = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    if (rowCount <= 0 || (IsMemoryStyle(style) && !memoryRows)) {
+        Report(owner, kNoResults);
+        return;
+    }
+    PassTableToExcel(owner, BuildResultsTable(ListedResultsTableInput(rowCount, style, memoryRows)),
+                     ResultsNumberFormat(style));
 }
 
 void ExportHarmonicsToExcel(HWND owner, HWND list)

@@ -76,6 +76,10 @@ TextTable BuildHarmonicsTable(const HarmonicsTableInput& in);
 // created, an array that cannot be made, an element that cannot be put.
 void PassTableToExcel(HWND owner, const TextTable& table, const char* numberFormat);
 
+// The table input of the results list's first rowCount lines, from the
+// live selections and settings: rows read from the results file (in
+// blocks), or for the memory styles taken from memoryRows.
+ResultsTableInput ListedResultsTableInput(int rowCount, int style, ResultRow* const* memoryRows);
 // The export of the measure view's results list, as many rows as it has
 // lines. memoryRows: the rows of high-speed mode, for the memory styles.
 void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows);
