@@ -2,9 +2,11 @@
 // and every other pass over all of its rows (the trend points of the four
 // panels in turn and together, the CSV export, the Excel export's table, the
 // block reader they share, the single-row reader), each beside a plain
-// sequential read of the same file in 1 MiB blocks.
+// sequential read of the same file in 1 MiB blocks; and what filling four
+// fresh arrays with the points costs by itself.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -214,6 +216,24 @@ void ReloadSection(int64_t rows)
         for (int64_t n = 0; n < rows; ++n) read += ReadResultRow(n, &row) == 0 ? 1 : 0;
         ReadResultRow(-1, nullptr);
         return read == rows;
+    });
+    // What storing the points costs by itself: the rebuild grows each
+    // panel's array to the newest row + 10,000 points, in memory that is
+    // fresh after a clear, and fills it.
+    add("baseline: 4 fresh arrays filled with a point per row", [&] {
+        bool filled = true;
+        for (int k = 0; k < kResultInstrumentCount; ++k) {
+            void* memory = std::realloc(nullptr, static_cast<size_t>(rows + kTrendPointStep) * sizeof(TrendPoint));
+            auto* points = static_cast<TrendPoint*>(memory);
+            if (!points) {
+                filled = false;
+                continue;
+            }
+            for (int64_t n = 0; n < rows; ++n) points[n] = TrendPoint{static_cast<uint32_t>(n), {1, 2, 3, 4}};
+            filled = filled && points[rows - 1].elapsedMs == static_cast<uint32_t>(rows - 1);
+            std::free(points);
+        }
+        return filled;
     });
     const uint64_t fileBytes = static_cast<uint64_t>(ResultRowOffset(rows));
     add("baseline: sequential ReadFile, one row (1,976 bytes) at a time",
