@@ -42,7 +42,7 @@ void RunScheduledTestStep(HWND window, int step)
             EnableMenuItem(menu, item, MF_BYCOMMAND | MF_GRAYED);
         // The test's own selections: their columns and traces.
         if (view) SetResultListColumns(GetDlgItem(view, kResultsList), false);
-        for (int k = 0; k < kResultInstrumentCount; ++k) FillTraceCombos(k, false);
+        FillAllTraceCombos(false);
         PostMessageA(window, WM_COMMAND, 110, 0);
         // The measure view hands the whole-window refresh on to its panels.
         if (view) PostMessageA(view, WM_COMMAND, 112, 1);

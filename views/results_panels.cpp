@@ -201,8 +201,7 @@ bool HandleResultsPanelCommand(WPARAM wParam, LPARAM lParam, HWND window)
 
 void RefreshResultViews(bool refillTraces, bool clearOnly)
 {
-    if (refillTraces)
-        for (int k = 0; k < kPanelCount; ++k) FillTraceCombos(k, clearOnly);
+    if (refillTraces) FillAllTraceCombos(clearOnly);
     if (Services.mainWindow) PostMessageA(Services.mainWindow, WM_COMMAND, kMainRefreshCommand, 0);
     for (int k = 0; k < kPanelCount; ++k)
         if (HWND panel = ResultsPanelWindow(k)) PostMessageA(panel, WM_COMMAND, kPanelRefreshCommand, 1);

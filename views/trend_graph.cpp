@@ -8,6 +8,7 @@
 #include "base/winutil.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
+#include "logging/row_dispatch.h"
 #include "logging/run_state.h"
 #include "views/results_panels.h"
 #include "views/value_table.h"
@@ -248,13 +249,17 @@ void SetGraphFollowLatest(bool follow)
     for (uint8_t& flag : GraphFollowLatest) flag = follow ? 1 : 0;
 }
 
-void FillTraceCombos(int k, bool clearOnly)
+namespace {
+
+// FillTraceCombos but for the points: true when panel k's points were
+// emptied, to be rebuilt.
+bool FillTraceCombosOnly(int k, bool clearOnly)
 {
-    if (k < 0 || k >= kResultInstrumentCount) return;
+    if (k < 0 || k >= kResultInstrumentCount) return false;
     HWND panel = ResultsPanelWindow(k);
     if (clearOnly) {
         for (int j = 0; j < kTrendTraces; ++j) SendMessageA(PanelCombo(panel, k, j), CB_RESETCONTENT, 0, 0);
-        return;
+        return false;
     }
     EmptyPlotPoints(k);
     ResultsPanelTraces[k] = PanelTraces{};
@@ -295,7 +300,22 @@ void FillTraceCombos(int k, bool clearOnly)
         if (combo && GetClientRect(combo, &client))
             SendMessageA(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>((client.right - client.left) * 3 / 2), 0);
     }
-    RebuildPlotPoints(k);
+    return true;
+}
+
+}  // namespace
+
+void FillTraceCombos(int k, bool clearOnly)
+{
+    if (FillTraceCombosOnly(k, clearOnly)) RebuildPlotPoints(k);
+}
+
+void FillAllTraceCombos(bool clearOnly)
+{
+    bool emptied = false;
+    for (int k = 0; k < kResultInstrumentCount; ++k) emptied |= FillTraceCombosOnly(k, clearOnly);
+    // One pass over the rows for the four panels, not one each.
+    if (emptied) RebuildAllPlotPoints();
 }
 
 void ResolveTraceSelection(int k, HWND panel, int slot)

@@ -47,6 +47,8 @@ void SetGraphFollowLatest(bool follow);
 // (the first fill takes items 1 to 4), then rebuilds the points from the
 // first row. clearOnly only empties the combos.
 void FillTraceCombos(int k, bool clearOnly);
+// The same for the four panels, their points rebuilt in one pass.
+void FillAllTraceCombos(bool clearOnly);
 // Trace slot of panel k from its combo's selection.
 void ResolveTraceSelection(int k, HWND panel, int slot);
 // Paints instrument k's graph into dc over the area (at the origin) and
