@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,8 +144,10 @@ void ClearInstruments()
 }
 
 // Runs the measurement thread as the run button does, for the given time,
-// and stops it as the button does; the seconds it ran.
-double RunFor(CounterWindow& counter, double interval, bool timed, double seconds)
+// and stops it as the button does; the seconds it ran until STOP. atStop is
+// called as STOP is pressed.
+double RunFor(CounterWindow& counter, double interval, bool timed, double seconds,
+              const std::function<void()>& atStop = {})
 {
     ResetRowPipeline();
     ResultCount = -1;
@@ -153,8 +156,9 @@ double RunFor(CounterWindow& counter, double interval, bool timed, double second
     const double start = WallSeconds();
     if (!StartMeasurementThread(nullptr, counter.Handle(), interval, timed, true, 0)) return 0;
     counter.Pump(seconds);
-    StopLoggingRun();
+    if (atStop) atStop();
     const double ran = WallSeconds() - start;
+    StopLoggingRun();
     counter.Pump(0.2);
     RunState = 0;
     return ran;
@@ -172,10 +176,13 @@ void HighSpeedRun(double pauseMs, const char* label)
     SetHighSpeedMode(true);
     HighSpeedLoopPause = pauseMs;
     CounterWindow counter;
-    const double ran = RunFor(counter, 0.002, false, kHighSpeedSeconds);
+    // What the instrument sends once STOP is pressed is drained by the stop
+    // sequence, as it is meant to be: the rows to keep are those sent before.
+    double sent = 0;
+    const double ran = RunFor(counter, 0.002, false, kHighSpeedSeconds,
+                              [&] { sent = static_cast<double>(sim.SentReadings().size()); });
     HighSpeedLoopPause = programPause;
     SetHighSpeedMode(false);
-    const double sent = static_cast<double>(sim.SentReadings().size());
     const double kept = static_cast<double>(counter.received.heapRows);
     sim.Stop();
     ClearInstruments();
@@ -184,7 +191,7 @@ void HighSpeedRun(double pauseMs, const char* label)
         return;
     }
     char figure[200];
-    std::snprintf(figure, sizeof figure, "%.1f rows/s kept of %.1f sent/s (ratio %.3f; %s sent, %s unread)",
+    std::snprintf(figure, sizeof figure, "%.1f rows/s kept of %.1f sent/s before STOP (ratio %.3f; %s sent, %s not kept)",
                   kept / ran, sent / ran, kept / sent, Grouped(sent).c_str(), Grouped(sent - kept).c_str());
     Line(label, figure);
 }
