@@ -50,21 +50,28 @@ bool ReadAt(HANDLE file, int64_t offset, void* buffer, DWORD size)
            ReadFile(file, buffer, size, &read, nullptr) && read == size;
 }
 
+// Reads from offset until size bytes or the end of the file came; returns
+// the bytes read (0 when the position cannot be set).
+DWORD ReadUpTo(HANDLE file, int64_t offset, void* buffer, DWORD size)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = offset;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return 0;
+    auto* bytes = static_cast<char*>(buffer);
+    DWORD total = 0;
+    while (total < size) {
+        DWORD read = 0;
+        if (!ReadFile(file, bytes + total, size - total, &read, nullptr) || read == 0) break;
+        total += read;
+    }
+    return total;
+}
+
 // Reads up to the header's size from the start; returns the bytes read.
 size_t ReadHeaderBytes(HANDLE file, ResultsFileHeader& header)
 {
     std::memset(&header, 0, sizeof header);
-    LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return 0;
-    size_t total = 0;
-    auto* bytes = reinterpret_cast<char*>(&header);
-    while (total < sizeof header) {
-        DWORD read = 0;
-        if (!ReadFile(file, bytes + total, static_cast<DWORD>(sizeof header - total), &read, nullptr) || read == 0)
-            break;
-        total += read;
-    }
-    return total;
+    return ReadUpTo(file, 0, &header, sizeof header);
 }
 
 uint64_t FileSize(HANDLE file)
@@ -384,17 +391,8 @@ bool ResultRowReader::Fill(int64_t n)
     }
     if (!block_) block_.reset(new (std::nothrow) ResultRow[kBlockRows]);
     if (!block_) return false;
-    LARGE_INTEGER position;
-    position.QuadPart = ResultRowOffset(n);
-    if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) return false;
-    auto* bytes = reinterpret_cast<char*>(block_.get());
     const DWORD size = static_cast<DWORD>(kBlockRows * kResultRowSize);
-    DWORD total = 0;
-    while (total < size) {
-        DWORD read = 0;
-        if (!ReadFile(file_, bytes + total, size - total, &read, nullptr) || read == 0) break;
-        total += read;
-    }
+    const DWORD total = ReadUpTo(file_, ResultRowOffset(n), block_.get(), size);
     first_ = n;
     count_ = total / kResultRowSize;
     return count_ > 0;
