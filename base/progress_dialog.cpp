@@ -4,6 +4,7 @@
 #include <process.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "base/seams.h"
@@ -25,6 +26,7 @@ constexpr UINT kEndCheckMs = 20;
 // The longest the dialog waits for the job's threads to end: after the
 // worker's report, and when the dialog goes without one.
 constexpr uint64_t kThreadWaitMs = 10000;
+std::atomic<uint64_t> ThreadWaitMs{kThreadWaitMs};
 constexpr char kStartFailedText[] = "Unable to start the job";
 
 // The running dialog's state (one at a time).
@@ -92,7 +94,7 @@ void Finish(HWND dialog)
 {
     if (!Dialog.finishing) {
         Dialog.finishing = true;
-        Dialog.waitEndMs = GetProgressClockMs() + kThreadWaitMs;
+        Dialog.waitEndMs = GetProgressClockMs() + ThreadWaitMs.load();
     }
     EndWhenThreadsHaveEnded(dialog);
 }
@@ -158,7 +160,7 @@ void OnDestroy()
     // Only when the dialog goes without its kProgressFinished (the program
     // ends): the threads still get the job, so they are waited for, but not
     // without end.
-    const uint64_t endMs = GetProgressClockMs() + kThreadWaitMs;
+    const uint64_t endMs = GetProgressClockMs() + ThreadWaitMs.load();
     if (Dialog.job) WaitAndClose(Dialog.job->workerThread, endMs);
     WaitAndClose(Dialog.cancelThread, endMs);
     Dialog.job = nullptr;
@@ -285,6 +287,8 @@ INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return FALSE;
     }
 }
+
+void SetProgressThreadWait(uint64_t milliseconds) { ThreadWaitMs = milliseconds ? milliseconds : kThreadWaitMs; }
 
 void SetProgressThreadStarter(ProgressThreadStarter starter) { ThreadStarter() = std::move(starter); }
 

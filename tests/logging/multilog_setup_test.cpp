@@ -362,17 +362,20 @@ TEST_P(MultilogSetupTest, StatusAnswersDecideEachLine)
 }
 
 // An instrument that answers "busy" for ever holds the set-up only for the
-// bounded patience, and the outcome names it.
+// bounded patience (shortened here), and the outcome names it.
 TEST_P(MultilogSetupTest, AnInstrumentBusyForEverIsGivenUp)
 {
     Connect();
     if (HasFatalFailure() || IsSkipped()) return;
     sim_.ScriptStatus({0, 0}, 1);  // the clear is accepted, the first item never settles
 
+    constexpr uint32_t kPatienceMs = 500;
+    SetBusyPatience(kPatienceMs);
     uint64_t start = GetTimeMs();
     EXPECT_EQ(Setup(Record({{50, PhasePh1}, {51, PhasePh2}})), kSetupStillBusy);
     uint64_t took = GetTimeMs() - start;
-    EXPECT_GE(took, kBusyPatienceMs);
+    SetBusyPatience(0);
+    EXPECT_GE(took, kPatienceMs);
     EXPECT_LT(took, 30000u);
 
     Lines lines = Received(7);
