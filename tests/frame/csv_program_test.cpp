@@ -17,7 +17,8 @@
 #include "base/strings.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
-#include "program_driver.h"
+#include "support/press.h"
+#include "support/program.h"
 #include "support/test_env.h"
 #include "views/results_export_ids.h"
 
@@ -30,13 +31,12 @@ class CsvProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
         folder_ = MakeTempFolder("csv-program");
         const std::string results = folder_ + "Results\\";
         CreateFolderPath(results.c_str());
-        appData_ = std::make_unique<ScopedLocalAppData>(folder_ + "AppData\\");
-        CreateFolderPath(appData_->DataFolder().c_str());
-        FILE* ini = std::fopen((appData_->DataFolder() + "Tandrel.ini").c_str(), "w");
+        folders_ = std::make_unique<ProgramFolders>(folder_ + "AppData\\");
+        ASSERT_TRUE(folders_->MakeDataFolder());
+        FILE* ini = std::fopen((folders_->DataFolder() + "Tandrel.ini").c_str(), "w");
         ASSERT_NE(ini, nullptr);
         std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=Run.DAT\n", results.c_str());
         std::fclose(ini);
@@ -47,7 +47,6 @@ protected:
     {
         program_.Stop();
         sim_.Stop();
-        appData_.reset();
     }
     void Write(const std::string& path, const std::string& text)
     {
@@ -64,7 +63,7 @@ protected:
     }
 
     std::string folder_;
-    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::unique_ptr<ProgramFolders> folders_;
     kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
     HWND view_ = nullptr;
@@ -79,7 +78,7 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
     Write(file, "#8193685\r\nTime,Watts PH1 KZB1,Watts PH2 KZB1\r\n" + rows);
     Write(folder_ + "hostile.txt", "#8193685\r\nTime,Watts PH1 KZB9\r\n12:00:00.000,1.0E0\r\n");
 
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
     ASSERT_NE(view_, nullptr);
     ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}}));
