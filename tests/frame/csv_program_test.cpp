@@ -19,13 +19,13 @@
 #include "link/slots.h"
 #include "support/press.h"
 #include "support/program.h"
+#include "support/program_bench.h"
 #include "support/test_env.h"
 #include "views/results_export_ids.h"
 
 namespace {
 
 constexpr int kOpenCsvCommand = 32791;
-constexpr int kRealTimeTableRadio = 14055, kResultsList = 14023, kRunButton = 14034, kExportButton = 14064;
 
 class CsvProgramTest : public ::testing::Test {
 protected:
@@ -55,7 +55,7 @@ protected:
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
-    int ListedRows() const { return static_cast<int>(SendMessageA(GetDlgItem(view_, kResultsList), LVM_GETITEMCOUNT, 0, 0)); }
+    int ListedRows() const { return ListLines(GetDlgItem(view_, kResultsList)); }
     void Import(const std::string& path)
     {
         ASSERT_TRUE(program_.Choose(kOpenCsvCommand));
@@ -86,7 +86,7 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
 
     Import(file);
     EXPECT_TRUE(WaitUntil([this] { return ListedRows() == 3; }, 30000)) << ListedRows();
-    EXPECT_EQ(TextOf(GetDlgItem(view_, 14044)), "00:00:02");
+    EXPECT_EQ(TextOf(GetDlgItem(view_, kElapsedTimeField)), "00:00:02");
 
     // A file that is not ours: the message, and the rows stay.
     Import(folder_ + "hostile.txt");

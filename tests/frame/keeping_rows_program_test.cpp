@@ -44,9 +44,7 @@ protected:
     void SetUp() override
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
-        SetUpBench("keeping-rows-program",
-                   {{SeriesKzb68, false, 0}, {SeriesKzb68, true, 41}, {SeriesKzb68, true, 42}, {SeriesKzb68, true, 43}},
-                   "40000", [](kzbsim::Instrument& sim, size_t k) {
+        SetUpBench("keeping-rows-program", kFourKzb68s, "40000", [](kzbsim::Instrument& sim, size_t k) {
                        const double offset = 100.0 * static_cast<double>(k + 1);
                        // A high-speed list starts with the instrument's time counter.
                        sim.SetReadingSource([offset](int r) {
@@ -54,13 +52,8 @@ protected:
                        });
                    });
         if (HasFatalFailure()) return;
-        // An earlier run's header without rows: reloading it gives the
-        // program the four selections.
-        ASSERT_TRUE(WriteResultsHeaderOnly(results_, kItems));
-        StartProgram();
+        StartOnTheLastRunsSelections(kItems);
         if (HasFatalFailure()) return;
-        EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "") << "the reload offer";
-        program_.Settle();
         Connect(4);
         if (HasFatalFailure()) return;
         std::vector<std::string> shown;

@@ -49,12 +49,8 @@ protected:
         SetUpBench("logging-faults", {{SeriesKzb68, false, 0}, {SeriesKzb68, true, 61}}, "40000");
         if (HasFatalFailure()) return;
         csv_ = folder_ + "log.txt";
-        // The header left behind gives the selections.
-        ASSERT_TRUE(WriteResultsHeaderOnly(results_, kLists));
-        StartProgram();
+        StartOnTheLastRunsSelections(kLists);
         if (HasFatalFailure()) return;
-        EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "");
-        program_.Settle();
         Connect(2);
     }
 

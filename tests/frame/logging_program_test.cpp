@@ -124,9 +124,7 @@ protected:
     void SetUp() override
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
-        SetUpBench("logging-program",
-                   {{SeriesKzb68, false, 0}, {SeriesKzb68, true, 41}, {SeriesKzb68, true, 42}, {SeriesKzb68, true, 43}},
-                   "30000", [](kzbsim::Instrument& sim, size_t k) {
+        SetUpBench("logging-program", kFourKzb68s, "30000", [](kzbsim::Instrument& sim, size_t k) {
                        const double scale = static_cast<double>(k + 1);
                        sim.SetReadingSource([scale](int r) {
                            return std::vector<double>{230.5 + r + scale / 8, -12.25 * r - scale, 0.5 * r + scale};
@@ -135,12 +133,8 @@ protected:
         if (HasFatalFailure()) return;
         equationStore_ = folders_->DataFolder() + "equation.dat";
         WriteEquationStore(equationStore_, "Twice", "WattsPH1KZB1 * 2 + 1");
-        ASSERT_TRUE(WriteResultsHeaderOnly(results_, kLists));
-        StartProgram();
+        StartOnTheLastRunsSelections(kLists);
         if (HasFatalFailure()) return;
-        // The reload offer of the header left behind gives the selections.
-        EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "");
-        program_.Settle();
         Connect(4);
     }
 

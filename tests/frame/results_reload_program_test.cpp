@@ -90,7 +90,9 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
     EXPECT_NE(text.find("damaged"), std::string::npos) << text;
     program_.Settle();
     EXPECT_TRUE(Exists(file_));
-    EXPECT_EQ(program_.Dialog("Pellucor", 1000), nullptr) << "no reload question after the report";
+    // A question would follow the report at once: once the program has
+    // caught up, none shows.
+    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "no reload question after the report";
     EXPECT_TRUE(program_.Close());
 }
 

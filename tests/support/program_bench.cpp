@@ -87,6 +87,15 @@ void ProgramBench::StartProgram()
     ASSERT_NE(view_, nullptr);
 }
 
+void ProgramBench::StartOnTheLastRunsSelections(const std::vector<SelectionItems>& lists)
+{
+    ASSERT_TRUE(WriteResultsHeaderOnly(results_, lists));
+    StartProgram();
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "") << "the reload offer";
+    program_.Settle();
+}
+
 void ProgramBench::Connect(size_t count)
 {
     std::vector<DialogInstrument> instruments;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kzbsim/kzbsim.h"
+#include "link/slots.h"
 #include "logging/result_row.h"
 #include "logging/results_file.h"
 #include "support/program.h"
@@ -56,6 +57,10 @@ struct BenchInstrument {
     int address;
 };
 
+// Four KZB68s: instrument 1 on the COM port, 2 to 4 on the LAN.
+const std::vector<BenchInstrument> kFourKzb68s = {
+    {SeriesKzb68, false, 0}, {SeriesKzb68, true, 41}, {SeriesKzb68, true, 42}, {SeriesKzb68, true, 43}};
+
 // The program on folders of its own, whose settings keep the results file
 // in the bench's folder, among simulated instruments that read at their
 // "Fast" speed (every 0.1 s). Suites derive their fixture from it; a suite
@@ -72,6 +77,10 @@ protected:
     void TearDown() override;
 
     void StartProgram();
+    // Starts the program over a results file that an earlier run left with
+    // only its header, naming these selections: the reload offer, answered
+    // Yes, gives the program them.
+    void StartOnTheLastRunsSelections(const std::vector<SelectionItems>& lists);
 
     // The first `count` instruments of the bench, through the connection
     // dialog; then until the instruments have heard the last of it.
