@@ -52,8 +52,6 @@ SYSTEMTIME LocalNow()
 
 }  // namespace
 
-uint64_t CalendarMs(const SYSTEMTIME& time) { return DurationToMs(time, true); }
-
 SYSTEMTIME AddMinutes(const SYSTEMTIME& time, int minutes)
 {
     FILETIME file;

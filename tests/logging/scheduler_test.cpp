@@ -113,6 +113,43 @@ TEST(SchedulerRules, ValidationGivesTheFirstFailingCheck)
     EXPECT_EQ(ScheduleRefusalText(0), "");
 }
 
+// Dates at the ends of months, where a count of equal months puts the 31st
+// and the next 1st on one day (31 Aug and 1 Sep 2026, 31 Dec 2025 and
+// 1 Jan 2026) or three days apart (28 Feb and 1 Mar).
+TEST(SchedulerRules, TestsAreCheckedAndOrderedOnTheCalendar)
+{
+    const SYSTEMTIME june = At(2025, 6, 1, 12, 0);
+    const std::list<ScheduledTest> none;
+    const struct {
+        const char* what;
+        SYSTEMTIME now;
+        ScheduledTest test;
+        std::list<ScheduledTest> schedule;
+        int code;
+    } cases[] = {
+        {"31 Aug 22:00 to 1 Sep 02:00", june, Timed(At(2026, 8, 31, 22, 0), At(2026, 9, 1, 2, 0)), none, 0},
+        {"the same hours on 31 Dec and 1 Jan", june, Timed(At(2026, 1, 1, 8, 0), At(2026, 1, 1, 10, 0)),
+         {Timed(At(2025, 12, 31, 8, 0), At(2025, 12, 31, 10, 0))}, 0},
+        {"1 Jan while it is 31 Dec", At(2025, 12, 31, 9, 0), Timed(At(2026, 1, 1, 8, 0), At(2026, 1, 1, 10, 0)), none, 0},
+        {"31 Dec while it is 1 Jan", At(2026, 1, 1, 8, 0), Timed(At(2025, 12, 31, 9, 0), At(2025, 12, 31, 10, 0)), none,
+         8},
+        {"1 Feb to 3 Mar is 30 days", june, Timed(At(2026, 2, 1, 8, 0), At(2026, 3, 3, 8, 0)), none, 0},
+        {"2 Aug to 1 Sep is over 30 days", june, Timed(At(2026, 8, 2, 8, 0), At(2026, 9, 1, 9, 0)), none, 3},
+        {"29 Feb to 30 Mar of a leap year is 30 days", june, Timed(At(2028, 2, 29, 8, 0), At(2028, 3, 30, 8, 0)), none,
+         0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ValidateScheduledTestAt(c.test, c.now, c.schedule), c.code) << c.what;
+
+    // The progress dialog starts the first test once its start is not later
+    // than now, and the schedule is sorted by start.
+    EXPECT_LT(CalendarMs(At(2025, 12, 31, 9, 0)), CalendarMs(At(2026, 1, 1, 8, 0)));
+    EXPECT_EQ(CalendarMs(At(2026, 9, 1, 2, 0)) - CalendarMs(At(2026, 8, 31, 22, 0)), 4u * 3600u * 1000u);
+    EXPECT_TRUE(ScheduledTestLess(Timed(At(2025, 12, 31, 10, 0), At(2025, 12, 31, 11, 0)),
+                                  Timed(At(2026, 1, 1, 8, 0), At(2026, 1, 1, 9, 0))));
+    EXPECT_FALSE(ScheduledTestLess(Timed(At(2026, 1, 1, 8, 0), At(2026, 1, 1, 9, 0)),
+                                   Timed(At(2025, 12, 31, 10, 0), At(2025, 12, 31, 11, 0))));
+}
+
 TEST(SchedulerRules, CalendarCarriesRowsNamesAndSpeedCommands)
 {
     const SYSTEMTIME later = AddMinutes(At(2026, 12, 31, 23, 57, 30), 5);
