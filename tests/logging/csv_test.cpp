@@ -632,7 +632,8 @@ TEST_F(CsvFiles, ImportPlacesEachValueByItsColumn)
                     "Time,Watts PH1 KZB1,Watts PH1 KZB2,E1,VLOInput3_KZB3_2.500_Probe_degC,Watts PH2 KZB4,Power sum,"
                     "Notes\r\n"
                     "10:00:00.000,1.00000E0,2.00000E0,3.00000E0,4.00000E0,5.00000E0,6.00000E0,\"valve 1, open\"\r\n"
-                    "10:00:01.000,1.10000E1,1.20000E1,1.30000E1,1.40000E1,1.50000E1,1.60000E1,\r\n");
+                    // a note as files written before quoting carry it
+                    "10:00:01.000,1.10000E1,1.20000E1,1.30000E1,1.40000E1,1.50000E1,1.60000E1,valve 1, shut\r\n");
     int64_t lastRow = -1;
     ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
     ASSERT_EQ(lastRow, 1);
