@@ -293,7 +293,15 @@ void RunTest(SchedulerBlock& block)
     // thread, which reads them.
     if (!PostStepAndWait(block, kStepBegin)) return;
     int32_t equationCount = 0;
-    if (SetUpThdAndIntegrator(equationCount)) PostStepAndWait(block, kStepShowPanel);
+    if (SetUpThdAndIntegrator(equationCount)) {
+        // The panel writes the Mode that the set-up changed while the test
+        // holds no link (the panel leaves a link that a test holds alone);
+        // the test takes the links again once the step is done.
+        RunState = 0;
+        PostStepAndWait(block, kStepShowPanel);
+        RunState = 1;
+        PostMessageA(block.owner, WM_COMMAND, 110, 0);
+    }
     PostStep(block, kStepRunning);
     if (!test.timed) SendSpeedSettings(test);
     ScheduledTestActive = 1;
