@@ -294,9 +294,9 @@ void RunTest(SchedulerBlock& block)
     if (!PostStepAndWait(block, kStepBegin)) return;
     int32_t equationCount = 0;
     if (SetUpThdAndIntegrator(equationCount)) {
-        // The panel writes the Mode that the set-up changed while the test
-        // holds no link (the panel leaves a link that a test holds alone);
-        // the test takes the links again once the step is done.
+        // The panel writes the Mode that the set-up changed. It writes
+        // nothing while a test has the links (RunState 1), so the test lets
+        // them go for the step and takes them again once it is done.
         RunState = 0;
         PostStepAndWait(block, kStepShowPanel);
         RunState = 1;
