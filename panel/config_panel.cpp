@@ -100,12 +100,6 @@ bool ModeFailureTold[kSeriesGroupCount] = {};
 
 // A running or scheduled test, a harmonics download or a continuous capture
 // has the instruments' links; a paused run (3) holds none.
-bool RunHoldsLinks()
-{
-    const int32_t state = RunState.load();
-    return state != 0 && state != 3;
-}
-
 enum class ModeWrite { Written, Busy, Failed };
 
 // Writes the Mode of config to instrument index. Nothing is written while
