@@ -396,6 +396,8 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
     Connect();
     if (HasFatalFailure() || IsSkipped()) return;
     const MultilogRecord record = Record({{50, PhasePh1}, {51, PhasePh2}});
+    // The silent instrument's query ends at a short reply time-out.
+    SetReplyTimeout(1000, Slot());
 
     for (bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "busy");
@@ -425,6 +427,7 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "multil,2,2,51"), 0);
         EXPECT_FALSE(sim_.Suspended());
     }
+    SetReplyTimeout(5000, Slot());
 }
 
 // An instrument that lets a query go unanswered for its whole reply
