@@ -69,31 +69,6 @@ std::string RemoteCellText(DWORD processId, HWND list, int row, int column)
     return text;
 }
 
-// The visible top-level windows of a process other than its main window, as
-// "class: caption" lines: what a failed step left open.
-std::string OpenWindows(DWORD processId, HWND main)
-{
-    struct Search {
-        DWORD processId;
-        HWND main;
-        std::string found;
-    } search{processId, main, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s->processId || window == s->main || !IsWindowVisible(window)) return TRUE;
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof name);
-            s->found += std::string(name) + ": " + TextOf(window) + " / " + TextOf(GetDlgItem(window, 0xFFFF)) +
-                        TextOf(GetDlgItem(window, 1398)) + "\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 size_t CountOf(const Lines& lines, const std::string& line)
 {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
@@ -144,7 +119,7 @@ protected:
     void StartRun()
     {
         ReadyInstruments();
-        ASSERT_TRUE(PressRunButton("STOP")) << OpenWindows(program_.ProcessId(), program_.main);
+        ASSERT_TRUE(PressRunButton("STOP")) << program_.OpenWindows();
     }
 
     // Presses STOP; true when the run ended within the bound.
@@ -393,7 +368,7 @@ TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
     ASSERT_TRUE(TypeInto(kIntervalField, "1"));
     ASSERT_TRUE(PressControl(kRunButton));
     HWND errors = program_.Dialog("Multilog Maths Errors");
-    ASSERT_NE(errors, nullptr) << Text(kRunButton) << "\n" << OpenWindows(program_.ProcessId(), program_.main);
+    ASSERT_NE(errors, nullptr) << Text(kRunButton) << "\n" << program_.OpenWindows();
     EXPECT_NE(TextOf(GetDlgItem(errors, 1398)).find(message), std::string::npos) << TextOf(GetDlgItem(errors, 1398));
     ASSERT_TRUE(Press(GetDlgItem(errors, IDCANCEL)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(errors); }, 30000));

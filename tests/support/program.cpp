@@ -186,11 +186,35 @@ void RunningProgram::AnswerFileDialog(const char* caption, const std::string& pa
     return ChooseMenuAndWait(main, command, timeoutMs);
 }
 
+std::string RunningProgram::OpenWindows() const
+{
+    struct Search {
+        DWORD processId;
+        HWND main;
+        std::string found;
+    } search{process_.dwProcessId, main, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s->processId || window == s->main || !IsWindowVisible(window)) return TRUE;
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            s->found += std::string(name) + ": " + TextOf(window) + " / " + TextOf(GetDlgItem(window, 0xFFFF)) +
+                        TextOf(GetDlgItem(window, 1398)) + "\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 ::testing::AssertionResult RunningProgram::Close()
 {
     if (!process_.hProcess) return ::testing::AssertionSuccess();
     ::testing::AssertionResult pressed = PressClose(main);
-    if (pressed && !Ended(60000)) pressed = ::testing::AssertionFailure() << "the program did not end after its close";
+    if (pressed && !Ended(60000))
+        pressed = ::testing::AssertionFailure() << "the program did not end after its close; open: " << OpenWindows();
     Stop();
     return pressed;
 }
@@ -268,7 +292,8 @@ bool AnswerShownBox(const RunningProgram& program, const char* caption, const Bo
     const DWORD start = GetTickCount();
     while (!program.Ended(0)) {
         if (GetTickCount() - start > timeoutMs)
-            return ::testing::AssertionFailure() << "the program did not end after its close";
+            return ::testing::AssertionFailure() << "the program did not end after its close; open: "
+                                                 << program.OpenWindows();
         if (!AnswerShownBox(program, caption, answer, nullptr)) Sleep(50);
     }
     program.Stop();

@@ -137,6 +137,11 @@ public:
     // order.
     ::testing::AssertionResult Close();
 
+    // The visible top-level windows of the program other than its main
+    // window, a line each ("class: caption / text"): what a failed step left
+    // open.
+    std::string OpenWindows() const;
+
     // Whether the process has ended (waiting at most timeoutMs), and with
     // which exit code (false while it runs).
     bool Ended(DWORD timeoutMs) const;
