@@ -1,5 +1,6 @@
-// The connection dialog's Connect with input that fails validation: the
-// instruments already connected stay connected, with their settings.
+// The connection dialog's Connect with input that fails validation and its
+// Save as Default: the instruments already connected stay connected, with
+// their settings.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "connect_fixture.h"
 #include "link/connect_ids.h"
 #include "link/connection.h"
@@ -111,6 +113,43 @@ TEST_F(ConnectionDialogTest, ConnectWithIncompleteInputLeavesTheConnectedInstrum
         }
         EXPECT_EQ(HighestSlotIndex, 1);
     }
+}
+
+// "Save as Default" keeps the dialog's choices for the next start, saved
+// from copies as a test is made: a connected instrument keeps the address it
+// was connected through, with the identity and configuration read from it,
+// so that nothing read from one instrument is later written to another.
+TEST_F(ConnectionDialogTest, SaveAsDefaultKeepsTheChoicesAndLeavesTheConnectedInstrumentsAlone)
+{
+    std::string data = MakeTempFolder("connect-defaults");
+    data.pop_back();
+    SetLocalAppDataOverride(data.c_str());
+    LoadInitSettings();
+    HighestSlotIndex = 1;
+    for (int k : {0, 1}) {
+        AddInstrument(k, SeriesKzb68);
+        ScriptedBoxes boxes;
+        ASSERT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
+        InstrumentSlots[k].connected = 1;
+    }
+    InstrumentSlot before[kSlotCount];
+    std::memcpy(before, InstrumentSlots, sizeof before);
+
+    ASSERT_NE(OpenDialog(), nullptr);
+    SendMessageA(Control(dialog_, IDC_CONNECT_IP_FIRST, 0), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 1, 2, 3));
+    SendMessageA(dialog_, WM_COMMAND, IDC_CONNECT_SAVE_DEFAULT, 0);
+    CloseDialog();
+
+    for (int k : {0, 1})
+        EXPECT_EQ(std::memcmp(&InstrumentSlots[k], &before[k], sizeof before[k]), 0) << "instrument " << k + 1;
+    char address[32];
+    ReadSettingText("Connect", "KZB1IPAddr", "", address, sizeof address);
+    EXPECT_STREQ(address, "10.1.2.3");
+    ReadSettingText("Connect", "KZB2IPAddr", "", address, sizeof address);
+    EXPECT_EQ(std::string(address), ips_[1]);
+    EXPECT_EQ(ReadSettingInt("Connect", "KZB1Interface", 0), static_cast<int>(InterfaceLan));
+    EXPECT_EQ(ReadSettingInt("Connect", "TotalPhases", -1), 1);
+    SetLocalAppDataOverride(nullptr);
 }
 
 // A COM port name is taken only when it names COM1 to COM256; anything
