@@ -49,7 +49,21 @@ protected:
         dialog_ = nullptr;
     }
 
+    // Instruments 1 and 2 connected on the LAN, their slots kept in before_.
+    void ConnectTwo()
+    {
+        HighestSlotIndex = 1;
+        for (int k : {0, 1}) {
+            AddInstrument(k, SeriesKzb68);
+            ScriptedBoxes boxes;
+            ASSERT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
+            InstrumentSlots[k].connected = 1;
+        }
+        std::memcpy(before_, InstrumentSlots, sizeof before_);
+    }
+
     HWND dialog_ = nullptr;
+    InstrumentSlot before_[kSlotCount] = {};
 };
 
 // Instrument n's controls.
@@ -65,15 +79,8 @@ void ChooseInterface(HWND dialog, int n, int position)
 
 TEST_F(ConnectionDialogTest, ConnectWithIncompleteInputLeavesTheConnectedInstrumentsAlone)
 {
-    HighestSlotIndex = 1;
-    for (int k : {0, 1}) {
-        AddInstrument(k, SeriesKzb68);
-        ScriptedBoxes boxes;
-        ASSERT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
-        InstrumentSlots[k].connected = 1;
-    }
-    InstrumentSlot before[kSlotCount];
-    std::memcpy(before, InstrumentSlots, sizeof before);
+    ConnectTwo();
+    if (HasFatalFailure()) return;
 
     struct Case {
         const char* what;
@@ -105,7 +112,7 @@ TEST_F(ConnectionDialogTest, ConnectWithIncompleteInputLeavesTheConnectedInstrum
             EXPECT_EQ(slot.interfaceType, static_cast<uint32_t>(InterfaceLan));
             EXPECT_EQ(std::string(slot.ipAddress), ips_[static_cast<size_t>(k)]);
             EXPECT_EQ(slot.seriesCode, static_cast<uint32_t>(SeriesKzb68));
-            EXPECT_EQ(std::memcmp(&slot, &before[k], sizeof slot), 0) << "nothing else of the slot changes";
+            EXPECT_EQ(std::memcmp(&slot, &before_[k], sizeof slot), 0) << "nothing else of the slot changes";
             // No connect began ("*IDN?" comes first); the end of the earlier
             // connect may still be arriving.
             const Texts commands = sims_[static_cast<size_t>(k)]->Commands();
@@ -125,15 +132,8 @@ TEST_F(ConnectionDialogTest, SaveAsDefaultKeepsTheChoicesAndLeavesTheConnectedIn
     data.pop_back();
     SetLocalAppDataOverride(data.c_str());
     LoadInitSettings();
-    HighestSlotIndex = 1;
-    for (int k : {0, 1}) {
-        AddInstrument(k, SeriesKzb68);
-        ScriptedBoxes boxes;
-        ASSERT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
-        InstrumentSlots[k].connected = 1;
-    }
-    InstrumentSlot before[kSlotCount];
-    std::memcpy(before, InstrumentSlots, sizeof before);
+    ConnectTwo();
+    if (HasFatalFailure()) return;
 
     ASSERT_NE(OpenDialog(), nullptr);
     SendMessageA(Control(dialog_, IDC_CONNECT_IP_FIRST, 0), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 1, 2, 3));
@@ -141,7 +141,7 @@ TEST_F(ConnectionDialogTest, SaveAsDefaultKeepsTheChoicesAndLeavesTheConnectedIn
     CloseDialog();
 
     for (int k : {0, 1})
-        EXPECT_EQ(std::memcmp(&InstrumentSlots[k], &before[k], sizeof before[k]), 0) << "instrument " << k + 1;
+        EXPECT_EQ(std::memcmp(&InstrumentSlots[k], &before_[k], sizeof before_[k]), 0) << "instrument " << k + 1;
     char address[32];
     ReadSettingText("Connect", "KZB1IPAddr", "", address, sizeof address);
     EXPECT_STREQ(address, "10.1.2.3");
