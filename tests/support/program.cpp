@@ -21,14 +21,18 @@ std::string TextOf(HWND window)
     return text;
 }
 
-HWND FindProcessWindow(DWORD processId, const char* className, const char* caption)
+namespace {
+// A top-level window of the process with the class and (when given)
+// caption; with shownOnly, only a visible one.
+HWND FindWindowOfProcess(DWORD processId, const char* className, const char* caption, bool shownOnly)
 {
     struct Search {
         DWORD processId;
         const char* className;
         const char* caption;
+        bool shownOnly;
         HWND found;
-    } search{processId, className, caption, nullptr};
+    } search{processId, className, caption, shownOnly, nullptr};
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
@@ -36,13 +40,20 @@ HWND FindProcessWindow(DWORD processId, const char* className, const char* capti
             GetWindowThreadProcessId(window, &owner);
             char name[64] = {};
             GetClassNameA(window, name, sizeof name);
-            if (owner != s->processId || std::strcmp(name, s->className) != 0 || !IsWindowVisible(window)) return TRUE;
+            if (owner != s->processId || std::strcmp(name, s->className) != 0) return TRUE;
+            if (s->shownOnly && !IsWindowVisible(window)) return TRUE;
             if (s->caption && TextOf(window) != s->caption) return TRUE;
             s->found = window;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+}  // namespace
+
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption)
+{
+    return FindWindowOfProcess(processId, className, caption, true);
 }
 
 HWND FindEdit(HWND parent)
@@ -153,6 +164,42 @@ void RunningProgram::Settle() const
     SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
 }
 
+bool RunningProgram::CatchUp(DWORD timeoutMs) const
+{
+    // The marker: the modified flag of an edit field of the main window,
+    // which the program never reads, turned over and back. Posted messages
+    // are handled in the order they came.
+    HWND edit = nullptr;
+    EnumChildWindows(
+        main,
+        [](HWND child, LPARAM data) -> BOOL {
+            char name[32] = {};
+            GetClassNameA(child, name, sizeof name);
+            if (std::strcmp(name, "Edit") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(data) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return false;
+    auto modified = [edit] {
+        DWORD_PTR flag = 0;
+        SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 10000, &flag);
+        return flag != 0;
+    };
+    const bool was = modified();
+    for (const bool flag : {!was, was}) {
+        if (!PostMessageA(edit, EM_SETMODIFY, flag, 0)) return false;
+        if (!WaitUntil([&] { return !IsWindow(edit) || modified() == flag; }, timeoutMs) || !IsWindow(edit))
+            return false;
+    }
+    return true;
+}
+
+bool RunningProgram::Holds(const char* className, const char* caption) const
+{
+    return FindWindowOfProcess(process_.dwProcessId, className, caption, false) != nullptr;
+}
+
 HWND RunningProgram::Window(const char* className, const char* caption, DWORD timeoutMs) const
 {
     return WaitForWindow([&] { return FindProcessWindow(process_.dwProcessId, className, caption); }, timeoutMs);
@@ -244,10 +291,9 @@ void RunningProgram::Stop()
 
 // ---- Boxes ----
 
-int DeclineTheSave(const std::string& text)
-{
-    return text.rfind("Would you like to save", 0) == 0 ? IDNO : IDOK;
-}
+bool IsSaveOffer(const std::string& text) { return text.rfind("Would you like to save", 0) == 0; }
+
+int DeclineTheSave(const std::string& text) { return IsSaveOffer(text) ? IDNO : IDOK; }
 
 namespace {
 // Answers the box under the caption if one shows now; true when one did.

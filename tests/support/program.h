@@ -106,8 +106,21 @@ public:
     bool Launch(const ProgramFolders& folders);
     bool WaitForMainWindow();
 
-    // Waits until the program's message queue has caught up.
+    // Waits until the program's window thread answers a message sent to it:
+    // it is not stuck. A sent message goes ahead of those posted to the
+    // thread, so these may still be waiting (CatchUp waits for them).
     void Settle() const;
+
+    // Waits until the window thread has handled every message posted to it
+    // before the call, and so made every box they bring: a harmless marker
+    // is posted behind them and its effect awaited. False when that did not
+    // come in time (or the window went).
+    bool CatchUp(DWORD timeoutMs = 60000) const;
+
+    // Whether the program has a top-level window of the class and caption,
+    // shown or not yet: a dialog shows only once its own message loop first
+    // finds nothing to do, a moment after it is made.
+    bool Holds(const char* className, const char* caption) const;
 
     HWND Window(const char* className, const char* caption, DWORD timeoutMs = 30000) const;
     HWND Dialog(const char* caption, DWORD timeoutMs = 30000) const { return Window("#32770", caption, timeoutMs); }
@@ -161,6 +174,9 @@ private:
 // How a box of the program is answered: the button to press, given its
 // text.
 using BoxAnswer = std::function<int(const std::string& text)>;
+
+// Whether a box's text is the offer to save unsaved results.
+bool IsSaveOffer(const std::string& text);
 
 // The answer of most steps: the offer to save unsaved results with No (the
 // steps that keep them say so), any other box with OK.
