@@ -56,9 +56,11 @@ protected:
         if (HasFatalFailure()) return;
         Connect(4);
         if (HasFatalFailure()) return;
+        // The warning comes the first time, and nothing else: no results
+        // wait to be saved.
         std::vector<std::string> shown;
         ASSERT_TRUE(MarkListsForSending(&shown));
-        ASSERT_FALSE(shown.empty()) << "the high-speed warning";
+        ASSERT_EQ(shown.size(), 1u) << "the high-speed warning alone";
         EXPECT_EQ(shown[0].rfind("In high speed mode you cannot:", 0), 0u) << shown[0];
     }
 
@@ -125,9 +127,9 @@ TEST_F(KeepingRowsProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWith
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(Press(GetDlgItem(dialog, IDCANCEL)));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "The Multilog results were not saved, so they have been kept.");
-    // That box was the close's last word: once the program has caught up,
-    // its window is still there.
-    program_.Settle();
+    // That box was the close's last word: once the program has handled all
+    // that was posted to it, its window is still there.
+    EXPECT_TRUE(program_.CatchUp()) << "the program stays open";
     EXPECT_TRUE(IsWindowVisible(program_.main) && !program_.Ended(0)) << "the program stays open";
     EXPECT_EQ(RunButtonText(), "START");
     const std::vector<ResultRow> rows = ReadResultRows(results_);
@@ -144,7 +146,10 @@ TEST_F(KeepingRowsProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWith
 
 TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeldInMemory)
 {
-    ASSERT_TRUE(PressAnswering(kHighSpeedButton));
+    // The warning was shown at the set-up: no box now.
+    std::vector<std::string> shown;
+    ASSERT_TRUE(PressAnswering(kHighSpeedButton, DeclineTheSave, &shown));
+    EXPECT_TRUE(shown.empty()) << shown.front();
     ASSERT_EQ(Text(kHighSpeedButton), "Exit Highspeed\r\nMode");
     ASSERT_TRUE(StartRun(nullptr, false));
     HWND list = Control(kResultsList);
