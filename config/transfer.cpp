@@ -1,6 +1,7 @@
 // Moving parameter values between a configuration object and its instrument:
 // single parameters with the series' value translation, and the whole
 // configuration with the instrument suspended for the duration.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kHighestTransferId = 255;
 constexpr uint32_t kTransferReplyTimeoutMs = 100;
+std::atomic<uint32_t> TransferReplyTimeoutMs{kTransferReplyTimeoutMs};
 constexpr uint32_t kNormalReplyTimeoutMs = 5000;
 constexpr uint32_t kSettleMs = 100;
 constexpr int kSuspendTries = 5;
@@ -321,7 +323,7 @@ bool instrument_config::ReadFromInstrument(InstrumentSlot& slot, bool openAndClo
     DrainInput(slot, kSettleMs);
     Sleep(kSettleMs);
     SuspendInstrument(slot);
-    SetReplyTimeout(kTransferReplyTimeoutMs, slot);
+    SetReplyTimeout(TransferReplyTimeoutMs.load(), slot);
 
     int errors = 0;
     for (int id = kHighestTransferId; id >= 1; --id) {
@@ -360,7 +362,7 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
     DrainInput(slot, kSettleMs);
     Sleep(kSettleMs);
     SuspendInstrument(slot);
-    SetReplyTimeout(kTransferReplyTimeoutMs, slot);
+    SetReplyTimeout(TransferReplyTimeoutMs.load(), slot);
 
     std::vector<RefusedText> refused;
     GatherRefusedTexts gather(refused);
@@ -397,4 +399,9 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
     if (openAndClose) ControlLink(LinkClose, slot);
     TellRefusedTexts(refused, names);
     return reached;
+}
+
+void SetTransferReplyTimeout(uint32_t milliseconds)
+{
+    TransferReplyTimeoutMs = milliseconds ? milliseconds : kTransferReplyTimeoutMs;
 }

@@ -100,15 +100,13 @@ void LoadInstrument(kzbsim::Instrument& sim, instrument_config& config, ConfigCl
     }
 }
 
+// Every setting query, in order: one asked twice is there twice (the
+// transfers here wait long enough for every reply that comes).
 std::vector<std::string> QueriesAsked(const std::vector<std::string>& commands)
 {
-    // A reply that comes after the 100 ms time-out on a busy machine makes the
-    // program ask again; such a repeat is collapsed.
     std::vector<std::string> queries;
-    for (const std::string& command : commands) {
-        bool query = command.rfind("config,", 0) == 0 && command.ends_with('?');
-        if (query && (queries.empty() || queries.back() != command)) queries.push_back(command);
-    }
+    for (const std::string& command : commands)
+        if (command.rfind("config,", 0) == 0 && command.ends_with('?')) queries.push_back(command);
     return queries;
 }
 
@@ -144,6 +142,8 @@ const std::vector<std::string> kFiveResumes(5, "SUSPEN,OFF");
 
 class TransferTest : public testing::TestWithParam<Transport> {
 protected:
+    void SetUp() override { SetTransferReplyTimeout(kTestTransferReplyMs); }
+
     // What the instrument received, once the closing "SUSPEN,OFF" lines of
     // a whole transfer (sent just before the link closed) have arrived.
     std::vector<std::string> Commands() const
@@ -196,6 +196,7 @@ protected:
     {
         if (slot_.linkOpen) ControlLink(LinkClose, slot_);
         sim_.reset();
+        SetTransferReplyTimeout(0);
     }
 
     // The slot with an address or a port where no instrument is.

@@ -66,7 +66,9 @@ Texts ReferenceRead(int series, const std::string& ip)
     slot->seriesCode = static_cast<uint32_t>(series);
     slot->phaseCount = 3;
     std::unique_ptr<instrument_config> config = kzbsim::NewProgramConfig(series);
+    SetTransferReplyTimeout(kTestTransferReplyMs);
     EXPECT_TRUE(config->ReadFromInstrument(*slot, true));
+    SetTransferReplyTimeout(0);
     WaitForQuiet({&sim});
     return sim.Commands();
 }

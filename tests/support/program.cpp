@@ -261,7 +261,9 @@ std::string RunningProgram::OpenWindows() const
     if (!process_.hProcess) return ::testing::AssertionSuccess();
     ::testing::AssertionResult pressed = PressClose(main);
     if (pressed && !Ended(60000))
-        pressed = ::testing::AssertionFailure() << "the program did not end after its close; open: " << OpenWindows();
+        pressed = ::testing::AssertionFailure() << "the program did not end after its close; main window "
+                                                << (!IsWindow(main) ? "gone" : IsWindowVisible(main) ? "shown" : "hidden")
+                                                << ", \"" << TextOf(main) << "\"; open: " << OpenWindows();
     Stop();
     return pressed;
 }
