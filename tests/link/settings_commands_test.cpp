@@ -42,6 +42,21 @@ TEST_P(SettingsTest, WritesSendTheSettingAndReadOneStatusLine)
     EXPECT_EQ(std::string(reply), sim.Identity());
 }
 
+// A text that would start another field or another command, or end the
+// line, sends nothing at all.
+TEST_P(SettingsTest, WriteOfATextThatWouldChangeTheCommandSendsNothing)
+{
+    Open();
+    for (const char* text : {"1;progra,recall,0", "2,5", "0.5\n*rst", "a\tb", "\x7f"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(FitsSettingCommand(text));
+        EXPECT_FALSE(WriteConfigValue(85, text, slot()));
+    }
+    EXPECT_TRUE(FitsSettingCommand("1.5 V"));
+    EXPECT_TRUE(WriteConfigValue(85, "1.5 V", slot()));
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"config,85,1.5 V", "*esr?"}));
+}
+
 TEST_P(SettingsTest, ReadCopiesTheReplyCutToTheBuffer)
 {
     sim.SetText(12, "123456789");
@@ -115,6 +130,39 @@ TEST_P(SettingsTest, NoReplyThrowsTheSettingNumberAfterThreeTries)
         EXPECT_EQ(sim.Commands(), (std::vector<std::string>(3, "config,12?")));
         EXPECT_EQ(sim.ControlBytesReceived(), 3);
     }
+}
+
+// A reply cut off by the time-out is no answer, even where the port gave
+// part of it: the setting is asked again, and when no try gets a whole
+// reply the read fails rather than keep a part.
+TEST_P(SettingsTest, ReplyCutOffByTheTimeOutIsNotTaken)
+{
+    sim.SetText(12, "12.5");
+    sim.SetFault(kzbsim::Fault::SplitPause, 5000);  // the rest comes after the last try
+    sim.LimitFault("config,12?", 1);
+    Open();
+    SetReplyTimeout(300, slot());
+    char buffer[128] = "";
+    EXPECT_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()), int);
+    EXPECT_STREQ(buffer, "");
+}
+
+// An answer slower than a try's time-out comes while the next try waits,
+// and that try's own answer follows it: each setting still gets its own.
+TEST_P(SettingsTest, LateAnswerIsNeverTakenForTheNextSetting)
+{
+    sim.SetText(12, "7");
+    sim.SetText(13, "3");
+    sim.SetFault(kzbsim::Fault::Late, 500);
+    sim.LimitFault("config,12?", 1);
+    Open();
+    SetReplyTimeout(300, slot());
+    char buffer[128];
+    ReadConfigValue(12, buffer, sizeof buffer, slot());
+    EXPECT_STREQ(buffer, "7");
+    ReadConfigValue(13, buffer, sizeof buffer, slot());
+    EXPECT_STREQ(buffer, "3");
+    EXPECT_EQ(ReadConfigInt(12, 0, 9, slot()), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SettingsTest, ::testing::Values(Transport::Serial, Transport::Lan),
