@@ -26,7 +26,6 @@ bool InterHarmonicsMode = false;
 bool HarmonicsListStale = false;
 std::atomic<uint8_t> HarmonicTooltipsStale[3];
 DWORD HarmonicsStopWaitMs = kHarmonicsStopWaitMs;
-std::atomic<uint32_t> HarmonicsReplyTimeoutMs{10000};
 
 namespace {
 
@@ -42,6 +41,8 @@ constexpr int kComputationSetting = 99;
 constexpr int kFrequencyStepSetting = 68;
 
 constexpr uint32_t kShortTimeoutMs = 200;
+constexpr uint32_t kWorkerTimeoutMs = 10000;
+std::atomic<uint32_t> WorkerTimeoutMs{kWorkerTimeoutMs};
 constexpr uint32_t kDistortionTimeoutMs = 500;
 constexpr uint32_t kDrainMs = 100;
 constexpr int kDistortionValues = 834;
@@ -253,7 +254,7 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
     } else {
         linkOpened = true;
         // The download's own time-out, until its last words.
-        ReplyTimeoutScope workerReplies(slot, HarmonicsReplyTimeoutMs.load());
+        ReplyTimeoutScope workerReplies(slot, WorkerTimeoutMs.load());
         SendCommand(kControlByteText, slot);
         DrainInput(slot, kDrainMs);
         failure = ReadDownloadSettings(job, slot);
@@ -456,3 +457,5 @@ void ToggleHarmonicsDownload(HWND view)
     if (job.sweepRead) ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
     RunState = 0;
 }
+
+void SetHarmonicsReplyTimeout(uint32_t milliseconds) { WorkerTimeoutMs = milliseconds ? milliseconds : kWorkerTimeoutMs; }

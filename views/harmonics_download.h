@@ -78,6 +78,11 @@ void ToggleHarmonicsDownload(HWND view);
 // given up by itself (the view then ends the download it shows).
 void StopHarmonicsDownload(HWND view);
 
+// Tests only: how long the worker waits for each reply of the instrument
+// (10 s; 0 puts that back), so that a test of a silent instrument need not
+// wait the whole of it.
+void SetHarmonicsReplyTimeout(uint32_t milliseconds);
+
 // Ends a running passes download as STOP would, for closing the program,
 // waiting at most timeoutMs for its worker (the window's messages handled
 // meanwhile when window is given). False, the worker's handle kept, while
@@ -88,10 +93,8 @@ bool EndHarmonicsDownload(HWND window, DWORD timeoutMs);
 // reads: one read's time-out and the time a longest reply takes at 19200
 // baud, with room to spare. The window stays alive meanwhile.
 constexpr DWORD kHarmonicsStopWaitMs = 45000;
-// What STOP waits (kHarmonicsStopWaitMs) and the worker's reply time-out
-// (10 s); tests shorten them.
+// What STOP waits (kHarmonicsStopWaitMs); tests shorten it.
 extern DWORD HarmonicsStopWaitMs;
-extern std::atomic<uint32_t> HarmonicsReplyTimeoutMs;
 
 // The pure steps of a pass, for the worker and for tests.
 // Updates block from a reply of count values (pairs of value and ratio, one

@@ -16,6 +16,7 @@
 #include "link/link.h"
 #include "logging/run_state.h"
 #include "support/test_env.h"
+#include "views/harmonics_download.h"
 
 // How a test reaches its instrument.
 enum class HarmonicsLink { Lan, Com };
@@ -91,6 +92,7 @@ inline void ResetHarmonicsSlots()
         std::memset(&slot, 0, sizeof slot);
     }
     SetLanTimeout(5000);
+    SetHarmonicsReplyTimeout(0);
 }
 
 // The worker's last words reach the instrument after the worker has ended:

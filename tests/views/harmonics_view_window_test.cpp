@@ -158,7 +158,6 @@ protected:
     {
         if (RunState != 0) ToggleHarmonicsDownload(view_);
         ResetHarmonicsSlots();
-        HarmonicsReplyTimeoutMs = 10000;
         HarmonicsStopWaitMs = kHarmonicsStopWaitMs;
         DestroyWindow(frame_);
         std::memset(HarmonicsData, 0, sizeof HarmonicsData);
@@ -684,10 +683,12 @@ TEST_F(HarmonicsViewWindow, ATemporaryPathTooLongIsRefusedNotCut)
 }
 
 // An instrument that answers its mode and then nothing: the download asks
-// its first setting once, not three times, and says that nothing came.
+// its first setting once, not three times, and says that nothing came
+// (after the worker's reply time-out, shortened here).
 TEST_F(HarmonicsViewWindow, ASilentInstrumentIsGivenUpAtTheFirstRead)
 {
     kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 10, 0);
+    SetHarmonicsReplyTimeout(2000);
     sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
         if (command == "config,101?") return std::string();  // never answered
         return std::nullopt;
@@ -728,7 +729,7 @@ TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
     WindowProbe probe;
     std::thread operatorHand([&] {
         while (RunState != 0) Sleep(10);
-        probe.Ask(5000);  // handled only by a thread that pumps while STOP waits
+        probe.Ask(kLongestUnansweredMs);  // handled only by a thread that pumps while STOP waits
         SetEvent(release);
     });
     ToggleHarmonicsDownload(view_);
@@ -747,7 +748,7 @@ TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
 TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds)
 {
     kzbsim::Instrument& sim = Start(SeriesKzb65, 5, 4, 1);
-    HarmonicsReplyTimeoutMs = 60000;
+    SetHarmonicsReplyTimeout(60000);
     HarmonicsStopWaitMs = 300;
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     sim.SetHandler([release](const std::string& command) -> std::optional<std::string> {
@@ -865,7 +866,7 @@ TEST_P(HarmonicsOverEachLink, StartGivesASilentOrSlowInstrumentUpAtItsFirstRead)
 // (its link closed, the button back to START) and the operator is told.
 TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysSo)
 {
-    HarmonicsReplyTimeoutMs = 1000;
+    SetHarmonicsReplyTimeout(1000);
     enum class Fault { FallsSilent, CutBlock, ShortBlock };
     for (Fault fault : {Fault::FallsSilent, Fault::CutBlock, Fault::ShortBlock}) {
         kzbsim::Instrument& sim = StartOnLink(5, 4, 1);
@@ -914,7 +915,7 @@ TEST_P(HarmonicsOverEachLink, CancelWhileTheSweepComesInEndsItAtTheNextBlock)
 {
     kzbsim::Instrument& sim = StartOnLink(5, 40, 7);
     sim.SetText(68, "2.5");
-    HarmonicsReplyTimeoutMs = 60000;
+    SetHarmonicsReplyTimeout(60000);
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     sim.SetHandler([release](const std::string& command) -> std::optional<std::string> {
         if (command == "harmon,phases,series?") WaitForSingleObject(release, 60000);  // the blocks come when let
