@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/disk_file.h"
+#include "base/strings.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "support/test_env.h"
@@ -334,7 +336,10 @@ TEST_F(ResultsFileTest, ReloadOfferAnswers)
     }
 }
 
-TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
+// What is offered for reloading; a file that is not a sound results file is
+// not offered, and is moved aside whole (never left in the way of the next
+// run's rows), with the operator told where it went.
+TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsMovedAside)
 {
     Bytes foreign = LayoutFile(3);
     Put<uint32_t>(foreign, 0, 0x09D2E352);
@@ -342,20 +347,21 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
     shortHeader.resize(1000);
     Bytes ownHeaderOnly = LayoutHeader();
     ownHeaderOnly.resize(kHeader - 1);
+    const std::string kept = path_ + ".1.bak";
 
     struct Case {
         const char* name;
         bool exists;
         Bytes bytes;
-        bool asked;     // the reload question
-        bool refused;   // the damaged-file message
-        int64_t last;   // the index ReloadResultsFile gives after Yes
+        bool asked;      // the reload question
+        bool keptAside;  // moved to <path>.1.bak, and said so
+        int64_t last;    // the index ReloadResultsFile gives after Yes
     } cases[] = {
         {"missing", false, {}, false, false, 0},
         {"header only", true, LayoutFile(0), true, false, -1},
         {"three rows", true, LayoutFile(3), true, false, 2},
         {"saved by the CSV import", true, LayoutFile(3, 0, 1), false, false, 0},
-        {"empty", true, {}, false, true, 0},
+        {"empty", true, {}, false, false, 0},
         {"foreign magic", true, foreign, false, true, 0},
         {"header cut short", true, shortHeader, false, true, 0},
         {"one byte short of a header", true, ownHeaderOnly, false, true, 0},
@@ -364,6 +370,7 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteFileA(path_.c_str());
+        DeleteFileA(kept.c_str());
         if (c.exists) WriteFileBytes(path_, c.bytes);
         MultilogRecords[0].items[0] = {1, 2};
         MessageBoxRecorder boxes;
@@ -376,23 +383,82 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
             int64_t last = -5;
             ASSERT_TRUE(ReloadResultsFile(nullptr, path_.c_str(), &last));
             EXPECT_EQ(last, c.last);
-        } else if (c.refused) {
+            continue;
+        }
+        // The live selections stay as they were.
+        EXPECT_EQ(MultilogRecords[0].items[0].code, 1);
+        if (c.keptAside) {
             ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_NE(boxes.shown[0].text.find("damaged"), std::string::npos) << boxes.shown[0].text;
-            EXPECT_NE(boxes.shown[0].text.find(path_), std::string::npos) << boxes.shown[0].text;
+            EXPECT_NE(boxes.shown[0].text.find(path_ + "\n"), std::string::npos) << boxes.shown[0].text;
+            EXPECT_NE(boxes.shown[0].text.find("kept as\n" + kept), std::string::npos) << boxes.shown[0].text;
             EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
-            EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+            EXPECT_EQ(ReadFileBytes(kept), c.bytes);
+            EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
         } else {
             EXPECT_TRUE(boxes.shown.empty());
-        }
-        if (!c.asked) {
-            // The file is left as it was, and so are the live selections.
-            EXPECT_EQ(MultilogRecords[0].items[0].code, 1);
-            if (c.exists) {
-                EXPECT_EQ(ReadFileBytes(path_), c.bytes);
-            }
+            if (c.exists) EXPECT_EQ(ReadFileBytes(path_), c.bytes);
         }
     }
+    DeleteFileA(kept.c_str());
+}
+
+// Each file moved aside takes the next free name, and one that cannot be
+// moved (another program holds it) stays where it is, said so.
+TEST_F(ResultsFileTest, FilesMovedAsideNeverReplaceOneAnother)
+{
+    const Bytes first(500, 0x11), second(700, 0x22);
+    WriteFileBytes(path_, first);
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(MoveForeignResultsFileAside(nullptr));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    WriteFileBytes(path_, second);
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(MoveForeignResultsFileAside(nullptr));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find(path_ + ".2.bak"), std::string::npos) << boxes.shown[0].text;
+    }
+    EXPECT_EQ(ReadFileBytes(path_ + ".1.bak"), first);
+    EXPECT_EQ(ReadFileBytes(path_ + ".2.bak"), second);
+
+    WriteFileBytes(path_, first);
+    HANDLE held = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(MoveForeignResultsFileAside(nullptr));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("could not be moved aside"), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(boxes.shown[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONERROR));
+    }
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(path_), first);
+    EXPECT_EQ(GetFileAttributesA((path_ + ".3.bak").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The start-up offer reads only a file on a disk: a pipe at the results path
+// (a name the settings refuse, reached another way) is not read at all.
+TEST_F(ResultsFileTest, TheReloadOfferNeverReadsFromAPipe)
+{
+    const std::string pipe = StringPrintf("\\\\.\\pipe\\pellucor-results-%lu", GetCurrentProcessId());
+    // An instance for each look that may come.
+    HANDLE servers[2];
+    for (HANDLE& server : servers) {
+        server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 2, 1 << 16, 1 << 16, 0, nullptr);
+        ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    }
+    std::snprintf(ResultsFilePath, sizeof ResultsFilePath, "%s", pipe.c_str());
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDYES};
+    EXPECT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::None);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    DWORD error = 0;
+    EXPECT_EQ(AppendResultRow(pipe.c_str(), MakeRow(0), &error), -1) << "nor written";
+    EXPECT_EQ(error, kNotADiskFileError);
+    for (HANDLE server : servers) CloseHandle(server);
 }
 
 TEST_F(ResultsFileTest, ReloadOfAFileThatIsGoneSaysSo)
@@ -407,11 +473,24 @@ TEST_F(ResultsFileTest, ReloadOfAFileThatIsGoneSaysSo)
     EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
 }
 
-TEST_F(ResultsFileTest, AppendingReplacesADamagedFileAndRefusesASecondWriter)
+// Appending never cuts or replaces a file that is not a sound results file:
+// the row is refused and the file left byte for byte; once it is moved
+// aside the rows go to a new file.
+TEST_F(ResultsFileTest, AppendingRefusesADamagedFileAndASecondWriter)
 {
     for (Bytes damaged : {Bytes(1000, 0xAB), LayoutHeader()}) {
         if (damaged.size() == kHeader) Put<uint32_t>(damaged, 0, 0x12345678);
         WriteFileBytes(path_, damaged);
+        DWORD error = 0;
+        EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(0), &error), -1);
+        EXPECT_EQ(error, kNotAResultsFileError);
+        EXPECT_EQ(ReadFileBytes(path_), damaged);
+        {
+            MessageBoxRecorder boxes;
+            ASSERT_TRUE(MoveForeignResultsFileAside(nullptr));
+        }
+        EXPECT_EQ(ReadFileBytes(path_ + ".1.bak"), damaged);
+        DeleteFileA((path_ + ".1.bak").c_str());
         ASSERT_EQ(AppendResultRow(path_.c_str(), MakeRow(0)), 0);
         Bytes file = ReadFileBytes(path_);
         ASSERT_EQ(file.size(), kHeader + kRow);
@@ -433,6 +512,32 @@ TEST_F(ResultsFileTest, AppendingReplacesADamagedFileAndRefusesASecondWriter)
     EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(1)), 1);
     ASSERT_EQ(ReadResultRow(1, &out), 0);
     EXPECT_TRUE(SameRow(out, MakeRow(1)));
+}
+
+// A file left with its header alone (its first row failed and was cut
+// back, or a run was killed before it) takes the header of the selections
+// its first row is logged with, not the one it was left with.
+TEST_F(ResultsFileTest, AFileWithoutRowsTakesTheHeaderOfItsFirstRowsSelections)
+{
+    for (bool run : {false, true}) {
+        SCOPED_TRACE(run ? "the run's file" : "one row appended");
+        WriteFileBytes(path_, LayoutFile(0));
+        MultilogRecords[0].items[0] = {1, 2};
+        MultilogRecords[3].items[59] = {7, 3};
+        ASSERT_EQ(run ? AppendRunResultRow(path_.c_str(), MakeRow(0)) : AppendResultRow(path_.c_str(), MakeRow(0)), 0);
+        CloseRunResultsFile();
+        Bytes expected = LayoutHeader();
+        Put<int32_t>(expected, 4, 1);
+        Put<int32_t>(expected, 8, 2);
+        Put<int32_t>(expected, 4 + 480 * 3 + 8 * 59, 7);
+        Put<int32_t>(expected, 4 + 480 * 3 + 8 * 59 + 4, 3);
+        Bytes row = LayoutRow(0);
+        expected.insert(expected.end(), row.begin(), row.end());
+        EXPECT_EQ(ReadFileBytes(path_), expected);
+        MultilogRecords[0].items[0] = TestItem(0, 0);
+        MultilogRecords[3].items[59] = TestItem(3, 59);
+        DeleteFileA(path_.c_str());
+    }
 }
 
 // A run opens its file at its first row and keeps it: each row is in the
@@ -492,8 +597,8 @@ TEST_F(ResultsFileTest, TheRunHoldsItsFileOpenAndEachAppendedRowIsInIt)
 }
 
 // Whether the run's file is there is answered as a look at the disk would
-// answer it, also for a file that is not a results file (the run replaces
-// it) and for a path that leads nowhere.
+// answer it, also for a file that is not a results file (which the run
+// refuses) and for a path that leads nowhere.
 TEST_F(ResultsFileTest, TheRunsFileIsThereAsTheDiskSays)
 {
     struct Case {
@@ -611,6 +716,29 @@ TEST_F(ResultsFileTest, DiscardingDeletesOnlyAResultsFile)
         EXPECT_EQ(GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES, c.deleted);
         DeleteFileA(path_.c_str());
     }
+}
+
+// A results file that cannot be deleted (another program holds it) is not
+// passed over in silence.
+TEST_F(ResultsFileTest, ADeleteThatFailsIsReported)
+{
+    WriteFileBytes(path_, LayoutFile(2));
+    HANDLE held = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        MessageBoxRecorder boxes;
+        DiscardResultsFile();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find(path_ + "\ncould not be deleted"), std::string::npos)
+            << boxes.shown[0].text;
+    }
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(path_), LayoutFile(2));
+    MessageBoxRecorder boxes;
+    DiscardResultsFile();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(ResultsFileSizes, RowCountsUseTheWholeSize)
