@@ -3,10 +3,12 @@
 #include "views/harmonics_view.h"
 
 #include <commctrl.h>
+#include <share.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "base/disk_file.h"
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/settings.h"
@@ -294,7 +296,7 @@ void WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double 
         std::fclose(file);
     }
     if (!csvPath || !csvPath[0]) return;
-    if (FILE* file = std::fopen(csvPath, "w")) {
+    if (FILE* file = OpenDiskFile(csvPath, "w", _SH_DENYNO)) {
         std::fputs("Harmonic, Frequency, Inter Harmonic Voltage Ph1, Inter Harmonic Current Ph1, Inter Harmonic "
                    "Voltage Ph2, Inter Harmonic Current Ph2, Inter Harmonic Voltage Ph3, Inter Harmonic Current "
                    "Ph3\n",
@@ -361,7 +363,7 @@ void AppendHarmonicsCsvRow()
     GetLocalTime(&now);
     const std::string rows =
         HarmonicsCsvRows(ShownRecord(), {CurrentHarmonicsComputation(), CsvEuropeanFormat}, now, TimeBasedHarmonicsCsv);
-    if (FILE* file = std::fopen(HarmonicsCsvPath, "a")) {
+    if (FILE* file = OpenDiskFile(HarmonicsCsvPath, "a", _SH_DENYNO)) {
         std::fputs(rows.c_str(), file);
         std::fclose(file);
     }
@@ -372,7 +374,7 @@ void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count)
     char name[kHarmonicsPathSize + 1] = "";
     if (g_view) GetEditLine(GetDlgItem(g_view, kHarmonicsCsvEdit), name, kHarmonicsPathSize);
     if (size > 0) path[0] = '\0';
-    FILE* file = name[0] ? std::fopen(name, "w") : nullptr;
+    FILE* file = name[0] ? OpenDiskFile(name, "w", _SH_DENYNO) : nullptr;
     if (!file) {
         ShowMessageBox(owner, "Please choose a valid filename for CSV logging", kProductCaption, MB_ICONINFORMATION);
         return;

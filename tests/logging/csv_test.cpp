@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -777,6 +778,32 @@ TEST_F(CsvFiles, AnImportKeepsAForeignFileAndSaysWhatBecameOfTheClearedResults)
     EXPECT_FALSE(CsvResultsLoaded);
     EXPECT_FALSE(FileExists((std::string(ResultsFilePath) + ".import").c_str()));
     DeleteFileA(kept.c_str());
+}
+
+// A CSV log named in a dialog that leads to a pipe, not a file on a disk, is
+// written nothing, appended or overwritten (the append says why; the
+// overwrite's scratch file beside it cannot be made).
+TEST_F(CsvFiles, ACsvLogThatIsNotAFileOnADiskIsWrittenNothing)
+{
+    const std::string pipe = StringPrintf("\\\\.\\pipe\\pellucor-csv-%lu", GetCurrentProcessId());
+    HANDLE servers[2];
+    for (HANDLE& server : servers) {
+        server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 2, 4096, 4096, 0, nullptr);
+        ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    }
+    SelectThreeItems();
+    for (bool overwrite : {false, true}) {
+        DWORD error = 0;
+        EXPECT_FALSE(WriteCsvLogRow(pipe.c_str(), RowAt(1, 0, 0, 0), overwrite, &error)) << overwrite;
+        if (!overwrite) {
+            EXPECT_EQ(error, kNotADiskFileError);
+        }
+    }
+    for (HANDLE server : servers) {
+        DWORD waiting = 0;
+        if (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr)) EXPECT_EQ(waiting, 0u);
+        CloseHandle(server);
+    }
 }
 
 TEST_F(CsvFiles, ImportDialogAndItsEnds)
