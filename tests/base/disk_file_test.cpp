@@ -72,8 +72,9 @@ TEST(DiskFile, OpensRefuseWhatIsNotAFileOnADisk)
     EXPECT_EQ(GetLastError(), kNotADiskFileError);
     for (HANDLE server : servers) {
         DWORD waiting = 0;
-        if (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr))
+        if (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr)) {
             EXPECT_EQ(waiting, 0u) << "nothing was written to the pipe";
+        }
         CloseHandle(server);
     }
 

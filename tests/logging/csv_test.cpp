@@ -801,7 +801,9 @@ TEST_F(CsvFiles, ACsvLogThatIsNotAFileOnADiskIsWrittenNothing)
     }
     for (HANDLE server : servers) {
         DWORD waiting = 0;
-        if (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr)) EXPECT_EQ(waiting, 0u);
+        if (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr)) {
+            EXPECT_EQ(waiting, 0u);
+        }
         CloseHandle(server);
     }
 }
