@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "base/winutil.h"
 #include "support/test_env.h"
+#include "support/test_pipe.h"
 
 namespace {
 
@@ -54,29 +55,19 @@ TEST(DiskFile, DeviceNamesInEveryFormWindowsTakes)
 // pipe, and the NUL device where Wine lets it be opened. Nothing is written.
 TEST(DiskFile, OpensRefuseWhatIsNotAFileOnADisk)
 {
-    const std::string pipe = StringPrintf("\\\\.\\pipe\\pellucor-disk-%lu", GetCurrentProcessId());
     // An instance for each open below.
-    HANDLE servers[3];
-    for (HANDLE& server : servers) {
-        server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 3, 4096, 4096, 0, nullptr);
-        ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    }
-    HANDLE client = CreateFileA(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const TestPipe pipe("disk", 3);
+    ASSERT_TRUE(pipe.Listening());
+    HANDLE client = CreateFileA(pipe.Name().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(client, INVALID_HANDLE_VALUE) << "the pipe takes a plain open";
     EXPECT_FALSE(IsDiskFile(client));
     CloseHandle(client);
 
-    EXPECT_EQ(CreateDiskFile(pipe.c_str(), GENERIC_WRITE, 0, OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateDiskFile(pipe.Name().c_str(), GENERIC_WRITE, 0, OPEN_ALWAYS), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), kNotADiskFileError);
-    EXPECT_EQ(OpenDiskFile(pipe.c_str(), "w", _SH_DENYNO), nullptr);
+    EXPECT_EQ(OpenDiskFile(pipe.Name().c_str(), "w", _SH_DENYNO), nullptr);
     EXPECT_EQ(GetLastError(), kNotADiskFileError);
-    for (HANDLE server : servers) {
-        DWORD waiting = 0;
-        if (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr)) {
-            EXPECT_EQ(waiting, 0u) << "nothing was written to the pipe";
-        }
-        CloseHandle(server);
-    }
+    EXPECT_EQ(pipe.Waiting(), 0u) << "nothing was written to the pipe";
 
     HANDLE nul = CreateFileA("\\\\.\\NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (nul != INVALID_HANDLE_VALUE) {

@@ -25,6 +25,7 @@
 #include "logging/run_control.h"
 #include "logging/run_state.h"
 #include "support/test_env.h"
+#include "support/test_pipe.h"
 
 namespace {
 
@@ -785,27 +786,17 @@ TEST_F(CsvFiles, AnImportKeepsAForeignFileAndSaysWhatBecameOfTheClearedResults)
 // overwrite's scratch file beside it cannot be made).
 TEST_F(CsvFiles, ACsvLogThatIsNotAFileOnADiskIsWrittenNothing)
 {
-    const std::string pipe = StringPrintf("\\\\.\\pipe\\pellucor-csv-%lu", GetCurrentProcessId());
-    HANDLE servers[2];
-    for (HANDLE& server : servers) {
-        server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 2, 4096, 4096, 0, nullptr);
-        ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    }
+    const TestPipe pipe("csv", 2);
+    ASSERT_TRUE(pipe.Listening());
     SelectThreeItems();
     for (bool overwrite : {false, true}) {
         DWORD error = 0;
-        EXPECT_FALSE(WriteCsvLogRow(pipe.c_str(), RowAt(1, 0, 0, 0), overwrite, &error)) << overwrite;
+        EXPECT_FALSE(WriteCsvLogRow(pipe.Name().c_str(), RowAt(1, 0, 0, 0), overwrite, &error)) << overwrite;
         if (!overwrite) {
             EXPECT_EQ(error, kNotADiskFileError);
         }
     }
-    for (HANDLE server : servers) {
-        DWORD waiting = 0;
-        if (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr)) {
-            EXPECT_EQ(waiting, 0u);
-        }
-        CloseHandle(server);
-    }
+    EXPECT_EQ(pipe.Waiting(), 0u);
 }
 
 TEST_F(CsvFiles, ImportDialogAndItsEnds)

@@ -15,6 +15,7 @@
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "support/test_env.h"
+#include "support/test_pipe.h"
 
 namespace {
 
@@ -396,7 +397,9 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsMovedAside)
             EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
         } else {
             EXPECT_TRUE(boxes.shown.empty());
-            if (c.exists) EXPECT_EQ(ReadFileBytes(path_), c.bytes);
+            if (c.exists) {
+                EXPECT_EQ(ReadFileBytes(path_), c.bytes);
+            }
         }
     }
     DeleteFileA(kept.c_str());
@@ -443,22 +446,18 @@ TEST_F(ResultsFileTest, FilesMovedAsideNeverReplaceOneAnother)
 // (a name the settings refuse, reached another way) is not read at all.
 TEST_F(ResultsFileTest, TheReloadOfferNeverReadsFromAPipe)
 {
-    const std::string pipe = StringPrintf("\\\\.\\pipe\\pellucor-results-%lu", GetCurrentProcessId());
     // An instance for each look that may come.
-    HANDLE servers[2];
-    for (HANDLE& server : servers) {
-        server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 2, 1 << 16, 1 << 16, 0, nullptr);
-        ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    }
-    std::snprintf(ResultsFilePath, sizeof ResultsFilePath, "%s", pipe.c_str());
+    const TestPipe pipe("results", 2);
+    ASSERT_TRUE(pipe.Listening());
+    std::snprintf(ResultsFilePath, sizeof ResultsFilePath, "%s", pipe.Name().c_str());
     MessageBoxRecorder boxes;
     boxes.answers = {IDYES};
     EXPECT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::None);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
     DWORD error = 0;
-    EXPECT_EQ(AppendResultRow(pipe.c_str(), MakeRow(0), &error), -1) << "nor written";
+    EXPECT_EQ(AppendResultRow(pipe.Name().c_str(), MakeRow(0), &error), -1) << "nor written";
     EXPECT_EQ(error, kNotADiskFileError);
-    for (HANDLE server : servers) CloseHandle(server);
+    EXPECT_EQ(pipe.Waiting(), 0u);
 }
 
 TEST_F(ResultsFileTest, ReloadOfAFileThatIsGoneSaysSo)
