@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "base/disk_file.h"
 #include "base/progress_dialog.h"
@@ -51,52 +50,29 @@ bool RunThreadEnded()
     return !LoggingRun.thread || WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT;
 }
 
-// The rows of the blocks that are there, in order, for the CSV export, which
-// asks for them one after the other.
-class SalvagedRowCursor {
-public:
-    explicit SalvagedRowCursor(std::initializer_list<SalvageRows> blocks) : blocks_(blocks)
-    {
-        for (const SalvageRows& block : blocks_)
-            for (int64_t i = 0; block.rows && i < block.count; ++i) count_ += block.rows[i] ? 1 : 0;
+// Row n of the blocks taken one after the other, null past their end.
+const ResultRow* SalvagedRow(std::initializer_list<SalvageRows> blocks, int64_t n)
+{
+    for (const SalvageRows& block : blocks) {
+        const int64_t count = block.rows ? block.count : 0;
+        if (n < count) return block.rows[n];
+        n -= count;
     }
-    int64_t Count() const { return count_; }
-    const ResultRow* Row(int64_t n)
-    {
-        if (n != next_) Rewind();
-        for (; block_ < blocks_.size(); ++block_, at_ = 0) {
-            const SalvageRows& block = blocks_[block_];
-            while (block.rows && at_ < block.count) {
-                const ResultRow* row = block.rows[at_++];
-                if (!row) continue;
-                ++next_;
-                return row;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    void Rewind() { block_ = 0, at_ = 0, next_ = 0; }
-
-    std::vector<SalvageRows> blocks_;
-    int64_t count_ = 0;
-    size_t block_ = 0;
-    int64_t at_ = 0;    // the next entry of the block
-    int64_t next_ = 0;  // the index of the row Row gives next
-};
+    return nullptr;
+}
 
 // The salvage failed: the operator is told which file and why, and the rows
 // may go to a CSV file instead, as often as asked. True once they are saved.
 bool OfferToSaveElsewhere(HWND dialog, DWORD error, std::initializer_list<SalvageRows> blocks)
 {
-    SalvagedRowCursor cursor(blocks);
+    int64_t count = 0;
+    for (const SalvageRows& block : blocks) count += block.rows ? block.count : 0;
     std::string question = StringPrintf(kSalvageFailedText, ResultsFilePath, ResultsWriteErrorText(error).c_str());
     while (ShowMessageBox(dialog, question.c_str(), kCaption, MB_YESNO | MB_ICONERROR) == IDYES) {
         const std::string path = AskCsvSavePath(dialog);
         if (path.empty()) continue;
         const CsvExportOutcome outcome =
-            ExportRowsToCsv(dialog, path.c_str(), cursor.Count(), [&cursor](int64_t n) { return cursor.Row(n); });
+            ExportRowsToCsv(dialog, path.c_str(), count, [blocks](int64_t n) { return SalvagedRow(blocks, n); });
         if (outcome == CsvExportOutcome::Written) return true;
         question = StringPrintf(kNotSavedElsewhereText, path.c_str());
     }
