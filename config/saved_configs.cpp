@@ -121,8 +121,11 @@ SlotLoadResult ReadConfigSlot(SavedConfig& saved, int n, bool checkTarget, HWND 
     return {SlotLoad::Loaded, {}};
 }
 
-bool WriteConfigFile(const std::string& path, const char* name, const ConfigFileContent& content)
+bool WriteConfigFile(const std::string& path, const char* name, const ConfigFileContent& content, DWORD* error)
 {
+    DWORD ignored = 0;
+    DWORD& why = error ? *error : ignored;
+    why = 0;
     if (!content.first) return false;
     // Written beside the old file and moved over it once complete, so a
     // failed write leaves the old file as it was.
@@ -135,14 +138,19 @@ bool WriteConfigFile(const std::string& path, const char* name, const ConfigFile
         if (content.second) WriteConfigStream(text, *content.second);
         const std::string bytes = text.str();
         FILE* file = OpenDiskFile(temporary.c_str(), "wb", _SH_DENYNO);
-        if (!file) return false;
+        if (!file) {
+            why = GetLastError();
+            return false;
+        }
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         if (std::fclose(file) != 0 || !written) {
+            why = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
             DeleteFileA(temporary.c_str());
             return false;
         }
     }
     if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        why = GetLastError();
         DeleteFileA(temporary.c_str());
         return false;
     }
@@ -209,7 +217,8 @@ ImportResult ImportConfigFile(HWND owner, const char* path, const std::function<
     auto record = std::make_unique<LegacyConfigRecord>();
     if (ReadLegacyImportFile(path, *record)) {
         UpgradedConfig upgraded;
-        if (!UpgradeLegacyConfig(owner, name.c_str(), *record, true, upgraded) || !upgraded.configuration)
+        if (UpgradeLegacyConfig(owner, name.c_str(), *record, true, upgraded) != UpgradeAnswer::Upgraded ||
+            !upgraded.configuration)
             return {ImportOutcome::Cancelled, {}, -1};
         ContentFromUpgrade(upgraded, content);
     } else {
@@ -257,13 +266,14 @@ void MigrateLegacyIntoSlots(HWND owner, bool rebuild)
     // The writer must not be replaced while an upgrade that runs it waits in
     // one of its dialogs (a menu refresh then comes here again).
     if (!DataFolder[0] || IsLegacyMigrationRunning()) return;
-    SetLegacySlotWriter([owner](int slot, const char* name, const UpgradedConfig& upgraded) {
+    SetLegacySlotWriter([owner](int slot, const char* name, const UpgradedConfig& upgraded, LegacySlotFailure& failure) {
         if (!ValidSlot(slot) || !upgraded.configuration) return false;
         const int target = SlotForUpgrade(owner, slot, name);
         if (target < 0) return true;  // the operator kept the saved configuration
         ConfigFileContent content;
         ContentFromUpgrade(upgraded, content);
-        return WriteConfigFile(ConfigSlotPath(target), name, content);
+        failure.path = ConfigSlotPath(target);
+        return WriteConfigFile(failure.path, name, content, &failure.error);
     });
     MigrateLegacyConfigs(owner, rebuild);
 }
