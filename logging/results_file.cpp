@@ -112,6 +112,12 @@ Inspection InspectResultsFile(const char* path)
     return inspection;
 }
 
+void ReportDamagedFile(HWND owner, const char* path)
+{
+    const std::string text = StringPrintf(kDamagedText, path);
+    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool HasOurMagic(const ResultsFileHeader& header)
 {
     return header.magic == kResultsFileMagic;
@@ -465,8 +471,9 @@ ReloadOffer OfferReloadLastRun(HWND owner)
     Inspection inspection = InspectResultsFile(ResultsFilePath);
     if (!inspection.opened || inspection.state == ResultsFileState::Saved) return ReloadOffer::None;
     if (inspection.state == ResultsFileState::Damaged) {
-        // Not reloaded, and not in the way of the rows to come either.
-        MoveForeignResultsFileAside(owner);
+        // Only said: the file is someone's until something is to be written
+        // at the path, which then moves it aside first.
+        ReportDamagedFile(owner, ResultsFilePath);
         return ReloadOffer::None;
     }
     if (ShowMessageBox(owner, kReloadQuestion, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -492,8 +499,7 @@ bool ReloadResultsFile(HWND owner, const char* path, int64_t* lastRowIndex)
         return false;
     }
     if (inspection.state == ResultsFileState::Damaged) {
-        const std::string text = StringPrintf(kDamagedText, path);
-        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+        ReportDamagedFile(owner, path);
         return false;
     }
     *lastRowIndex = ResultRowCountForSize(inspection.size) - 1;

@@ -202,7 +202,7 @@ void ResetResults();
 // The reload offer at start
 
 enum class ReloadOffer {
-    None,      // no file, a saved one, or a damaged one (moved aside)
+    None,      // no file, a saved one, or a damaged one (reported)
     Declined,  // No: the file is deleted
     Accepted,  // Yes: the four live records hold the header's items again
 };
@@ -210,8 +210,9 @@ enum class ReloadOffer {
 // Offers to reload the results left in the results file by an earlier run
 // that were not saved: "Yes" rebuilds the four live MultilogRecords from the
 // header (names empty), "No" deletes the file. A damaged or foreign file is
-// moved aside (MoveForeignResultsFileAside). A file that is not on a disk is
-// never read. The caller then reloads the views with ReloadResultsFile.
+// reported and left as it is (whatever writes the path first moves it aside:
+// MoveForeignResultsFileAside). A file that is not on a disk is never read.
+// The caller then reloads the views with ReloadResultsFile.
 ReloadOffer OfferReloadLastRun(HWND owner);
 
 // The command (WM_COMMAND id) that tells the measure view that the rows up

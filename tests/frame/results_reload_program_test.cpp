@@ -1,8 +1,8 @@
 // The real program at start finds the results file that an earlier run left
 // behind and offers to reload it; reloaded rows are the operator's until they
 // are saved or the save is declined, and a run appended to them goes on from
-// their start. A file at the results path that is not the program's is kept
-// whole under a name of its own, never written over. Pressed as a person
+// their start. A file at the results path that is not the program's is never
+// written over: the run keeps it whole under a name of its own first. Pressed as a person
 // presses, with a simulated instrument on the LAN or on the COM port.
 #include <winsock2.h>
 #include <windows.h>
@@ -117,9 +117,7 @@ TEST_F(ResultsReloadProgramTest, YesKeepsThemUntilTheSaveIsDeclined)
     EXPECT_FALSE(Exists(results_));
 }
 
-// Our own file with a damaged header is not offered; it is kept whole under
-// a name of its own, and the operator told where.
-TEST_F(ResultsReloadProgramTest, ADamagedFileIsKeptAsideAndNotOffered)
+TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
 {
     SetUpBench("reload-damaged", {});
     std::string damaged = LeftOverResults(3, 0);
@@ -127,12 +125,12 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsKeptAsideAndNotOffered)
     Leave(results_, damaged);
     StartProgram();
     const std::string text = program_.AnswerBox("Pellucor", IDOK);
-    EXPECT_NE(text.find("kept as\n" + results_ + ".1.bak"), std::string::npos) << text;
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
     program_.Settle();
-    EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), damaged);
-    EXPECT_FALSE(Exists(results_));
+    EXPECT_EQ(ReadFileBytes(results_), damaged);
     EXPECT_EQ(program_.Dialog("Pellucor", 1000), nullptr) << "no reload question after the report";
     EXPECT_TRUE(program_.Close());
+    EXPECT_EQ(ReadFileBytes(results_), damaged) << "closing leaves it too";
 }
 
 // A run on the LAN, the program killed (a crash, a log-off), started again
@@ -165,10 +163,11 @@ TEST_F(ResultsReloadProgramTest, AKilledRunReloadedGoesOnAndIsOfferedForSavingAt
     EXPECT_FALSE(Exists(results_));
 }
 
-// Another program's file at the results path, at start and again while the
-// program runs (after CLEAR LOG): each is kept byte for byte under a name of
-// its own, the operator told where, and the run's rows go to a results file
-// of their own. The instrument is on the COM port.
+// Another program's file at the results path: the start only says it is
+// not reloaded; START keeps it byte for byte under a name of its own, says
+// where, and the run's rows go to a results file of their own. So again for
+// another such file found there later (after CLEAR LOG). The instrument is
+// on the COM port.
 TEST_F(ResultsReloadProgramTest, FilesThatAreNotOursAreKeptByteForByteAndTheRunLogsBesideThem)
 {
     if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
@@ -179,14 +178,19 @@ TEST_F(ResultsReloadProgramTest, FilesThatAreNotOursAreKeptByteForByteAndTheRunL
     Leave(results_, first);
     StartProgram();
     std::string told = program_.AnswerBox("Pellucor", IDOK);
-    EXPECT_NE(told.find("kept as\n" + results_ + ".1.bak"), std::string::npos) << told;
+    EXPECT_NE(told.find("not a results file"), std::string::npos) << told;
     program_.Settle();
-    EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), first);
+    EXPECT_EQ(ReadFileBytes(results_), first);
 
     Connect(1);
     ChooseWatts();
-    LogBeyond(1);
-    EXPECT_GE(RowsIn(results_).size(), 2u);
+    ASSERT_TRUE(PressControl(14034));
+    told = program_.AnswerBox("Pellucor", IDOK);
+    EXPECT_NE(told.find("kept as\n" + results_ + ".1.bak"), std::string::npos) << told;
+    ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
+    EXPECT_TRUE(WaitUntil([&] { return RowsIn(results_).size() >= 2; }, 60000));
+    ASSERT_TRUE(PressRunButton("START"));
+    EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), first);
     ASSERT_TRUE(ClearLog());
     ASSERT_FALSE(Exists(results_));
 

@@ -337,10 +337,7 @@ TEST_F(ResultsFileTest, ReloadOfferAnswers)
     }
 }
 
-// What is offered for reloading; a file that is not a sound results file is
-// not offered, and is moved aside whole (never left in the way of the next
-// run's rows), with the operator told where it went.
-TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsMovedAside)
+TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
 {
     Bytes foreign = LayoutFile(3);
     Put<uint32_t>(foreign, 0, 0x09D2E352);
@@ -348,21 +345,20 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsMovedAside)
     shortHeader.resize(1000);
     Bytes ownHeaderOnly = LayoutHeader();
     ownHeaderOnly.resize(kHeader - 1);
-    const std::string kept = path_ + ".1.bak";
 
     struct Case {
         const char* name;
         bool exists;
         Bytes bytes;
-        bool asked;      // the reload question
-        bool keptAside;  // moved to <path>.1.bak, and said so
-        int64_t last;    // the index ReloadResultsFile gives after Yes
+        bool asked;     // the reload question
+        bool refused;   // the damaged-file message
+        int64_t last;   // the index ReloadResultsFile gives after Yes
     } cases[] = {
         {"missing", false, {}, false, false, 0},
         {"header only", true, LayoutFile(0), true, false, -1},
         {"three rows", true, LayoutFile(3), true, false, 2},
         {"saved by the CSV import", true, LayoutFile(3, 0, 1), false, false, 0},
-        {"empty", true, {}, false, false, 0},
+        {"empty", true, {}, false, true, 0},
         {"foreign magic", true, foreign, false, true, 0},
         {"header cut short", true, shortHeader, false, true, 0},
         {"one byte short of a header", true, ownHeaderOnly, false, true, 0},
@@ -371,7 +367,6 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsMovedAside)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteFileA(path_.c_str());
-        DeleteFileA(kept.c_str());
         if (c.exists) WriteFileBytes(path_, c.bytes);
         MultilogRecords[0].items[0] = {1, 2};
         MessageBoxRecorder boxes;
@@ -384,11 +379,59 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsMovedAside)
             int64_t last = -5;
             ASSERT_TRUE(ReloadResultsFile(nullptr, path_.c_str(), &last));
             EXPECT_EQ(last, c.last);
-            continue;
+        } else if (c.refused) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find("damaged"), std::string::npos) << boxes.shown[0].text;
+            EXPECT_NE(boxes.shown[0].text.find(path_), std::string::npos) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+            EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
         }
-        // The live selections stay as they were.
-        EXPECT_EQ(MultilogRecords[0].items[0].code, 1);
-        if (c.keptAside) {
+        if (!c.asked) {
+            // The file is left as it was, and so are the live selections.
+            EXPECT_EQ(MultilogRecords[0].items[0].code, 1);
+            if (c.exists) {
+                EXPECT_EQ(ReadFileBytes(path_), c.bytes);
+            }
+        }
+    }
+}
+
+// Before the results path is written, a file there that is not a sound
+// results file is moved aside whole, and the operator told where; a sound
+// one, an empty one or none is left as it is.
+TEST_F(ResultsFileTest, OnlyAFileThatIsNotASoundResultsFileIsMovedAside)
+{
+    Bytes foreign = LayoutFile(3);
+    Put<uint32_t>(foreign, 0, 0x09D2E352);
+    Bytes shortHeader = LayoutHeader();
+    shortHeader.resize(1000);
+    const std::string kept = path_ + ".1.bak";
+    struct Case {
+        const char* name;
+        bool exists;
+        Bytes bytes;
+        bool moved;
+    } cases[] = {
+        {"missing", false, {}, false},
+        {"empty", true, {}, false},
+        {"header only", true, LayoutFile(0), false},
+        {"rows and part of one", true, LayoutFile(3, 100), false},
+        {"saved by the CSV import", true, LayoutFile(3, 0, 1), false},
+        {"foreign magic", true, foreign, true},
+        {"header cut short", true, shortHeader, true},
+        {"saved flag out of range", true, LayoutFile(3, 0, 7), true},
+        {"text", true, Bytes(500, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(path_.c_str());
+        DeleteFileA(kept.c_str());
+        if (c.exists) WriteFileBytes(path_, c.bytes);
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(MoveForeignResultsFileAside(nullptr));
+        if (c.moved) {
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_NE(boxes.shown[0].text.find(path_ + "\n"), std::string::npos) << boxes.shown[0].text;
             EXPECT_NE(boxes.shown[0].text.find("kept as\n" + kept), std::string::npos) << boxes.shown[0].text;
@@ -397,6 +440,7 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsMovedAside)
             EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
         } else {
             EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(GetFileAttributesA(kept.c_str()), INVALID_FILE_ATTRIBUTES);
             if (c.exists) {
                 EXPECT_EQ(ReadFileBytes(path_), c.bytes);
             }
