@@ -2,10 +2,10 @@
 // behind and offers to reload it; reloaded rows are the operator's until they
 // are saved or the save is declined, and a run appended to them goes on from
 // their start. A file at the results path that is not the program's is never
-// written over: the run keeps it whole under a name of its own first. Pressed as a person
-// presses, with a simulated instrument on the LAN or on the COM port.
-#include <winsock2.h>
-#include <windows.h>
+// written over: the run keeps it whole under a name of its own first.
+// Pressed as a person presses, with a simulated instrument on the LAN or on
+// the COM port.
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,8 +15,8 @@
 #include "base/strings.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
-#include "logging/results_file.h"
 #include "person_steps.h"
+#include "support/program_bench.h"
 #include "support/test_env.h"
 
 namespace {
@@ -25,7 +25,6 @@ constexpr const char* kReloadQuestion =
     "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session";
 constexpr const char* kSaveQuestion = "Would you like to save your Multilog results";
 constexpr int kWatts = 2;
-constexpr int kMultilog = 14025;
 
 // A results file from the layout: the magic, empty item lists, the saved
 // flag 0 and the given number of zero rows plus part of one more.
@@ -35,18 +34,6 @@ std::string LeftOverResults(int rows, size_t partial)
     const uint32_t magic = 0x09D2E351;
     std::memcpy(bytes.data(), &magic, sizeof magic);
     return bytes;
-}
-
-// The whole rows of a results file, read by its layout.
-std::vector<ResultRow> RowsIn(const std::string& path)
-{
-    const std::string bytes = ReadFileBytes(path);
-    std::vector<ResultRow> rows;
-    for (size_t at = kResultsHeaderSize; at + sizeof(ResultRow) <= bytes.size(); at += sizeof(ResultRow)) {
-        rows.emplace_back();
-        std::memcpy(&rows.back(), bytes.data() + at, sizeof(ResultRow));
-    }
-    return rows;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -65,7 +52,7 @@ protected:
     // with (1 s, "Software").
     void ChooseWatts()
     {
-        ASSERT_TRUE(PressControl(kMultilog));
+        ASSERT_TRUE(PressControl(kMultilogButton));
         ASSERT_TRUE(ChooseInSelectionDialog(program_, {{{kWatts, PhasePh1}}}));
     }
 
@@ -73,7 +60,7 @@ protected:
     void LogBeyond(size_t rows)
     {
         ASSERT_TRUE(PressRunButton("STOP"));
-        EXPECT_TRUE(WaitUntil([&] { return RowsIn(results_).size() > rows; }, 60000));
+        EXPECT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() > rows; }, 60000));
         ASSERT_TRUE(PressRunButton("START"));
     }
 
@@ -86,8 +73,25 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return ListedRows() == static_cast<int>(rows); }, 60000)) << ListedRows();
     }
 
-    // The close box, as a person presses it.
-    void PressClose() const { PostMessageA(program_.main, WM_SYSCOMMAND, SC_CLOSE, 0); }
+    // START, answering the boxes it shows (kept in shown), until the run
+    // shows "STOP".
+    void StartAnswering(std::vector<std::string>* shown)
+    {
+        ASSERT_TRUE(PressAnswering(kRunButton, DeclineTheSave, shown));
+        ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
+    }
+
+    // Closes the program as its close box does; the boxes it shows, each
+    // answered as DeclineTheSave answers it.
+    std::vector<std::string> CloseAsked()
+    {
+        std::vector<std::string> asked;
+        EXPECT_TRUE(CloseAnsweringBoxes(program_, [&asked](const std::string& text) {
+            asked.push_back(text);
+            return DeclineTheSave(text);
+        }));
+        return asked;
+    }
 };
 
 TEST_F(ResultsReloadProgramTest, NoDeletesTheLeftOverResultsAtOnce)
@@ -111,9 +115,7 @@ TEST_F(ResultsReloadProgramTest, YesKeepsThemUntilTheSaveIsDeclined)
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES), kReloadQuestion);
     program_.Settle();
     EXPECT_TRUE(Exists(results_));
-    PressClose();
-    EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO), kSaveQuestion);
-    EXPECT_TRUE(program_.Close());
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
     EXPECT_FALSE(Exists(results_));
 }
 
@@ -128,7 +130,9 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
     EXPECT_NE(text.find("damaged"), std::string::npos) << text;
     program_.Settle();
     EXPECT_EQ(ReadFileBytes(results_), damaged);
-    EXPECT_EQ(program_.Dialog("Pellucor", 1000), nullptr) << "no reload question after the report";
+    // A question would follow the report at once: once the program has
+    // caught up, none shows.
+    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "no reload question after the report";
     EXPECT_TRUE(program_.Close());
     EXPECT_EQ(ReadFileBytes(results_), damaged) << "closing leaves it too";
 }
@@ -138,28 +142,26 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
 // and after the next kill and reload, closing offers the save.
 TEST_F(ResultsReloadProgramTest, AKilledRunReloadedGoesOnAndIsOfferedForSavingAtClose)
 {
-    SetUpBench("reload-killed", {{SeriesKzb68, true, 70}});
+    SetUpBench("reload-killed", {{SeriesKzb68, true, 1}});
     StartProgram();
     Connect(1);
     ChooseWatts();
     LogBeyond(2);
-    const std::vector<ResultRow> logged = RowsIn(results_);
+    const std::vector<ResultRow> logged = ReadResultRows(results_);
     ASSERT_GE(logged.size(), 3u);
     program_.Stop();
 
     RestartAndReload(logged.size());
     Connect(1);
     LogBeyond(logged.size());
-    const std::vector<ResultRow> appended = RowsIn(results_);
+    const std::vector<ResultRow> appended = ReadResultRows(results_);
     ASSERT_GT(appended.size(), logged.size());
     EXPECT_EQ(std::memcmp(appended.data(), logged.data(), logged.size() * sizeof(ResultRow)), 0);
     EXPECT_GT(appended[logged.size()].elapsedMs, logged.back().elapsedMs) << "the run goes on from the first row";
     program_.Stop();
 
     RestartAndReload(appended.size());
-    PressClose();
-    EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO, 60000), kSaveQuestion);
-    EXPECT_TRUE(program_.Close());
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
     EXPECT_FALSE(Exists(results_));
 }
 
@@ -177,36 +179,34 @@ TEST_F(ResultsReloadProgramTest, FilesThatAreNotOursAreKeptByteForByteAndTheRunL
     const std::string second = "Someone's notes, kept where the results go.\r\n";
     Leave(results_, first);
     StartProgram();
-    std::string told = program_.AnswerBox("Pellucor", IDOK);
+    const std::string told = program_.AnswerBox("Pellucor", IDOK);
     EXPECT_NE(told.find("not a results file"), std::string::npos) << told;
     program_.Settle();
     EXPECT_EQ(ReadFileBytes(results_), first);
 
     Connect(1);
     ChooseWatts();
-    ASSERT_TRUE(PressControl(14034));
-    told = program_.AnswerBox("Pellucor", IDOK);
-    EXPECT_NE(told.find("kept as\n" + results_ + ".1.bak"), std::string::npos) << told;
-    ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
-    EXPECT_TRUE(WaitUntil([&] { return RowsIn(results_).size() >= 2; }, 60000));
-    ASSERT_TRUE(PressRunButton("START"));
+    struct Round {
+        const std::string* bytes;
+        std::string kept;
+    } rounds[] = {{&first, results_ + ".1.bak"}, {&second, results_ + ".2.bak"}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.kept);
+        if (round.bytes == &second) {
+            ASSERT_TRUE(ClearLog());
+            ASSERT_FALSE(Exists(results_));
+            Leave(results_, second);
+        }
+        std::vector<std::string> shown;
+        StartAnswering(&shown);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("kept as\n" + round.kept), std::string::npos) << shown[0];
+        EXPECT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 2; }, 60000));
+        ASSERT_TRUE(PressRunButton("START"));
+        EXPECT_EQ(ReadFileBytes(round.kept), *round.bytes);
+    }
     EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), first);
-    ASSERT_TRUE(ClearLog());
-    ASSERT_FALSE(Exists(results_));
-
-    Leave(results_, second);
-    ASSERT_TRUE(PressControl(14034));
-    told = program_.AnswerBox("Pellucor", IDOK);
-    EXPECT_NE(told.find("kept as\n" + results_ + ".2.bak"), std::string::npos) << told;
-    ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
-    EXPECT_TRUE(WaitUntil([&] { return RowsIn(results_).size() >= 2; }, 60000));
-    ASSERT_TRUE(PressRunButton("START"));
-    EXPECT_EQ(ReadFileBytes(results_ + ".2.bak"), second);
-    EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), first);
-
-    PressClose();
-    EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO, 60000), kSaveQuestion);
-    EXPECT_TRUE(program_.Close());
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
 }
 
 }  // namespace
