@@ -118,8 +118,11 @@ bool AssembleCells(int k, const double* v, int t)
     return true;
 }
 
-// Step B.6: the instrument's counter through the loop's clock.
-uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter)
+// Step B.6: the instrument's counter through the loop's clock. The first
+// reading counts from sinceStartMs, the time since the first row of the
+// present results: 0 for new results, the time already logged for rows
+// reloaded from an earlier run.
+uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter, uint64_t sinceStartMs)
 {
     if (!clock.initialised) {
         clock.initialised = true;
@@ -133,7 +136,7 @@ uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter)
     }
     if (!clock.haveReading) {
         clock.haveReading = true;
-        clock.accumulated = 0;
+        clock.accumulated = sinceStartMs;
         DebugOutput("\n###############################\nTICK ZERO\n###############################\n");
     } else if (counter < clock.previous) {
         clock.accumulated += counter + 1048576 - clock.previous;  // the counter wrapped at 2^20
@@ -231,7 +234,7 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
     }
     const uint64_t wallMs = nowMs - LoggingRunStartMs;
     uint64_t elapsed = wallMs;
-    if (t) elapsed = CountInstrumentTime(state.clock, static_cast<uint64_t>(values[only >= 0 ? only : 0][0]));
+    if (t) elapsed = CountInstrumentTime(state.clock, static_cast<uint64_t>(values[only >= 0 ? only : 0][0]), wallMs);
     AcquiredRow.elapsedMs = elapsed & 0xFFFFFFFFull;
     AcquiredRow.elapsedMsFull = static_cast<double>(elapsed);
 

@@ -444,6 +444,9 @@ void WaitForSetUp()
 void StartRun(HWND view)
 {
     HWND main = MainWindowOf(view);
+    // The rows of any run go to the results file: nothing else found there
+    // is written over.
+    if (!MoveForeignResultsFileAside(main)) return;
     if (DataMode.load() == 2) {
         // Rows read in from a CSV file take no scheduled tests on top either.
         if (CsvResultsLoaded)
@@ -631,7 +634,7 @@ bool PromptSaveResults(HWND owner, bool ask)
         // once high-speed mode has been left.
         std::string path;
         const CsvExportOutcome outcome = MemoryRows
-                                             ? SaveMemoryResultsAsCsv(owner, MemoryRows, ResultListLineCount(), &path)
+                                             ? SaveMemoryResultsAsCsv(owner, MemoryRows, ListedMemoryRowCount(), &path)
                                              : SaveResultsFileAsCsv(owner, &path);
         // No rows is nothing to lose; anything else short of a written file
         // keeps the results.
@@ -666,8 +669,10 @@ bool ClearResults(HWND view)
     bool thd = false;
     for (const MultilogRecord& record : MultilogRecords) thd = thd || record.thdCount > 0;
     if (AnySelectionIntegrates() && !thd) ZeroIntegrators(false);
-    DiscardResults();
+    // The file once (a delete that fails is reported once), then the rows
+    // held in memory.
     ResetResults();
+    FreeMemoryRows();
     ClearRowNotes();
     LoggingRunStartTime = 0;
     RunState = 0;
