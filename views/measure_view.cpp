@@ -696,6 +696,8 @@ bool ToggleHighSpeedMode(HWND view)
         ClearRowNotes();
         FreeMemoryRows();
         ResultCount = -1;
+        // The memory rows are timed and integrated from their own first row.
+        ResetRowPipeline();
         SetHighSpeedMode(true);
         SetHighSpeedHint(view, false);
         SetWindowTextA(Item(view, kHighSpeedButton), "Exit Highspeed\r\nMode");

@@ -27,6 +27,7 @@
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/row_notes.h"
+#include "logging/row_pipeline.h"
 #include "logging/csv_files.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
@@ -836,6 +837,42 @@ TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], kCsvNoFileNameText);
+}
+
+// Entering high-speed mode starts the results afresh: the rows held in
+// memory time and integrate from their own first row, not from the run
+// before.
+TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
+{
+    constexpr int kWatts = 2, kIntegratedWatts = 19, kVoltageThd = 74;
+    MultilogItemList items = {};
+    items.items[0] = {kWatts, PhasePh1};
+    items.items[1] = {kIntegratedWatts, PhasePh1};
+    items.items[2] = {kVoltageThd, PhasePh1};
+    RebuildMultilogRecord(0, MultilogRecords[0], items);
+    // The run before began long ago and left an integral.
+    LoggingRunStartTime = 1;
+    LoggingRunStartMs = 1;
+    Accumulators[0][PhasePh1][kWatts] = 5.0;
+    DataMode = 1;
+    PressHighSpeed();
+    ASSERT_EQ(HighSpeedMode.load(), 1);
+
+    double values[kRunInstruments][kMaxMultilogItems + 1] = {};
+    values[0][0] = 3600.0;
+    LoggingRunParams run;
+    run.resultsWindow = view_;
+    PollLoopState loop;
+    RunState = 2;
+    ASSERT_EQ(FormRow(values, 0, 0, loop, RowDestination::Memory, run), RowOutcome::Formed);
+    PumpMessages();
+    RunState = 0;
+    ASSERT_EQ(ResultCount, 0);
+    ASSERT_NE(MemoryRows[0], nullptr);
+    EXPECT_EQ(MemoryRows[0]->elapsedMs, 0u);
+    EXPECT_EQ(MemoryRows[0]->values[0][0], 3600.0);
+    EXPECT_EQ(MemoryRows[0]->values[0][1], 0.0) << "nothing integrated yet";
+    ResetRowPipeline();
 }
 
 // The main window's refresh asks the view to leave high-speed mode, perhaps
