@@ -210,6 +210,55 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     EXPECT_TRUE(program_.Close());
 }
 
+// A schedule after a manual log whose appended rows were not saved: START
+// offers to clear them (Cancel keeps them and opens no Scheduler), then to
+// save them; the test's file starts with its heading, and the end of the
+// test waits for no answer.
+TEST_F(OperatorProgramTest, AScheduleAfterAnAppendRunStartsOnClearedResults)
+{
+    ChooseSelections();
+    ASSERT_TRUE(TickControl(kManualLog));
+    ASSERT_TRUE(TypeInto(kInterval, "1"));
+    ASSERT_TRUE(PressRunButton("PAUSE"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
+    ASSERT_TRUE(PressControl(kAppend));
+    ASSERT_TRUE(WaitUntil([&] { return ListedRows() == 1; }, 30000));
+    ASSERT_TRUE(PressRunButton("START"));
+    const size_t rowsBytes = ReadFileBytes(results_).size();
+
+    ASSERT_TRUE(TickControl(kScheduledTesting));
+    const std::string offer = "Scheduled tests start on cleared results";
+    ASSERT_TRUE(PressControl(14034));
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDCANCEL).rfind(offer, 0), 0u);
+    program_.Settle();
+    EXPECT_EQ(program_.Dialog("Scheduler", 0), nullptr) << "Cancel opens no Scheduler";
+    EXPECT_EQ(ListedRows(), 1);
+    EXPECT_EQ(ReadFileBytes(results_).size(), rowsBytes);
+
+    ASSERT_TRUE(PressControl(14034));
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind(offer, 0), 0u);
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO), "Would you like to save your Multilog results");
+    const std::string tests = folder_ + "after append\\";
+    CreateFolderPath(tests.c_str());
+    ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
+    ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
+    auto testLines = [&] {
+        const std::vector<std::string> files = FilesIn(tests, "Scheduled Test #*.txt");
+        return files.size() == 1 ? FileLines(tests + files[0]) : Lines{};
+    };
+    EXPECT_TRUE(WaitUntil([&] { return testLines().size() >= 4; }, 60000)) << testLines().size() << " lines";
+    ASSERT_TRUE(PressRunButton("START"));
+    EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
+                          60000));
+    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "the end of the test asked";
+    const Lines lines = testLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "#8193685");
+    EXPECT_EQ(lines[1].rfind("Time,", 0), 0u) << lines[1];
+    EXPECT_EQ(ListedRows(), 0);
+    EXPECT_TRUE(program_.Close());
+}
+
 TEST_F(OperatorProgramTest, OpensEveryViewAndReadsWritesSavesAndLoadsTheConfiguration)
 {
     struct View {

@@ -7,11 +7,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/numbers.h"
@@ -837,6 +839,79 @@ TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], kCsvNoFileNameText);
+}
+
+// START in "Scheduled testing" while results are kept: the schedule's tests
+// start on cleared results, so START offers to clear them (and to save them
+// first); Cancel, or a save that did not happen, opens no Scheduler.
+TEST_F(MeasureView, AScheduleStartsOnlyOnClearedResults)
+{
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&classes);
+    // The Scheduler, when it opens, is closed as Cancel would close it.
+    struct SchedulerCloser {
+        std::atomic<bool> done{false};
+        std::atomic<int> opened{0};
+        std::thread thread{[this] {
+            while (!done) {
+                HWND scheduler = FindWindowA("#32770", "Scheduler");
+                if (scheduler && IsWindowVisible(scheduler)) {
+                    ++opened;
+                    PostMessageA(scheduler, WM_COMMAND, IDCANCEL, 0);
+                    while (IsWindow(scheduler) && !done) Sleep(10);
+                }
+                Sleep(10);
+            }
+        }};
+        ~SchedulerCloser()
+        {
+            done = true;
+            thread.join();
+        }
+    } closer;
+    const std::string kOffer = "Scheduled tests start on cleared results";
+    struct Case {
+        const char* name;
+        int offer;     // the answer to the offer
+        int save;      // the answer to the save question
+        bool opened;   // the Scheduler opened, on cleared results
+    } cases[] = {
+        {"Cancel", IDCANCEL, IDNO, false},
+        {"the save not made", IDOK, IDYES, false},
+        {"OK, not saved", IDOK, IDNO, true},
+    };
+    SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataMode = 0;
+        LogRows(3);
+        Command(14045);  // APPEND
+        ASSERT_EQ(ResultsUnsaved, 1);
+        DataMode = 2;
+        closer.opened = 0;
+        std::vector<std::string> shown;
+        SetMessageBoxHook([&shown, &c, &kOffer](HWND, const char* text, const char*, UINT) {
+            shown.push_back(text);
+            if (shown.back().rfind(kOffer, 0) == 0) return c.offer;
+            return shown.back() == kSaveResultsQuestion ? c.save : IDOK;
+        });
+        Command(kRunButton);
+        SetMessageBoxHook({});
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].rfind(kOffer, 0), 0u) << shown[0];
+        EXPECT_EQ(closer.opened.load(), c.opened ? 1 : 0);
+        EXPECT_EQ(FileRowValues().empty(), c.opened);
+        EXPECT_EQ(ResultCount, c.opened ? -1 : 2);
+        EXPECT_EQ(RunState.load(), 0);
+    }
+    SetFileDialogHook({});
+    // With no results there is nothing to offer.
+    std::vector<std::string> shown;
+    AnswerBoxes(&shown, {});
+    Command(kRunButton);
+    SetMessageBoxHook({});
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(closer.opened.load(), 2);
 }
 
 // Entering high-speed mode starts the results afresh: the rows held in
