@@ -192,6 +192,8 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
         SCOPED_TRACE("a scheduled test");
         ASSERT_TRUE(TickControl(kScheduledTesting));
         ASSERT_TRUE(PressControl(14034));  // START opens the Scheduler
+        // The direct log's rows are still the results: they are cleared first.
+        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("Scheduled tests start on cleared results", 0), 0u);
         const std::string tests = folder_ + "scheduled\\";
         CreateFolderPath(tests.c_str());
         ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
