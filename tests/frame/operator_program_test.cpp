@@ -105,6 +105,25 @@ protected:
         ASSERT_TRUE(PressRunButton("START"));
     }
 
+    // In the open Scheduler: one test into the folder, started at once and
+    // run until its file holds `lines` lines, then STOP, which ends it; the
+    // schedule, now empty, ends too. The lines of the test's file.
+    Lines RunOneScheduledTest(const std::string& folder, size_t lines)
+    {
+        CreateFolderPath(folder.c_str());
+        auto fileLines = [&] {
+            const std::vector<std::string> files = FilesIn(folder, "Scheduled Test #*.txt");
+            return files.size() == 1 ? FileLines(folder + files[0]) : Lines{};
+        };
+        EXPECT_TRUE(ScheduleTestAndStartNow(program_, folder, {{{kWatts, PhasePh1}}}));
+        EXPECT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
+        EXPECT_TRUE(WaitUntil([&] { return fileLines().size() >= lines; }, 60000)) << fileLines().size() << " lines";
+        EXPECT_TRUE(PressRunButton("START"));
+        EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
+                              60000));
+        return fileLines();
+    }
+
     // READ KZB or SET UP KZB, to its end: the transfer releases the
     // instrument with five "SUSPEN,OFF".
     void TransferConfiguration(int button)
@@ -194,20 +213,7 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
         ASSERT_TRUE(PressControl(14034));  // START opens the Scheduler
         // The direct log's rows are still the results: they are cleared first.
         EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("Scheduled tests start on cleared results", 0), 0u);
-        const std::string tests = folder_ + "scheduled\\";
-        CreateFolderPath(tests.c_str());
-        ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
-        ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
-        auto testRows = [&] {
-            const std::vector<std::string> files = FilesIn(tests, "Scheduled Test #*.txt");
-            return files.size() == 1 ? FileLines(tests + files[0]).size() : 0u;
-        };
-        EXPECT_TRUE(WaitUntil([&] { return testRows() >= 5; }, 60000)) << testRows() << " lines";
-        // STOP ends the test; the schedule, now empty, ends too.
-        ASSERT_TRUE(PressRunButton("START"));
-        EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
-                              60000));
-        EXPECT_GE(testRows(), 5u);
+        EXPECT_GE(RunOneScheduledTest(folder_ + "scheduled\\", 5).size(), 5u);
     }
     EXPECT_TRUE(program_.Close());
 }
@@ -240,20 +246,8 @@ TEST_F(OperatorProgramTest, AScheduleAfterAnAppendRunStartsOnClearedResults)
     ASSERT_TRUE(PressControl(14034));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind(offer, 0), 0u);
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO), "Would you like to save your Multilog results");
-    const std::string tests = folder_ + "after append\\";
-    CreateFolderPath(tests.c_str());
-    ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
-    ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
-    auto testLines = [&] {
-        const std::vector<std::string> files = FilesIn(tests, "Scheduled Test #*.txt");
-        return files.size() == 1 ? FileLines(tests + files[0]) : Lines{};
-    };
-    EXPECT_TRUE(WaitUntil([&] { return testLines().size() >= 4; }, 60000)) << testLines().size() << " lines";
-    ASSERT_TRUE(PressRunButton("START"));
-    EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
-                          60000));
+    const Lines lines = RunOneScheduledTest(folder_ + "after append\\", 4);
     EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "the end of the test asked";
-    const Lines lines = testLines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "#8193685");
     EXPECT_EQ(lines[1].rfind("Time,", 0), 0u) << lines[1];
