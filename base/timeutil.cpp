@@ -49,6 +49,14 @@ uint64_t DurationToMs(const DurationParts& parts, bool calendar)
     return (((days * 24 + parts.wHour) * 60 + parts.wMinute) * 60 + parts.wSecond) * 1000 + parts.wMilliseconds;
 }
 
+uint64_t CalendarMs(const SYSTEMTIME& time)
+{
+    FILETIME file;
+    if (!SystemTimeToFileTime(&time, &file)) return 0;
+    const uint64_t ticks = (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+    return ticks / 10000;  // 100 ns ticks
+}
+
 DurationParts MsToDuration(uint64_t ms, bool calendar)
 {
     DurationParts parts{};

@@ -18,8 +18,15 @@ uint64_t GetTimeMs();
 uint64_t CounterToMs(int64_t counter, int64_t frequency);
 
 // With the calendar flag, years and months count as 30.4375-day months and the
-// days are added; without it the record is a time of day.
+// days are added; without it the record is a time of day. A length for
+// showing, not a point in time: 31 December and 1 January can give the same
+// count. Points in time are compared with CalendarMs.
 uint64_t DurationToMs(const DurationParts& parts, bool calendar);
+// A local date and time as milliseconds on the real calendar (those of its
+// FILETIME), so that every month and leap year has its true length and two
+// dates compare and subtract as the clock on the wall does. 0 for a record
+// that is no date (a 31 June, a month 13).
+uint64_t CalendarMs(const SYSTEMTIME& time);
 // Without the calendar flag the hours are not reduced to days. Every field
 // keeps the low 16 bits of its value.
 DurationParts MsToDuration(uint64_t ms, bool calendar);

@@ -110,17 +110,13 @@ std::string ReadInto(ConfigParameter& own, ConfigParameter& target, const Config
         ReadConfigValue(target.index, target.text, kParamTextSize, slot);
         return FieldText(target.text);
     }
-    try {
-        int32_t code = ReadConfigInt(target.index, static_cast<int32_t>(target.minimum),
-                                     static_cast<int32_t>(target.maximum), slot);
-        target.value = configClass ? InstrumentCodeToPosition(*configClass, id, code, slot.phaseCount,
-                                                              target.options.size())
-                                   : code;
-    } catch (int) {
-        // The dual-screen series keeps the value it had when a setting cannot
-        // be read.
-        if (!configClass || *configClass != ConfigKzb64) throw;
-    }
+    // A setting that cannot be read is a failure for every series: the
+    // caller hears of it and the target keeps the value it had.
+    int32_t code = ReadConfigInt(target.index, static_cast<int32_t>(target.minimum),
+                                 static_cast<int32_t>(target.maximum), slot);
+    target.value = configClass ? InstrumentCodeToPosition(*configClass, id, code, slot.phaseCount,
+                                                          target.options.size())
+                               : code;
     return GetOptionString(target.options, target.value);
 }
 
@@ -211,6 +207,17 @@ void LogRangeRefusal(const char* name, int id, const ConfigParameter& record)
     WriteCommsLog(line.c_str());
 }
 
+// A whole transfer's link: false, once the operator has been told and a link
+// opened here closed again, when it is not open.
+bool ReachesInstrument(InstrumentSlot& slot, bool openedHere)
+{
+    if (slot.linkOpen) return true;
+    ShowMessageBox(ActiveWindowOfCallingThread(), LinkOpenFailureText(slot).c_str(), kTransferCaption,
+                   MB_OK | MB_ICONEXCLAMATION);
+    if (openedHere) ControlLink(LinkClose, slot);
+    return false;
+}
+
 }  // namespace
 
 bool instrument_config::WriteParameter(int id, InstrumentSlot& slot, bool linkOpen)
@@ -247,6 +254,8 @@ bool instrument_config::ReadFromInstrument(InstrumentSlot& slot, bool openAndClo
     const char* const* names = ParamNameBlockForSeries(slot.seriesCode);
     if (!names) return false;
     if (openAndClose) ControlLink(LinkOpen, slot);
+    // Nothing can be read: said once, rather than once for each setting.
+    if (!ReachesInstrument(slot, openAndClose)) return false;
 
     SendCommand(kControlByteText, slot);
     DrainInput(slot, kSettleMs);
@@ -286,12 +295,7 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
     if (openAndClose) ControlLink(LinkOpen, slot);
     // Nothing can reach an instrument: said once, and every change stays
     // marked for the next write.
-    if (!slot.linkOpen) {
-        ShowMessageBox(ActiveWindowOfCallingThread(), LinkOpenFailureText(slot).c_str(), kTransferCaption,
-                       MB_OK | MB_ICONEXCLAMATION);
-        if (openAndClose) ControlLink(LinkClose, slot);
-        return false;
-    }
+    if (!ReachesInstrument(slot, openAndClose)) return false;
 
     DrainInput(slot, kSettleMs);
     Sleep(kSettleMs);

@@ -235,14 +235,14 @@ bool ReadCsvLine(FILE* file, std::string& line, bool* bad)
     return true;
 }
 
-// What the rows of an import are read with.
-int ParseRowValues(bool marker, const char* text, double* values, int count)
+// One value field of an import's row.
+bool ParseRowValue(bool marker, const std::string& field, double* value)
 {
-    if (marker) return ParseExponentList(text, values, count);
+    if (marker) return ParseExponentList(field.c_str(), value, 1) == 1;
     // The plain reader takes a first byte of 0x80 or more for the binary
     // number form, which a text file never holds.
-    if (static_cast<unsigned char>(text[0]) >= 0x80) return -1;
-    return count ? ParseValueList(text, values, count) : 0;
+    if (static_cast<unsigned char>(field[0]) >= 0x80) return false;
+    return ParseValueList(field.c_str(), value, 1) == 1;
 }
 
 }  // namespace
@@ -418,28 +418,35 @@ CsvExportOutcome SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int6
     return ExportMemoryResultsToCsv(owner, chosen.c_str(), rows, count);
 }
 
-CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const int (&counts)[kResultInstrumentCount],
+CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const std::vector<CsvColumn>& columns,
                                    FILE* target)
 {
     CsvRowsCopied copied{};
-    int total = 0;
-    for (int count : counts) total += count;
-    std::vector<double> values(static_cast<size_t>(total) + 1);
+    CsvRowCalendar calendar;
+    std::vector<std::string> fields;
     std::string line;
     bool bad = false;
     while (ReadCsvLine(source, line, &bad)) {
         ResultRow row{};
-        const char* valueText = nullptr;
-        if (bad || !ReadCsvRowTime(line.c_str(), row, &valueText)) return copied;
+        size_t first = 0;
+        if (bad) return copied;
+        SplitCsvFields(line.c_str(), fields);
+        if (!ReadCsvRowTime(fields, row, &first, calendar)) return copied;
         if (copied.rows == 0) copied.firstFileTime = row.localFileTime;
-        // Elapsed on one and the same date: a log past midnight wraps.
-        row.elapsedMs = static_cast<uint32_t>(static_cast<int64_t>(row.localFileTime - copied.firstFileTime) / 10000);
-        if (ParseRowValues(exponentForm, valueText, values.data(), total) != total) return copied;
-        // No value we write is beyond a double.
-        for (int v = 0; v < total; ++v)
-            if (!std::isfinite(values[static_cast<size_t>(v)])) return copied;
-        for (int k = 0, v = 0; k < kResultInstrumentCount; ++k)
-            for (int i = 0; i < counts[k]; ++i) row.values[k][i] = values[static_cast<size_t>(v++)];
+        // Rows before the first (a clock set back) count from it.
+        const uint64_t elapsed =
+            row.localFileTime > copied.firstFileTime ? (row.localFileTime - copied.firstFileTime) / 10000 : 0;
+        row.elapsedMs = static_cast<uint32_t>(elapsed);
+        // A value per column, each to its own item, whatever the order of
+        // the instruments, equations and notes in the heading.
+        if (fields.size() < first + columns.size()) return copied;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            double value = 0.0;
+            // No value we write is beyond a double.
+            if (!ParseRowValue(exponentForm, fields[first + c], &value) || !std::isfinite(value)) return copied;
+            const CsvColumn& column = columns[c];
+            if (column.instrument >= 0) row.values[column.instrument][column.item] = value;
+        }
         if (std::fwrite(&row, sizeof row, 1, target) != 1) return copied;
         ++copied.rows;
     }
@@ -478,11 +485,7 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
     auto& candidate = selections->records;
     std::memcpy(candidate, MultilogRecords, sizeof MultilogRecords);
     ApplyCsvHeading(*heading, candidate);
-    int counts[kMultilogSlotCount];
-    for (int k = 0; k < kMultilogSlotCount; ++k) {
-        candidate[k].resend = 1;
-        counts[k] = std::min(candidate[k].itemCount, kResultValuesPerInstrument);
-    }
+    for (int k = 0; k < kMultilogSlotCount; ++k) candidate[k].resend = 1;
 
     WaitCursor cursor;
     const std::string scratch = std::string(ResultsFilePath) + ".import";
@@ -493,7 +496,7 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
         std::unique_ptr<FILE, int (*)(FILE*)> targetOwner(target, std::fclose);
         const ResultsFileHeader header = MakeResultsFileHeader(candidate, true);
         if (std::fwrite(&header, sizeof header, 1, target) == 1)
-            copied = CopyCsvRowsToResults(source, marker, counts, target);
+            copied = CopyCsvRowsToResults(source, marker, heading->columns, target);
     }
     const bool written = copied.complete;
     const int64_t rows = copied.rows;

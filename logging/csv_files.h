@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "logging/csv_format.h"
 #include "logging/result_row.h"
 
 constexpr size_t kCsvPathSize = 260;
@@ -103,16 +104,17 @@ std::string AskCsvSavePath(HWND owner);
 bool ConfirmCsvOverwrite(HWND owner, const char* path);
 
 // The row lines left in source, each written to target as a results-file
-// row (values dealt out by the item counts of the four instruments, read
-// with ParseExponentList when exponentForm, else as plain numbers).
-// complete only when every line was understood (a time of day, as many
-// finite values as items) and written.
+// row: the value of each column to the item the heading gave it (columns,
+// CsvHeading), read with ParseExponentList when exponentForm, else as plain
+// numbers; the elapsed times from the first row on the calendar of
+// ReadCsvRowTime. complete only when every line was understood (a time of
+// day, a finite value for every column) and written.
 struct CsvRowsCopied {
     bool complete;
     int64_t rows;
     uint64_t firstFileTime;  // the time of the first row, the base of the elapsed times
 };
-CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const int (&counts)[kResultInstrumentCount],
+CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const std::vector<CsvColumn>& columns,
                                    FILE* target);
 
 enum class CsvImportOutcome { Cancelled, Imported, Invalid };

@@ -30,8 +30,10 @@ constexpr const char* kVloInputPrefix = "VLOInput";
 constexpr const char* kVloOutputPrefix = "VLOOutput";
 // The longest field text compared with equation names.
 constexpr size_t kEquationFieldSize = 128;
-// Imported rows carry this date unless a date column gives another.
+// Imported rows start on this date unless a date column gives another.
 constexpr WORD kImportYear = 2009, kImportMonth = 12, kImportDay = 1;
+constexpr uint64_t kTicksPerMs = 10000;  // FILETIME counts 100 ns
+constexpr uint64_t kTicksPerDay = 86400000ull * kTicksPerMs;
 
 std::string EquationHeading(int k, const MultilogRecord& record, int i)
 {
@@ -70,12 +72,18 @@ bool ReadInstrumentPart(const std::string& text, int* k)
     return true;
 }
 
-bool AddItem(CsvHeading& heading, int k, int32_t code, int32_t phase)
+// The item of one column. A 61st item is passed over, but its column stays
+// in the rows: its values are read and go nowhere.
+void AddItem(CsvHeading& heading, int k, int32_t code, int32_t phase)
 {
     int& count = heading.itemCount[k];
-    if (count >= kMaxMultilogItems) return false;  // a 61st item is passed over
-    heading.items[k].items[count++] = MultilogItem{code, phase};
-    return true;
+    if (count >= kMaxMultilogItems) {
+        heading.columns.push_back(CsvColumn{-1, -1});
+        return;
+    }
+    heading.items[k].items[count] = MultilogItem{code, phase};
+    heading.columns.push_back(CsvColumn{k, count});
+    ++count;
 }
 
 // An instrument parameter heading: label, phase, "KZB" and the instrument.
@@ -88,8 +96,8 @@ int ReadParameterField(const std::string& field, CsvHeading& heading)
         const int function = static_cast<int>(row.functionIndex);
         const bool phPh = function >= kFirstPhPhFunction && function <= kLastPhPhFunction;
         for (int conversion = 0; conversion < (phPh ? kPhPhConversionCount : 1); ++conversion) {
-            const std::string start = "," + FunctionLabel(function, conversion) + " " +
-                                      PhaseName(static_cast<int>(row.phase)) + " ";
+            const std::string start =
+                FunctionLabel(function, conversion) + " " + PhaseName(static_cast<int>(row.phase)) + " ";
             if (field.compare(0, start.size(), start) != 0) continue;
             int k = 0;
             if (!ReadInstrumentPart(field.substr(start.size()), &k)) return -1;
@@ -121,39 +129,61 @@ double ReadDouble(const std::string& text)
     return std::isfinite(value) ? value : 0.0;
 }
 
-// The parts of an analogue heading split at "_": the number after the
+// An analogue heading cut at its first count - 1 "_": the last part is the
+// rest, "_" and all, so that a name holding "_" comes back whole.
+std::vector<std::string> SplitParts(const std::string& text, size_t count)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() + 1 < count) {
+        const size_t next = text.find('_', start);
+        if (next == std::string::npos) break;
+        parts.push_back(text.substr(start, next - start));
+        start = next + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The parts of an analogue heading (at most count): the number after the
 // prefix (1 to 20) and "KZB" with the instrument; false when either is
 // missing or out of range.
-bool ReadVloHeadingHead(const std::string& text, size_t prefixLength, std::vector<std::string>& parts, int* number,
-                        int* k)
+bool ReadVloHeadingHead(const std::string& text, size_t prefixLength, size_t count, std::vector<std::string>& parts,
+                        int* number, int* k)
 {
-    SplitString(text, '_', parts, false);
+    parts = SplitParts(text, count);
     return parts.size() >= 2 && ReadSmallNumber(parts[0].substr(prefixLength), number) && *number >= 1 &&
            *number <= kMaxVloNumber && ReadInstrumentPart(parts[1], k);
 }
 
-// "VLOInput<n>_KZB<k>[_scale[_name[_unit]]]".
+// "VLOInput<n>_KZB<k>[_scale[_name[_unit]]]": the unit is what follows the
+// last "_" (units cannot hold one), the name all between.
 bool ReadVloInputField(const std::string& text, CsvHeading& heading)
 {
     std::vector<std::string> parts;
     int number = 0, k = 0;
-    if (!ReadVloHeadingHead(text, std::strlen(kVloInputPrefix), parts, &number, &k)) return false;
+    if (!ReadVloHeadingHead(text, std::strlen(kVloInputPrefix), 4, parts, &number, &k)) return false;
     AddItem(heading, k, kVloInputCodeBase + number, PhaseVlo);
     VloInputDef& input = heading.inputs[k][number];
     input = VloInputDef{};
     input.number = number;
     if (parts.size() > 2) input.scale = ReadDouble(parts[2]);
-    if (parts.size() > 3) CopyBounded(input.name, parts[3].c_str());
-    if (parts.size() > 4) CopyBounded(input.unit, parts[4].c_str());
+    if (parts.size() > 3) {
+        const std::string& rest = parts[3];
+        const size_t last = rest.rfind('_');
+        CopyBounded(input.name, rest.substr(0, last).c_str());
+        if (last != std::string::npos) CopyBounded(input.unit, rest.substr(last + 1).c_str());
+    }
     return true;
 }
 
-// "VLOOutput<n>_KZB<k>[_code[_phase[_scale[_offset[_name]]]]]".
+// "VLOOutput<n>_KZB<k>[_code[_phase[_scale[_offset[_name]]]]]": the name is
+// all after the offset.
 bool ReadVloOutputField(const std::string& text, CsvHeading& heading)
 {
     std::vector<std::string> parts;
     int number = 0, k = 0;
-    if (!ReadVloHeadingHead(text, std::strlen(kVloOutputPrefix), parts, &number, &k)) return false;
+    if (!ReadVloHeadingHead(text, std::strlen(kVloOutputPrefix), 7, parts, &number, &k)) return false;
     AddItem(heading, k, kVloOutputCodeBase + number, 0);
     VloOutputDef& output = heading.outputs[k][number];
     output = VloOutputDef{};
@@ -168,6 +198,25 @@ bool ReadVloOutputField(const std::string& text, CsvHeading& heading)
     if (parts.size() > 5) output.zeroOffset = ReadDouble(parts[5]);
     if (parts.size() == 7) CopyBounded(output.name, parts[6].c_str());
     return true;
+}
+
+// What a heading of three decimals gives for a value that is now live: the
+// live value when the heading's is that value rounded.
+double NoLessExact(double read, double live)
+{
+    return ReadDouble(StringPrintf("%0.3f", live)) == read ? live : read;
+}
+
+// The FILETIME of midnight of a date; false for a record that is no date.
+bool DayStart(WORD year, WORD month, WORD day, uint64_t* ticks)
+{
+    SYSTEMTIME date{};
+    date.wYear = year;
+    date.wMonth = month;
+    date.wDay = day;
+    const uint64_t ms = CalendarMs(date);
+    *ticks = ms * kTicksPerMs;
+    return ms != 0;
 }
 
 }  // namespace
@@ -204,7 +253,7 @@ std::string CsvItemHeading(int k, const MultilogRecord& record, int i)
         const int n = item.code - kVloInputCodeBase;
         if (n < 1 || n > kMaxVloNumber) return std::string();
         const VloInputDef& input = record.inputs[n];
-        return StringPrintf("VLOInput%d_KZB%d_%0.3f_%.*s_%.*s", n, instrument, input.scale,
+        return StringPrintf("VLOInput%d_KZB%d_%s_%.*s_%.*s", n, instrument, CsvScaleText(input.scale).c_str(),
                             static_cast<int>(sizeof input.name), input.name, static_cast<int>(sizeof input.unit),
                             input.unit);
     }
@@ -212,8 +261,9 @@ std::string CsvItemHeading(int k, const MultilogRecord& record, int i)
         const int n = item.code - kVloOutputCodeBase;
         if (n < 1 || n > kMaxVloNumber) return std::string();
         const VloOutputDef& output = record.outputs[n];
-        return StringPrintf("VLOOutput%d_KZB%d_%d_%d_%0.3f_%0.3f_%.*s", n, instrument, output.sourceCode,
-                            output.sourcePhase, output.scale, output.zeroOffset, static_cast<int>(sizeof output.name),
+        return StringPrintf("VLOOutput%d_KZB%d_%d_%d_%s_%s_%.*s", n, instrument, output.sourceCode,
+                            output.sourcePhase, CsvScaleText(output.scale).c_str(),
+                            CsvScaleText(output.zeroOffset).c_str(), static_cast<int>(sizeof output.name),
                             output.name);
     }
     int function = 0, group = 0;
@@ -230,7 +280,8 @@ std::string CsvHeadingLine(const MultilogRecord (&records)[kMultilogSlotCount], 
     if (style.dateColumn) line += style.separator + std::string(kDateHeading);
     for (int k = 0; k < kMultilogSlotCount; ++k) {
         const int count = std::min(records[k].itemCount, kMaxMultilogItems);
-        for (int i = 0; i < count; ++i) line += style.separator + CsvItemHeading(k, records[k], i);
+        for (int i = 0; i < count; ++i)
+            line += style.separator + CsvTextField(CsvItemHeading(k, records[k], i), style.separator);
     }
     if (style.notesColumn) line += style.separator + std::string("Notes");
     return line;
@@ -261,9 +312,66 @@ std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMu
     }
     if (style.notesColumn) {
         line += style.separator;
-        if (note) line.append(note, strnlen(note, 127));
+        if (note) line += CsvTextField(std::string(note, strnlen(note, 127)), style.separator);
     }
     return line;
+}
+
+std::string CsvTextField(const std::string& text, char separator)
+{
+    std::string field = text;
+    std::replace(field.begin(), field.end(), '\r', ' ');
+    std::replace(field.begin(), field.end(), '\n', ' ');
+    if (field.find(separator) == std::string::npos && field.find('"') == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string CsvScaleText(double value)
+{
+    if (std::isfinite(value)) {
+        for (int decimals = 3; decimals <= 17; ++decimals) {
+            std::string text = StringPrintf("%.*f", decimals, value);
+            if (std::strtod(text.c_str(), nullptr) == value) return text;
+        }
+        return StringPrintf("%.17g", value);
+    }
+    return StringPrintf("%0.3f", value);
+}
+
+void SplitCsvFields(const char* line, std::vector<std::string>& fields)
+{
+    // The strings of the line before are reused: an import splits every row.
+    size_t count = 0;
+    const char* cursor = line;
+    for (;;) {
+        if (count == fields.size()) fields.emplace_back();
+        std::string& field = fields[count++];
+        field.clear();
+        if (*cursor == '"') {
+            for (++cursor; *cursor; ++cursor) {
+                if (*cursor == '"') {
+                    if (cursor[1] != '"') {
+                        ++cursor;
+                        break;
+                    }
+                    ++cursor;
+                }
+                field += *cursor;
+            }
+        }
+        // Unquoted text, or what follows a closing quote, up to the next ",".
+        const char* comma = std::strchr(cursor, ',');
+        const size_t length = comma ? static_cast<size_t>(comma - cursor) : std::strlen(cursor);
+        field.append(cursor, length);
+        if (!comma) break;
+        cursor = comma + 1;
+    }
+    fields.resize(count);
 }
 
 int HasCsvMarker(const char* line)
@@ -325,16 +433,13 @@ bool ReadCsvHeading(const char* line, CsvHeading& heading)
 {
     heading = CsvHeading{};
     if (std::strncmp(line, kTimeHeading, 4) != 0) return false;
-    const char* cursor = std::strchr(line, ',');
-    if (cursor && std::strncmp(cursor, ",Date", 5) == 0 && (cursor[5] == ',' || cursor[5] == '\0'))
-        cursor = std::strchr(cursor + 1, ',');
-    while (cursor) {
-        const char* next = std::strchr(cursor + 1, ',');
-        // The field with its leading ",".
-        const std::string field(cursor, next ? static_cast<size_t>(next - cursor) : std::strlen(cursor));
-        const std::string text = field.substr(1);
-        cursor = next;
-        const int parameter = ReadParameterField(field, heading);
+    std::vector<std::string> fields;
+    SplitCsvFields(line, fields);
+    size_t first = 1;
+    if (fields.size() > 1 && fields[1] == kDateHeading) first = 2;
+    for (size_t f = first; f < fields.size(); ++f) {
+        const std::string& text = fields[f];
+        const int parameter = ReadParameterField(text, heading);
         if (parameter < 0) return false;
         if (parameter > 0) continue;
         if (ReadEquationField(text, heading)) continue;
@@ -355,9 +460,26 @@ bool ReadCsvHeading(const char* line, CsvHeading& heading)
 void ApplyCsvHeading(const CsvHeading& heading, MultilogRecord (&records)[kMultilogSlotCount])
 {
     for (int k = 0; k < kMultilogSlotCount; ++k) {
+        struct Definitions {
+            VloInputDef inputs[kVloDefinitionCount];
+            VloOutputDef outputs[kVloDefinitionCount];
+        };
+        auto live = std::make_unique<Definitions>();
+        std::memcpy(live->inputs, records[k].inputs, sizeof live->inputs);
+        std::memcpy(live->outputs, records[k].outputs, sizeof live->outputs);
         RebuildMultilogRecord(k, records[k], heading.items[k]);
         std::memcpy(records[k].inputs, heading.inputs[k], sizeof records[k].inputs);
         std::memcpy(records[k].outputs, heading.outputs[k], sizeof records[k].outputs);
+        for (int n = 1; n <= kMaxVloNumber; ++n) {
+            VloInputDef& input = records[k].inputs[n];
+            if (input.number != 0 && live->inputs[n].number == input.number)
+                input.scale = NoLessExact(input.scale, live->inputs[n].scale);
+            VloOutputDef& output = records[k].outputs[n];
+            if (output.number != 0 && live->outputs[n].number == output.number) {
+                output.scale = NoLessExact(output.scale, live->outputs[n].scale);
+                output.zeroOffset = NoLessExact(output.zeroOffset, live->outputs[n].zeroOffset);
+            }
+        }
     }
 }
 
@@ -380,35 +502,42 @@ bool ParseCsvHeader(const char* line, MultilogRecord (&records)[kMultilogSlotCou
     return true;
 }
 
-bool ReadCsvRowTime(const char* line, ResultRow& row, const char** values)
+bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size_t* firstValue,
+                    CsvRowCalendar& calendar)
 {
-    const char* comma = std::strchr(line, ',');
-    if (!comma) return false;
-    const std::string timeText(line, static_cast<size_t>(comma - line));
+    if (fields.size() < 2) return false;
     short hour = 0, minute = 0, second = 0, ms = 0;
-    if (std::sscanf(timeText.c_str(), "%hd:%hd:%hd.%hd", &hour, &minute, &second, &ms) != 4) return false;
+    if (std::sscanf(fields[0].c_str(), "%hd:%hd:%hd.%hd", &hour, &minute, &second, &ms) != 4) return false;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0 || ms > 999)
         return false;
-    SYSTEMTIME time{};
-    time.wYear = kImportYear;
-    time.wMonth = kImportMonth;
-    time.wDay = kImportDay;
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    time.wMilliseconds = static_cast<WORD>(ms);
-    FILETIME fileTime;
-    if (!SystemTimeToFileTime(&time, &fileTime)) return false;
-    row.localFileTime = (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
-    *values = comma + 1;
-    short year = 0, month = 0, day = 0;
-    if (std::sscanf(comma + 1, "%hd/%hd/%hd", &year, &month, &day) == 3) {
+    const uint64_t timeOfDay =
+        (((static_cast<uint64_t>(hour) * 60 + static_cast<uint64_t>(minute)) * 60 + static_cast<uint64_t>(second)) *
+             1000 +
+         static_cast<uint64_t>(ms)) *
+        kTicksPerMs;
+    *firstValue = 1;
+    uint64_t day = 0;
+    bool dated = false;
+    short year = 0, month = 0, date = 0;
+    if (std::sscanf(fields[1].c_str(), "%hd/%hd/%hd", &year, &month, &date) == 3) {
         row.localTime = SYSTEMTIME{};
         row.localTime.wYear = static_cast<WORD>(year);
         row.localTime.wMonth = static_cast<WORD>(month);
-        row.localTime.wDay = static_cast<WORD>(day);
-        const char* next = std::strchr(comma + 1, ',');
-        *values = next ? next + 1 : comma + 1 + std::strlen(comma + 1);
+        row.localTime.wDay = static_cast<WORD>(date);
+        *firstValue = 2;
+        dated = DayStart(row.localTime.wYear, row.localTime.wMonth, row.localTime.wDay, &day);
     }
+    if (!dated) {
+        if (!calendar.started) {
+            DayStart(kImportYear, kImportMonth, kImportDay, &day);
+        } else {
+            day = calendar.day;
+            if (timeOfDay < calendar.timeOfDay) day += kTicksPerDay;
+        }
+    }
+    calendar.started = true;
+    calendar.day = day;
+    calendar.timeOfDay = timeOfDay;
+    row.localFileTime = day + timeOfDay;
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "logging/multilog.h"
 #include "logging/result_row.h"
@@ -59,6 +60,20 @@ std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMu
 // One value as the files carry it: scientific with 5 decimals (2.30500E2),
 // the first "." replaced by the decimal mark.
 std::string CsvValueText(double value, char decimalMark);
+// A heading or a note as a field of a line: kept in its own field whatever
+// the operator typed. Line breaks become blanks (a row is one line); a text
+// holding the separator or a double quote is put in double quotes with its
+// own quotes doubled, as spreadsheets read it (Temp, inlet is written
+// "Temp, inlet" with its quotes).
+std::string CsvTextField(const std::string& text, char separator);
+// An analogue scale or zero offset in a heading: at least three decimals
+// (2.500) and as many more as it takes to read back the same number
+// (0.0025), so that an import gives the next run the scale that was logged.
+std::string CsvScaleText(double value);
+// The fields of a line of the "," format. A field that begins with a double
+// quote runs to its closing quote, a doubled quote in it read as one and a
+// "," as text; any other field runs to the next "," as it always has.
+void SplitCsvFields(const char* line, std::vector<std::string>& fields);
 
 // 2 for the marker line, 0 for "#" followed by another number, 1 otherwise.
 int HasCsvMarker(const char* line);
@@ -72,15 +87,25 @@ int ParseExponentList(const char* text, double* out, int max);
 // 0.000 becomes 0, 1200 becomes 12, 100 stays).
 void TrimTrailingZeros(char* text);
 
-// The four records a heading line stands for, and the phase-to-phase
-// "Conversion" (configuration parameter 134) it implies per instrument
-// (-1: leave as it is). Nothing live is touched until ApplyCsvHeading.
+// Where the values of one column of the rows go: item `item` of instrument
+// `instrument` (0 to 3), or nowhere (instrument -1) for a column that would
+// have been a 61st item.
+struct CsvColumn {
+    int instrument;
+    int item;
+};
+// The four records a heading line stands for, where each value column goes
+// (in the order of the line, after the time and date), and the
+// phase-to-phase "Conversion" (configuration parameter 134) it implies per
+// instrument (-1: leave as it is). Nothing live is touched until
+// ApplyCsvHeading.
 struct CsvHeading {
     MultilogItemList items[kMultilogSlotCount] = {};
     int itemCount[kMultilogSlotCount] = {};
     VloInputDef inputs[kMultilogSlotCount][kVloDefinitionCount] = {};
     VloOutputDef outputs[kMultilogSlotCount][kVloDefinitionCount] = {};
     int conversion[kMultilogSlotCount] = {-1, -1, -1, -1};
+    std::vector<CsvColumn> columns;
 };
 // Reads a heading line into heading; false when any field is not
 // understood (the line does not begin with "Time", an instrument number
@@ -88,7 +113,9 @@ struct CsvHeading {
 // 1 to 20).
 bool ReadCsvHeading(const char* line, CsvHeading& heading);
 // Rebuilds the records from the heading (RebuildMultilogRecord, then the
-// input and output definitions).
+// input and output definitions). A scale or zero offset of three decimals
+// that is a definition's present value rounded (a file written before
+// headings carried every digit) keeps the present value.
 void ApplyCsvHeading(const CsvHeading& heading, MultilogRecord (&records)[kMultilogSlotCount]);
 // Sets the conversions the heading implies in the instruments'
 // configuration objects (memory only).
@@ -96,8 +123,18 @@ void ApplyCsvConversions(const CsvHeading& heading);
 // ReadCsvHeading, then on success ApplyCsvHeading and ApplyCsvConversions.
 bool ParseCsvHeader(const char* line, MultilogRecord (&records)[kMultilogSlotCount]);
 
-// Reads the time field of a row line (up to the first ","): hours,
-// minutes, seconds and milliseconds on 1 December 2009, and a date column
-// when one follows. False for a line without "," or a time that is not a
-// time of day. values receives where the values begin.
-bool ReadCsvRowTime(const char* line, ResultRow& row, const char** values);
+// The day the rows of an import are on, carried from row to row.
+struct CsvRowCalendar {
+    bool started = false;
+    uint64_t day = 0;        // FILETIME of the midnight of the row before
+    uint64_t timeOfDay = 0;  // its time of day, in FILETIME ticks
+};
+// Reads the time field of a row (fields as SplitCsvFields gives them) and a
+// date field when one follows. The row's FILETIME is its time of day on the
+// date of the date field; without one (or with one that is no date) on the
+// day of the row before, or the next day when the time of day went back (a
+// log past midnight), starting on 1 December 2009. False for a line with a
+// single field or a time that is not a time of day. firstValue receives the
+// index of the first value field.
+bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size_t* firstValue,
+                    CsvRowCalendar& calendar);

@@ -52,8 +52,6 @@ SYSTEMTIME LocalNow()
 
 }  // namespace
 
-uint64_t CalendarMs(const SYSTEMTIME& time) { return DurationToMs(time, true); }
-
 SYSTEMTIME AddMinutes(const SYSTEMTIME& time, int minutes)
 {
     FILETIME file;
@@ -295,7 +293,15 @@ void RunTest(SchedulerBlock& block)
     // thread, which reads them.
     if (!PostStepAndWait(block, kStepBegin)) return;
     int32_t equationCount = 0;
-    if (SetUpThdAndIntegrator(equationCount)) PostStepAndWait(block, kStepShowPanel);
+    if (SetUpThdAndIntegrator(equationCount)) {
+        // The panel writes the Mode that the set-up changed. It writes
+        // nothing while a test has the links (RunState 1), so the test lets
+        // them go for the step and takes them again once it is done.
+        RunState = 0;
+        PostStepAndWait(block, kStepShowPanel);
+        RunState = 1;
+        PostMessageA(block.owner, WM_COMMAND, 110, 0);
+    }
     PostStep(block, kStepRunning);
     if (!test.timed) SendSpeedSettings(test);
     ScheduledTestActive = 1;

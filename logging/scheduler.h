@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/timeutil.h"
 #include "logging/csv_files.h"
 #include "logging/multilog.h"
 #include "logging/result_row.h"
@@ -53,8 +54,6 @@ extern char ScheduleExportDir[MAX_PATH];
 // ---------------------------------------------------------------------------
 // Plain rules
 
-// A calendar date and time in milliseconds (DurationToMs with the calendar flag).
-uint64_t CalendarMs(const SYSTEMTIME& time);
 // The time plus minutes, carrying into hours, days, months and years.
 SYSTEMTIME AddMinutes(const SYSTEMTIME& time, int minutes);
 

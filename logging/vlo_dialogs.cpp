@@ -88,6 +88,15 @@ int ApplyVloInput(MultilogRecord& record, instrument_config* config, const VloIn
     return exists ? -n : n;
 }
 
+const char* const kVloInvalidUnitCaption = "Invalid Unit";
+
+const char* VloInputRefusal(const VloInputChoice& choice)
+{
+    if (std::clamp(choice.number, 1, kMaxVloNumber) >= kFirstThermocoupleInput) return nullptr;
+    if (Cut(choice.unitText, kVloUnitSize - 1).find('_') == std::string::npos) return nullptr;
+    return "Unit cannot contain any of the following characters: _";
+}
+
 VloOutputOutcome ApplyVloOutput(MultilogRecord& record, int sourceCode, int sourcePhase, const VloOutputChoice& choice)
 {
     const int n = std::atoi(choice.numberText.c_str());
@@ -220,6 +229,10 @@ INT_PTR CALLBACK VloInputDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             choice.scaleText = DialogText(dialog, IDC_VLO_SCALE);
             choice.unitText = DialogText(dialog, IDC_VLO_UNIT);
             choice.thermocoupleType = ComboPosition(dialog, IDC_VLO_THERMOCOUPLE);
+            if (const char* refusal = VloInputRefusal(choice)) {
+                ShowMessageBox(dialog, refusal, kVloInvalidUnitCaption, MB_ICONINFORMATION);
+                return TRUE;
+            }
             EndDialog(dialog, ApplyVloInput(*block->record, ConfigOf(block->slot), choice));
             return TRUE;
         }

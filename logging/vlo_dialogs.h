@@ -29,6 +29,11 @@ struct VloInputChoice {
 // Applies an input choice to record (and config's thermocouple type for a
 // new thermocouple input). Returns n for a new input n, -n for an edited one.
 int ApplyVloInput(MultilogRecord& record, instrument_config* config, const VloInputChoice& choice);
+// Why an input choice is refused (the dialog stays), or null: a typed unit
+// holding "_", which parts the input's CSV heading and would come back cut
+// from an import. Thermocouple inputs take no typed unit.
+const char* VloInputRefusal(const VloInputChoice& choice);
+extern const char* const kVloInvalidUnitCaption;  // "Invalid Unit"
 
 // What the output dialog holds when OK is pressed.
 struct VloOutputChoice {

@@ -20,6 +20,7 @@
 #include "logging/equation_store.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
+#include "logging/row_notes.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
@@ -61,8 +62,9 @@ void AddItem(MultilogRecord& record, int32_t code, int32_t phase)
 }
 
 // A data folder of its own with an equation store: record 0 "Unknown Eqn",
-// 1 "E1", 2 a deleted "Efficiency", 3 "Power sum"; a results file path in
-// it; the live records, settings and run flags reset around each test.
+// 1 "E1", 2 a deleted "Efficiency", 3 "Power sum", 4 "Flow; net"; a
+// results file path in it; the live records, settings and run flags reset
+// around each test.
 class CsvFiles : public testing::Test {
 protected:
     void SetUp() override
@@ -71,7 +73,7 @@ protected:
         SetLocalAppDataOverride(folder_.c_str());
         ResolveDataFolder();
         CreateFolderPathFromString(std::string(DataFolder) + "\\");
-        std::vector<EquationRecord> equations(4);
+        std::vector<EquationRecord> equations(5);
         std::memset(equations.data(), 0, equations.size() * sizeof(EquationRecord));
         std::strcpy(equations[0].name, "Unknown Eqn");
         std::strcpy(equations[1].name, "E1");
@@ -80,6 +82,8 @@ protected:
         std::strcpy(equations[2].name, "Efficiency");
         std::strcpy(equations[3].name, "Power sum");
         std::strcpy(equations[3].text, "WattsPH1KZB1+1");
+        std::strcpy(equations[4].name, "Flow; net");
+        std::strcpy(equations[4].text, "WattsPH1KZB1-1");
         WriteFile(std::string(DataFolder) + "\\equation.dat",
                   std::string(reinterpret_cast<const char*>(equations.data()), equations.size() * sizeof(EquationRecord)));
         CopyBounded(ResultsFilePath, (folder_ + "TandrelResults.DAT").c_str());
@@ -102,6 +106,7 @@ protected:
         InstrumentTimeStamps = false;
         RememberCsvFileName = false;
         DataMode = 1;
+        ClearRowNotes();
         CsvResultsLoaded = false;
         LoggingRunStartTime = 0;
         ResultCount = -1;
@@ -603,8 +608,6 @@ TEST_F(CsvFiles, ExportAndImportRoundTripARun)
 TEST_F(CsvFiles, ImportOfAFileWithoutMarkerReadsPlainNumbers)
 {
     const std::string path = Path("plain.txt");
-    // The last row is past midnight: its elapsed time is taken on the same
-    // date, so it wraps.
     WriteFile(path, "Time,Watts PH1 KZB1,Watts PH2 KZB1\n23:59:59.000,1.5,-2\n23:59:59.250,3e2,4\n"
                     "00:00:00.500,5,6\n");
     int64_t lastRow = -1;
@@ -616,7 +619,187 @@ TEST_F(CsvFiles, ImportOfAFileWithoutMarkerReadsPlainNumbers)
     EXPECT_DOUBLE_EQ(row.values[0][1], 4.0);
     EXPECT_EQ(row.elapsedMs, 250u);
     ASSERT_EQ(ReadResultRow(2, &row), 0);
-    EXPECT_EQ(row.elapsedMs, static_cast<uint32_t>(-(86400000 - 1500)));
+    EXPECT_EQ(row.elapsedMs, 1500u);  // past midnight
+}
+
+// Instrument 2's Watts and instrument 3's input come between instrument 1's
+// columns, and the equations and the notes (all of them instrument 1's
+// items) after them: each value goes to its own column's item.
+TEST_F(CsvFiles, ImportPlacesEachValueByItsColumn)
+{
+    const std::string path = Path("mixed.txt");
+    WriteFile(path, "#8193685\r\n"
+                    "Time,Watts PH1 KZB1,Watts PH1 KZB2,E1,VLOInput3_KZB3_2.500_Probe_degC,Watts PH2 KZB4,Power sum,"
+                    "Notes\r\n"
+                    "10:00:00.000,1.00000E0,2.00000E0,3.00000E0,4.00000E0,5.00000E0,6.00000E0,\"valve 1, open\"\r\n"
+                    // a note as files written before quoting carry it
+                    "10:00:01.000,1.10000E1,1.20000E1,1.30000E1,1.40000E1,1.50000E1,1.60000E1,valve 1, shut\r\n");
+    int64_t lastRow = -1;
+    ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    ASSERT_EQ(lastRow, 1);
+    const struct {
+        int k, i;
+        int32_t code, phase;
+        double first, second;
+    } items[] = {
+        {0, 0, kWattsCode, PhasePh1, 1, 11},
+        {0, 1, kEquationCodeBase + 1, 0, 3, 13},
+        {0, 2, kEquationCodeBase + 3, 0, 6, 16},
+        {0, 3, kEquationCodeBase, 0, 0, 0},  // the notes, as "Unknown Eqn"
+        {1, 0, kWattsCode, PhasePh1, 2, 12},
+        {2, 0, kVloInputCodeBase + 3, PhaseVlo, 4, 14},
+        {3, 0, kWattsCode, PhasePh2, 5, 15},
+    };
+    const int counts[kMultilogSlotCount] = {4, 1, 1, 1};
+    for (int k = 0; k < kMultilogSlotCount; ++k) EXPECT_EQ(MultilogRecords[k].itemCount, counts[k]) << k;
+    ResultRow first, second;
+    ASSERT_EQ(ReadResultRow(0, &first), 0);
+    ASSERT_EQ(ReadResultRow(1, &second), 0);
+    for (const auto& c : items) {
+        SCOPED_TRACE(testing::Message() << "instrument " << c.k + 1 << " item " << c.i);
+        EXPECT_EQ(MultilogRecords[c.k].items[c.i].code, c.code);
+        EXPECT_EQ(MultilogRecords[c.k].items[c.i].phase, c.phase);
+        EXPECT_DOUBLE_EQ(first.values[c.k][c.i], c.first);
+        EXPECT_DOUBLE_EQ(second.values[c.k][c.i], c.second);
+    }
+
+    // A 61st column of instrument 1 is passed over, and so is its value.
+    std::string heading = "Time", row = "10:00:00.000";
+    for (int n = 1; n <= 61; ++n) {
+        heading += ",Watts PH1 KZB1";
+        row += StringPrintf(",%d.00000E0", n);
+    }
+    WriteFile(path, "#8193685\r\n" + heading + ",Watts PH1 KZB2\r\n" + row + ",6.20000E1\r\n");
+    ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    ASSERT_EQ(ReadResultRow(0, &first), 0);
+    EXPECT_EQ(MultilogRecords[0].itemCount, kMaxMultilogItems);
+    EXPECT_DOUBLE_EQ(first.values[0][59], 60.0);
+    ASSERT_EQ(MultilogRecords[1].itemCount, 1);
+    EXPECT_DOUBLE_EQ(first.values[1][0], 62.0);
+}
+
+// A name, unit or note holding the separator or a quote keeps its own
+// column: it is written in quotes, as spreadsheets read it, and comes back
+// whole from an import, with the analogue scales exact.
+TEST_F(CsvFiles, NamesAndNotesWithSeparatorsKeepTheirColumns)
+{
+    MultilogRecord& one = MultilogRecords[0];
+    AddItem(one, kVloInputCodeBase + 1, PhaseVlo);
+    one.inputs[1] = VloInputDef{"Temp, inlet", 1, 0.0025, "\xB0" "C"};
+    AddItem(one, kEquationCodeBase + 4, 0);  // "Flow; net"
+    MultilogRecord& two = MultilogRecords[1];
+    AddItem(two, kWattsCode, PhasePh1);
+    AddItem(two, kVloOutputCodeBase + 2, 0);
+    two.outputs[2] = VloOutputDef{"Valve \"A\"; pump_2", kWattsCode, PhasePh1, 2, 0.0025, 1.2345, 1};
+    DataMode = 0;
+
+    const struct {
+        CsvStyle style;
+        const char* heading;
+        const char* row;
+    } lines[] = {
+        {{',', '.', false, true},
+         "Time,\"VLOInput1_KZB1_0.0025_Temp, inlet_\xB0" "C\",Flow; net,Watts PH1 KZB2,"
+         "\"VLOOutput2_KZB2_2_1_0.0025_1.2345_Valve \"\"A\"\"; pump_2\",Notes",
+         "10:00:00.000,1.00000E0,2.00000E0,3.00000E0,4.00000E0,\"open, then \"\"shut\"\"; 2\""},
+        {{';', ',', false, true},
+         "Time;VLOInput1_KZB1_0.0025_Temp, inlet_\xB0" "C;\"Flow; net\";Watts PH1 KZB2;"
+         "\"VLOOutput2_KZB2_2_1_0.0025_1.2345_Valve \"\"A\"\"; pump_2\";Notes",
+         "10:00:00,000;1,00000E0;2,00000E0;3,00000E0;4,00000E0;\"open, then \"\"shut\"\"; 2\""},
+    };
+    ResultRow row = RowAt(10, 0, 0, 0);
+    row.values[0][0] = 1;
+    row.values[0][1] = 2;
+    row.values[1][0] = 3;
+    row.values[1][1] = 4;
+    for (const auto& c : lines) {
+        EXPECT_EQ(CsvHeadingLine(MultilogRecords, c.style), c.heading);
+        EXPECT_EQ(CsvRowLine(row, MultilogRecords, c.style, CsvTiming{}, "open, then \"shut\";\n2"), c.row);
+    }
+
+    // Exported and imported back into other selections.
+    ASSERT_TRUE(StoreRowNote(0, "open, then \"shut\"; 2"));
+    ASSERT_EQ(AppendResultRow(ResultsFilePath, row), 0);
+    ReadResultRow(-1, nullptr);
+    const std::string path = Path("names.txt");
+    ASSERT_EQ(ExportResultRowsToCsv(nullptr, path.c_str(), {0}), CsvExportOutcome::Written);
+    const MultilogRecord logged[2] = {MultilogRecords[0], MultilogRecords[1]};
+    std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+    int64_t lastRow = -1;
+    ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    EXPECT_STREQ(MultilogRecords[0].inputs[1].name, "Temp, inlet");
+    EXPECT_STREQ(MultilogRecords[0].inputs[1].unit, "\xB0" "C");
+    EXPECT_EQ(MultilogRecords[0].inputs[1].scale, 0.0025);
+    EXPECT_STREQ(MultilogRecords[1].outputs[2].name, "Valve \"A\"; pump_2");
+    EXPECT_EQ(MultilogRecords[1].outputs[2].scale, 0.0025);
+    EXPECT_EQ(MultilogRecords[1].outputs[2].zeroOffset, 1.2345);
+    const MultilogItem expected[][3] = {
+        {logged[0].items[0], logged[0].items[1], {kEquationCodeBase, 0}},  // then the notes
+        {logged[1].items[0], logged[1].items[1]},
+    };
+    const double values[][3] = {{1, 2, 0}, {3, 4}};
+    ResultRow back;
+    ASSERT_EQ(ReadResultRow(0, &back), 0);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(MultilogRecords[k].itemCount, k == 0 ? 3 : 2) << k;
+        for (int i = 0; i < MultilogRecords[k].itemCount; ++i) {
+            EXPECT_EQ(MultilogRecords[k].items[i].code, expected[k][i].code) << k << "/" << i;
+            EXPECT_DOUBLE_EQ(back.values[k][i], values[k][i]) << k << "/" << i;
+        }
+    }
+
+    // A file written when headings had three decimals leaves a live scale
+    // as exact as it was, and gives its own to a selection without it.
+    WriteFile(path, "#8193685\r\nTime,VLOInput1_KZB1_0.003_Temp_degC,VLOOutput2_KZB2_2_1_0.003_1.234_Valve\r\n"
+                    "10:00:00.000,1.00000E0,2.00000E0\r\n");
+    for (const bool live : {true, false}) {
+        SCOPED_TRACE(live ? "live" : "not live");
+        if (!live) std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+        EXPECT_EQ(MultilogRecords[0].inputs[1].scale, live ? 0.0025 : 0.003);
+        EXPECT_EQ(MultilogRecords[1].outputs[2].scale, live ? 0.0025 : 0.003);
+        EXPECT_EQ(MultilogRecords[1].outputs[2].zeroOffset, live ? 1.2345 : 1.234);
+    }
+}
+
+// A log past midnight goes on into the next day: by its Date column where it
+// has one, otherwise a day later each time the time of day goes back.
+TEST_F(CsvFiles, ImportedRowsPastMidnightGoOn)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        uint64_t elapsed[3];
+        WORD day[3];
+    } cases[] = {
+        {"without a date",
+         "Time,Watts PH1 KZB1\r\n23:59:59.000,1\r\n00:00:00.500,2\r\n23:59:58.000,3\r\n",
+         {0, 1500, 86399000},
+         {1, 2, 2}},
+        {"with a date",
+         "Time,Date,Watts PH1 KZB1\r\n23:59:59.000,2026/08/31,1\r\n00:00:00.500,2026/09/01,2\r\n"
+         "00:00:00.000,2026/09/03,3\r\n",
+         {0, 1500, 2 * 86400000 + 1000},
+         {31, 1, 3}},
+    };
+    const std::string path = Path("midnight.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.file);
+        int64_t lastRow = -1;
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+        ASSERT_EQ(lastRow, 2);
+        for (int n = 0; n < 3; ++n) {
+            ResultRow row;
+            ASSERT_EQ(ReadResultRow(n, &row), 0);
+            EXPECT_EQ(row.elapsedMs, c.elapsed[n]) << n;
+            EXPECT_DOUBLE_EQ(row.values[0][0], n + 1);
+            FILETIME fileTime{static_cast<DWORD>(row.localFileTime), static_cast<DWORD>(row.localFileTime >> 32)};
+            SYSTEMTIME time;
+            FileTimeToSystemTime(&fileTime, &time);
+            EXPECT_EQ(time.wDay, c.day[n]) << n;
+        }
+    }
 }
 
 TEST_F(CsvFiles, ExportsWithoutRowsOrWithoutAPathWriteNothing)
@@ -764,13 +947,13 @@ TEST_F(CsvFiles, RowsThatCannotBeWrittenFailTheCopy)
     const std::string rowsPath = Path("rows.txt"), targetPath = Path("target.dat");
     WriteFile(rowsPath, "12:00:00.000,1.00000E0\r\n12:00:01.500,2.00000E0\r\n");
     WriteFile(targetPath, "");
-    const int counts[kResultInstrumentCount] = {1, 0, 0, 0};
+    const std::vector<CsvColumn> columns{{0, 0}};
     for (const char* targetMode : {"wb", "rb"}) {
         SCOPED_TRACE(targetMode);
         FILE* source = std::fopen(rowsPath.c_str(), "rb");
         FILE* target = std::fopen(targetPath.c_str(), targetMode);  // "rb": every write fails
         ASSERT_TRUE(source && target);
-        const CsvRowsCopied copied = CopyCsvRowsToResults(source, true, counts, target);
+        const CsvRowsCopied copied = CopyCsvRowsToResults(source, true, columns, target);
         std::fclose(source);
         std::fclose(target);
         const bool writable = std::strcmp(targetMode, "wb") == 0;

@@ -768,6 +768,9 @@ TEST_F(SelectionDialog, AccessoryDialogsDefineWhatTheNextRunSends)
         ASSERT_NE(input, nullptr);
         SendDlgItemMessageA(input, IDC_VLO_NUMBER, CB_SETCURSEL, 4, 0);  // input 5
         SetDlgItemTextA(input, IDC_VLO_SCALE, "3");
+        SetDlgItemTextA(input, IDC_VLO_UNIT, "N_m");
+        SendMessageA(input, WM_COMMAND, IDOK, 0);  // refused: "_" parts the CSV heading
+        ASSERT_TRUE(IsWindow(input));
         SetDlgItemTextA(input, IDC_VLO_UNIT, "Nm");
         SendMessageA(input, WM_COMMAND, IDOK, 0);
         AwaitClosed(dialog, input);
@@ -798,9 +801,11 @@ TEST_F(SelectionDialog, AccessoryDialogsDefineWhatTheNextRunSends)
         Press(dialog, IDOK);
     });
     EXPECT_EQ(result, 1);
-    ASSERT_EQ(boxes.shown.size(), 1u);
+    ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].text, "Please select an VLO device");
     EXPECT_EQ(boxes.shown[0].caption, "Invalid selection");
+    EXPECT_EQ(boxes.shown[1].text, "Unit cannot contain any of the following characters: _");
+    EXPECT_EQ(boxes.shown[1].caption, "Invalid Unit");
     EXPECT_EQ(configs_[0]->GetParameterInfo(kDeviceParameter).value, 3);
     EXPECT_EQ(sample, "Sample Input:\t5.000V\r\n\r\nExpected Output:\t5.0000V");
     ASSERT_GT(source.size(), 4u);

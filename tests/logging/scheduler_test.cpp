@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/controls.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -38,6 +39,8 @@
 #include "logging/multilog_dialog.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
+#include "panel/config_grid.h"
+#include "panel/config_panel.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
@@ -111,6 +114,43 @@ TEST(SchedulerRules, ValidationGivesTheFirstFailingCheck)
     EXPECT_EQ(ScheduleRefusalText(7), "Interval is too large, Maximum Interval is 86400 seconds (1440 minutes)");
     EXPECT_EQ(ScheduleRefusalText(6), "Interval is too small. Minimum interval is 0.002 seconds");
     EXPECT_EQ(ScheduleRefusalText(0), "");
+}
+
+// Dates at the ends of months, where a count of equal months puts the 31st
+// and the next 1st on one day (31 Aug and 1 Sep 2026, 31 Dec 2025 and
+// 1 Jan 2026) or three days apart (28 Feb and 1 Mar).
+TEST(SchedulerRules, TestsAreCheckedAndOrderedOnTheCalendar)
+{
+    const SYSTEMTIME june = At(2025, 6, 1, 12, 0);
+    const std::list<ScheduledTest> none;
+    const struct {
+        const char* what;
+        SYSTEMTIME now;
+        ScheduledTest test;
+        std::list<ScheduledTest> schedule;
+        int code;
+    } cases[] = {
+        {"31 Aug 22:00 to 1 Sep 02:00", june, Timed(At(2026, 8, 31, 22, 0), At(2026, 9, 1, 2, 0)), none, 0},
+        {"the same hours on 31 Dec and 1 Jan", june, Timed(At(2026, 1, 1, 8, 0), At(2026, 1, 1, 10, 0)),
+         {Timed(At(2025, 12, 31, 8, 0), At(2025, 12, 31, 10, 0))}, 0},
+        {"1 Jan while it is 31 Dec", At(2025, 12, 31, 9, 0), Timed(At(2026, 1, 1, 8, 0), At(2026, 1, 1, 10, 0)), none, 0},
+        {"31 Dec while it is 1 Jan", At(2026, 1, 1, 8, 0), Timed(At(2025, 12, 31, 9, 0), At(2025, 12, 31, 10, 0)), none,
+         8},
+        {"1 Feb to 3 Mar is 30 days", june, Timed(At(2026, 2, 1, 8, 0), At(2026, 3, 3, 8, 0)), none, 0},
+        {"2 Aug to 1 Sep is over 30 days", june, Timed(At(2026, 8, 2, 8, 0), At(2026, 9, 1, 9, 0)), none, 3},
+        {"29 Feb to 30 Mar of a leap year is 30 days", june, Timed(At(2028, 2, 29, 8, 0), At(2028, 3, 30, 8, 0)), none,
+         0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ValidateScheduledTestAt(c.test, c.now, c.schedule), c.code) << c.what;
+
+    // The progress dialog starts the first test once its start is not later
+    // than now, and the schedule is sorted by start.
+    EXPECT_LT(CalendarMs(At(2025, 12, 31, 9, 0)), CalendarMs(At(2026, 1, 1, 8, 0)));
+    EXPECT_EQ(CalendarMs(At(2026, 9, 1, 2, 0)) - CalendarMs(At(2026, 8, 31, 22, 0)), 4u * 3600u * 1000u);
+    EXPECT_TRUE(ScheduledTestLess(Timed(At(2025, 12, 31, 10, 0), At(2025, 12, 31, 11, 0)),
+                                  Timed(At(2026, 1, 1, 8, 0), At(2026, 1, 1, 9, 0))));
+    EXPECT_FALSE(ScheduledTestLess(Timed(At(2026, 1, 1, 8, 0), At(2026, 1, 1, 9, 0)),
+                                   Timed(At(2025, 12, 31, 10, 0), At(2025, 12, 31, 11, 0))));
 }
 
 TEST(SchedulerRules, CalendarCarriesRowsNamesAndSpeedCommands)
@@ -791,14 +831,18 @@ TEST_F(ScheduledTestingLong, EachTestPreparesItsEquations)
 }
 
 // A test whose selection asks for THD sets the instrument up for it; the
-// configuration panel shows the changed Mode before the measurement thread
-// takes the instrument's link, however late this thread comes to the step.
+// configuration panel shows the changed Mode, and writes it to the
+// instrument, before the measurement thread takes the instrument's link,
+// however late this thread comes to the step.
 TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
 {
     const SYSTEMTIME start = WholeSecondsFromNow(1);
     ScheduledTest test = Make(start, 8, 0.5f, true, 2, true);
     test.records[0].thdCount = test.records[0].itemCount;
     ScheduledTests.push_back(test);
+    // The panel shows the Mode page, as the program's panel step does.
+    ForgetModeWrites();
+    ConfigPageIndex = 8;
     std::vector<std::string> commandsAtPanel;
     ui_.onPanel = [&] {
         // The mode lines go out without a reply to wait for: give the
@@ -809,15 +853,27 @@ TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
             return std::find(seen.begin(), seen.end(), "HARMON,THDS") != seen.end();
         }, 10000);
         commandsAtPanel = sim_.Commands();
+        ShowConfigPage(GetConfigWindow());
     };
     ASSERT_TRUE(StartScheduler(window_, window_));
     // The posted steps wait well past the test's start; the test runs on
     // once its panel step is done.
     EXPECT_TRUE(PumpUntilSchedulerEnds(60000, 0, 4000));
+    ConfigPageIndex = 0;
     ASSERT_EQ(Count("panel"), 1u);
     EXPECT_NE(std::find(commandsAtPanel.begin(), commandsAtPanel.end(), "HARMON,THDS"), commandsAtPanel.end());
     for (const std::string& command : commandsAtPanel) EXPECT_NE(command.rfind("multil", 0), 0u) << command;
     EXPECT_GE(Count("row"), 1u);
+    // The Harmonic Analyzer Mode went out after the set-up's lines and before
+    // the test's multilog list.
+    const std::vector<std::string> commands = sim_.Commands();
+    const auto mode = std::find(commands.begin(), commands.end(), "config,1,5");
+    ASSERT_NE(mode, commands.end());
+    EXPECT_NE(std::find(commands.begin(), mode, "HARMON,THDS"), mode);
+    EXPECT_EQ(std::find_if(commands.begin(), mode, [](const std::string& c) { return c.rfind("multil", 0) == 0; }),
+              mode);
+    EXPECT_NE(std::find_if(mode, commands.end(), [](const std::string& c) { return c.rfind("multil", 0) == 0; }),
+              commands.end());
 }
 
 TEST_F(ScheduledTestingLong, StoppingMidTestEndsCleanly)

@@ -72,6 +72,28 @@ TEST(VloInput, NewAndEditedInputsAndTheSharedThermocoupleType)
     EXPECT_EQ(record->vloInputCount, 3);
 }
 
+// "_" parts an input's CSV heading, so a unit may not hold one; the name
+// may, as it comes back whole.
+TEST(VloInput, UnitsHoldingAnUnderscoreAreRefused)
+{
+    const struct {
+        VloInputChoice choice;
+        bool refused;
+    } cases[] = {
+        {Input(3, "1", "m_s"), true},
+        {Input(3, "1", "m/s"), false},
+        {Input(18, "1", "m_s"), false},  // a thermocouple input's unit is the program's own
+    };
+    for (const auto& c : cases) {
+        const char* refusal = VloInputRefusal(c.choice);
+        if (c.refused)
+            EXPECT_STREQ(refusal, "Unit cannot contain any of the following characters: _") << c.choice.unitText;
+        else
+            EXPECT_EQ(refusal, nullptr) << c.choice.number;
+    }
+    EXPECT_STREQ(kVloInvalidUnitCaption, "Invalid Unit");
+}
+
 TEST(VloOutput, DefinitionsRefusalsAndMoves)
 {
     auto record = EmptyRecord();

@@ -448,7 +448,7 @@ TEST_F(PanelWindow, ModeWaitsWhileTheLinkIsOwnedElsewhere)
 {
     Connect();
     SetMode(5);
-    for (const int32_t state : {2, 1, 3, 4, 5}) {
+    for (const int32_t state : {2, 1, 4, 5}) {
         RunState = state;
         Command(13021, BN_CLICKED);
         RunState = 0;
@@ -463,6 +463,74 @@ TEST_F(PanelWindow, ModeWaitsWhileTheLinkIsOwnedElsewhere)
     EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
     Command(13021, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
+}
+
+// A Mode chosen in the Mode box goes out while nothing else has the link, a
+// paused run included. While a run, a download, a capture or another job
+// has it, the choice is refused: the operator is told, and the panel shows
+// the Mode the instrument kept.
+TEST_F(PanelWindow, ModeBoxIsRefusedOnlyWhileTheLinkIsHeldElsewhere)
+{
+    Connect();
+    ShowMode(2);
+    const auto choose = [&](int pageId, int mode) {
+        HWND box = PageControl(pageId, 0);
+        SendMessageA(box, CB_SETCURSEL, mode, 0);
+        Command(ConfigControlIdBase(pageId), CBN_SELENDOK, box);
+    };
+    RunState = 3;
+    choose(PagePowerAnalyzer, 5);
+    RunState = 0;
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2", "config,1,5"}));
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+
+    struct Holder {
+        const char* what;
+        int32_t state;
+        bool job;
+    };
+    for (const Holder& holder : {Holder{"run", 2, false}, Holder{"schedule", 1, false}, Holder{"download", 4, false},
+                                 Holder{"capture", 5, false}, Holder{"transfer", 0, true}}) {
+        SCOPED_TRACE(holder.what);
+        MessageBoxRecorder boxes;
+        {
+            std::optional<SlotJob> job;
+            if (holder.job) job.emplace(0);
+            RunState = holder.state;
+            choose(PageHarmonicAnalyzer, 1);  // Phase Meter
+            RunState = 0;
+        }
+        EXPECT_EQ(ModeWrites().size(), 2u);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("It stays Harmonic Analyzer."), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(boxes.shown[0].owner, panel_);
+        EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 5);
+        EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+        EXPECT_EQ(SendMessageA(PageControl(PageHarmonicAnalyzer, 0), CB_GETCURSEL, 0, 0), 5);
+    }
+}
+
+// A Mode that the instrument's series does not have (a KZB68 configuration's
+// Fluctuating Harmonics on a KZB65) is not sent, and the operator is told
+// that. A Mode that cannot be written is told once for the group until a
+// write goes through, whatever the Mode.
+TEST_F(PanelWindow, AModeTheSeriesLacksIsToldOnceUntilAWriteGoesThrough)
+{
+    UseSeries(SeriesKzb65, 3);
+    Connect();
+    MessageBoxRecorder boxes;
+    ShowMode(7);
+    ShowMode(8);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The Mode 7 is outside the modes of this instrument (0 to 6) and was not written to it");
+    EXPECT_TRUE(ModeWrites().empty());
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+
+    ShowMode(2);
+    ShowMode(7);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 // A Mode write that gets no answer is told once; the Mode is not taken as
