@@ -197,8 +197,19 @@ inline ::testing::AssertionResult ChooseFolderInBrowser(const RunningProgram& pr
     if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     RemoteText path(program.ProcessId(), folder);
     if (!path.Address()) return ::testing::AssertionFailure() << "cannot reach the program's memory";
-    DWORD_PTR ignored;
-    SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.Address(), SMTO_NORMAL, 30000, &ignored);
+    // The browser moves to its own starting folder as it gets ready, which
+    // may undo a choice made before: the folder is chosen until the
+    // browser's name field shows it, as a person looks before pressing OK.
+    HWND name = FindChildOfClass(browser, "Edit");
+    const std::string last = folder.substr(folder.find_last_of("\\/") + 1);
+    const bool chosen = WaitUntil(
+        [&] {
+            DWORD_PTR ignored;
+            SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.Address(), SMTO_NORMAL, 30000, &ignored);
+            return !name || TextOf(name) == last;
+        },
+        30000);
+    if (!chosen) return ::testing::AssertionFailure() << "the folder browser shows \"" << TextOf(name) << "\"";
     ::testing::AssertionResult ok = Press(GetDlgItem(browser, IDOK));
     if (!ok) return ok;
     if (!WaitUntil([browser] { return !IsWindow(browser); }, 30000))
