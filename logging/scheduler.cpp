@@ -295,12 +295,11 @@ void RunTest(SchedulerBlock& block)
     int32_t equationCount = 0;
     if (SetUpThdAndIntegrator(equationCount)) {
         // The panel writes the Mode that the set-up changed. It writes
-        // nothing while a test has the links (RunState 1), so the test lets
-        // them go for the step and takes them again once it is done.
-        RunState = 0;
+        // nothing while a test has the links, so the test lends them for the
+        // step and takes them again once it is done.
+        SchedulerLinksLent = 1;
         PostStepAndWait(block, kStepShowPanel);
-        RunState = 1;
-        PostMessageA(block.owner, WM_COMMAND, 110, 0);
+        SchedulerLinksLent = 0;
     }
     PostStep(block, kStepRunning);
     if (!test.timed) SendSpeedSettings(test);

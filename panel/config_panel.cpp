@@ -12,6 +12,7 @@
 #include "config/instrument_config.h"
 #include "link/connection.h"
 #include "link/link.h"
+#include "link/settings_commands.h"
 #include "link/slots.h"
 #include "logging/run_state.h"
 #include "panel/group_panels.h"
@@ -99,12 +100,6 @@ bool ModeFailureTold[kSeriesGroupCount] = {};
 
 // A running or scheduled test, a harmonics download or a continuous capture
 // has the instruments' links; a paused run (3) holds none.
-bool RunHoldsLinks()
-{
-    const int32_t state = RunState.load();
-    return state != 0 && state != 3;
-}
-
 enum class ModeWrite { Written, Busy, Failed };
 
 // Writes the Mode of config to instrument index. Nothing is written while
@@ -194,6 +189,34 @@ void ShowModePage(HWND panel)
 
 namespace {
 
+// Set while the panel's message box waits: the box takes the focus from the
+// field it is about, and that field is not to be checked again for it.
+bool TellingOperator = false;
+
+// A field that loses the focus is checked only when the operator leaves it:
+// not while the panel's message waits, and not when a build hides or
+// destroys it (its text is then replaced or gone).
+bool LeftByOperator(HWND field)
+{
+    return !TellingOperator && field && (GetWindowLongA(field, GWL_STYLE) & WS_VISIBLE);
+}
+
+// The background of a page's field whose text no write sends (a ',', a ';'
+// or a control character, from a file or an instrument): the page shows
+// that it was refused until the operator types another.
+constexpr COLORREF kRefusedFieldColour = RGB(255, 200, 200);
+
+HBRUSH RefusedFieldBrush(HDC dc, HWND field)
+{
+    if (PageOfControlId(GetDlgCtrlID(field)) < 0) return nullptr;
+    char text[128] = "";
+    GetWindowTextA(field, text, sizeof text);
+    if (FitsSettingCommand(text)) return nullptr;
+    static HBRUSH brush = CreateSolidBrush(kRefusedFieldColour);
+    SetBkColor(dc, kRefusedFieldColour);
+    return brush;
+}
+
 class WindowPageControls : public PageControls {
 public:
     explicit WindowPageControls(HWND panel) : panel_(panel) {}
@@ -219,7 +242,9 @@ public:
     }
     void ShowIncorrectValue(const std::string& text) override
     {
+        TellingOperator = true;
         ShowMessageBox(panel_, text.c_str(), "Incorrect Value", MB_OK);
+        TellingOperator = false;
     }
 
 private:
@@ -323,6 +348,7 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
         return HandleButton(panel, id, group, *config) ? 0 : DefWindowProcA(panel, message, wParam, lParam);
     }
 
+    if (code == kNotifyEditKillFocus && !LeftByOperator(reinterpret_cast<HWND>(lParam))) return 0;
     WindowPageControls controls(panel);
     const int pageId = PageOfControlId(id);
     const ConfigParameter modeBefore = *config->GetParameter(kModeParam);
@@ -356,6 +382,10 @@ LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_COMMAND:
             HandleConfigCommand(window, message, wParam, lParam);
             return 0;
+        case WM_CTLCOLOREDIT:
+            if (HBRUSH brush = RefusedFieldBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+                return reinterpret_cast<LRESULT>(brush);
+            break;
         case kShowPageMessage: {
             HWND panel = lParam ? nullptr : window;
             if (wParam) InvalidateConfigPages(panel);

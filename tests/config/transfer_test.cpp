@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -396,6 +397,48 @@ TEST_P(TransferTest, WholeWriteThatReachesNothingSaysSoOnceAndKeepsTheChanges)
     config->WriteToInstrument(slot_, true);
     EXPECT_TRUE(boxes_.shown.empty());
     EXPECT_EQ(modifiedCount(), 0);
+}
+
+// A saved configuration may hold a text that would change the command it
+// goes out in: the load keeps it, and the write sends nothing of it, says
+// which settings and why, and sends the rest.
+TEST_P(TransferTest, WholeWriteRefusesATextThatWouldChangeTheCommand)
+{
+    auto source = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    source->SetValueFromText(85, "1;progra,recall,0");
+    source->SetValueFromText(95, "0.5\t2");
+    std::stringstream saved;
+    int32_t model = SeriesKzb68, shunt = 0;
+    source->SaveToStream(saved, &model, &shunt);
+    kzb_cfg_68xx config;
+    ASSERT_TRUE(config.LoadFromStream(saved, nullptr, &model, &shunt, true));
+    EXPECT_EQ(config.GetValueString(85), "1;progra,recall,0");
+    EXPECT_EQ(config.GetValueString(95), "0.5\t2");
+
+    EXPECT_TRUE(config.WriteToInstrument(slot_, true));
+    ExpectOneTransferBox(
+        "These settings were not sent to the instrument: their texts hold a ',', a ';' or a control character, "
+        "which would change the command.\n\n" +
+        std::string(names_[95]) + " (95): \"0.5?2\"\n" + names_[85] +
+        " (85): \"1;progra,recall,0\"\n\nType other values into them on their pages of the configuration panel.");
+    const std::vector<std::string> commands = Commands();
+    for (const std::string& command : commands) {
+        EXPECT_EQ(command.rfind("config,85,", 0), std::string::npos) << command;
+        EXPECT_EQ(command.rfind("config,95,", 0), std::string::npos) << command;
+        EXPECT_EQ(command.find("progra"), std::string::npos) << command;
+    }
+    EXPECT_EQ(Last(commands, 5), kFiveResumes);
+    // Every other setting went out and is written.
+    const std::vector<std::string> writes = WritesSent(commands);
+    for (int id = 1; id <= 255; ++id) {
+        if (!Named(names_, id)) continue;
+        const bool refused = id == 85 || id == 95;
+        const std::string prefix = "config," + std::to_string(id) + ",";
+        EXPECT_NE(std::any_of(writes.begin(), writes.end(), [&](const std::string& w) { return w.rfind(prefix, 0) == 0; }),
+                  refused)
+            << id;
+        EXPECT_EQ(config.IsModified(id), refused) << id;
+    }
 }
 
 // A setting the dual-screen series does not answer is a failure as for

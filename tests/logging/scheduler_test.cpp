@@ -844,6 +844,7 @@ TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
     ForgetModeWrites();
     ConfigPageIndex = 8;
     std::vector<std::string> commandsAtPanel;
+    int32_t runStateAtPanel = -1;
     ui_.onPanel = [&] {
         // The mode lines go out without a reply to wait for: give the
         // instrument time to take them in. No run can start meanwhile, since
@@ -853,6 +854,9 @@ TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
             return std::find(seen.begin(), seen.end(), "HARMON,THDS") != seen.end();
         }, 10000);
         commandsAtPanel = sim_.Commands();
+        // The schedule stays running for the run button while the panel
+        // writes: a press now stops it rather than starting anew.
+        runStateAtPanel = RunState.load();
         ShowConfigPage(GetConfigWindow());
     };
     ASSERT_TRUE(StartScheduler(window_, window_));
@@ -861,6 +865,7 @@ TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
     EXPECT_TRUE(PumpUntilSchedulerEnds(60000, 0, 4000));
     ConfigPageIndex = 0;
     ASSERT_EQ(Count("panel"), 1u);
+    EXPECT_EQ(runStateAtPanel, 1);
     EXPECT_NE(std::find(commandsAtPanel.begin(), commandsAtPanel.end(), "HARMON,THDS"), commandsAtPanel.end());
     for (const std::string& command : commandsAtPanel) EXPECT_NE(command.rfind("multil", 0), 0u) << command;
     EXPECT_GE(Count("row"), 1u);
