@@ -105,12 +105,12 @@ protected:
         ASSERT_TRUE(PressRunButton("START"));
     }
 
-    // In the open Scheduler: one test into the folder, started at once and
-    // run until its file holds `lines` lines, then STOP, which ends it; the
-    // schedule, now empty, ends too. The lines of the test's file.
-    Lines RunOneScheduledTest(const std::string& folder, size_t lines)
+    // In the open Scheduler: one test into a new folder, started at once
+    // and run until its file holds `lines` lines, then STOP, which ends it;
+    // the schedule, now empty, ends too. The lines of the test's file.
+    Lines RunOneScheduledTest(size_t lines)
     {
-        CreateFolderPath(folder.c_str());
+        const std::string folder = NewScheduleFolder("operator");
         auto fileLines = [&] {
             const std::vector<std::string> files = FilesIn(folder, "Scheduled Test #*.txt");
             return files.size() == 1 ? FileLines(folder + files[0]) : Lines{};
@@ -213,7 +213,7 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
         ASSERT_TRUE(PressControl(14034));  // START opens the Scheduler
         // The direct log's rows are still the results: they are cleared first.
         EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("Scheduled tests start on cleared results", 0), 0u);
-        EXPECT_GE(RunOneScheduledTest(folder_ + "scheduled\\", 5).size(), 5u);
+        EXPECT_GE(RunOneScheduledTest(5).size(), 5u);
     }
     EXPECT_TRUE(program_.Close());
 }
@@ -246,7 +246,7 @@ TEST_F(OperatorProgramTest, AScheduleAfterAnAppendRunStartsOnClearedResults)
     ASSERT_TRUE(PressControl(14034));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind(offer, 0), 0u);
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO), "Would you like to save your Multilog results");
-    const Lines lines = RunOneScheduledTest(folder_ + "after append\\", 4);
+    const Lines lines = RunOneScheduledTest(4);
     EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "the end of the test asked";
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "#8193685");
