@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -125,6 +126,10 @@ private:
 // The instruments
 
 enum class Via { Com, Lan };
+
+// The run's reply time-out in the tests of an instrument that does not
+// answer: short, yet long enough for every answer that does come.
+constexpr uint32_t kShortRunReplyTimeoutMs = 2000;
 
 constexpr int kCodeVolts = 3;
 constexpr int kCodeAmps = 4;
@@ -300,6 +305,32 @@ TEST_F(LoggingRunLong, TimedRunAtOneSecondLogsWhatEachInstrumentSent)
     EXPECT_EQ(MultilogRecords[0].resend, 0);
 }
 
+// A reply that the reply time-out cut off forms no row, however many values
+// it shows: every row holds readings the instruments sent, over either link.
+TEST_F(LoggingRunLong, TimedReplyCutOffByTheTimeOutFormsNoRow)
+{
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems);
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, kThreeItems);
+    ASSERT_TRUE(lan);
+    // Each answers its third poll with three values whose line never ends.
+    for (kzbsim::Instrument* sim : {com, lan}) {
+        auto polls = std::make_shared<int>(0);
+        sim->SetHandler([polls](const std::string& command) -> std::optional<std::string> {
+            if (command == "MULTI#?" && ++*polls == 3) return std::string("1,2,3");
+            return std::nullopt;
+        });
+    }
+    ASSERT_TRUE(Start(1.0, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), 3u);
+    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
+    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
+}
+
 TEST_F(LoggingRunLong, TimedRunAtATenthSendsTheFastBlocksToEveryOpenLink)
 {
     kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems);
@@ -431,6 +462,8 @@ TEST_P(LoggingRunFaults, RunStopsInBoundedTimeAndKeepsItsRows)
     const FaultCase& c = GetParam();
     kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
     ASSERT_TRUE(lan);
+    // A poll that is never answered ends at the run's reply time-out.
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
     ASSERT_TRUE(Start(c.timed ? 0.1 : 0.05, c.timed, true));
     ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 5, 20000));
     lan->SetFault(c.fault, 0, "12,abc,,\x01");
@@ -507,6 +540,10 @@ TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
     kzbsim::Instrument* silent = AddInstrument(3, Via::Lan, kThreeItems);
     ASSERT_TRUE(silent);
     silent->SetFault(kzbsim::Fault::Silent);
+    // Its first query waits the link's reply time-out, which the run sets
+    // once the instrument before it is prepared.
+    SetLanTimeout(kShortRunReplyTimeoutMs);
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
 
     ASSERT_TRUE(Start(1.0, true));
     ASSERT_TRUE(view_.WaitFor(kRunFailedCommand, 3, 60000));
