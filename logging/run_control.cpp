@@ -184,7 +184,7 @@ void StopSequence(LoggingRunParams& run)
             // set again: the drain's short one would make the next exchange
             // (the next start's first question, say) give up on an instrument
             // that answers in the usual time.
-            SetReplyTimeout(kRunReplyTimeoutMs, slot);
+            SetReplyTimeout(RunReplyTimeoutMs.load(), slot);
         }
         ControlLink(LinkClose, slot);
     }
