@@ -237,7 +237,7 @@ constexpr char kUpgradeCaption[] = "Configuration Upgrade";
 // free, else the first free slot, so that no saved configuration (nor one
 // just upgraded from the other store) is replaced unasked. With every slot
 // in use, slot k once the operator agrees to replace what it holds; -1 when
-// the operator keeps it.
+// the operator keeps it, -2 when the question could not be shown.
 int SlotForUpgrade(HWND owner, int k, const char* name)
 {
     if (IsConfigSlotFree(k)) return k;
@@ -248,7 +248,8 @@ int SlotForUpgrade(HWND owner, int k, const char* name)
         "All saved configurations are in use.\n\nReplace the saved configuration \"%s\" with the upgraded "
         "configuration \"%s\"?\n\nNo keeps \"%s\" and leaves the upgraded configuration out.",
         held.c_str(), name, held.c_str());
-    return ShowMessageBox(owner, question.c_str(), kUpgradeCaption, MB_YESNO | MB_ICONQUESTION) == IDYES ? k : -1;
+    const int answer = ShowMessageBox(owner, question.c_str(), kUpgradeCaption, MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES ? k : answer == 0 ? -2 : -1;
 }
 
 }  // namespace
@@ -262,7 +263,8 @@ void MigrateLegacyIntoSlots(HWND owner, bool rebuild)
     SetLegacySlotWriter([owner](int slot, const char* name, const UpgradedConfig& upgraded, LegacySlotFailure& failure) {
         if (!ValidSlot(slot) || !upgraded.configuration) return false;
         const int target = SlotForUpgrade(owner, slot, name);
-        if (target < 0) return true;  // the operator kept the saved configuration
+        failure.noDialog = target == -2;
+        if (target < 0) return target == -1;  // -1: the operator kept the saved configuration
         ConfigFileContent content;
         ContentFromUpgrade(upgraded, content);
         failure.path = ConfigSlotPath(target);
