@@ -21,6 +21,7 @@
 uint64_t LoggingRunStartTime = 0;
 uint64_t LoggingRunStartMs = 0;
 double Accumulators[kRunInstruments][kAccumulatorPhases][kAccumulatorCodes];
+double IntegratedMs[kRunInstruments];
 PollLoopState TimedLoopState;
 PollLoopState FreeRunningLoopState;
 PollLoopState FastLoopState;
@@ -149,8 +150,7 @@ uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter, uint64_t 
 }
 
 // Step C.
-void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool everyIntegrating,
-               PollLoopState& state)
+void Integrate(int only, uint64_t nowMs, bool restart, bool everyIntegrating, PollLoopState& state)
 {
     if (restart) state.lastRowMs = nowMs;
     const double dt = static_cast<double>(nowMs - state.lastRowMs);
@@ -167,6 +167,7 @@ void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool eve
                 continue;
             Accumulators[k][item.phase][item.code] += cells[i] * dt / 3600000.0;
         }
+        IntegratedMs[k] += dt;
         if (!replaces) continue;
         for (int i = 0; i < count; ++i) {
             const MultilogItem& item = record.items[i];
@@ -177,7 +178,7 @@ void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool eve
             if (IsIntegratedCode(item.code)) {
                 cells[i] = integral;
             } else if (IsAveragedCode(item.code)) {
-                cells[i] = integral * 3600000.0 / static_cast<double>(wallMs == 0 ? 1 : wallMs);
+                cells[i] = integral * 3600000.0 / (IntegratedMs[k] == 0.0 ? 1.0 : IntegratedMs[k]);
             }
         }
     }
@@ -197,6 +198,7 @@ void ResetRowPipeline()
     LoggingRunStartTime = 0;
     LoggingRunStartMs = 0;
     std::memset(Accumulators, 0, sizeof Accumulators);
+    std::memset(IntegratedMs, 0, sizeof IntegratedMs);
 }
 
 bool TimedLoopTimeItem()
@@ -243,7 +245,7 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
     const bool restart =
         state.restartIntegration || (memory ? ResultCount == -1 : !RunResultsFileExists(ResultsFilePath));
     state.restartIntegration = false;
-    Integrate(only, nowMs, wallMs, restart, memory, state);
+    Integrate(only, nowMs, restart, memory, state);
 
     // D. Equations.
     // High-speed rows (only instrument 1) evaluate instrument 1's equations alone.

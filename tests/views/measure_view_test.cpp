@@ -7,11 +7,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/numbers.h"
@@ -28,6 +30,7 @@
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/row_notes.h"
+#include "logging/row_pipeline.h"
 #include "logging/csv_files.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
@@ -946,6 +949,115 @@ TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], kCsvNoFileNameText);
+}
+
+// START in "Scheduled testing" while results are kept: the schedule's tests
+// start on cleared results, so START offers to clear them (and to save them
+// first); Cancel, or a save that did not happen, opens no Scheduler.
+TEST_F(MeasureView, AScheduleStartsOnlyOnClearedResults)
+{
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&classes);
+    // The Scheduler, when it opens, is closed as Cancel would close it.
+    struct SchedulerCloser {
+        std::atomic<bool> done{false};
+        std::atomic<int> opened{0};
+        std::thread thread{[this] {
+            while (!done) {
+                HWND scheduler = FindWindowA("#32770", "Scheduler");
+                if (scheduler && IsWindowVisible(scheduler)) {
+                    ++opened;
+                    PostMessageA(scheduler, WM_COMMAND, IDCANCEL, 0);
+                    while (IsWindow(scheduler) && !done) Sleep(10);
+                }
+                Sleep(10);
+            }
+        }};
+        ~SchedulerCloser()
+        {
+            done = true;
+            thread.join();
+        }
+    } closer;
+    const std::string kOffer = "Scheduled tests start on cleared results";
+    struct Case {
+        const char* name;
+        int offer;     // the answer to the offer
+        int save;      // the answer to the save question
+        bool opened;   // the Scheduler opened, on cleared results
+    } cases[] = {
+        {"Cancel", IDCANCEL, IDNO, false},
+        {"the save not made", IDOK, IDYES, false},
+        {"OK, not saved", IDOK, IDNO, true},
+    };
+    SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataMode = 0;
+        LogRows(3);
+        Command(14045);  // APPEND
+        ASSERT_EQ(ResultsUnsaved, 1);
+        DataMode = 2;
+        closer.opened = 0;
+        std::vector<std::string> shown;
+        SetMessageBoxHook([&shown, &c, &kOffer](HWND, const char* text, const char*, UINT) {
+            shown.push_back(text);
+            if (shown.back().rfind(kOffer, 0) == 0) return c.offer;
+            return shown.back() == kSaveResultsQuestion ? c.save : IDOK;
+        });
+        Command(kRunButton);
+        SetMessageBoxHook({});
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].rfind(kOffer, 0), 0u) << shown[0];
+        EXPECT_EQ(closer.opened.load(), c.opened ? 1 : 0);
+        EXPECT_EQ(FileRowValues().empty(), c.opened);
+        EXPECT_EQ(ResultCount, c.opened ? -1 : 2);
+        EXPECT_EQ(RunState.load(), 0);
+    }
+    SetFileDialogHook({});
+    // With no results there is nothing to offer.
+    std::vector<std::string> shown;
+    AnswerBoxes(&shown, {});
+    Command(kRunButton);
+    SetMessageBoxHook({});
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(closer.opened.load(), 2);
+}
+
+// Entering high-speed mode starts the results afresh: the rows held in
+// memory time and integrate from their own first row, not from the run
+// before.
+TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
+{
+    constexpr int kWatts = 2, kIntegratedWatts = 19, kVoltageThd = 74;
+    MultilogItemList items = {};
+    items.items[0] = {kWatts, PhasePh1};
+    items.items[1] = {kIntegratedWatts, PhasePh1};
+    items.items[2] = {kVoltageThd, PhasePh1};
+    RebuildMultilogRecord(0, MultilogRecords[0], items);
+    // The run before began long ago and left an integral.
+    LoggingRunStartTime = 1;
+    LoggingRunStartMs = 1;
+    Accumulators[0][PhasePh1][kWatts] = 5.0;
+    DataMode = 1;
+    PressHighSpeed();
+    ASSERT_EQ(HighSpeedMode.load(), 1);
+
+    double values[kRunInstruments][kMaxMultilogItems + 1] = {};
+    values[0][0] = 3600.0;
+    LoggingRunParams run;
+    run.resultsWindow = view_;
+    PollLoopState loop;
+    RunState = 2;
+    ASSERT_EQ(FormRow(values, 0, 0, loop, RowDestination::Memory, run), RowOutcome::Formed);
+    PumpMessages();
+    RunState = 0;
+    ASSERT_EQ(ResultCount, 0);
+    ASSERT_NE(MemoryRows[0], nullptr);
+    EXPECT_EQ(MemoryRows[0]->elapsedMs, 0u);
+    EXPECT_EQ(MemoryRows[0]->values[0][0], 3600.0);
+    EXPECT_EQ(MemoryRows[0]->values[0][1], 0.0) << "nothing integrated yet";
+    ResetRowPipeline();
 }
 
 // The main window's refresh asks the view to leave high-speed mode, perhaps
