@@ -1,9 +1,13 @@
 #include "config/saved_configs.h"
 
+#include <share.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -125,19 +129,22 @@ bool WriteConfigFile(const std::string& path, const char* name, const ConfigFile
     if (!content.first) return false;
     // Written beside the old file and moved over it once complete, so a
     // failed write leaves the old file as it was.
+    // The path may come from a dialog: only a file on a disk is written.
     const std::string temporary = path + ".new";
     {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        std::ostringstream text(std::ios::binary);
+        if (name) text << BoundedName(name) << "\r\n";
+        WriteConfigStream(text, *content.first);
+        if (content.second) WriteConfigStream(text, *content.second);
+        const std::string bytes = text.str();
+        FILE* file = OpenDiskFile(temporary.c_str(), "wb", _SH_DENYNO);
         if (!file) {
             why = GetLastError();
             return false;
         }
-        if (name) file << BoundedName(name) << "\r\n";
-        WriteConfigStream(file, *content.first);
-        if (content.second) WriteConfigStream(file, *content.second);
-        file.close();
-        if (!file) {
-            why = GetLastError();
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (std::fclose(file) != 0 || !written) {
+            why = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
             DeleteFileA(temporary.c_str());
             return false;
         }

@@ -236,8 +236,10 @@ bool AppendScheduledTestRow(int64_t n, const ResultRow& row, DWORD* error, std::
     if (path) *path = name;
     return AppendCsvText(
         name.c_str(),
-        [n, &row](FILE* file, bool) {
-            if (n == 0 && ScheduledTestFileFormat.heading) ScheduledTestFileFormat.heading(file);
+        [n, &row](FILE* file, bool empty) {
+            // The heading goes wherever the file holds nothing yet, whatever
+            // the row's index among the results.
+            if (empty && ScheduledTestFileFormat.heading) ScheduledTestFileFormat.heading(file);
             if (ScheduledTestFileFormat.row) ScheduledTestFileFormat.row(file, row, n);
         },
         error);

@@ -179,22 +179,27 @@ TEST(SchedulerRules, CalendarCarriesRowsNamesAndSpeedCommands)
 }
 
 // Without a watcher in the way, a test's file holds the CSV log's marker and
-// heading once, then one CSV row per row.
+// heading once, then one CSV row per row; also when the test's first row is
+// not the first of the results (rows left from before it), since the
+// heading goes into whichever file is empty.
 TEST(ScheduledTestFile, RowsFollowOneCsvHeadingInTheirTestsFile)
 {
     const std::string folder = MakeTempFolder("scheduledfile");
     CopyBounded(ScheduleExportDir, folder.substr(0, folder.size() - 1).c_str());
-    ScheduledRowsStart = SYSTEMTIME{2026, 12, 4, 17, 10, 0, 0, 0};
     std::memset(MultilogRecords, 0, sizeof MultilogRecords);
     MultilogRecords[0].itemCount = 1;
     MultilogRecords[0].items[0] = MultilogItem{2, PhasePh1};
-    for (int n = 0; n < 2; ++n) {
-        const ResultRow row = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 10, 0, static_cast<WORD>(n), 0}, n);
-        AppendScheduledTestRow(n, row);
+    for (const int first : {0, 7}) {
+        SCOPED_TRACE(first);
+        ScheduledRowsStart = SYSTEMTIME{2026, 12, 4, 17, 10, static_cast<WORD>(first), 0, 0};
+        for (int n = 0; n < 2; ++n) {
+            const ResultRow row = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 10, 0, static_cast<WORD>(n), 0}, n);
+            AppendScheduledTestRow(first + n, row);
+        }
+        EXPECT_EQ(ReadFileBytes(ScheduledTestFileName(ScheduleExportDir, ScheduledRowsStart)),
+                  "#8193685\r\nTime,Watts PH1 KZB1\r\n10:00:00.000,0.00000E0\r\n10:00:01.000,1.00000E0\r\n");
     }
     std::memset(MultilogRecords, 0, sizeof MultilogRecords);
-    EXPECT_EQ(ReadFileBytes(ScheduledTestFileName(ScheduleExportDir, ScheduledRowsStart)),
-              "#8193685\r\nTime,Watts PH1 KZB1\r\n10:00:00.000,0.00000E0\r\n10:00:01.000,1.00000E0\r\n");
 }
 
 TEST(SchedulerRules, SiNumbers)
