@@ -55,8 +55,14 @@ void ReadOptionAndPhases(InstrumentSlot& slot)
     WaitCursor wait;
     slot.currentOption = 0;
     SendQuery("version?\n", slot);
+    // An instrument slower than the identity's tries may still be answering
+    // the later ones: an identity that comes now is no version.
     char reply[kIdentitySize] = {};
-    ReceiveReply(reply, sizeof reply, slot);
+    for (int read = 0; read < kIdentifyTries; ++read) {
+        ReceiveReply(reply, sizeof reply, slot);
+        if (!IsMakerIdentity(reply)) break;
+        reply[0] = '\0';
+    }
     if (reply[0]) slot.currentOption = CurrentOptionFromVersion(reply);
     char phase[8] = {};
     GetSlotField(phase, 5, slot);
