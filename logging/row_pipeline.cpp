@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kFrequencyCode = 1;
 constexpr int kDataReplySize = 16;  // "DAV?": up to 15 bytes
+constexpr uint32_t kLateAnswerDrainMs = 100;
 constexpr int kReplyTextSize = 127;
 constexpr int kFreeRunningRenewal = 49;
 constexpr int kFastRenewal = 2000;
@@ -279,11 +280,18 @@ void PollTimedResults(LoggingRunParams& run)
         const bool wait = w > run.interval || ConfigInt(k, 70) == 1;
         if (!Started(run, k) || !wait) continue;
         InstrumentSlot& slot = InstrumentSlots[k];
-        for (;;) {
+        for (bool unanswered = false;;) {
             SendQuery("DAV?\n", slot);
             char reply[kDataReplySize];
             ReceiveReply(reply, sizeof reply, slot);
-            if (reply[0] != '\0' && std::atoi(reply) > 2) break;
+            if (reply[0] != '\0' && std::atoi(reply) > 2) {
+                // After an ask left unanswered this may be its late answer,
+                // with the answer to this ask still to come: neither may
+                // answer "MULTI#?", where a status would pass for a reading.
+                if (unanswered) DrainInput(slot, kLateAnswerDrainMs);
+                break;
+            }
+            if (reply[0] == '\0') unanswered = true;
             if (!RunGoesOn()) return;
             SendCommand(kControlByteText, slot);
             DrainInput(slot, 2);

@@ -327,6 +327,40 @@ TEST_F(LoggingRunLong, TimedReplyCutOffByTheTimeOutFormsNoRow)
     ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
 }
 
+// A "DAV?" answered only after the run's time-out arrives while the wait
+// asks again, and the answer to that ask follows it: neither may answer the
+// "MULTI#?" after the wait, or a status would be logged as a reading. The
+// COM instrument is late in the first poll, the LAN one in the second, each
+// while it is the last one waited for (the first ask of each is the
+// set-up's).
+TEST_F(LoggingRunLong, LateDataAnswerIsNeverTakenForAReading)
+{
+    const MultilogItemList oneItem = ItemList({{kCodeWatts, PhasePh1}});
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, oneItem, 0);  // "Very Slow": waited for
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, oneItem, 0);
+    ASSERT_TRUE(lan);
+    const std::pair<kzbsim::Instrument*, int> lateAt[] = {{com, 2}, {lan, 3}};
+    for (const auto& [sim, late] : lateAt) {
+        auto asked = std::make_shared<int>(0);
+        sim->SetHandler([asked, late = late](const std::string& command) -> std::optional<std::string> {
+            if (command != "DAV?") return std::nullopt;
+            const int n = ++*asked;
+            if (n == late) Sleep(5500);  // beyond the run's 5 s
+            if (n == late + 1) Sleep(50);
+            return std::string("4\r\n");
+        });
+    }
+    ASSERT_TRUE(Start(1.0, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), 3u);
+    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
+    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
+}
+
 TEST_F(LoggingRunLong, TimedRunAtATenthSendsTheFastBlocksToEveryOpenLink)
 {
     kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems);
