@@ -26,7 +26,6 @@ const char kKzbPrefix[] = "QUORVANTEN,KZB";
 const char kMakerPrefix[] = "QUORVANTEN,";
 const char kTestCaption[] = "Test Connection";
 constexpr int kIdentifyTries = 5;
-constexpr uint32_t kLateAnswerDrainMs = 100;
 
 // Asks "*IDN?" up to five times (500 ms each) and leaves the reply, or the
 // last thing read, in reply.
@@ -39,9 +38,8 @@ void Identify(InstrumentSlot& slot, char (&reply)[kIdentitySize])
         std::memset(reply, 0, sizeof reply);
         ReceiveReply(reply, sizeof reply, slot);
         if (reply[0] && IsKzbIdentity(reply)) {
-            // An identity slower than a try came only now, and the answer
-            // to this try follows it: neither may answer "version?".
-            if (attempt > 0) DrainInput(slot, kLateAnswerDrainMs);
+            // What a later try still brings must not answer "version?".
+            if (attempt > 0) DrainLateAnswers(slot);
             break;
         }
         SendCommand(kControlByteText, slot);

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr uint32_t kLateAnswerDrainMs = 100;
+
 bool IsSerialInterface(const InstrumentSlot& slot)
 {
     return slot.interfaceType == InterfaceUsb || slot.interfaceType == InterfaceSerial;
@@ -392,6 +394,8 @@ void DrainInput(InstrumentSlot& slot, uint32_t milliseconds)
         Sleep(10);
     }
 }
+
+void DrainLateAnswers(InstrumentSlot& slot) { DrainInput(slot, kLateAnswerDrainMs); }
 
 uint32_t ReadLimitMs(uint32_t waitMs, int32_t bufferSize, uint32_t bitsPerSecond)
 {

@@ -94,6 +94,12 @@ void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot);
 // never pauses cannot hold it longer than a full value reply would.
 void DrainInput(InstrumentSlot& slot, uint32_t milliseconds);
 
+// After an exchange that was asked again because an ask went unanswered:
+// the answer just read may be the late one of that ask, with the answer to
+// the last ask still to come. Drains input for 100 ms, so that neither
+// answers the next query.
+void DrainLateAnswers(InstrumentSlot& slot);
+
 // The longest a read may go on: waitMs (the reply time-out, or a drain's
 // milliseconds) plus the time that the longest reply a buffer of bufferSize
 // bytes can take (bufferSize - 1 characters and CR LF) needs at

@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kFrequencyCode = 1;
 constexpr int kDataReplySize = 16;  // "DAV?": up to 15 bytes
-constexpr uint32_t kLateAnswerDrainMs = 100;
 constexpr int kReplyTextSize = 127;
 constexpr int kFreeRunningRenewal = 49;
 constexpr int kFastRenewal = 2000;
@@ -285,10 +284,9 @@ void PollTimedResults(LoggingRunParams& run)
             char reply[kDataReplySize];
             ReceiveReply(reply, sizeof reply, slot);
             if (reply[0] != '\0' && std::atoi(reply) > 2) {
-                // After an ask left unanswered this may be its late answer,
-                // with the answer to this ask still to come: neither may
-                // answer "MULTI#?", where a status would pass for a reading.
-                if (unanswered) DrainInput(slot, kLateAnswerDrainMs);
+                // A late status must not answer "MULTI#?", where it would
+                // pass for a reading.
+                if (unanswered) DrainLateAnswers(slot);
                 break;
             }
             if (reply[0] == '\0') unanswered = true;
