@@ -17,8 +17,9 @@
 // the dialog goes without one; a thread still running then is left to end on
 // its own. The dialog closes their handles. A worker that cannot be started
 // ends the dialog with a message ("Unable to start the job", caption
-// "Error"), and the dialog's result is then -1. One progress dialog runs at
-// a time (its state is process-wide).
+// "Error"), and the dialog's result is then -1. Each dialog keeps its own
+// state: a second one open meanwhile neither takes the first's reports nor
+// ends it.
 #include <windows.h>
 
 #include <cstdint>
@@ -84,6 +85,11 @@ LRESULT HandleProgressCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 // start.
 using ProgressThreadStarter = std::function<HANDLE(ProgressThreadProc worker, void* job)>;
 void SetProgressThreadStarter(ProgressThreadStarter starter);
+
+// Tests only: how long the dialog waits for the job's threads to end (10 s;
+// 0 puts that back), so that a test of a thread that never ends need not
+// wait the whole of it.
+void SetProgressThreadWait(uint64_t milliseconds);
 
 // Runs the job behind the progress dialog (template 178) over owner.
 INT_PTR RunProgressJob(HWND owner, ProgressJob& job);

@@ -1,6 +1,7 @@
 #include "logging/multilog_setup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "base/settings.h"
@@ -11,6 +12,8 @@
 #include "logging/run_state.h"
 
 namespace {
+
+std::atomic<uint32_t> BusyPatienceMs{kBusyPatienceMs};
 
 constexpr int kLineTries = 3;
 constexpr uint32_t kRetryDrainMs = 100;
@@ -52,7 +55,7 @@ int AwaitStatus(InstrumentSlot& slot, uint64_t sentAt, const SetupStopCheck& sto
             return kSetupNoReply;
         }
         if (value != kStatusBusy) return value;
-        if (GetTimeMs() - sentAt >= kBusyPatienceMs) return kSetupStillBusy;
+        if (GetTimeMs() - sentAt >= BusyPatienceMs.load()) return kSetupStillBusy;
         Sleep(kBusyPollMs);
     }
 }
@@ -186,3 +189,5 @@ int SendMultilogSetup(int slotIndex, const SetupStopCheck& stopRequested)
     WaitForData(*slot, stopRequested);
     return r;
 }
+
+void SetBusyPatience(uint32_t milliseconds) { BusyPatienceMs = milliseconds ? milliseconds : kBusyPatienceMs; }

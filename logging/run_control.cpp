@@ -50,6 +50,7 @@ const char* const kIndependentWiringCaption = "Warning: Independant Wiring";
 namespace {
 
 constexpr uint32_t kRunReplyTimeoutMs = 5000;
+std::atomic<uint32_t> RunReplyTimeoutMs{kRunReplyTimeoutMs};
 constexpr uint32_t kStreamReplyTimeoutMs = 500;
 constexpr uint32_t kStopReplyTimeoutMs = 100;
 constexpr uint32_t kStopDrainMs = 500;
@@ -145,7 +146,7 @@ bool PrepareInstrument(LoggingRunParams& run, int k)
         }
     }
     if (IntegratesItself(record)) SendCommand("START\n", slot);
-    SetReplyTimeout(kRunReplyTimeoutMs, slot);
+    SetReplyTimeout(RunReplyTimeoutMs.load(), slot);
     return ok;
 }
 
@@ -162,7 +163,7 @@ void StopSequence(LoggingRunParams& run)
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Connected(k)) continue;
         InstrumentSlot& slot = InstrumentSlots[k];
-        SetReplyTimeout(kRunReplyTimeoutMs, slot);
+        SetReplyTimeout(RunReplyTimeoutMs.load(), slot);
         if (FastRun(run)) SendFastBlock("fast,off\n", kFastOffLines);
         if (slot.linkOpen) {
             if (MultilogRecords[k].integratedCount > 0) SendCommand("stop\n", slot);
@@ -596,3 +597,5 @@ bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, i
     return StartMeasurementThread(owner, resultsWindow, plan.interval, plan.timed, plan.freeze, RunEquationCount(),
                                   autoAppendSeconds, std::move(startAutoAppend), true);
 }
+
+void SetRunReplyTimeout(uint32_t milliseconds) { RunReplyTimeoutMs = milliseconds ? milliseconds : kRunReplyTimeoutMs; }

@@ -723,7 +723,7 @@ DialogRun RunUpgradeDialog(const char* name, bool cancelLabel, const std::functi
     std::thread driver([&] {
         HWND dialog = nullptr;
         for (int i = 0; i < 1000 && !dialog; ++i) {
-            dialog = FindWindowA("#32770", "Configuration Upgrade");
+            dialog = FindOwnWindow("#32770", "Configuration Upgrade");
             if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
             if (!dialog) Sleep(20);
         }

@@ -30,10 +30,6 @@ constexpr int kWatts = 2, kVa = 3;
 // phase 2.
 const std::vector<SelectionItems> kSelections = {{{kWatts, PhasePh1}, {kVa, PhasePh1}}, {{kWatts, PhasePh2}}};
 
-// The measure view's controls a person uses here, by their labels.
-constexpr int kMultilog = 14025, kInstrumentInterval = 14038, kInterval = 14040, kAppend = 14045, kNotes = 14060,
-              kManualLog = 14054, kScheduledTesting = 14056, kDirectCsv = 14057, kCsvFile = 14062,
-              kHighSpeed = 14066;
 // The toolbar's "READ KZB" and "SET UP KZB".
 constexpr int kReadKzb = 12008, kSetUpKzb = 12009;
 
@@ -82,18 +78,8 @@ protected:
 
     void ChooseSelections()
     {
-        ASSERT_TRUE(PressControl(kMultilog));
+        ASSERT_TRUE(PressControl(kMultilogButton));
         ASSERT_TRUE(ChooseInSelectionDialog(program_, kSelections));
-    }
-
-    // Before a run: the stream of a free-running run before may still come
-    // over the COM port, where no hang-up ends it; then a fresh record.
-    void ReadyInstruments()
-    {
-        for (auto& sim : sims_) {
-            WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
-            sim->ClearReceived();
-        }
     }
 
     // START, until the results list holds `rows` lines, then STOP.
@@ -121,14 +107,14 @@ TEST_F(OperatorProgramTest, ChoosesSelectionsAndRunsTimedFreeRunningAndHighSpeed
     ChooseSelections();
     {
         SCOPED_TRACE("timed at 1 s");
-        ASSERT_TRUE(TypeInto(kInterval, "1"));  // "Software" is ticked from the start
+        ASSERT_TRUE(TypeInto(kIntervalField, "1"));  // "Software" is ticked from the start
         RunUntilListed(3);
         for (auto& sim : sims_) EXPECT_GE(CountOf(sim->Commands(), "MULTI#?"), 3u) << "a poll per tick";
         ASSERT_TRUE(ClearLog());
     }
     {
         SCOPED_TRACE("free-running at the instruments' own speed");
-        ASSERT_TRUE(TickControl(kInstrumentInterval));
+        ASSERT_TRUE(TickControl(kInstrumentRadio));
         RunUntilListed(5);
         for (auto& sim : sims_) {
             EXPECT_GE(CountOf(sim->Commands(), "multilog,50?"), 1u);
@@ -138,15 +124,15 @@ TEST_F(OperatorProgramTest, ChoosesSelectionsAndRunsTimedFreeRunningAndHighSpeed
     }
     {
         SCOPED_TRACE("high-speed");
-        ASSERT_TRUE(PressControl(kHighSpeed));
+        ASSERT_TRUE(PressControl(kHighSpeedButton));
         EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("In high speed mode you cannot:", 0), 0u);
-        ASSERT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Exit Highspeed\r\nMode"; }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return Text(kHighSpeedButton) == "Exit Highspeed\r\nMode"; }, 30000));
         RunUntilListed(20);
         EXPECT_GE(CountOf(sims_[0]->Commands(), "multilog,2000?"), 1u);
         EXPECT_EQ(CountOf(sims_[1]->Commands(), "multilog,2000?"), 0u) << "only instrument 1 runs at high speed";
         ASSERT_TRUE(ClearLog());
-        ASSERT_TRUE(PressControl(kHighSpeed));
-        EXPECT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Enter Highspeed\r\nMode"; }, 30000));
+        ASSERT_TRUE(PressControl(kHighSpeedButton));
+        EXPECT_TRUE(WaitUntil([&] { return Text(kHighSpeedButton) == "Enter Highspeed\r\nMode"; }, 30000));
     }
     EXPECT_TRUE(program_.Close());
 }
@@ -156,17 +142,17 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     ChooseSelections();
     {
         SCOPED_TRACE("by hand with APPEND");
-        ASSERT_TRUE(TickControl(kManualLog));
-        ASSERT_TRUE(TypeInto(kInterval, "1"));
+        ASSERT_TRUE(TickControl(kManualLogRadio));
+        ASSERT_TRUE(TypeInto(kIntervalField, "1"));
         ASSERT_TRUE(PressRunButton("PAUSE"));
         // The run reads a row a second; APPEND lists the newest one.
         ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
         for (const char* note : {"warm-up", "load step"}) {
-            ASSERT_TRUE(TypeInto(kNotes, note));
+            ASSERT_TRUE(TypeInto(kNotesField, note));
             const int before = ListedRows();
-            ASSERT_TRUE(PressControl(kAppend));
-            EXPECT_TRUE(WaitUntil([&] { return ListedRows() == before + 1 && Text(kNotes).empty(); }, 30000))
-                << ListedRows() << " rows, note \"" << Text(kNotes) << "\"";
+            ASSERT_TRUE(PressControl(kAppendButton));
+            EXPECT_TRUE(WaitUntil([&] { return ListedRows() == before + 1 && Text(kNotesField).empty(); }, 30000))
+                << ListedRows() << " rows, note \"" << Text(kNotesField) << "\"";
         }
         ASSERT_TRUE(PressRunButton("START"));
         EXPECT_EQ(ListedRows(), 2) << "only the appended rows are listed";
@@ -174,12 +160,12 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     }
     {
         SCOPED_TRACE("directly to a CSV file");
-        ASSERT_TRUE(TickControl(kDirectCsv));
+        ASSERT_TRUE(TickControl(kDirectLogRadio));
         const std::string csv = folder_ + "direct log.txt";
-        ASSERT_TRUE(WhenUsable(kCsvFile));
-        ASSERT_TRUE(ClickInto(Control(kCsvFile)));  // the field asks for its file
+        ASSERT_TRUE(WhenUsable(kCsvField));
+        ASSERT_TRUE(ClickInto(Control(kCsvField)));  // the field asks for its file
         program_.AnswerFileDialog("Select file for CSV logging", csv);
-        ASSERT_EQ(Text(kCsvFile), csv);
+        ASSERT_EQ(Text(kCsvField), csv);
         ASSERT_TRUE(PressRunButton("STOP"));
         EXPECT_TRUE(WaitUntil([&] { return FileLines(csv).size() >= 5; }, 60000));
         ASSERT_TRUE(PressRunButton("START"));
@@ -190,12 +176,12 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     }
     {
         SCOPED_TRACE("a scheduled test");
-        ASSERT_TRUE(TickControl(kScheduledTesting));
-        ASSERT_TRUE(PressControl(14034));  // START opens the Scheduler
+        ASSERT_TRUE(TickControl(kScheduledRadio));
+        ASSERT_TRUE(PressControl(kRunButton));  // START opens the Scheduler
         const std::string tests = folder_ + "scheduled\\";
         CreateFolderPath(tests.c_str());
         ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
-        ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
+        ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
         auto testRows = [&] {
             const std::vector<std::string> files = FilesIn(tests, "Scheduled Test #*.txt");
             return files.size() == 1 ? FileLines(tests + files[0]).size() : 0u;
@@ -235,7 +221,7 @@ TEST_F(OperatorProgramTest, OpensEveryViewAndReadsWritesSavesAndLoadsTheConfigur
     }
 
     // Saved into slot 0 at the instrument's speed "Fast" (3).
-    CopyBounded(ConfigSlotBasePath, (appData_->DataFolder() + "config3").c_str());
+    CopyBounded(ConfigSlotBasePath, (folders_->DataFolder() + "config3").c_str());
     ASSERT_TRUE(ChooseCommand(IDM_SAVE_CONFIG_FIRST));
     HWND prompt = program_.Dialog("Save");
     ASSERT_NE(prompt, nullptr);

@@ -5,11 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/strings.h"
-#include "program_driver.h"
+#include "support/program.h"
 #include "support/test_env.h"
 
 namespace {
@@ -30,25 +31,18 @@ class ResultsReloadProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        std::string appData = MakeTempFolder("reload");
-        results_ = appData + "Results\\";
+        const std::string folder = MakeTempFolder("reload");
+        folders_ = std::make_unique<ProgramFolders>(folder);
+        results_ = folder + "Results\\";
         CreateFolderPath(results_.c_str());
-        std::string settings = appData + "Quorvanten\\Tandrel\\";
-        CreateFolderPath(settings.c_str());
-        FILE* ini = std::fopen((settings + "Tandrel.ini").c_str(), "w");
+        ASSERT_TRUE(folders_->MakeDataFolder());
+        FILE* ini = std::fopen((folders_->DataFolder() + "Tandrel.ini").c_str(), "w");
         ASSERT_NE(ini, nullptr);
         std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=Run.DAT\n", results_.c_str());
         std::fclose(ini);
         file_ = results_ + "Run.DAT";
-        appData.pop_back();
-        SetEnvironmentVariableA("LOCALAPPDATA", appData.c_str());
     }
-    void TearDown() override
-    {
-        program_.Stop();
-        SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
-    }
+    void TearDown() override { program_.Stop(); }
 
     void LeaveFile(const std::vector<unsigned char>& bytes)
     {
@@ -58,6 +52,7 @@ protected:
         std::fclose(file);
     }
 
+    std::unique_ptr<ProgramFolders> folders_;
     std::string results_;
     std::string file_;
     RunningProgram program_;
@@ -66,7 +61,7 @@ protected:
 TEST_F(ResultsReloadProgramTest, NoDeletesTheLeftOverResultsAtOnce)
 {
     LeaveFile(LeftOverResults(3, 500));
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO),
               "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
     program_.Settle();
@@ -77,7 +72,7 @@ TEST_F(ResultsReloadProgramTest, NoDeletesTheLeftOverResultsAtOnce)
 TEST_F(ResultsReloadProgramTest, YesKeepsThemUntilAnOrderlyClose)
 {
     LeaveFile(LeftOverResults(3, 500));
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "");
     program_.Settle();
     EXPECT_TRUE(Exists(file_));
@@ -90,12 +85,14 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
     std::vector<unsigned char> damaged = LeftOverResults(3, 0);
     damaged[0] ^= 0xFF;
     LeaveFile(damaged);
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     std::string text = program_.AnswerBox("Pellucor", IDOK);
     EXPECT_NE(text.find("damaged"), std::string::npos) << text;
     program_.Settle();
     EXPECT_TRUE(Exists(file_));
-    EXPECT_EQ(program_.Dialog("Pellucor", 1000), nullptr) << "no reload question after the report";
+    // A question would follow the report at once: once the program has
+    // caught up, none shows.
+    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "no reload question after the report";
     EXPECT_TRUE(program_.Close());
 }
 

@@ -127,6 +127,10 @@ private:
 
 enum class Via { Com, Lan };
 
+// The run's reply time-out in the tests of an instrument that does not
+// answer: short, yet long enough for every answer that does come.
+constexpr uint32_t kShortRunReplyTimeoutMs = 2000;
+
 constexpr int kCodeVolts = 3;
 constexpr int kCodeAmps = 4;
 constexpr int kCodeWatts = 5;
@@ -492,6 +496,8 @@ TEST_P(LoggingRunFaults, RunStopsInBoundedTimeAndKeepsItsRows)
     const FaultCase& c = GetParam();
     kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
     ASSERT_TRUE(lan);
+    // A poll that is never answered ends at the run's reply time-out.
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
     ASSERT_TRUE(Start(c.timed ? 0.1 : 0.05, c.timed, true));
     ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 5, 20000));
     lan->SetFault(c.fault, 0, "12,abc,,\x01");
@@ -568,6 +574,10 @@ TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
     kzbsim::Instrument* silent = AddInstrument(3, Via::Lan, kThreeItems);
     ASSERT_TRUE(silent);
     silent->SetFault(kzbsim::Fault::Silent);
+    // Its first query waits the link's reply time-out, which the run sets
+    // once the instrument before it is prepared.
+    SetLanTimeout(kShortRunReplyTimeoutMs);
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
 
     ASSERT_TRUE(Start(1.0, true));
     ASSERT_TRUE(view_.WaitFor(kRunFailedCommand, 3, 60000));
