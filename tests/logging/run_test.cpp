@@ -350,11 +350,12 @@ TEST_F(LoggingRunLong, LateDataAnswerIsNeverTakenForAReading)
         sim->SetHandler([asked, late = late](const std::string& command) -> std::optional<std::string> {
             if (command != "DAV?") return std::nullopt;
             const int n = ++*asked;
-            if (n == late) Sleep(5500);  // beyond the run's 5 s
+            if (n == late) Sleep(kShortRunReplyTimeoutMs + 500);
             if (n == late + 1) Sleep(50);
             return std::string("4\r\n");
         });
     }
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
     ASSERT_TRUE(Start(1.0, true));
     ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
     Stop();
