@@ -101,7 +101,8 @@ void SetMenuItemsGreyed(HWND window, const UINT (&items)[N], bool greyed, UINT s
 
 // The system's text of a Win32 error code (for example "There is not
 // enough space on the disk."), without its line end; "error <n>" when the
-// system has no text for it.
+// system has no text for it. kNotADiskFileError (base/disk_file.h) has
+// words of its own.
 std::string SystemErrorText(DWORD error);
 
 // True when left < x < right and top < y < bottom: the edges are outside.

@@ -97,6 +97,16 @@ bool UsesInstrumentTimeItem()
     return InstrumentTimeStamps || HighSpeedMode;
 }
 
+bool InstrumentAnswers(int slotIndex)
+{
+    InstrumentSlot* slot = SlotAt(slotIndex);
+    if (!slot) return false;
+    SendCommand("*ESR?\n", *slot);  // the answer's value is not used
+    char cleared[kClearingReplySize];
+    ReceiveReply(cleared, sizeof cleared, *slot);
+    return cleared[0] != '\0';
+}
+
 int SendMultilogItem(int32_t code, int32_t phase, int32_t position, int slotIndex,
                      const SetupStopCheck& stopRequested)
 {
@@ -143,10 +153,7 @@ int SendMultilogSetup(int slotIndex, const SetupStopCheck& stopRequested)
     const MultilogRecord& record = MultilogRecords[slotIndex];
 
     SendCommand("SUSPEN,ON\n", *slot);
-    SendCommand("*ESR?\n", *slot);  // clears the event status; the answer is not used
-    char cleared[kClearingReplySize];
-    ReceiveReply(cleared, sizeof cleared, *slot);
-    if (cleared[0] == '\0') {
+    if (!InstrumentAnswers(slotIndex)) {
         // Nothing within the reply time-out: a silent instrument, given up
         // at once rather than after the tries of every line and the data
         // wait. Its front panel is released in case it hears.

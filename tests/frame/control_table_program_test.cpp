@@ -558,8 +558,7 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
 
     ChooseDataMode(live, 2);
     ASSERT_TRUE(PressControl(kRunButton));
-    const std::string tests = folder_ + "scheduled\\";
-    CreateFolderPath(tests.c_str());
+    const std::string tests = NewScheduleFolder("controls");
     // The test logs instrument 1 only: its selections become the live ones.
     ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
     ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
