@@ -252,6 +252,19 @@ protected:
         }
     }
 
+    // A run timed at 1 s until three rows are announced, then STOP: every
+    // row holds readings that instruments 1 and 2 sent.
+    void RunUntilThreeRowsHoldWhatWasSent(const kzbsim::Instrument& first, const kzbsim::Instrument& second)
+    {
+        ASSERT_TRUE(Start(1.0, true));
+        ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
+        Stop();
+        const std::vector<ResultRow> rows = FileRows();
+        ASSERT_GE(rows.size(), 3u);
+        ExpectRowsHoldReadings(rows, 0, first.SentReadings());
+        ExpectRowsHoldReadings(rows, 1, second.SentReadings());
+    }
+
     static Lines Repeated(const std::string& line, size_t n) { return Lines(n, line); }
     static Lines Join(std::initializer_list<Lines> parts)
     {
@@ -321,14 +334,8 @@ TEST_F(LoggingRunLong, TimedReplyCutOffByTheTimeOutFormsNoRow)
             return std::nullopt;
         });
     }
-    ASSERT_TRUE(Start(1.0, true));
-    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
-    Stop();
-
-    const std::vector<ResultRow> rows = FileRows();
-    ASSERT_GE(rows.size(), 3u);
-    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
-    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);  // the cut reply waits it out twice
+    RunUntilThreeRowsHoldWhatWasSent(*com, *lan);
 }
 
 // A "DAV?" answered only after the run's time-out arrives while the wait
@@ -356,14 +363,7 @@ TEST_F(LoggingRunLong, LateDataAnswerIsNeverTakenForAReading)
         });
     }
     SetRunReplyTimeout(kShortRunReplyTimeoutMs);
-    ASSERT_TRUE(Start(1.0, true));
-    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
-    Stop();
-
-    const std::vector<ResultRow> rows = FileRows();
-    ASSERT_GE(rows.size(), 3u);
-    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
-    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
+    RunUntilThreeRowsHoldWhatWasSent(*com, *lan);
 }
 
 TEST_F(LoggingRunLong, TimedRunAtATenthSendsTheFastBlocksToEveryOpenLink)
