@@ -429,6 +429,20 @@ void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot)
     }
 }
 
+uint32_t GetReplyTimeout(const InstrumentSlot& slot) { return ReplyTimeoutMs(slot); }
+
+ReplyTimeoutScope::ReplyTimeoutScope(InstrumentSlot& slot, uint32_t milliseconds)
+    : slot_(slot), previous_(ReplyTimeoutMs(slot))
+{
+    SetReplyTimeout(milliseconds, slot);
+}
+
+ReplyTimeoutScope::~ReplyTimeoutScope()
+{
+    // A port closed meanwhile takes its time-out with it.
+    if (previous_ != 0) SetReplyTimeout(previous_, slot_);
+}
+
 void DrainInput(InstrumentSlot& slot, uint32_t milliseconds)
 {
     const DWORD start = GetTickCount();

@@ -90,6 +90,24 @@ bool InputWaiting(InstrumentSlot& slot);
 // LAN: sets the reply time-out of every LAN link. Serial: sets the open
 // port's per-byte read time-out until it is closed.
 void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot);
+// The reply time-out in force for the slot: the LAN links' one, or the open
+// port's; 0 for a port that is not open.
+uint32_t GetReplyTimeout(const InstrumentSlot& slot);
+
+// Sets the slot's reply time-out while it lives and puts the one before it
+// back when it goes, however the job leaves. Made once the link is open:
+// opening a COM port gives the port a time-out of its own.
+class ReplyTimeoutScope {
+public:
+    ReplyTimeoutScope(InstrumentSlot& slot, uint32_t milliseconds);
+    ~ReplyTimeoutScope();
+    ReplyTimeoutScope(const ReplyTimeoutScope&) = delete;
+    ReplyTimeoutScope& operator=(const ReplyTimeoutScope&) = delete;
+
+private:
+    InstrumentSlot& slot_;
+    uint32_t previous_;
+};
 
 // Reads and discards pending input; with milliseconds above 0 it lasts at
 // least that long and keeps reading while bytes keep coming, but never past
