@@ -152,6 +152,29 @@ TEST_F(ViewExportTest, SaveToBitmapWritesTheNamedFile)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A file of the chosen name is replaced only when the operator says so.
+TEST_F(ViewExportTest, SaveToBitmapAsksBeforeReplacingAFile)
+{
+    const std::string path = folder_ + "earlier.bmp";
+    std::ofstream(path, std::ios::binary) << "keep";
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool) {
+        lstrcpynA(ofn.lpstrFile, path.c_str(), ofn.nMaxFile);
+        return true;
+    });
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDCANCEL, IDOK};
+    Export(kSaveBitmapCommand);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The file " + path + " exists already.\n\nWould you like to Override this file?");
+    EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OKCANCEL));
+    EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(draws_, 0);
+
+    Export(kSaveBitmapCommand);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    ExpectViewBmp(path);
+}
+
 TEST_F(ViewExportTest, CancelledSaveDialogPicturesNothing)
 {
     SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });

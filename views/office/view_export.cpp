@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/seams.h"
+#include "base/winutil.h"
 #include "views/bmp_file.h"
 #include "views/office/automation.h"
 
@@ -77,11 +78,12 @@ bool ViewExportPath(HWND owner, int id, char* path, size_t size)
         ofn.nMaxFile = static_cast<DWORD>(size);
         ofn.lpstrTitle = "Save to Bitmap";
         ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-        if (!ShowFileDialog(ofn, true)) {
+        // A file of that name is replaced only when the operator says so.
+        if (!ShowFileDialog(ofn, true) || !path[0] || !ConfirmFileOverwrite(owner, path)) {
             path[0] = '\0';
             return false;
         }
-        return path[0] != '\0';
+        return true;
     }
     return id == kCopyToClipboardCommand;
 }

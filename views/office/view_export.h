@@ -33,7 +33,8 @@ struct ViewPicture {
 // The path a command writes to: for "Export to Word" screencap.bmp in the
 // temporary folder (false when that does not fit in size characters), for
 // "Save to Bitmap" the name the operator gives in the Save dialog (false when
-// cancelled), for "Copy to Clipboard" an empty path.
+// cancelled, or when the file exists and the operator keeps it), for "Copy
+// to Clipboard" an empty path.
 bool ViewExportPath(HWND owner, int id, char* path, size_t size);
 
 // Pictures the view of the choice into a bitmap of the rectangle's size and
