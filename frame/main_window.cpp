@@ -197,7 +197,7 @@ LRESULT OnCreate(HWND window)
     LoadIconImageList();
     BuildResultsFilePath();
     InitEquationFileReporting(window);
-    BuildSavedConfigMenu(window, true, false);
+    BuildSavedConfigMenu(window, true, false, false);
 
     PostMessageA(window, WM_COMMAND, kOfferReloadCommand, 0);
 
