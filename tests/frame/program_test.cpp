@@ -209,6 +209,42 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_STRNE(created, "");
 }
 
+// A second copy on the same data folder would share the settings and the
+// results file: it says the program is already running, brings the first
+// copy forward and ends without a window of its own. A copy on a data folder
+// of its own starts as usual.
+TEST_F(ProgramTest, ASecondCopyOnTheSameDataFolderSaysSoAndBringsTheFirstForward)
+{
+    std::string command = "\"" + ProgramPath() + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION second{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
+    HWND box = WaitForWindow([&] { return FindProcessWindow(second.dwProcessId, "#32770", "Pellucor"); }, 60000);
+    EXPECT_NE(box, nullptr) << "no word from the second copy";
+    if (box) {
+        EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), "Pellucor is already running.");
+        EXPECT_EQ(FindProcessWindow(second.dwProcessId, "QvTandrelWClass", nullptr), nullptr);
+        EXPECT_TRUE(Press(GetDlgItem(box, IDOK)));
+    }
+    const bool ended = WaitForSingleObject(second.hProcess, 30000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended);
+    if (!ended) TerminateProcess(second.hProcess, 1);
+    CloseHandle(second.hThread);
+    CloseHandle(second.hProcess);
+    EXPECT_TRUE(WaitUntil([this] { return GetForegroundWindow() == main_; }, 10000));
+
+    std::string other = MakeTempFolder("program-other");
+    other.pop_back();
+    {
+        ScopedLocalAppData folder(other);
+        RunningProgram beside;
+        EXPECT_TRUE(beside.Start()) << "a copy on its own data folder";
+        EXPECT_TRUE(beside.Close());
+    }
+    CloseAndExpectCleanExit();
+}
+
 TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanlyAndLeavesOtherFilesAlone)
 {
     EXPECT_EQ(TextOf(main_), "Pellucor v3_2e");
