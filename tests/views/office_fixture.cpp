@@ -35,6 +35,7 @@ OfficeStandIn::OfficeStandIn(bool registered)
     RemoveRegistration();
     SetDefault(HKEY_CURRENT_USER, kControlKey, record_.c_str(), "Record");
     SetDefault(HKEY_CURRENT_USER, kControlKey, "", "Fail");
+    SetDefault(HKEY_CURRENT_USER, kControlKey, "", "Unknown");
     if (!registered) return;
     std::string server = TestExecutableFolder() + "officestandin.exe";
     SetDefault(HKEY_CLASSES_ROOT, "Excel.Application\\CLSID", kExcelClsid);
@@ -51,6 +52,11 @@ OfficeStandIn::~OfficeStandIn()
 }
 
 void OfficeStandIn::Fail(const std::string& members) { SetDefault(HKEY_CURRENT_USER, kControlKey, members.c_str(), "Fail"); }
+
+void OfficeStandIn::Unknown(const std::string& members)
+{
+    SetDefault(HKEY_CURRENT_USER, kControlKey, members.c_str(), "Unknown");
+}
 
 std::vector<std::string> OfficeStandIn::WaitForRecord()
 {

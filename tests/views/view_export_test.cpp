@@ -270,6 +270,39 @@ TEST_F(ViewExportTest, WordThatCannotBeStartedIsReported)
     }
 }
 
+// A call Word refuses, also a name it does not know, is told with where the
+// picture is; no object is left behind.
+TEST_F(ViewExportTest, WordRefusalsAreReportedAndThePictureStaysOnDisk)
+{
+    TempFolderOverride temp(folder_);
+    const std::string picture = folder_ + "screencap.bmp";
+    struct {
+        const char* fail;
+        const char* unknown;
+        const char* text;
+    } const cases[] = {
+        {"Add", "", "Word could not open a new document (error 0x80004005)."},
+        {"", "Add", "Word could not open a new document (error 0x80020006)."},
+        {"Documents", "", "Word could not open a new document (error 0x80004005)."},
+        {"AddPicture", "", "Word could not take the picture (error 0x80004005)."},
+        {"", "InlineShapes", "Word could not take the picture (error 0x80020006)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fail) + c.unknown);
+        OfficeStandIn standIn;
+        standIn.Fail(c.fail);
+        standIn.Unknown(c.unknown);
+        MessageBoxRecorder boxes;
+        Export(kExportToWordCommand);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  std::string(c.text) + "\n\nThe picture was not put into Word; it is saved as " + picture + ".");
+        EXPECT_EQ(boxes.shown[0].caption, "Word Export Error");
+        ExpectViewBmp(picture);
+        EXPECT_EQ(OfficeStandIn::Unreleased(standIn.WaitForRecord()), Lines{});
+    }
+}
+
 // A picture that could not be written is reported, and Word never sees it.
 TEST_F(ViewExportTest, UnwrittenBitmapIsReportedAndNotSentToWord)
 {

@@ -44,5 +44,7 @@ bool ViewExportPath(HWND owner, int id, char* path, size_t size);
 void ExportViewBitmap(HWND owner, int id, const std::function<ViewPicture()>& chooseView);
 
 // Starts Word and inserts the picture file into a new document; Word stays
-// open. Failures to start Word are reported under "Word Export Error".
+// open. Failures to start Word, and any call Word refused on the way (the
+// picture then stays in its file, whose path the message gives), are
+// reported under "Word Export Error".
 void ExportPictureToWord(HWND owner, const char* path);
