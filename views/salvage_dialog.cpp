@@ -45,25 +45,28 @@ void Salvage(HWND dialog)
     // The rows the run sent before it ended are taken in (as late rows)
     // before the file is written.
     WaitHandlingMessages(RunThreadEnded, kRunEndBoundMs);
+    SalvageMemoryRows([dialog](int64_t total, int64_t done) {
+        if (done == 0)
+            SendMessageA(dialog, WM_COMMAND, kSalvageTotalCommand, static_cast<LPARAM>(total));
+        else
+            SendMessageA(dialog, WM_COMMAND, kSalvageRowCommand, static_cast<LPARAM>(done));
+    });
+    EndDialog(dialog, -1);
+}
+}  // namespace
+
+void SalvageMemoryRows(const std::function<void(int64_t total, int64_t done)>& progress)
+{
+    if (!MemoryRows && LateRowCount == 0) return;
     // The reader (or a run before) may hold the file open; the salvage
     // replaces it.
     ReadResultRow(-1, nullptr);
     CloseRunResultsFile();
-    if (MemoryRows || LateRowCount > 0) {
-        const int64_t stored = MemoryRows ? ResultCount + 1 : 0;
-        WriteSalvagedRows(ResultsFilePath, {{MemoryRows, stored}, {LateRows, LateRowCount}}, MultilogRecords,
-                          [dialog](int64_t total, int64_t done) {
-                              if (done == 0)
-                                  SendMessageA(dialog, WM_COMMAND, kSalvageTotalCommand, static_cast<LPARAM>(total));
-                              else
-                                  SendMessageA(dialog, WM_COMMAND, kSalvageRowCommand, static_cast<LPARAM>(done));
-                          });
-        FreeMemoryRows();
-        LateRowCount = 0;
-    }
-    EndDialog(dialog, -1);
+    const int64_t stored = MemoryRows ? ResultCount + 1 : 0;
+    WriteSalvagedRows(ResultsFilePath, {{MemoryRows, stored}, {LateRows, LateRowCount}}, MultilogRecords, progress);
+    FreeMemoryRows();
+    LateRowCount = 0;
 }
-}  // namespace
 
 int64_t WriteSalvagedRows(const char* path, std::initializer_list<SalvageRows> blocks,
                           const MultilogRecord (&records)[kMultilogSlotCount],

@@ -27,6 +27,14 @@ int64_t WriteSalvagedRows(const char* path, std::initializer_list<SalvageRows> b
                           const MultilogRecord (&records)[kMultilogSlotCount],
                           const std::function<void(int64_t total, int64_t done)>& progress = {});
 
+// Writes the rows held in memory (MemoryRows, ResultCount + 1 of them) and
+// the late rows to ResultsFilePath as WriteSalvagedRows does, with the four
+// live selections, and frees them all; does nothing when no row is held
+// (the rows of other runs are in the results file already). The run's
+// thread must have ended. Serves the salvage dialog and the end of the
+// Windows session alike.
+void SalvageMemoryRows(const std::function<void(int64_t total, int64_t done)>& progress = {});
+
 // Once memory has run out, the high-speed rows still on their way (queued
 // before the run saw the stop, and taken in by the loops of the messages
 // that follow) are kept here for the salvage rather than dropped. Keeping

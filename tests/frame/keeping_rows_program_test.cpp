@@ -11,9 +11,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/numbers.h"
@@ -204,7 +206,7 @@ protected:
 
     static constexpr int kRunButton = 14034, kIntervalField = 14040, kFreezeCheck = 14042, kSoftwareRadio = 14039,
                          kHighSpeedButton = 14066, kResultsList = 14023, kMultilogButton = 14025,
-                         kManualLogRadio = 14054;
+                         kManualLogRadio = 14054, kNotesField = 14060, kAppendButton = 14045;
 
     std::string folder_;
     std::string results_;
@@ -273,6 +275,72 @@ TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeld
     FormatScientific(watts, first[1], 5);
     const size_t firstRow = text.find('\n', text.find('\n') + 1) + 1;
     EXPECT_NE(text.find(std::string(",") + va + "," + watts, firstRow), std::string::npos) << text.substr(0, 400);
+}
+
+// Windows ends the session at once (a forced log-off) during a high-speed
+// run: no question can be asked, so the run ends and the rows held in
+// memory are written into the results file, which the next start offers to
+// reload.
+TEST_F(KeepingRowsProgramTest, AForcedLogOffKeepsTheRowsHeldInMemoryForTheNextStart)
+{
+    ASSERT_TRUE(Press(WhenUsable(program_.Control(kHighSpeedButton))));
+    program_.Settle();
+    ASSERT_TRUE(StartRun(nullptr, false));
+    HWND list = program_.Control(kResultsList);
+    auto listed = [&] {
+        DWORD_PTR lines = 0;
+        SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &lines);
+        return static_cast<size_t>(lines);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return listed() >= 20; }, 60000));
+    const size_t received = listed();
+
+    const LPARAM forced = static_cast<LPARAM>(ENDSESSION_CRITICAL | ENDSESSION_LOGOFF);
+    DWORD_PTR allowed = 0, ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, forced, SMTO_NORMAL, 60000, &allowed));
+    EXPECT_EQ(allowed, static_cast<DWORD_PTR>(TRUE));
+    SendMessageTimeoutA(program_.main, WM_ENDSESSION, TRUE, forced, SMTO_NORMAL, 120000, &ignored);
+    EXPECT_TRUE(ProgramEnded(60000));
+
+    EXPECT_EQ(HeaderOf(results_).saved, 0) << "unsaved rows";
+    const std::vector<ResultRow> rows = RowsOf(results_);
+    EXPECT_GE(rows.size(), received) << "every row received is in the results file";
+    const Lines commands = sims_[0]->Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "resolu,normal"), commands.end()) << "the run's stop";
+    RunningProgram next;
+    ASSERT_TRUE(next.Start());
+    EXPECT_EQ(next.AnswerBox("Pellucor", IDNO),
+              "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
+    EXPECT_TRUE(next.Close());
+}
+
+// A restart that allows a question, after a manual log with a note: the
+// results are offered for saving before the session may end, and the note
+// reaches the file.
+TEST_F(KeepingRowsProgramTest, ARestartOffersToSaveAManualLogWithItsNotes)
+{
+    ASSERT_TRUE(Tick(WhenUsable(program_.Control(kManualLogRadio))));
+    program_.Settle();
+    ASSERT_TRUE(StartRun("1", false));
+    ASSERT_TRUE(WaitUntil([&] { return RowsOf(results_).size() >= 1; }, 60000));
+    ASSERT_TRUE(Type(WhenUsable(program_.Control(kNotesField)), "before the restart"));
+    ASSERT_TRUE(PressAndWait(WhenUsable(program_.Control(kAppendButton))));
+
+    std::atomic<DWORD_PTR> allowed{2};
+    std::thread windows([&] {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 180000, &answer)) allowed = answer;
+    });
+    const std::string saved = folder_ + "restart.txt";
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES, 60000), kSaveQuestion);
+    program_.AnswerFileDialog(kSaveDialog, saved);
+    windows.join();
+    EXPECT_EQ(allowed.load(), static_cast<DWORD_PTR>(TRUE));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(program_.main, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 120000, &ignored);
+    EXPECT_TRUE(ProgramEnded(60000));
+    EXPECT_NE(ReadFileBytes(saved).find("before the restart"), std::string::npos) << ReadFileBytes(saved);
+    EXPECT_FALSE(FileExists(results_.c_str())) << "saved results go as at a close";
 }
 
 // The run's thread is still waiting for replies that never come: closing
