@@ -212,26 +212,28 @@ LRESULT OnCreate(HWND window)
     return 0;
 }
 
-// Whether the program may close now; the results are saved or declined on
-// the way. A run still going owns the links, the equations, the rows and
-// the selections: it ends its run on the instruments, and its thread ends,
-// before anything of it goes. Results that were to be saved and were not
-// keep the program open.
-bool ReadyToClose(HWND window, LPARAM lParam)
+// Ends the logging run, the harmonics download and the oscilloscope
+// capture, each within its bound. A run still going owns the links, the
+// equations, the rows and the selections: it ends its run on the
+// instruments, and its thread ends, before anything of it goes; a download
+// or capture worker still reading uses its link and the view's records.
+// Returns what has not ended yet (the text that says so), or null.
+const char* EndJobsBeforeClosing(HWND window)
 {
     HWND view = GetMeasureWindow();
-    if (view && !EndRunsBeforeClosing(view, kRunEndBoundMs)) {
-        ShowMessageBox(window, kRunStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    // A download or capture worker still reading uses its link and the
-    // view's records: nothing of theirs may go before it has ended.
-    if (!EndHarmonicsDownload(window, kHarmonicsStopWaitMs)) {
-        ShowMessageBox(window, kDownloadStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    if (!EndScopeCapture(kViewJobEndTimeoutMs, window)) {
-        ShowMessageBox(window, kCaptureStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
+    if (view && !EndRunsBeforeClosing(view, kRunEndBoundMs)) return kRunStillEndingText;
+    if (!EndHarmonicsDownload(window, kHarmonicsStopWaitMs)) return kDownloadStillEndingText;
+    if (!EndScopeCapture(kViewJobEndTimeoutMs, window)) return kCaptureStillEndingText;
+    return nullptr;
+}
+
+// Whether the program may close now; the results are saved or declined on
+// the way. Results that were to be saved and were not keep the program
+// open.
+bool ReadyToClose(HWND window, LPARAM lParam)
+{
+    if (const char* stillEnding = EndJobsBeforeClosing(window)) {
+        ShowMessageBox(window, stillEnding, kProductName, MB_OK | MB_ICONWARNING);
         return false;
     }
     // lParam 1 comes after the salvage of an interrupted high-speed run,
@@ -289,9 +291,7 @@ LRESULT OnEndSession(HWND window, WPARAM ending)
 {
     if (!ending) return 0;
     SessionEnded = Closing = true;
-    if (HWND view = GetMeasureWindow()) EndRunsBeforeClosing(view, kRunEndBoundMs);
-    EndHarmonicsDownload(window, kHarmonicsStopWaitMs);
-    EndScopeCapture(kViewJobEndTimeoutMs, window);
+    EndJobsBeforeClosing(window);  // nobody is left to read why one has not ended
     const bool keep = ResultsUnsaved != 0;
     if (keep) SalvageMemoryRows();
     CloseProgram(window, keep);
