@@ -1,6 +1,8 @@
 #include "base/numbers.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -110,4 +112,43 @@ unsigned char ReverseBits8(unsigned char b)
 {
     uint64_t x = b;
     return static_cast<unsigned char>((((x * 0x802u) & 0x22110u) | ((x * 0x8020u) & 0x88440u)) * 0x10101u >> 16);
+}
+
+namespace {
+bool IsNumberBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+bool LeadingInt32(std::string_view text, int32_t& out)
+{
+    size_t n = 0;
+    while (n < text.size() && IsNumberBlank(text[n])) ++n;
+    bool negative = false;
+    if (n < text.size() && (text[n] == '+' || text[n] == '-')) negative = text[n++] == '-';
+    // One past the largest magnitude is enough to tell a number too big.
+    constexpr int64_t kBeyond = static_cast<int64_t>(INT32_MAX) + 2;
+    int64_t value = 0;
+    for (; n < text.size() && IsDigit(text[n]); ++n) value = std::min(value * 10 + (text[n] - '0'), kBeyond);
+    if (negative) value = -value;
+    const bool fits = value >= INT32_MIN && value <= INT32_MAX;
+    out = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    return fits;
+}
+
+int32_t LeadingInt32(std::string_view text)
+{
+    int32_t value = 0;
+    LeadingInt32(text, value);
+    return value;
+}
+
+bool IsWholeNumber(std::string_view text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsNumberBlank(text[begin])) ++begin;
+    while (end > begin && IsNumberBlank(text[end - 1])) --end;
+    if (begin < end && (text[begin] == '+' || text[begin] == '-')) ++begin;
+    if (begin == end) return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                       text.begin() + static_cast<std::ptrdiff_t>(end), IsDigit);
 }

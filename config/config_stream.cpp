@@ -1,12 +1,12 @@
 #include "config/config_stream.h"
 
-#include <cctype>
-#include <climits>
 #include <cstring>
 #include <memory>
 
+#include "base/numbers.h"
 #include "base/seams.h"
 #include "base/strings.h"
+#include "config/param_tables.h"
 
 namespace {
 
@@ -14,36 +14,25 @@ constexpr int32_t kStreamVersion = 1;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The number a value line begins with, as atoi reads it (0 when it begins
-// with none); false when its digits go beyond 32 bits.
-bool ParseLeadingInt(const std::string& line, int32_t& out)
-{
-    size_t n = 0;
-    while (n < line.size() && IsBlank(line[n])) ++n;
-    bool negative = false;
-    if (n < line.size() && (line[n] == '-' || line[n] == '+')) negative = line[n++] == '-';
-    int64_t value = 0;
-    for (; n < line.size() && isdigit(static_cast<unsigned char>(line[n])); ++n) {
-        value = value * 10 + (line[n] - '0');
-        if (value > static_cast<int64_t>(INT32_MAX) + 1) return false;
-    }
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return false;
-    out = static_cast<int32_t>(value);
-    return true;
-}
-
-// A line that must be a whole integer: blanks around it allowed, nothing else.
+// A line that must be a whole integer: blanks around it allowed, nothing
+// else, and within 32 bits.
 bool ParseWholeInt(const std::string& line, int32_t& out)
 {
-    size_t begin = 0, end = line.size();
-    while (begin < end && IsBlank(line[begin])) ++begin;
-    while (end > begin && IsBlank(line[end - 1])) --end;
-    size_t digits = begin < end && (line[begin] == '-' || line[begin] == '+') ? begin + 1 : begin;
-    if (digits == end) return false;
-    for (size_t n = digits; n < end; ++n)
-        if (!isdigit(static_cast<unsigned char>(line[n]))) return false;
-    return ParseLeadingInt(line.substr(begin, end - begin), out);
+    return IsWholeNumber(line) && LeadingInt32(line, out);
+}
+
+// Whether some class keeps record k as a text. Such a value line is a text
+// wherever it is taken as one, so a number beyond 32 bits that it begins
+// with is no fault; a record that every class keeps as an integer is
+// written as a 32-bit number and must read as one.
+bool TextInSomeClass(int k)
+{
+    if (k >= kParamArraySize) return false;
+    for (int c = 0; c < kConfigClassCount; ++c) {
+        const ParamRow* row = ClassParameters(static_cast<ConfigClass>(c))[k].row;
+        if (row && row->kind == ParamKind::Text) return true;
+    }
+    return false;
 }
 
 bool HasControlCharacters(const std::string& line)
@@ -141,16 +130,16 @@ StreamResult ReadConfigStream(StreamLineReader& reader, ConfigStreamImage& image
         return Fail(StreamStatus::NotAStream, reader.Line());
     if (!(result = ReadNumberLine(reader, image.codes.model)).Ok()) return result;
     if (!(result = ReadNumberLine(reader, image.codes.shunt)).Ok()) return result;
-    for (StreamEntry& entry : image.entries) {
+    for (int k = 0; k < kStreamEntries; ++k) {
+        StreamEntry& entry = image.entries[k];
         if (!(result = ReadNumberLine(reader, entry.index)).Ok()) return result;
         entry.value.clear();
         if (entry.index == 0) continue;
         if (!(result = reader.Next(entry.value)).Ok()) return result;
         if (HasControlCharacters(entry.value)) return Fail(StreamStatus::BadCharacters, reader.Line());
-        // Whatever record kind the value meets later, a number it begins
-        // with must fit 32 bits.
         int32_t number;
-        if (!ParseLeadingInt(entry.value, number)) return Fail(StreamStatus::BadNumber, reader.Line());
+        if (!TextInSomeClass(k) && !LeadingInt32(entry.value, number))
+            return Fail(StreamStatus::BadNumber, reader.Line());
     }
     return {};
 }
@@ -190,9 +179,8 @@ void ApplyConfigImage(const ConfigStreamImage& image, instrument_config& config)
         ConfigParameter& record = const_cast<ConfigParameter&>(RecordAt(config, k));
         if (entry.index == 0 || entry.index != record.index) continue;
         if (record.kind == ParamInteger) {
-            int32_t number = 0;
-            ParseLeadingInt(entry.value, number);
-            record.value = number;
+            // A text of another class read into this one's integer.
+            record.value = LeadingInt32(entry.value);
         } else {
             char field[kParamTextSize] = {};
             CopyBounded(field, entry.value.c_str());

@@ -84,8 +84,10 @@ private:
 
 // Reads one stream. Refused: a first line that is not the version 1, a file
 // that ends early, index and code lines that are not 32-bit numbers, values
-// with control characters or beginning with a number beyond 32 bits. On
-// anything but Ok the image is left partly filled and must not be used.
+// with control characters, and values beginning with a number beyond 32 bits
+// for a record that every class keeps as an integer (a text record takes
+// any text the writer wrote). On anything but Ok the image is left partly
+// filled and must not be used.
 StreamResult ReadConfigStream(StreamLineReader& reader, ConfigStreamImage& image);
 
 // Writes one stream ("\r\n" line ends). Control characters of a text are
@@ -99,7 +101,8 @@ void ImageFromConfig(const instrument_config& config, const StreamCodes& codes, 
 // only when the entry's index equals the record's own command index, so a
 // stream cannot redirect which setting number a record is sent as; each taken
 // record is marked modified. An integer record takes the number the value
-// begins with, as atoi reads it (the reader refused any beyond 32 bits).
+// begins with, as atoi reads it, held to the 32-bit range (a record that is
+// a text in another class may hold a bigger one).
 void ApplyConfigImage(const ConfigStreamImage& image, instrument_config& config);
 
 // True when a file of model code fileModel may be loaded into an instrument

@@ -7,12 +7,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "base/winutil.h"
 #include "config/instrument_config.h"
 #include "config/legacy_upgrade_fields.h"
 
@@ -356,10 +358,40 @@ void SetLegacySlotWriter(LegacySlotWriter writer)
     SlotWriter() = std::move(writer);
 }
 
+namespace {
+
+// The stores that a migration of this run kept because a record was not
+// stored or a dialog failed: they wait for the next start, since the menu
+// that migrates is built at every refresh of the window.
+std::set<std::string>& StoresKeptThisRun()
+{
+    static std::set<std::string> kept;
+    return kept;
+}
+
+constexpr char kNextStartText[] = "It will be offered again when Pellucor next starts.";
+
+// Why a store stays: a record that could not be written, or the dialog.
+std::string KeptStoreText(const char* path, const std::string& name, const LegacySlotFailure* failure)
+{
+    if (!failure)
+        return StringPrintf("The old configuration file %s is kept: the Configuration Upgrade dialog could not be "
+                            "opened.\n\n%s",
+                            path, kNextStartText);
+    const std::string why = failure->error ? SystemErrorText(failure->error) : "The file could not be written.";
+    return StringPrintf("The old configuration file %s is kept: the upgraded configuration \"%s\" could not be "
+                        "saved to\n%s\n\n%s\n\n%s",
+                        path, name.c_str(), failure->path.c_str(), why.c_str(), kNextStartText);
+}
+
+}  // namespace
+
+void ForgetLegacyStoresKeptThisRun() { StoresKeptThisRun().clear(); }
+
 void MigrateLegacyConfigFile(HWND owner, const char* path)
 {
     uint64_t size = 0;
-    if (!path || !FileSizeOf(path, size)) return;
+    if (!path || StoresKeptThisRun().count(path) || !FileSizeOf(path, size)) return;
     LegacyLayout layout = LegacyStoreLayout(size);
     if (layout == LegacyLayout::None) return;
     std::string fingerprint = StoreFingerprint(path, size, RecordSize(layout));
@@ -373,17 +405,39 @@ void MigrateLegacyConfigFile(HWND owner, const char* path)
     for (int k = 0; k < kLegacyStoreRecords; ++k) ReadLegacyConfigRecord(path, layout, k, records[k]);
 
     bool allStored = true;
-    for (int k = 0; k < kLegacyStoreRecords; ++k) {
+    bool dialogFailed = false;
+    std::string unstoredName;
+    LegacySlotFailure unstored;
+    for (int k = 0; k < kLegacyStoreRecords && !dialogFailed; ++k) {
         if (IsLegacyRecordEmpty(records[k])) continue;
         char name[kLegacyNameMaxLength + 1];
         LegacyRecordName(records[k], name, sizeof name);
         UpgradedConfig upgraded;
-        if (!UpgradeLegacyConfig(owner, name, records[k], false, upgraded)) continue;
+        const UpgradeAnswer answer = UpgradeLegacyConfig(owner, name, records[k], false, upgraded);
+        // No dialog is no answer: the records it would have asked about are
+        // not the operator's to lose.
+        if (answer == UpgradeAnswer::NoDialog) dialogFailed = true;
+        if (answer != UpgradeAnswer::Upgraded) continue;
         const LegacySlotWriter& writer = SlotWriter();
-        if (!writer || !writer(k, name, upgraded)) allStored = false;
+        LegacySlotFailure failure;
+        if (writer && writer(k, name, upgraded, failure)) continue;
+        if (allStored && writer) {
+            unstoredName = name;
+            unstored = failure;
+        }
+        allStored = false;
     }
-    // A record that could not be stored keeps the store, to be offered again.
-    if (!allStored) return;
+    // A record that could not be stored keeps the store, to be offered again
+    // at the next start; the operator is told why (the first record's
+    // failure: the others' is most likely the same).
+    if (!allStored || dialogFailed) {
+        StoresKeptThisRun().insert(path);
+        if (dialogFailed || !unstoredName.empty()) {
+            const std::string text = KeptStoreText(path, unstoredName, dialogFailed ? nullptr : &unstored);
+            ShowMessageBox(owner, text.c_str(), "Configuration Upgrade", MB_OK | MB_ICONEXCLAMATION);
+        }
+        return;
+    }
     if (DeleteFileA(path) || !FileExists(path)) return;
 
     // Left in place (read-only): remember it, so that the next menu build

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class instrument_config;
 
@@ -88,10 +89,12 @@ struct UpgradedConfig {
 // Asks the operator for the series and shunt of the record named name
 // (dialog 192, owned by owner; the cancel button reads "Cancel" when
 // cancelLabel is true, else "Delete"). On "Upgrade" copies the record into
-// the class's object and returns true with result set; on cancel returns
-// false and changes nothing.
-bool UpgradeLegacyConfig(HWND owner, const char* name, const LegacyConfigRecord& record, bool cancelLabel,
-                         UpgradedConfig& result);
+// the class's object and returns Upgraded with result set; on cancel
+// returns Cancelled, and NoDialog when the dialog could not be opened (no
+// answer at all); both change nothing.
+enum class UpgradeAnswer { Upgraded, Cancelled, NoDialog };
+UpgradeAnswer UpgradeLegacyConfig(HWND owner, const char* name, const LegacyConfigRecord& record, bool cancelLabel,
+                                  UpgradedConfig& result);
 
 // Copies the record's fields into config, a configuration object of the
 // class that modelCode selects (no dialog). Every copied parameter is marked
@@ -102,10 +105,18 @@ void CopyLegacyRecord(instrument_config& config, int modelCode, const LegacyConf
 // 2 or 3 KZB62, 4 KZB65, any other KZB68. Built on first use.
 instrument_config* LegacyUpgradeObject(int modelCode);
 
+// Why an upgraded record could not be stored: the file written and the
+// system's error code.
+struct LegacySlotFailure {
+    std::string path;
+    DWORD error = 0;
+};
 // Stores an upgraded record of store slot k with the record's name; true
 // when it is safely stored, or left out by the operator's choice (the
-// record then counts as handled, as one cancelled in the dialog does).
-using LegacySlotWriter = std::function<bool(int slot, const char* name, const UpgradedConfig& config)>;
+// record then counts as handled, as one cancelled in the dialog does);
+// false with failure set when it could not be written.
+using LegacySlotWriter =
+    std::function<bool(int slot, const char* name, const UpgradedConfig& config, LegacySlotFailure& failure)>;
 // Installs the slot writer (an empty function removes it). Without a writer
 // nothing can be stored, so no store is removed.
 void SetLegacySlotWriter(LegacySlotWriter writer);
@@ -122,13 +133,19 @@ bool IsLegacyMigrationRunning();
 // labelled "Delete") and what the operator upgrades is handed to the slot
 // writer with the record's number, which finds it a slot without replacing
 // a saved configuration unasked. The store is removed only when every
-// upgraded record was stored (or left out by the operator). A store that
+// upgraded record was stored (or left out by the operator). A record that
+// could not be stored, or a dialog that could not be opened, keeps the store:
+// the operator is told why, and it is offered again at the next start, not
+// before (the menu that migrates is built again and again). A store that
 // cannot be removed is remembered (in the settings file, by its size and
 // content) and the operator is told once; while it stays unchanged it is not
 // migrated again, so the slots it filled are not overwritten, and it is
 // removed quietly once it can be. A store whose size fits no layout is left
 // alone.
 void MigrateLegacyConfigFile(HWND owner, const char* path);
+// Every store kept by a migration of this run is offered again, as at the
+// next start.
+void ForgetLegacyStoresKeptThisRun();
 
 // The dialog's request and answer.
 struct ConfigUpgradeRequest {

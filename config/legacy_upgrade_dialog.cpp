@@ -95,8 +95,8 @@ void SetConfigUpgradeDialogHook(ConfigUpgradeDialogHook hook)
     DialogHook() = std::move(hook);
 }
 
-bool UpgradeLegacyConfig(HWND owner, const char* name, const LegacyConfigRecord& record, bool cancelLabel,
-                         UpgradedConfig& result)
+UpgradeAnswer UpgradeLegacyConfig(HWND owner, const char* name, const LegacyConfigRecord& record, bool cancelLabel,
+                                  UpgradedConfig& result)
 {
     ConfigUpgradeRequest request;
     request.name = name ? name : "";
@@ -104,11 +104,14 @@ bool UpgradeLegacyConfig(HWND owner, const char* name, const LegacyConfigRecord&
     INT_PTR answer = DialogHook() ? DialogHook()(owner, request)
                                   : DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_CONFIG_UPGRADE),
                                                     owner, ConfigUpgradeDlgProc, reinterpret_cast<LPARAM>(&request));
-    if (answer != 1 || request.modelCode == -1) return false;
+    // A dialog that could not be made gives no answer (0 or -1): no choice
+    // of the operator's.
+    if (answer <= 0) return UpgradeAnswer::NoDialog;
+    if (answer != 1 || request.modelCode == -1) return UpgradeAnswer::Cancelled;
     instrument_config* config = LegacyUpgradeObject(request.modelCode);
     CopyLegacyRecord(*config, request.modelCode, record);
     result.modelCode = request.modelCode;
     result.shuntCode = request.shuntCode;
     result.configuration = config;
-    return true;
+    return UpgradeAnswer::Upgraded;
 }

@@ -117,25 +117,33 @@ SlotLoadResult ReadConfigSlot(SavedConfig& saved, int n, bool checkTarget, HWND 
     return {SlotLoad::Loaded, {}};
 }
 
-bool WriteConfigFile(const std::string& path, const char* name, const ConfigFileContent& content)
+bool WriteConfigFile(const std::string& path, const char* name, const ConfigFileContent& content, DWORD* error)
 {
+    DWORD ignored = 0;
+    DWORD& why = error ? *error : ignored;
+    why = 0;
     if (!content.first) return false;
     // Written beside the old file and moved over it once complete, so a
     // failed write leaves the old file as it was.
     const std::string temporary = path + ".new";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
+        if (!file) {
+            why = GetLastError();
+            return false;
+        }
         if (name) file << BoundedName(name) << "\r\n";
         WriteConfigStream(file, *content.first);
         if (content.second) WriteConfigStream(file, *content.second);
         file.close();
         if (!file) {
+            why = GetLastError();
             DeleteFileA(temporary.c_str());
             return false;
         }
     }
     if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        why = GetLastError();
         DeleteFileA(temporary.c_str());
         return false;
     }
@@ -202,7 +210,8 @@ ImportResult ImportConfigFile(HWND owner, const char* path, const std::function<
     auto record = std::make_unique<LegacyConfigRecord>();
     if (ReadLegacyImportFile(path, *record)) {
         UpgradedConfig upgraded;
-        if (!UpgradeLegacyConfig(owner, name.c_str(), *record, true, upgraded) || !upgraded.configuration)
+        if (UpgradeLegacyConfig(owner, name.c_str(), *record, true, upgraded) != UpgradeAnswer::Upgraded ||
+            !upgraded.configuration)
             return {ImportOutcome::Cancelled, {}, -1};
         ContentFromUpgrade(upgraded, content);
     } else {
@@ -250,13 +259,14 @@ void MigrateLegacyIntoSlots(HWND owner, bool rebuild)
     // The writer must not be replaced while an upgrade that runs it waits in
     // one of its dialogs (a menu refresh then comes here again).
     if (!DataFolder[0] || IsLegacyMigrationRunning()) return;
-    SetLegacySlotWriter([owner](int slot, const char* name, const UpgradedConfig& upgraded) {
+    SetLegacySlotWriter([owner](int slot, const char* name, const UpgradedConfig& upgraded, LegacySlotFailure& failure) {
         if (!ValidSlot(slot) || !upgraded.configuration) return false;
         const int target = SlotForUpgrade(owner, slot, name);
         if (target < 0) return true;  // the operator kept the saved configuration
         ConfigFileContent content;
         ContentFromUpgrade(upgraded, content);
-        return WriteConfigFile(ConfigSlotPath(target), name, content);
+        failure.path = ConfigSlotPath(target);
+        return WriteConfigFile(failure.path, name, content, &failure.error);
     });
     MigrateLegacyConfigs(owner, rebuild);
 }

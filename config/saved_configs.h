@@ -93,7 +93,10 @@ SlotLoadResult ReadConfigSlot(SavedConfig& saved, int n, bool checkTarget, HWND 
 bool WriteConfigSlot(const SavedConfig& saved, int n);
 
 // Writes a slot file or an exported file (name null) from read content.
-bool WriteConfigFile(const std::string& path, const char* name, const ConfigFileContent& content);
+// When it could not be written, error (when given) receives the system's
+// error code of the step that failed.
+bool WriteConfigFile(const std::string& path, const char* name, const ConfigFileContent& content,
+                     DWORD* error = nullptr);
 
 // Asks "Are you sure you want to delete the config: %s ?" (caption "Delete
 // Config?", %s the slot's label) for a slot that is not free, damaged ones

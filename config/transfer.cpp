@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/instrument_config.h"
 #include "config/param_tables.h"
@@ -28,6 +29,56 @@ constexpr int kSuspendTries = 5;
 constexpr int kResumeSends = 5;
 constexpr int kReadErrorsToStop = 3;
 constexpr char kTransferCaption[] = "Read Instrument Setup";
+
+// A setting whose text was refused: its id and the text as it stands.
+struct RefusedText {
+    int id;
+    std::string text;
+};
+
+// Set on a thread while a whole write runs there: the single writes it makes
+// hand it the texts they refuse, and it tells the operator of them together.
+thread_local std::vector<RefusedText>* RefusedTexts = nullptr;
+
+class GatherRefusedTexts {
+public:
+    explicit GatherRefusedTexts(std::vector<RefusedText>& into) : previous_(RefusedTexts) { RefusedTexts = &into; }
+    ~GatherRefusedTexts() { RefusedTexts = previous_; }
+    GatherRefusedTexts(const GatherRefusedTexts&) = delete;
+    GatherRefusedTexts& operator=(const GatherRefusedTexts&) = delete;
+
+private:
+    std::vector<RefusedText>* previous_;
+};
+
+// The message that names each refused setting and says why.
+std::string RefusedTextsMessage(const std::vector<RefusedText>& refused, const char* const* names)
+{
+    std::string text = refused.size() == 1
+                           ? "This setting was not sent to the instrument: its text holds a ',', a ';' or a "
+                             "control character, which would change the command."
+                           : "These settings were not sent to the instrument: their texts hold a ',', a ';' or a "
+                             "control character, which would change the command.";
+    text += "\n";
+    for (const RefusedText& r : refused) {
+        const char* name = names && r.id >= 0 && r.id < kNameBlockSize ? names[r.id] : "Setting";
+        std::string shown = r.text;
+        // The text stays on its line of the message.
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        text += "\n" + std::string(name) + " (" + std::to_string(r.id) + "): \"" + shown + "\"";
+    }
+    text += refused.size() == 1 ? "\n\nType another value into it on its page of the configuration panel."
+                                : "\n\nType other values into them on their pages of the configuration panel.";
+    return text;
+}
+
+void TellRefusedTexts(const std::vector<RefusedText>& refused, const char* const* names)
+{
+    if (refused.empty()) return;
+    ShowMessageBox(ActiveWindowOfCallingThread(), RefusedTextsMessage(refused, names).c_str(), kTransferCaption,
+                   MB_OK | MB_ICONEXCLAMATION);
+}
 
 // The text of a record, bounded by its field even without a terminator.
 std::string FieldText(const char* field)
@@ -79,6 +130,15 @@ bool WriteOne(instrument_config& config, const ConfigClass* configClass, int id,
         answered = WriteConfigInt(record->index, code, slot);
     } else {
         std::string sent = configClass ? TextToInstrument(*configClass, id, text.c_str()) : text;
+        // A text that would change the command goes nowhere, whatever file
+        // or instrument it came from; it stays modified, so that the next
+        // write tries what the operator types instead.
+        if (!FitsSettingCommand(sent)) {
+            if (!linkOpen) ControlLink(LinkClose, slot);
+            if (RefusedTexts) RefusedTexts->push_back({id, text});
+            else TellRefusedTexts({{id, text}}, ParamNameBlockForSeries(slot.seriesCode));
+            return false;
+        }
         answered = WriteConfigValue(record->index, sent.c_str(), slot);
     }
     if (!answered) {
@@ -110,17 +170,13 @@ std::string ReadInto(ConfigParameter& own, ConfigParameter& target, const Config
         ReadConfigValue(target.index, target.text, kParamTextSize, slot);
         return FieldText(target.text);
     }
-    try {
-        int32_t code = ReadConfigInt(target.index, static_cast<int32_t>(target.minimum),
-                                     static_cast<int32_t>(target.maximum), slot);
-        target.value = configClass ? InstrumentCodeToPosition(*configClass, id, code, slot.phaseCount,
-                                                              target.options.size())
-                                   : code;
-    } catch (int) {
-        // The dual-screen series keeps the value it had when a setting cannot
-        // be read.
-        if (!configClass || *configClass != ConfigKzb64) throw;
-    }
+    // A setting that cannot be read is a failure for every series: the
+    // caller hears of it and the target keeps the value it had.
+    int32_t code = ReadConfigInt(target.index, static_cast<int32_t>(target.minimum),
+                                 static_cast<int32_t>(target.maximum), slot);
+    target.value = configClass ? InstrumentCodeToPosition(*configClass, id, code, slot.phaseCount,
+                                                          target.options.size())
+                               : code;
     return GetOptionString(target.options, target.value);
 }
 
@@ -211,6 +267,17 @@ void LogRangeRefusal(const char* name, int id, const ConfigParameter& record)
     WriteCommsLog(line.c_str());
 }
 
+// A whole transfer's link: false, once the operator has been told and a link
+// opened here closed again, when it is not open.
+bool ReachesInstrument(InstrumentSlot& slot, bool openedHere)
+{
+    if (slot.linkOpen) return true;
+    ShowMessageBox(ActiveWindowOfCallingThread(), LinkOpenFailureText(slot).c_str(), kTransferCaption,
+                   MB_OK | MB_ICONEXCLAMATION);
+    if (openedHere) ControlLink(LinkClose, slot);
+    return false;
+}
+
 }  // namespace
 
 bool instrument_config::WriteParameter(int id, InstrumentSlot& slot, bool linkOpen)
@@ -247,6 +314,8 @@ bool instrument_config::ReadFromInstrument(InstrumentSlot& slot, bool openAndClo
     const char* const* names = ParamNameBlockForSeries(slot.seriesCode);
     if (!names) return false;
     if (openAndClose) ControlLink(LinkOpen, slot);
+    // Nothing can be read: said once, rather than once for each setting.
+    if (!ReachesInstrument(slot, openAndClose)) return false;
 
     SendCommand(kControlByteText, slot);
     DrainInput(slot, kSettleMs);
@@ -286,18 +355,15 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
     if (openAndClose) ControlLink(LinkOpen, slot);
     // Nothing can reach an instrument: said once, and every change stays
     // marked for the next write.
-    if (!slot.linkOpen) {
-        ShowMessageBox(ActiveWindowOfCallingThread(), LinkOpenFailureText(slot).c_str(), kTransferCaption,
-                       MB_OK | MB_ICONEXCLAMATION);
-        if (openAndClose) ControlLink(LinkClose, slot);
-        return false;
-    }
+    if (!ReachesInstrument(slot, openAndClose)) return false;
 
     DrainInput(slot, kSettleMs);
     Sleep(kSettleMs);
     SuspendInstrument(slot);
     SetReplyTimeout(kTransferReplyTimeoutMs, slot);
 
+    std::vector<RefusedText> refused;
+    GatherRefusedTexts gather(refused);
     bool reached = true;
     for (int id = kHighestTransferId; id >= 1 && reached; --id) {
         const ConfigParameter& record = *GetParameter(id);
@@ -315,7 +381,9 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
             }
             if (!record.modified && !differs) continue;
             LogStep("Write::", name, id);
-            if (!WriteParameter(id, slot, true) && record.minimum != kNoLimit && record.maximum != kNoLimit)
+            const size_t refusedBefore = refused.size();
+            if (!WriteParameter(id, slot, true) && refused.size() == refusedBefore && record.minimum != kNoLimit &&
+                record.maximum != kNoLimit)
                 LogRangeRefusal(name, id, record);
         } catch (int code) {
             std::string text = TransferErrorText(
@@ -327,5 +395,6 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
 
     ResumeInstrument(slot);
     if (openAndClose) ControlLink(LinkClose, slot);
+    TellRefusedTexts(refused, names);
     return reached;
 }

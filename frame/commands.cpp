@@ -58,17 +58,22 @@ void FollowMode(HWND window, instrument_config* config)
 // holds it (a transfer waiting in its message box lets this handler run).
 // They do nothing then: the operator sees the running job's box already.
 
+// The panel's pages are rebuilt once the slot is free again: the Mode page
+// writes the Mode of the instrument or screen group now current, and that
+// write takes the slot itself.
 void SelectInstrument(HWND window, int id)
 {
-    SlotJob job(id - 12001);
-    if (!job.Runs()) return;
-    CurrentSlotIndex = id - 12001;
-    SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
-    SetConfigPanelHeader(CurrentSlotIndex);
-    SetHarmonicsTitle(GetHarmonicResultsWindow(), CurrentSlotIndex);
-    SetScopeTitle(GetScopeWindow(), CurrentSlotIndex);
-    SetCaptureTitle(GetCaptureWindow(), CurrentSlotIndex);
-    HighlightSelected(id, 12001, 12004);
+    {
+        SlotJob job(id - 12001);
+        if (!job.Runs()) return;
+        CurrentSlotIndex = id - 12001;
+        SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, false, false);
+        SetConfigPanelHeader(CurrentSlotIndex);
+        SetHarmonicsTitle(GetHarmonicResultsWindow(), CurrentSlotIndex);
+        SetScopeTitle(GetScopeWindow(), CurrentSlotIndex);
+        SetCaptureTitle(GetCaptureWindow(), CurrentSlotIndex);
+        HighlightSelected(id, 12001, 12004);
+    }
     InvalidateConfigPages(GetConfigWindow());
     PostMessageA(window, WM_COMMAND, 110, 0);
 }
@@ -80,8 +85,9 @@ void SelectGroup(HWND window, int id)
         SlotJob job(CurrentSlotIndex);
         if (!job.Runs()) return;
         CurrentScreenGroup = id - 12010;
-        SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
+        SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, false, false);
     }
+    InvalidateConfigPages(GetConfigWindow());
     // The view command takes the slot itself.
     if (GetMainView() != kCaptureView) FollowMode(window, GetScreenGroupConfigOf(CurrentScreenGroup, CurrentSlotIndex));
     InitScopeView(GetScopeWindow());
@@ -91,7 +97,7 @@ void SelectGroup(HWND window, int id)
 // would reach the object that a running transfer reads into or writes from.
 void SwitchView(HWND window, int id)
 {
-    bool refreshPanel = false;
+    bool writeMode = false;
     {
         SlotJob job(CurrentSlotIndex);
         if (!job.Runs()) return;
@@ -99,17 +105,15 @@ void SwitchView(HWND window, int id)
         const int32_t mode = ModeForViewCommand(id, ModeOf(config));
         if (RunState != 0) return;
         config->SetValueFromInt(kModeParameter, &mode);
-        if (CurrentSlot().connected && id != kCaptureView) {
-            refreshPanel = true;
-            try {
-                config->WriteParameter(kModeParameter, CurrentSlot(), false);
-            } catch (int) {
-                // The panel's Mode page tries again and tells the operator.
-            }
-        }
+        writeMode = CurrentSlot().connected && id != kCaptureView;
     }
-    // The panel's page (and the Mode write it may make) once the slot is free.
-    if (refreshPanel) ShowConfigPage(GetConfigWindow());
+    // The Mode write takes the slot itself and tells the operator when it
+    // does not go through; then the panel's page (and the Mode write it may
+    // make).
+    if (writeMode) {
+        WriteCurrentMode(window);
+        ShowConfigPage(GetConfigWindow());
+    }
     ShowMainView(window, id);
     if (id == kScopeView) InitScopeView(GetScopeWindow());
 }
@@ -117,8 +121,8 @@ void SwitchView(HWND window, int id)
 // The whole configuration read (12008) or write (12009); a dual-screen
 // instrument is done group by group and left on the current group. The
 // instrument is the one current when the command came, whatever the
-// operator selects while a message box of the transfer waits. A write that
-// failed for the first group (and said so) is not tried for the second.
+// operator selects while a message box of the transfer waits. A transfer
+// that failed for the first group (and said so) is not tried for the second.
 void TransferConfiguration(bool read)
 {
     const int index = CurrentSlotIndex;
@@ -129,11 +133,7 @@ void TransferConfiguration(bool read)
         ControlLink(LinkOpen, slot);
         auto transfer = [&] {
             instrument_config* config = SlotConfigs[index];
-            if (read) {
-                config->ReadFromInstrument(slot, false);
-                return true;
-            }
-            return config->WriteToInstrument(slot, false);
+            return read ? config->ReadFromInstrument(slot, false) : config->WriteToInstrument(slot, false);
         };
         if (slot.seriesCode == SeriesKzb64) {
             SelectScreenGroup(index, 0, false, true);

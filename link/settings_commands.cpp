@@ -38,8 +38,18 @@ int32_t ConfigReadErrorCode(int32_t second, int32_t number)
     return static_cast<int32_t>(static_cast<uint32_t>(second) * 65536u + static_cast<uint32_t>(number));
 }
 
+bool FitsSettingCommand(std::string_view text)
+{
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == ',' || c == ';' || byte < 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
+
 bool WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot)
 {
+    if (!text || !FitsSettingCommand(text)) return false;
     SendCommand(StringPrintf("config,%d,%s\n", static_cast<int>(number), text).c_str(), slot);
     SendCommand("*esr?\n", slot);
     char status[kReplySize];

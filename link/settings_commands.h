@@ -7,15 +7,23 @@
 // -1 empty reply, -2 not a number, else the out-of-range value), formed as
 // second value * 65536 + number with the bits of unsigned 32-bit arithmetic.
 #include <cstdint>
+#include <string_view>
 
 #include "link/slots.h"
 
 // The thrown code of a setting number and a second value.
 int32_t ConfigReadErrorCode(int32_t second, int32_t number);
 
+// Whether a text can go out as a setting's value: a ',' would start another
+// field of the command, a ';' another command, and a control character would
+// end the line or stand for something else to the instrument.
+bool FitsSettingCommand(std::string_view text);
+
 // Sends "config,<number>,<text>\n", then "*esr?\n", and reads one status line.
 // True when a status line came, whatever it holds (its value is not acted
-// on); false when none came within the reply time-out. Never throws.
+// on); false when none came within the reply time-out. A text that does not
+// fit the command sends nothing at all and gives false (the caller checks it
+// first and tells the operator). Never throws.
 bool WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot);
 bool WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot);
 

@@ -5,3 +5,11 @@ std::atomic<int32_t> DataMode{1};
 std::atomic<uint8_t> HighSpeedMode{0};
 std::atomic<uint8_t> ScheduledTestActive{0};
 std::atomic<uint8_t> SetupDone{0};
+std::atomic<uint8_t> SchedulerLinksLent{0};
+
+bool RunHoldsLinks()
+{
+    const int32_t state = RunState.load();
+    if (state == 1) return SchedulerLinksLent.load() == 0;
+    return state != 0 && state != 3;
+}

@@ -20,3 +20,11 @@ extern std::atomic<uint8_t> HighSpeedMode;
 extern std::atomic<uint8_t> ScheduledTestActive;
 // The measurement thread has prepared the instruments, or has given up.
 extern std::atomic<uint8_t> SetupDone;
+// A scheduled test (RunState 1) has not taken its links yet: it waits for
+// the panel to write the Mode its set-up chose. RunState stays 1 meanwhile,
+// so the run button still stops the schedule.
+extern std::atomic<uint8_t> SchedulerLinksLent;
+
+// Whether a run or a view's worker holds the instruments' links now: a
+// paused run holds none, nor a scheduled test that has lent them.
+bool RunHoldsLinks();

@@ -291,7 +291,14 @@ void RunTest(SchedulerBlock& block)
     // thread, which reads them.
     if (!PostStepAndWait(block, kStepBegin)) return;
     int32_t equationCount = 0;
-    if (SetUpThdAndIntegrator(equationCount)) PostStepAndWait(block, kStepShowPanel);
+    if (SetUpThdAndIntegrator(equationCount)) {
+        // The panel writes the Mode that the set-up changed. It writes
+        // nothing while a test has the links, so the test lends them for the
+        // step and takes them again once it is done.
+        SchedulerLinksLent = 1;
+        PostStepAndWait(block, kStepShowPanel);
+        SchedulerLinksLent = 0;
+    }
     PostStep(block, kStepRunning);
     if (!test.timed) SendSpeedSettings(test);
     ScheduledTestActive = 1;

@@ -3,28 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "base/numbers.h"
 #include "config/instrument_config.h"
+#include "link/settings_commands.h"
 #include "panel/config_grid.h"
-
-int32_t LeadingNumber(const char* text)
-{
-    if (!text) return 0;
-    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    int64_t value = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) value = INT32_MAX;
-    return static_cast<int32_t>(value);
-}
 
 void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes)
 {
@@ -42,7 +27,7 @@ void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes)
             at = start;
             return false;
         }
-        *out = LeadingNumber(sign);
+        *out = LeadingInt32(sign);
         while (std::isdigit(static_cast<unsigned char>(*at))) ++at;
         return true;
     };
@@ -88,7 +73,7 @@ void ForEachTarget(const PanelContext& context, const PageCommandTable& table, i
 void StoreText(instrument_config& config, int param, const std::string& text)
 {
     if (config.GetParameterInfo(param).numeric) {
-        int32_t value = LeadingNumber(text.c_str());
+        int32_t value = LeadingInt32(text);
         config.SetValueFromInt(param, &value);
         return;
     }
@@ -97,20 +82,20 @@ void StoreText(instrument_config& config, int param, const std::string& text)
     config.SetValueFromText(param, bounded);
 }
 
-// Characters that would end or split an instrument's command line.
-bool BreaksCommandLine(const std::string& text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return c == ',' || c == ';' || byte < 0x20 || byte == 0x7F;
-    });
-}
-
 // The field's name in its message: its parameter's display name.
 std::string FieldName(const PanelContext& context, int param)
 {
     const char* const* names = GroupNameBlock(context.group);
     return names && param >= 0 && param < 256 && names[param] ? names[param] : "";
+}
+
+// "%s must be set between %d and %d" for a range-checked field.
+std::string RangeMessage(const EditEntry& entry, const ParameterInfo& info)
+{
+    char message[160];
+    std::snprintf(message, sizeof message, "%s must be set between %d and %d",
+                  entry.messageName ? entry.messageName : "", info.minimum, info.maximum);
+    return message;
 }
 
 PageAction Stronger(PageAction a, PageAction b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
@@ -155,17 +140,20 @@ void HandleEdit(const EditEntry& entry, const PageCommandTable& table, const Pan
     };
     switch (entry.kind) {
     case EditKind::Plain:
-        if (!BreaksCommandLine(text)) {
+        if (FitsSettingCommand(text)) {
             store(text);
             return;
         }
         // A value the object holds already (from an instrument or a file)
-        // stays as it is; the operator's text is refused and the field
-        // shows the value again.
+        // stays as it is, and so does one the operator is still mending:
+        // the page marks such a field. Otherwise the operator's text is
+        // refused and the field shows the value again.
         if (context.loading) return;
-        controls.ShowIncorrectValue(FieldName(context, param) + " must not contain ',', ';' or control characters");
-        if (const std::string held = config.GetValueString(param); !BreaksCommandLine(held))
+        if (const std::string held = config.GetValueString(param); FitsSettingCommand(held)) {
+            controls.ShowIncorrectValue(FieldName(context, param) +
+                                        " must not contain ',', ';' or control characters");
             controls.RestoreEditText(pageId, entry.slot, held);
+        }
         return;
     case EditKind::Time: {
         int32_t hours, minutes;
@@ -177,28 +165,58 @@ void HandleEdit(const EditEntry& entry, const PageCommandTable& table, const Pan
         return;
     }
     case EditKind::RangeChecked: {
-        // A cleared field holds no number yet.
-        if (text.find_first_not_of(" \t") == std::string::npos) return;
-        const int32_t value = LeadingNumber(text.c_str());
+        // A blank field, a sign alone or a text that is no whole number
+        // ("2e5", "2,500") is typing in progress: nothing is stored, and
+        // leaving the field puts the stored value back.
+        if (!IsWholeNumber(text)) return;
+        const int32_t value = LeadingInt32(text);
         const ParameterInfo info = config.GetParameterInfo(param);
-        // The number checked is the one stored, whatever follows it.
         if (value >= info.minimum && value <= info.maximum) {
             store(std::to_string(value));
             return;
         }
-        // A page that loads a value below the minimum (one never set, which
-        // a number field shows as 0) shows what the object holds: there is
-        // nothing to refuse.
-        if (context.loading && value < info.minimum) return;
-        char message[160];
-        std::snprintf(message, sizeof message, "%s must be set between %d and %d",
-                      entry.messageName ? entry.messageName : "", info.minimum, info.maximum);
-        controls.ShowIncorrectValue(message);
-        // The field's new text comes back as an edit and stores the limit.
-        controls.SetEditText(pageId, entry.slot, std::to_string(value < info.minimum ? info.minimum : info.maximum));
+        // A number typed digit by digit passes below the minimum on its way
+        // ("1" before "15"): nothing is stored and nothing is said until the
+        // operator leaves the field.
+        if (value < info.minimum) return;
+        controls.ShowIncorrectValue(RangeMessage(entry, info));
+        // The field's new text comes back as an edit and stores the maximum.
+        controls.SetEditText(pageId, entry.slot, std::to_string(info.maximum));
         return;
     }
     }
+}
+
+// Whether a field shows what its parameter holds: the same text, or the
+// number a number field shows for it ("%d" of its leading number, 0 for a
+// text never set).
+bool ShowsHeldValue(const std::string& text, const std::string& held)
+{
+    return text == held || (IsWholeNumber(text) && LeadingInt32(text) == LeadingInt32(held));
+}
+
+// The operator leaves a range-checked field. A number within the range was
+// stored as it was typed; anything else (below the minimum, blank, no whole
+// number) must not stay in the field unstored: the message, and the field
+// shows the stored value again.
+void HandleLeave(const EditEntry& entry, const PageCommandTable& table, const PanelContext& context,
+                 PageControls& controls)
+{
+    if (entry.kind != EditKind::RangeChecked || context.loading) return;
+    instrument_config& config = *context.config;
+    const std::string text = controls.EditText(table.pageId, entry.slot);
+    const int param = entry.param.Resolve(context);
+    const ParameterInfo info = config.GetParameterInfo(param);
+    if (IsWholeNumber(text)) {
+        const int32_t value = LeadingInt32(text);
+        if (value >= info.minimum && value <= info.maximum) return;
+    }
+    const std::string held = config.GetValueString(param);
+    // A value the page loaded as it is held (one never set, below the
+    // minimum) has nothing to put back.
+    if (ShowsHeldValue(text, held)) return;
+    controls.ShowIncorrectValue(RangeMessage(entry, info));
+    controls.RestoreEditText(table.pageId, entry.slot, held);
 }
 
 }  // namespace
@@ -231,6 +249,7 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
             if (edit.slot != slot) continue;
             result.known = true;
             if (notification == kNotifyEditUpdate) HandleEdit(edit, table, context, controls);
+            else if (notification == kNotifyEditKillFocus) HandleLeave(edit, table, context, controls);
             return result;
         }
         for (int selection : table.selectionSet) {

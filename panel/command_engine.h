@@ -114,6 +114,7 @@ struct CommandResult {
 
 constexpr int kNotifySelEndOk = 9;      // CBN_SELENDOK
 constexpr int kNotifyEditUpdate = 0x400;  // EN_UPDATE
+constexpr int kNotifyEditKillFocus = 0x200;  // EN_KILLFOCUS
 constexpr int kModeParam = 1;
 constexpr int kConversionParam = 134;
 
@@ -125,9 +126,6 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
                                 const int* modePages, const PanelContext& context, PageControls& controls,
                                 int controlId, int notification);
 
-// The leading decimal number of a text as atoi reads it, clamped to the
-// 32-bit range instead of overflowing.
-int32_t LeadingNumber(const char* text);
 // The hours and minutes of "%d:%d": negative hours are 0, minutes 0 unless
 // within 0 to 255.
 void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes);

@@ -11,6 +11,8 @@
 #include "base/winutil.h"
 #include "config/instrument_config.h"
 #include "link/connection.h"
+#include "link/link.h"
+#include "link/settings_commands.h"
 #include "link/slots.h"
 #include "logging/run_state.h"
 #include "panel/group_panels.h"
@@ -91,49 +93,84 @@ void InvalidateConfigPages(HWND panel)
 
 namespace {
 
-// The Mode whose failed write the operator was told of, per group (-1:
-// none since the last write that went through).
-int32_t ModeFailureTold[kSeriesGroupCount] = {-1, -1, -1, -1, -1};
+// Per group: a failed Mode write has been told, and no write has gone
+// through since. The operator hears of a failure once, whatever Mode or
+// path (the Mode page, a view switch) it came from.
+bool ModeFailureTold[kSeriesGroupCount] = {};
+
+// A running or scheduled test, a harmonics download or a continuous capture
+// has the instruments' links; a paused run (3) holds none.
+enum class ModeWrite { Written, Busy, Failed };
+
+// Writes the Mode of config to instrument index. Nothing is written while
+// another job holds the slot (Busy). A write that does not go through is
+// told over owner, with why, once for the group until one goes through.
+ModeWrite WriteMode(HWND owner, instrument_config& config, int index, SeriesGroup which)
+{
+    SlotJob job(index);
+    if (!job.Runs()) return ModeWrite::Busy;
+    InstrumentSlot& slot = InstrumentSlots[index];
+    bool& told = ModeFailureTold[static_cast<int>(which)];
+    // A Mode of a larger series (a configuration made for a KZB68, loaded for
+    // a KZB65) is not sent: this instrument has no such mode.
+    const int32_t mode = config.GetParameterInfo(kModeParam).value;
+    const int highest = GroupPanelOf(which).highestMode;
+    char outside[160];
+    std::snprintf(outside, sizeof outside,
+                  "The Mode %d is outside the modes of this instrument (0 to %d) and was not written to it",
+                  static_cast<int>(mode), highest);
+    std::string why;
+    if (mode < 0 || mode > highest) {
+        why = outside;
+    } else if (ControlLink(LinkOpen, slot) != 0) {
+        why = "Unable to write the Mode to the instrument:\n" + LinkOpenFailureText(slot);
+    } else {
+        try {
+            if (!config.WriteParameter(kModeParam, slot, true)) why = outside;
+        } catch (int) {
+            why = "Unable to write the Mode to the instrument: it did not answer";
+        }
+    }
+    ControlLink(LinkClose, slot);
+    if (why.empty()) {
+        told = false;
+        return ModeWrite::Written;
+    }
+    if (!told) {
+        told = true;
+        ShowMessageBox(owner ? owner : GetConfigWindow(), why.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+    }
+    return ModeWrite::Failed;
+}
 
 // Writes a Mode that differs from the last one written for the group. While
-// a run, a capture or a download owns the slot's link, or another job holds
-// the slot, nothing is written: the next show of the page writes it. Only a
-// write that went through counts as written; a failed one is told once.
+// something else has the slot's link (a run, a capture, a download, another
+// job) nothing is written: the next show of the page writes it. Only a write
+// that went through counts as written.
 void WriteChangedMode(HWND panel, instrument_config& config, SeriesGroup which)
 {
     const int index = CurrentSlotIndex;
-    InstrumentSlot& slot = InstrumentSlots[index];
     int32_t& cache = LastModeSeen[static_cast<int>(which)];
-    int32_t& told = ModeFailureTold[static_cast<int>(which)];
     const int32_t mode = config.GetParameterInfo(kModeParam).value;
     // A slot without an instrument has nothing to write to; its Mode is
     // written when the mode page is shown with the instrument connected.
-    if (mode == cache || !slot.connected || RunState.load() != 0) return;
-    SlotJob job(index);
-    if (!job.Runs()) return;
-    bool written = false;
-    try {
-        written = config.WriteParameter(kModeParam, slot, false);
-    } catch (...) {
-        // Nothing reached the instrument.
-    }
-    if (written) {
-        cache = mode;
-        told = -1;
-        return;
-    }
-    if (told == mode) return;
-    told = mode;
-    ShowMessageBox(panel ? panel : GetConfigWindow(), "Unable to write the Mode to the instrument", "Error",
-                   MB_OK | MB_ICONEXCLAMATION);
+    if (mode == cache || !InstrumentSlots[index].connected || RunHoldsLinks()) return;
+    if (WriteMode(panel, config, index, which) == ModeWrite::Written) cache = mode;
 }
 
 }  // namespace
 
+bool WriteCurrentMode(HWND owner)
+{
+    instrument_config* config = CurrentPanelConfig();
+    if (!config) return false;
+    return WriteMode(owner, *config, CurrentSlotIndex, CurrentSeriesGroup()) == ModeWrite::Written;
+}
+
 void ForgetModeWrites()
 {
     for (int32_t& mode : LastModeSeen) mode = -1;
-    for (int32_t& mode : ModeFailureTold) mode = -1;
+    for (bool& told : ModeFailureTold) told = false;
 }
 
 void ShowModePage(HWND panel)
@@ -151,6 +188,34 @@ void ShowModePage(HWND panel)
 // Commands
 
 namespace {
+
+// Set while the panel's message box waits: the box takes the focus from the
+// field it is about, and that field is not to be checked again for it.
+bool TellingOperator = false;
+
+// A field that loses the focus is checked only when the operator leaves it:
+// not while the panel's message waits, and not when a build hides or
+// destroys it (its text is then replaced or gone).
+bool LeftByOperator(HWND field)
+{
+    return !TellingOperator && field && (GetWindowLongA(field, GWL_STYLE) & WS_VISIBLE);
+}
+
+// The background of a page's field whose text no write sends (a ',', a ';'
+// or a control character, from a file or an instrument): the page shows
+// that it was refused until the operator types another.
+constexpr COLORREF kRefusedFieldColour = RGB(255, 200, 200);
+
+HBRUSH RefusedFieldBrush(HDC dc, HWND field)
+{
+    if (PageOfControlId(GetDlgCtrlID(field)) < 0) return nullptr;
+    char text[128] = "";
+    GetWindowTextA(field, text, sizeof text);
+    if (FitsSettingCommand(text)) return nullptr;
+    static HBRUSH brush = CreateSolidBrush(kRefusedFieldColour);
+    SetBkColor(dc, kRefusedFieldColour);
+    return brush;
+}
 
 class WindowPageControls : public PageControls {
 public:
@@ -177,7 +242,9 @@ public:
     }
     void ShowIncorrectValue(const std::string& text) override
     {
+        TellingOperator = true;
         ShowMessageBox(panel_, text.c_str(), "Incorrect Value", MB_OK);
+        TellingOperator = false;
     }
 
 private:
@@ -253,6 +320,20 @@ bool HandleButton(HWND panel, int id, const GroupPanel& group, instrument_config
     }
 }
 
+// A Mode chosen in the Mode box while something else has the instrument's
+// link cannot reach it: the configuration takes back the Mode the instrument
+// still has, and the operator is told.
+void RefuseModeChangeWhileBusy(HWND panel, instrument_config& config, const ConfigParameter& before)
+{
+    const int index = CurrentSlotIndex;
+    if (!InstrumentSlots[index].connected || (!RunHoldsLinks() && !IsSlotBusy(index))) return;
+    *config.GetParameter(kModeParam) = before;
+    const std::string text = "The instrument is in use (a logging run, a download, a capture or a transfer), so its "
+                             "Mode cannot be changed now. It stays " +
+                             GetOptionString(before.options, before.value) + ".";
+    ShowMessageBox(panel, text.c_str(), "Pellucor", MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
@@ -267,14 +348,18 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
         return HandleButton(panel, id, group, *config) ? 0 : DefWindowProcA(panel, message, wParam, lParam);
     }
 
+    if (code == kNotifyEditKillFocus && !LeftByOperator(reinterpret_cast<HWND>(lParam))) return 0;
     WindowPageControls controls(panel);
     const int pageId = PageOfControlId(id);
+    const ConfigParameter modeBefore = *config->GetParameter(kModeParam);
     const CommandResult result = HandlePageCommand(group.tables, group.tableCount, group.highestMode + 1,
                                                    kModePageIds, CurrentPanelContext(), controls, id, code);
     if (!result.known) return DefWindowProcA(panel, message, wParam, lParam);
     if (result.viewsChanged) RefreshResultViews();
     if (result.restartRange) PostMessageA(panel, WM_COMMAND, 13013, 0);
     if (result.modeChanged) {
+        // A refused change shows the page of the Mode the instrument kept.
+        RefuseModeChangeWhileBusy(panel, *config, modeBefore);
         ShowModePage(panel);
     } else if (result.action == PageAction::Rebuild) {
         BuildPage(panel, pageId);
@@ -297,6 +382,10 @@ LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_COMMAND:
             HandleConfigCommand(window, message, wParam, lParam);
             return 0;
+        case WM_CTLCOLOREDIT:
+            if (HBRUSH brush = RefusedFieldBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+                return reinterpret_cast<LRESULT>(brush);
+            break;
         case kShowPageMessage: {
             HWND panel = lParam ? nullptr : window;
             if (wParam) InvalidateConfigPages(panel);

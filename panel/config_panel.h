@@ -16,10 +16,18 @@ void ShowConfigPage(HWND panel);
 void InvalidateConfigPages(HWND panel);
 // The page of the instrument's current Mode, after writing a Mode that
 // differs from the last one written for the group: connected slots only, and
-// only while no run, capture or download owns the link (RunState 0) and no
-// other job holds the slot. A write that does not go through is told once
-// and tried again at the next show.
+// only while no run, capture or download has the link (RunState 0, or 3 for
+// a paused run, which holds none) and no other job holds the slot. A write
+// that does not go through is told (with why) once for the group until one
+// goes through, and tried again at the next show. A Mode chosen in the Mode
+// box while the link is held elsewhere is refused: the operator is told and
+// the page shows the Mode the instrument kept.
 void ShowModePage(HWND panel);
+// Writes the current instrument's Mode at once, as a view switch does; the
+// group's last written Mode stays as it is. A write that does not go through
+// is told over owner as the Mode page tells it. False when nothing was
+// written, also while another job holds the slot.
+bool WriteCurrentMode(HWND owner);
 // The Mode last written for each series group (-1 until a first write).
 extern int32_t LastModeSeen[kSeriesGroupCount];
 // Every group's Mode as never written and no failed write told, as at start.

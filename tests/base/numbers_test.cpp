@@ -103,6 +103,35 @@ TEST(ParseHexByte, Digits)
     for (auto [text, value] : cases) EXPECT_EQ(ParseHexByte(text), value) << text;
 }
 
+// A typed or stored text's number: read as atoi does, but never overflowing,
+// and told apart from a text that only begins with a number.
+TEST(WholeNumbers, LeadingNumberAndWholeText)
+{
+    struct Case {
+        const char* text;
+        int32_t leading;
+        bool fits;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"15", 15, true, true},          {" 015 ", 15, true, true},
+        {"-5", -5, true, true},          {"+7\t", 7, true, true},
+        {"2e5", 2, true, false},         {"2,500", 2, true, false},
+        {"", 0, true, false},            {"-", 0, true, false},
+        {"x9", 0, true, false},          {"1 2", 1, true, false},
+        {"2147483647", INT32_MAX, true, true},   {"-2147483648", INT32_MIN, true, true},
+        {"2147483648", INT32_MAX, false, true},  {"-2147483649", INT32_MIN, false, true},
+        {"99999999999999999999", INT32_MAX, false, true}, {"5000000000 V", INT32_MAX, false, false},
+    };
+    for (const Case& c : cases) {
+        int32_t value = 12345;
+        EXPECT_EQ(LeadingInt32(c.text, value), c.fits) << c.text;
+        EXPECT_EQ(value, c.leading) << c.text;
+        EXPECT_EQ(LeadingInt32(c.text), c.leading) << c.text;
+        EXPECT_EQ(IsWholeNumber(c.text), c.whole) << c.text;
+    }
+}
+
 TEST(ReverseBits8, ReversesEveryByte)
 {
     EXPECT_EQ(ReverseBits8(0x01), 0x80);

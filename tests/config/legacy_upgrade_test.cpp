@@ -14,6 +14,7 @@
 
 #include "base/settings.h"
 #include "base/strings.h"
+#include "base/winutil.h"
 #include "config/instrument_config.h"
 #include "config/legacy_upgrade.h"
 #include "config/legacy_upgrade_ids.h"
@@ -397,10 +398,11 @@ protected:
     std::vector<std::string> asked;        // names shown in the dialog
     std::vector<bool> cancelLabels;
     std::vector<Stored> stored;
-    int dialogAnswer = 1;                  // 1 Upgrade, 2 Delete
+    int dialogAnswer = 1;                  // 1 Upgrade, 2 Delete, -1 the dialog could not be made
     int modelCode = 5;
     int shuntCode = 0;
     bool writerSucceeds = true;
+    LegacySlotFailure writerFailure{"C:\\slots\\config3_0.cfg", ERROR_DISK_FULL};
     std::string store, store2;
 
     void SetUp() override
@@ -419,13 +421,19 @@ protected:
             request.shuntCode = shuntCode;
             return dialogAnswer;
         });
-        SetLegacySlotWriter([this](int slot, const char* name, const UpgradedConfig& config) {
+        InstallWriter();
+    }
+    void InstallWriter()
+    {
+        SetLegacySlotWriter([this](int slot, const char* name, const UpgradedConfig& config, LegacySlotFailure& failure) {
             stored.push_back({slot, name, config});
+            if (!writerSucceeds) failure = writerFailure;
             return writerSucceeds;
         });
     }
     void TearDown() override
     {
+        ForgetLegacyStoresKeptThisRun();
         SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL);
         SetFileAttributesA(store2.c_str(), FILE_ATTRIBUTE_NORMAL);
         SetConfigUpgradeDialogHook({});
@@ -500,27 +508,62 @@ TEST_F(LegacyMigration, DeletedRecordsAreNotStored)
     EXPECT_FALSE(FileExists(store.c_str()));
 }
 
-TEST_F(LegacyMigration, StoreStaysUntilEveryRecordIsStored)
+// A store that was not upgraded whole (a record not written, a dialog that
+// could not be made) stays, says why, and is offered again at the next start
+// only: the menu that migrates is built at every refresh of the window.
+TEST_F(LegacyMigration, AStoreNotUpgradedWholeStaysSaysWhyAndWaitsForTheNextStart)
 {
-    WriteFile(store, TenRecords(3092, {{0, "Keep me"}}));
-    writerSucceeds = false;
-    MigrateLegacyConfigs(nullptr, true);
-    EXPECT_EQ(stored.size(), 1u);
-    EXPECT_TRUE(FileExists(store.c_str()));
+    const struct {
+        const char* what;
+        bool writerSucceeds;
+        int dialogAnswer;
+        std::vector<std::string> told;  // parts of the message
+        size_t stored;
+    } cases[] = {
+        {"a record not written", false, 1,
+         {"config.dat is kept", "\"Keep me\"", "C:\\slots\\config3_0.cfg", SystemErrorText(ERROR_DISK_FULL),
+          "next starts"},
+         2},
+        {"no dialog", true, -1, {"config.dat is kept", "dialog could not be opened", "next starts"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        stored.clear();
+        WriteFile(store, TenRecords(3092, {{0, "Keep me"}, {4, "Me too"}}));
+        writerSucceeds = c.writerSucceeds;
+        dialogAnswer = c.dialogAnswer;
+        MessageBoxRecorder boxes;
+        MigrateLegacyConfigs(nullptr, true);
+        EXPECT_TRUE(FileExists(store.c_str()));
+        EXPECT_EQ(stored.size(), c.stored);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Configuration Upgrade");
+        for (const std::string& part : c.told) EXPECT_NE(boxes.shown[0].text.find(part), std::string::npos) << part;
+
+        // Later menu builds of this run neither ask nor tell again.
+        const size_t askedOnce = asked.size();
+        MigrateLegacyConfigs(nullptr, true);
+        MigrateLegacyConfigs(nullptr, false);
+        EXPECT_EQ(asked.size(), askedOnce);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+
+        // At the next start it is offered again, and goes once it is stored.
+        ForgetLegacyStoresKeptThisRun();
+        writerSucceeds = true;
+        dialogAnswer = 1;
+        MigrateLegacyConfigs(nullptr, true);
+        EXPECT_EQ(asked.size(), askedOnce + 2);
+        EXPECT_FALSE(FileExists(store.c_str()));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
 
     // Without a slot writer nothing can be stored either.
+    WriteFile(store, TenRecords(3092, {{0, "Keep me"}}));
     SetLegacySlotWriter({});
     MigrateLegacyConfigs(nullptr, true);
     EXPECT_TRUE(FileExists(store.c_str()));
-
-    // Once stored, it goes.
-    writerSucceeds = true;
-    SetLegacySlotWriter([this](int slot, const char* name, const UpgradedConfig& config) {
-        stored.push_back({slot, name, config});
-        return writerSucceeds;
-    });
-    MigrateLegacyConfigs(nullptr, true);
-    EXPECT_FALSE(FileExists(store.c_str()));
+    InstallWriter();
 }
 
 TEST_F(LegacyMigration, ReadOnlyStoreIsUpgradedOnceAndToldOnce)
@@ -625,6 +668,26 @@ TEST_F(LegacyMigration, UpgradesNeverReplaceASavedConfigurationUnasked)
     EXPECT_EQ(ConfigSlotName(9), "Mine 9");
 }
 
+// The saved configurations' own writer names the file it could not write
+// and the system's reason.
+TEST_F(LegacyMigration, ASlotFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    SetConfigSlotBasePath();
+    // A folder where the new slot file would be written first.
+    ASSERT_TRUE(CreateDirectoryA((ConfigSlotPath(0) + ".new").c_str(), nullptr));
+    WriteFile(store2, TenRecords(3092, {{0, "Old A"}}));
+    MessageBoxRecorder boxes;
+    MigrateLegacyIntoSlots(nullptr, false);
+    RemoveDirectoryA((ConfigSlotPath(0) + ".new").c_str());
+    EXPECT_TRUE(FileExists(store2.c_str()));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const std::string& text = boxes.shown[0].text;
+    const size_t named = text.find(ConfigSlotPath(0) + "\n\n");
+    ASSERT_NE(named, std::string::npos) << text;
+    const std::string reason = text.substr(named + ConfigSlotPath(0).size() + 2);
+    EXPECT_NE(reason.rfind(SystemErrorText(ERROR_ACCESS_DENIED), 0), std::string::npos) << text;
+}
+
 TEST_F(LegacyMigration, UpgradesIntoOneClassShareItsObject)
 {
     kzb_cfg_65xx defaults;
@@ -675,7 +738,7 @@ DialogRun RunUpgradeDialog(const char* name, bool cancelLabel, const std::functi
     });
     OldRecord old(3092, name);
     old.Int(1776, 1);
-    run.upgraded = UpgradeLegacyConfig(nullptr, name, old.As3092(), cancelLabel, run.result);
+    run.upgraded = UpgradeLegacyConfig(nullptr, name, old.As3092(), cancelLabel, run.result) == UpgradeAnswer::Upgraded;
     driver.join();
     return run;
 }

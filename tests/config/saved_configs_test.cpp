@@ -3,12 +3,15 @@
 // mismatch question, and damaged or hostile files that change nothing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/strings.h"
 #include "config/config_stream.h"
@@ -40,17 +43,19 @@ int IdOf(int k) { return k < kParamArraySize ? k : kSecondArrayFirstId + k - kPa
 
 // Gives every defined record a value unlike its default: integers their
 // position plus a seed, texts a rotation of awkward ones (empty, blanks
-// inside and around, a full 19 characters, a number).
+// inside and around, a full 19 characters, a number, a number beyond 32
+// bits).
 void Scramble(instrument_config& config, int seed)
 {
-    static const char* const kTexts[] = {"", "two words", " lead and trail ", "ABCDEFGHIJKLMNOPQRS", "-12.5E3"};
+    static const char* const kTexts[] = {"",        "two words",  " lead and trail ", "ABCDEFGHIJKLMNOPQRS",
+                                         "-12.5E3", "5000000000"};
     for (int k = 0; k < kStreamEntries; ++k) {
         ConfigParameter& record = *config.GetParameter(IdOf(k));
         if (record.index == 0) continue;
         if (record.kind == ParamInteger)
             record.value = (k * 7 + seed) % 1000 - 3;
         else
-            CopyBounded(record.text, kTexts[(k + seed) % 5]);
+            CopyBounded(record.text, kTexts[(k + seed) % std::size(kTexts)]);
         record.modified = 0;
     }
 }
@@ -238,17 +243,22 @@ TEST_F(SavedConfigs, KZB68ExportImportsWholeAndConvertsByTheTargetsKind)
             textInOneNumberInOther = k;
     }
     ASSERT_GT(textInOneNumberInOther, 0) << "no record is text in KZB68 and a number in KZB64";
-    Scramble(original, 5);
-    original.SetValueFromText(textInOneNumberInOther, "42.5E0");
-    Save(3, "kzb68", &original, SeriesKzb68, 0);
-    ASSERT_EQ(ExportAndImport(3, "kzb68.cfg").outcome, ImportOutcome::Stored);
+    // A number beyond 32 bits is the nearer end of the range to the number.
+    const std::pair<const char*, int32_t> texts[] = {{"42.5E0", 42}, {"5000000000", INT32_MAX}};
+    for (auto [text, number] : texts) {
+        SCOPED_TRACE(text);
+        Scramble(original, 5);
+        original.SetValueFromText(textInOneNumberInOther, text);
+        Save(3, "kzb68", &original, SeriesKzb68, 0);
+        ASSERT_EQ(ExportAndImport(3, "kzb68.cfg").outcome, ImportOutcome::Stored);
 
-    kzb_cfg_68xx back;
-    ASSERT_EQ(Load(0, &back, SeriesKzb68, 0).outcome, SlotLoad::Loaded);
-    ExpectSameValues(original, back, "KZB68");
+        kzb_cfg_68xx back;
+        ASSERT_EQ(Load(0, &back, SeriesKzb68, 0).outcome, SlotLoad::Loaded);
+        ExpectSameValues(original, back, "KZB68");
 
-    ASSERT_EQ(Load(0, &dual, SeriesKzb68, 0).outcome, SlotLoad::Loaded);
-    EXPECT_EQ(dual.GetParameter(textInOneNumberInOther)->value, 42);
+        ASSERT_EQ(Load(0, &dual, SeriesKzb68, 0).outcome, SlotLoad::Loaded);
+        EXPECT_EQ(dual.GetParameter(textInOneNumberInOther)->value, number);
+    }
 }
 
 TEST_F(SavedConfigs, AnIndexThatIsNotTheRecordsOwnChangesNothing)

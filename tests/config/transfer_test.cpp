@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,6 +198,24 @@ protected:
         sim_.reset();
     }
 
+    // The slot with an address or a port where no instrument is.
+    InstrumentSlot Unreachable() const
+    {
+        InstrumentSlot unreachable = slot_;
+        if (GetParam() == Transport::Lan) {
+            CopyBounded(unreachable.ipAddress, TestIpAddress(TestGroup::Config, 9).c_str());
+            EXPECT_NE(std::string(unreachable.ipAddress), std::string(slot_.ipAddress));
+        } else {
+            CopyBounded(unreachable.comPort, "COM99");
+        }
+        return unreachable;
+    }
+    std::string LinkFailure(const InstrumentSlot& unreachable) const
+    {
+        return GetParam() == Transport::Lan ? "Failed to connect to IP address " + std::string(unreachable.ipAddress)
+                                            : std::string("Unable to open port COM99");
+    }
+
     // One message of a whole transfer, with its text.
     void ExpectOneTransferBox(const std::string& text)
     {
@@ -366,17 +385,9 @@ TEST_P(TransferTest, WholeWriteThatReachesNothingSaysSoOnceAndKeepsTheChanges)
     // The link cannot be opened: one message, nothing sent, nothing cleared.
     boxes_.shown.clear();
     sim_->ClearReceived();
-    InstrumentSlot unreachable = slot_;
-    if (GetParam() == Transport::Lan) {
-        CopyBounded(unreachable.ipAddress, TestIpAddress(TestGroup::Config, 9).c_str());
-        ASSERT_NE(std::string(unreachable.ipAddress), std::string(slot_.ipAddress));
-    } else {
-        CopyBounded(unreachable.comPort, "COM99");
-    }
+    InstrumentSlot unreachable = Unreachable();
     config->WriteToInstrument(unreachable, true);
-    ExpectOneTransferBox(GetParam() == Transport::Lan
-                             ? "Failed to connect to IP address " + std::string(unreachable.ipAddress)
-                             : std::string("Unable to open port COM99"));
+    ExpectOneTransferBox(LinkFailure(unreachable));
     EXPECT_EQ(modifiedCount(), changed);
     EXPECT_TRUE(sim_->Commands().empty());
 
@@ -388,21 +399,64 @@ TEST_P(TransferTest, WholeWriteThatReachesNothingSaysSoOnceAndKeepsTheChanges)
     EXPECT_EQ(modifiedCount(), 0);
 }
 
-TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
+// A saved configuration may hold a text that would change the command it
+// goes out in: the load keeps it, and the write sends nothing of it, says
+// which settings and why, and sends the rest.
+TEST_P(TransferTest, WholeWriteRefusesATextThatWouldChangeTheCommand)
+{
+    auto source = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    source->SetValueFromText(85, "1;progra,recall,0");
+    source->SetValueFromText(95, "0.5\t2");
+    std::stringstream saved;
+    int32_t model = SeriesKzb68, shunt = 0;
+    source->SaveToStream(saved, &model, &shunt);
+    kzb_cfg_68xx config;
+    ASSERT_TRUE(config.LoadFromStream(saved, nullptr, &model, &shunt, true));
+    EXPECT_EQ(config.GetValueString(85), "1;progra,recall,0");
+    EXPECT_EQ(config.GetValueString(95), "0.5\t2");
+
+    EXPECT_TRUE(config.WriteToInstrument(slot_, true));
+    ExpectOneTransferBox(
+        "These settings were not sent to the instrument: their texts hold a ',', a ';' or a control character, "
+        "which would change the command.\n\n" +
+        std::string(names_[95]) + " (95): \"0.5?2\"\n" + names_[85] +
+        " (85): \"1;progra,recall,0\"\n\nType other values into them on their pages of the configuration panel.");
+    const std::vector<std::string> commands = Commands();
+    for (const std::string& command : commands) {
+        EXPECT_EQ(command.rfind("config,85,", 0), std::string::npos) << command;
+        EXPECT_EQ(command.rfind("config,95,", 0), std::string::npos) << command;
+        EXPECT_EQ(command.find("progra"), std::string::npos) << command;
+    }
+    EXPECT_EQ(Last(commands, 5), kFiveResumes);
+    // Every other setting went out and is written.
+    const std::vector<std::string> writes = WritesSent(commands);
+    for (int id = 1; id <= 255; ++id) {
+        if (!Named(names_, id)) continue;
+        const bool refused = id == 85 || id == 95;
+        const std::string prefix = "config," + std::to_string(id) + ",";
+        EXPECT_NE(std::any_of(writes.begin(), writes.end(), [&](const std::string& w) { return w.rfind(prefix, 0) == 0; }),
+                  refused)
+            << id;
+        EXPECT_EQ(config.IsModified(id), refused) << id;
+    }
+}
+
+// A setting the dual-screen series does not answer is a failure as for
+// every other series: told, counted, and the value it had kept.
+TEST_P(TransferTest, DualScreenReadsThatFailAreFailures)
 {
     auto source = ConnectLoaded(SeriesKzb64, ConfigKzb64);
-    ScriptReplies(*sim_, {"config,3?", "config,4?", "config,5?", "config,12?"});
+    ScriptReplies(*sim_, {"config,82?", "config,12?"});
 
     kzb_cfg_64xx target;
     int32_t two = 2;
-    target.SetValueFromInt(3, &two);
+    target.SetValueFromInt(82, &two);
     EXPECT_TRUE(target.ReadFromInstrument(slot_, true));
 
-    // Only the text setting counts as a failure.
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_NE(boxes_.shown[0].text.find("(Id:12 [Window] ret:0)"), std::string::npos);
-    EXPECT_EQ(target.GetValueString(3), "2");
-    EXPECT_EQ(target.GetValueString(4), "0");
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_NE(boxes_.shown[0].text.find("(Id:82 [Wiring] ret:0)"), std::string::npos) << boxes_.shown[0].text;
+    EXPECT_NE(boxes_.shown[1].text.find("(Id:12 [Window] ret:0)"), std::string::npos) << boxes_.shown[1].text;
+    EXPECT_EQ(target.GetValueString(82), "2");
     EXPECT_EQ(target.GetValueString(1), source->GetValueString(1));
     EXPECT_EQ(Last(QueriesAsked(Commands()), 1), std::vector<std::string>{"config,1?"});
 
@@ -410,12 +464,25 @@ TEST_P(TransferTest, KeepsTheDualScreenValueWhenAnIntegerReadFails)
     // in a whole write, modified or not.
     ScriptReplies(*sim_, {});
     sim_->ClearReceived();
+    boxes_.shown.clear();
     int32_t one = 1;
     target.SetValueFromInt(98, &one);
     target.WriteToInstrument(slot_, true);
-    EXPECT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(boxes_.shown.empty());
     for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("config,98", 0), std::string::npos);
     EXPECT_TRUE(target.IsModified(98));
+}
+
+// A whole read whose link cannot be opened says so once and sends nothing.
+TEST_P(TransferTest, WholeReadThatReachesNothingSaysSoOnce)
+{
+    ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    InstrumentSlot unreachable = Unreachable();
+    kzb_cfg_68xx target;
+    EXPECT_FALSE(target.ReadFromInstrument(unreachable, true));
+    ExpectOneTransferBox(LinkFailure(unreachable));
+    EXPECT_FALSE(unreachable.linkOpen);
+    EXPECT_TRUE(sim_->Commands().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, TransferTest, testing::Values(Transport::Lan, Transport::Com),

@@ -1,15 +1,18 @@
 // The main window's instrument commands without the window: the title, the
 // view switch with its mode write, and the whole-configuration transfers.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/controls.h"
 #include "base/seams.h"
 #include "connect_fixture.h"
 #include "frame/commands.h"
 #include "frame/main_window.h"
 #include "frame/run_state.h"
 #include "link/connection.h"
+#include "panel/config_panel.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -89,6 +92,8 @@ protected:
         RunState = 0;
         CurrentSlotIndex = 0;
         CurrentScreenGroup = 0;
+        ConfigPageIndex = 0;
+        ForgetModeWrites();
         ConnectFixture::TearDown();
     }
 
@@ -113,6 +118,14 @@ protected:
 
     ScriptedBoxes boxes_;
     static int Mode(int k) { return SlotConfigs[k]->GetParameterInfo(kModeParameter).value; }
+    static void SetMode(instrument_config& config, int32_t mode) { config.SetValueFromInt(kModeParameter, &mode); }
+    static Texts ModeWrites(const kzbsim::Instrument& sim)
+    {
+        Texts writes;
+        for (const std::string& command : sim.Commands())
+            if (command.rfind("config,1,", 0) == 0) writes.push_back(command);
+        return writes;
+    }
 };
 
 TEST_F(InstrumentCommandTest, ViewSwitchWritesTheModeButNotDuringARun)
@@ -136,6 +149,72 @@ TEST_F(InstrumentCommandTest, ViewSwitchWritesTheModeButNotDuringARun)
     ASSERT_TRUE(Command(32787));  // the capture view keeps the mode
     EXPECT_EQ(Mode(1), 2);
     EXPECT_TRUE(sim.Commands().empty());
+}
+
+// A view switch whose Mode write does not go through says so, once until a
+// write goes through, whichever page the panel shows.
+TEST_F(InstrumentCommandTest, AViewSwitchWhoseModeWriteFailsSaysSo)
+{
+    kzbsim::Instrument& sim = Connected(1, SeriesKzb68);
+    CurrentSlotIndex = 1;
+    SetLanTimeout(300);
+    const auto statusUnanswered = [&](bool silent) {
+        sim.SetHandler([silent](const std::string& command) -> std::optional<std::string> {
+            if (silent && command == "*esr?") return std::string();
+            return std::nullopt;
+        });
+    };
+    statusUnanswered(true);
+    ASSERT_TRUE(Command(32785));
+    ASSERT_TRUE(Command(32786));
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "Unable to write the Mode to the instrument: it did not answer");
+    EXPECT_EQ(boxes_.shown[0].caption, "Error");
+
+    statusUnanswered(false);
+    ASSERT_TRUE(Command(32784));
+    EXPECT_EQ(sim.Setting(1), "2");
+    statusUnanswered(true);
+    ASSERT_TRUE(Command(32785));
+    EXPECT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_EQ(ModeWrites(sim), (Texts{"config,1,7", "config,1,5", "config,1,2", "config,1,7"}));
+}
+
+// With the Mode page on show, choosing another instrument or screen group
+// writes the Mode of the one now current.
+TEST_F(InstrumentCommandTest, ChoosingAnInstrumentOrScreenGroupWritesItsMode)
+{
+    kzbsim::Instrument& first = Connected(0, SeriesKzb68);
+    kzbsim::Instrument& second = Connected(1, SeriesKzb68);
+    kzbsim::Instrument& dual = Connected(2, SeriesKzb64);
+    SetMode(*SlotConfigs[0], 2);
+    SetMode(*SlotConfigs[1], 5);
+    SetMode(Kzb64xxConfigs[4], 2);
+    SetMode(Kzb64xxConfigs[5], 3);
+    ForgetModeWrites();
+    ConfigPageIndex = 8;
+
+    ASSERT_TRUE(Command(12001));
+    ASSERT_TRUE(Command(12002));
+    ASSERT_TRUE(Command(12001));
+    EXPECT_EQ(ModeWrites(first), (Texts{"config,1,2", "config,1,2"}));
+    EXPECT_EQ(ModeWrites(second), Texts{"config,1,5"});
+
+    // On the capture view a screen group keeps its own Mode.
+    HWND capture = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                   nullptr);
+    MainControls[MainCaptureView].window = capture;
+    ASSERT_TRUE(Command(12003));
+    EXPECT_EQ(ModeWrites(dual), Texts{"config,1,2"});
+    dual.ClearReceived();
+    ASSERT_TRUE(Command(12011));
+    MainControls[MainCaptureView].window = nullptr;
+    DestroyWindow(capture);
+    const Texts commands = dual.Commands();
+    const auto group = std::find(commands.begin(), commands.end(), "GROUP,2");
+    ASSERT_NE(group, commands.end());
+    EXPECT_NE(std::find(group, commands.end(), "config,1,3"), commands.end());
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
 }
 
 TEST_F(InstrumentCommandTest, WholeConfigurationReadAndWriteReachTheInstrument)
@@ -174,10 +253,10 @@ TEST_F(InstrumentCommandTest, DualScreenReadCoversBothGroupsAndEndsOnTheCurrentO
     EXPECT_EQ(commands.back() == "*ESR?" || commands.back() == "*esr?", true);
 }
 
-// SET UP KZB of a dual-screen instrument that cannot be reached: one
-// message for the command, not one per screen group, and both groups' changes
-// kept for the next write.
-TEST_F(InstrumentCommandTest, DualScreenSetUpThatReachesNothingSaysSoOnce)
+// READ KZB or SET UP KZB of a dual-screen instrument that cannot be reached:
+// one message for the command, not one per setting or screen group, and both
+// groups' changes kept for the next write.
+TEST_F(InstrumentCommandTest, DualScreenTransferThatReachesNothingSaysSoOnce)
 {
     kzbsim::Instrument& sim = Connected(3, SeriesKzb64);
     CurrentSlotIndex = 3;
@@ -185,12 +264,16 @@ TEST_F(InstrumentCommandTest, DualScreenSetUpThatReachesNothingSaysSoOnce)
     Kzb64xxConfigs[6].SetValueFromText(12, "0.5");
     Kzb64xxConfigs[7].SetValueFromText(12, "0.25");
     sim.Stop();
-    ASSERT_TRUE(Command(12009));
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
-    EXPECT_TRUE(Kzb64xxConfigs[6].IsModified(12));
-    EXPECT_TRUE(Kzb64xxConfigs[7].IsModified(12));
-    EXPECT_EQ(InstrumentSlots[3].linkOpen, 0);
+    for (int command : {12009, 12008}) {
+        SCOPED_TRACE(command);
+        boxes_.shown.clear();
+        ASSERT_TRUE(Command(command));
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+        EXPECT_TRUE(Kzb64xxConfigs[6].IsModified(12));
+        EXPECT_TRUE(Kzb64xxConfigs[7].IsModified(12));
+        EXPECT_EQ(InstrumentSlots[3].linkOpen, 0);
+    }
 }
 
 // Refuses every window the thread tries to make while it lives and counts

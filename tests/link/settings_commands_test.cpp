@@ -42,6 +42,21 @@ TEST_P(SettingsTest, WritesSendTheSettingAndReadOneStatusLine)
     EXPECT_EQ(std::string(reply), sim.Identity());
 }
 
+// A text that would start another field or another command, or end the
+// line, sends nothing at all.
+TEST_P(SettingsTest, WriteOfATextThatWouldChangeTheCommandSendsNothing)
+{
+    Open();
+    for (const char* text : {"1;progra,recall,0", "2,5", "0.5\n*rst", "a\tb", "\x7f"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(FitsSettingCommand(text));
+        EXPECT_FALSE(WriteConfigValue(85, text, slot()));
+    }
+    EXPECT_TRUE(FitsSettingCommand("1.5 V"));
+    EXPECT_TRUE(WriteConfigValue(85, "1.5 V", slot()));
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"config,85,1.5 V", "*esr?"}));
+}
+
 TEST_P(SettingsTest, ReadCopiesTheReplyCutToTheBuffer)
 {
     sim.SetText(12, "123456789");

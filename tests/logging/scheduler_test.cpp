@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/controls.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -38,6 +39,8 @@
 #include "logging/multilog_dialog.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
+#include "panel/config_grid.h"
+#include "panel/config_panel.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
@@ -823,15 +826,20 @@ TEST_F(ScheduledTestingLong, EachTestPreparesItsEquations)
 }
 
 // A test whose selection asks for THD sets the instrument up for it; the
-// configuration panel shows the changed Mode before the measurement thread
-// takes the instrument's link, however late this thread comes to the step.
+// configuration panel shows the changed Mode, and writes it to the
+// instrument, before the measurement thread takes the instrument's link,
+// however late this thread comes to the step.
 TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
 {
     const SYSTEMTIME start = WholeSecondsFromNow(1);
     ScheduledTest test = Make(start, 8, 0.5f, true, 2, true);
     test.records[0].thdCount = test.records[0].itemCount;
     ScheduledTests.push_back(test);
+    // The panel shows the Mode page, as the program's panel step does.
+    ForgetModeWrites();
+    ConfigPageIndex = 8;
     std::vector<std::string> commandsAtPanel;
+    int32_t runStateAtPanel = -1;
     ui_.onPanel = [&] {
         // The mode lines go out without a reply to wait for: give the
         // instrument time to take them in. No run can start meanwhile, since
@@ -841,15 +849,31 @@ TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
             return std::find(seen.begin(), seen.end(), "HARMON,THDS") != seen.end();
         }, 10000);
         commandsAtPanel = sim_.Commands();
+        // The schedule stays running for the run button while the panel
+        // writes: a press now stops it rather than starting anew.
+        runStateAtPanel = RunState.load();
+        ShowConfigPage(GetConfigWindow());
     };
     ASSERT_TRUE(StartScheduler(window_, window_));
     // The posted steps wait well past the test's start; the test runs on
     // once its panel step is done.
     EXPECT_TRUE(PumpUntilSchedulerEnds(60000, 0, 4000));
+    ConfigPageIndex = 0;
     ASSERT_EQ(Count("panel"), 1u);
+    EXPECT_EQ(runStateAtPanel, 1);
     EXPECT_NE(std::find(commandsAtPanel.begin(), commandsAtPanel.end(), "HARMON,THDS"), commandsAtPanel.end());
     for (const std::string& command : commandsAtPanel) EXPECT_NE(command.rfind("multil", 0), 0u) << command;
     EXPECT_GE(Count("row"), 1u);
+    // The Harmonic Analyzer Mode went out after the set-up's lines and before
+    // the test's multilog list.
+    const std::vector<std::string> commands = sim_.Commands();
+    const auto mode = std::find(commands.begin(), commands.end(), "config,1,5");
+    ASSERT_NE(mode, commands.end());
+    EXPECT_NE(std::find(commands.begin(), mode, "HARMON,THDS"), mode);
+    EXPECT_EQ(std::find_if(commands.begin(), mode, [](const std::string& c) { return c.rfind("multil", 0) == 0; }),
+              mode);
+    EXPECT_NE(std::find_if(mode, commands.end(), [](const std::string& c) { return c.rfind("multil", 0) == 0; }),
+              commands.end());
 }
 
 TEST_F(ScheduledTestingLong, StoppingMidTestEndsCleanly)

@@ -431,59 +431,76 @@ TEST(EditEntries, RangeCheckedNumbersAreStoredOrWarnedOfOnEitherSide)
     ASSERT_EQ(config.GetParameterInfo(100).minimum, 2);
     ASSERT_EQ(config.GetParameterInfo(100).maximum, 7500);
     FakeControls controls;
-    auto type = [&](const std::string& text) {
-        controls.texts[{PageHarmonicAnalyzer, 9}] = text;
-        HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, PanelContext{&config, 0}, controls,
-                          ConfigControlIdBase(PageHarmonicAnalyzer) + 9, kNotifyEditUpdate);
+    auto field = [&]() -> std::string& { return controls.texts[{PageHarmonicAnalyzer, 9}]; };
+    auto command = [&](int notification, bool loading = false) {
+        PanelContext context{&config, 0};
+        context.loading = loading;
+        HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, context, controls,
+                          ConfigControlIdBase(PageHarmonicAnalyzer) + 9, notification);
     };
+    auto type = [&](const std::string& text) {
+        field() = text;
+        command(kNotifyEditUpdate);
+    };
+    auto stored = [&] { return std::string(config.GetParameterInfo(100).text); };
     type("40");
-    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "40");
-    // A cleared field holds no number yet.
-    type("");
-    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "40");
-    // The number checked is what is stored.
-    type(" 015x");
-    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "15");
+    EXPECT_EQ(stored(), "40");
+    type(" 015 ");  // a whole number, stored as the number
+    EXPECT_EQ(stored(), "15");
+
+    // Typing in progress stores nothing and says nothing: a cleared field, a
+    // sign alone, a number below the minimum, a text that only begins with
+    // a number; leaving the field then says so and shows the stored value.
+    for (const char* typed : {"", " ", "-", "1", "-5", "0", "2e5", "40,5", "40x", "4 0"}) {
+        SCOPED_TRACE(typed);
+        controls.messages.clear();
+        type(typed);
+        EXPECT_EQ(stored(), "15");
+        EXPECT_TRUE(controls.messages.empty());
+        command(kNotifyEditKillFocus);
+        EXPECT_EQ(controls.messages, std::vector<std::string>{"Harmonic must be set between 2 and 7500"});
+        EXPECT_EQ(field(), "15");
+        EXPECT_EQ(stored(), "15");
+    }
+    // Left holding a stored number, or anything while a page loads: nothing.
+    controls.messages.clear();
+    command(kNotifyEditKillFocus);
+    field() = "1";
+    command(kNotifyEditKillFocus, true);
     EXPECT_TRUE(controls.messages.empty());
 
-    // Above the maximum or below the minimum: the message, then the field
-    // takes the nearer limit, whose edit stores it.
-    struct Limit {
-        const char* typed;
-        const char* limit;
-    };
-    for (const Limit& c : {Limit{"9000", "7500"}, Limit{"1", "2"}, Limit{"-5", "2"}}) {
-        SCOPED_TRACE(c.typed);
+    // Above the maximum, however far: the message, then the field takes the
+    // maximum, whose edit stores it.
+    for (const char* typed : {"9000", "99999999999999999999"}) {
+        SCOPED_TRACE(typed);
+        type("15");
         controls.messages.clear();
-        const std::string before = config.GetParameterInfo(100).text;
-        type(c.typed);
-        ASSERT_EQ(controls.messages.size(), 1u);
-        EXPECT_EQ(controls.messages[0], "Harmonic must be set between 2 and 7500");
-        EXPECT_EQ((controls.texts[{PageHarmonicAnalyzer, 9}]), c.limit);
-        EXPECT_EQ(std::string(config.GetParameterInfo(100).text), before);
-        type(std::string(controls.texts[{PageHarmonicAnalyzer, 9}]));
-        EXPECT_EQ(std::string(config.GetParameterInfo(100).text), c.limit);
+        type(typed);
+        EXPECT_EQ(controls.messages, std::vector<std::string>{"Harmonic must be set between 2 and 7500"});
+        EXPECT_EQ(field(), "7500");
+        EXPECT_EQ(stored(), "15");
+        type(field());
+        EXPECT_EQ(stored(), "7500");
         EXPECT_EQ(controls.messages.size(), 1u);
     }
 
-    controls.messages.clear();
-    type("99999999999999999999");  // no overflow into the range
-    EXPECT_EQ(controls.messages.size(), 1u);
-
     // A page that loads a value never set (shown as 0) has nothing to
-    // refuse; one above the maximum is told as typed.
+    // refuse, and leaving the field as loaded says nothing; one above the
+    // maximum is told as typed.
+    kzb_cfg_68xx fresh;
     controls.messages.clear();
-    PanelContext loading{&config, 0};
+    PanelContext loading{&fresh, 0};
     loading.loading = true;
-    auto load = [&](const std::string& text) {
-        controls.texts[{PageHarmonicAnalyzer, 9}] = text;
-        HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, loading, controls,
-                          ConfigControlIdBase(PageHarmonicAnalyzer) + 9, kNotifyEditUpdate);
-    };
-    load("0");
+    const std::string neverSet = fresh.GetValueString(100);
+    field() = neverSet.empty() ? "0" : neverSet;
+    HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, loading, controls,
+                      ConfigControlIdBase(PageHarmonicAnalyzer) + 9, kNotifyEditUpdate);
+    HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, PanelContext{&fresh, 0}, controls,
+                      ConfigControlIdBase(PageHarmonicAnalyzer) + 9, kNotifyEditKillFocus);
     EXPECT_TRUE(controls.messages.empty());
-    EXPECT_EQ(std::string(config.GetParameterInfo(100).text), "2");
-    load("9000");
+    field() = "9000";
+    HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, loading, controls,
+                      ConfigControlIdBase(PageHarmonicAnalyzer) + 9, kNotifyEditUpdate);
     EXPECT_EQ(controls.messages.size(), 1u);
 }
 
@@ -599,8 +616,9 @@ TEST(Kzb68Commands, ModePageEditsFollowTheirRules)
 }
 
 // One typed text per case into a fresh object of the group's class: the
-// parameter it lands in (-1: the field is none of the group's), or the range
-// message it raises.
+// parameter it lands in (-1: the field is none of the group's), the range
+// message it raises, or nothing stored while the typing goes on.
+const char* const kNothingStored = "(nothing stored)";
 struct EditCase {
     SeriesGroup group;
     std::vector<Preset> presets;
@@ -648,10 +666,11 @@ TEST(GroupCommands, EditsLandInTheGroupsParameters)
         {k65, {}, PageAppOptions, 33, "9000", 101, "Harmonic series up to must be set between 2 and 7500"},
         {k62, {}, PagePowerAnalyzer, 3, "7501", 100, "Harmonic must be set between 2 and 7500"},
         {k61, {}, PageAppOptions, 32, "8000", 100, "Harmonic must be set between 2 and 7500"},
-        {k62, {}, PagePowerAnalyzer, 3, "1", 100, "Harmonic must be set between 2 and 7500"},
-        {k65, {}, PageAppOptions, 32, "0,5", 100, "Harmonic must be set between 2 and 7500"},
-        {k65, {}, PageAppOptions, 32, "15,0", 100, nullptr, "15"},
-        {k64, {}, PageAppOptions, 33, "2e5", 101, nullptr, "2"},
+        {k62, {}, PagePowerAnalyzer, 3, "1", 100, nullptr, kNothingStored},
+        {k65, {}, PageAppOptions, 32, "0,5", 100, nullptr, kNothingStored},
+        {k65, {}, PageAppOptions, 32, "15,0", 100, nullptr, kNothingStored},
+        {k64, {}, PageAppOptions, 33, "2e5", 101, nullptr, kNothingStored},
+        {k64, {}, PageAppOptions, 33, " 12 ", 101, nullptr, "12"},
         // A plain field takes no text that would change the command line.
         {k65, {}, PageAppOptions, 8, "0,5", 85, "Scale Factor 1 must not contain ',', ';' or control characters"},
         {k62, {}, PageRange, 9, "15,0", 35, "Current Shunt must not contain ',', ';' or control characters"},
@@ -670,7 +689,8 @@ TEST(GroupCommands, EditsLandInTheGroupsParameters)
             ASSERT_EQ(edits.controls.messages.size(), 1u);
             EXPECT_EQ(edits.controls.messages[0], c.message);
             EXPECT_TRUE(ModifiedIds(*edits.config).empty());
-        } else if (c.param < 0) {
+        } else if (c.param < 0 || c.stored == kNothingStored) {
+            EXPECT_TRUE(edits.controls.messages.empty());
             EXPECT_TRUE(ModifiedIds(*edits.config).empty());
         } else {
             EXPECT_EQ(edits.config->GetValueString(c.param), c.stored ? c.stored : c.text);

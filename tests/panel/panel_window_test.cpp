@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/seams.h"
 #include "config/instrument_config.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
@@ -23,6 +24,7 @@
 #include "logging/run_state.h"
 #include "panel/config_panel.h"
 #include "panel/group_panels.h"
+#include "support/press.h"
 #include "support/test_env.h"
 
 namespace {
@@ -373,13 +375,13 @@ TEST_F(PanelWindow, SelectionsAndEditsReachTheConfiguration)
     ExpectOnGridWithoutOverlap();
 
     // Typing into the field stores its text.
-    SetWindowTextA(PageControl(PageAcqu, 2), "250");
+    ASSERT_TRUE(TypeKeys(PageControl(PageAcqu, 2), "250"));
     EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(12).text), "250");
     // A text that would change the command line is refused once, and the
     // field shows the stored text again.
     {
         MessageBoxRecorder boxes;
-        SetWindowTextA(PageControl(PageAcqu, 2), "2,5");
+        ASSERT_TRUE(TypeKeys(PageControl(PageAcqu, 2), ",", 1, 1));
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].caption, "Incorrect Value");
         EXPECT_EQ(boxes.shown[0].owner, panel_);
@@ -448,7 +450,7 @@ TEST_F(PanelWindow, ModeWaitsWhileTheLinkIsOwnedElsewhere)
 {
     Connect();
     SetMode(5);
-    for (const int32_t state : {2, 1, 3, 4, 5}) {
+    for (const int32_t state : {2, 1, 4, 5}) {
         RunState = state;
         Command(13021, BN_CLICKED);
         RunState = 0;
@@ -463,6 +465,74 @@ TEST_F(PanelWindow, ModeWaitsWhileTheLinkIsOwnedElsewhere)
     EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
     Command(13021, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
+}
+
+// A Mode chosen in the Mode box goes out while nothing else has the link, a
+// paused run included. While a run, a download, a capture or another job
+// has it, the choice is refused: the operator is told, and the panel shows
+// the Mode the instrument kept.
+TEST_F(PanelWindow, ModeBoxIsRefusedOnlyWhileTheLinkIsHeldElsewhere)
+{
+    Connect();
+    ShowMode(2);
+    const auto choose = [&](int pageId, int mode) {
+        HWND box = PageControl(pageId, 0);
+        SendMessageA(box, CB_SETCURSEL, mode, 0);
+        Command(ConfigControlIdBase(pageId), CBN_SELENDOK, box);
+    };
+    RunState = 3;
+    choose(PagePowerAnalyzer, 5);
+    RunState = 0;
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2", "config,1,5"}));
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+
+    struct Holder {
+        const char* what;
+        int32_t state;
+        bool job;
+    };
+    for (const Holder& holder : {Holder{"run", 2, false}, Holder{"schedule", 1, false}, Holder{"download", 4, false},
+                                 Holder{"capture", 5, false}, Holder{"transfer", 0, true}}) {
+        SCOPED_TRACE(holder.what);
+        MessageBoxRecorder boxes;
+        {
+            std::optional<SlotJob> job;
+            if (holder.job) job.emplace(0);
+            RunState = holder.state;
+            choose(PageHarmonicAnalyzer, 1);  // Phase Meter
+            RunState = 0;
+        }
+        EXPECT_EQ(ModeWrites().size(), 2u);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("It stays Harmonic Analyzer."), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(boxes.shown[0].owner, panel_);
+        EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 5);
+        EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+        EXPECT_EQ(SendMessageA(PageControl(PageHarmonicAnalyzer, 0), CB_GETCURSEL, 0, 0), 5);
+    }
+}
+
+// A Mode that the instrument's series does not have (a KZB68 configuration's
+// Fluctuating Harmonics on a KZB65) is not sent, and the operator is told
+// that. A Mode that cannot be written is told once for the group until a
+// write goes through, whatever the Mode.
+TEST_F(PanelWindow, AModeTheSeriesLacksIsToldOnceUntilAWriteGoesThrough)
+{
+    UseSeries(SeriesKzb65, 3);
+    Connect();
+    MessageBoxRecorder boxes;
+    ShowMode(7);
+    ShowMode(8);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The Mode 7 is outside the modes of this instrument (0 to 6) and was not written to it");
+    EXPECT_TRUE(ModeWrites().empty());
+    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+
+    ShowMode(2);
+    ShowMode(7);
+    EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 // A Mode write that gets no answer is told once; the Mode is not taken as
@@ -609,7 +679,7 @@ TEST_F(PanelWindow, RangePageStepsThroughThePhasesOfTheWiring)
     EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 3 Ranging");
     EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, PageControl(PageRange, 4));
     // The fields edit the shown phase's twins.
-    SetWindowTextA(PageControl(PageRange, 3), "2.5");
+    ASSERT_TRUE(TypeKeys(PageControl(PageRange, 3), "2.5"));
     EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(208).text), "2.5");
     Command(13023, BN_CLICKED);
     EXPECT_EQ(RangeSubpage, 0);
@@ -663,7 +733,7 @@ TEST_F(PanelWindow, ModeBoxWritesTheNewModeAndShowsItsPage)
     ExpectOnGridWithoutOverlap();
     Shoot("panel_power_integrator");
     // The run time field stores hours and minutes as it is typed.
-    SetWindowTextA(PageControl(PagePowerIntegrator, 3), "2:15");
+    ASSERT_TRUE(TypeKeys(PageControl(PagePowerIntegrator, 3), "2:15"));
     EXPECT_EQ(SlotConfigs[0]->GetValueString(132), "2");
     EXPECT_EQ(SlotConfigs[0]->GetValueString(133), "15");
     ShowConfigPage(panel_);
@@ -761,11 +831,154 @@ TEST_F(PanelWindow, ModePagesShowTheirRows)
     }
     // Typing above the maximum of T Long: the message, then the maximum.
     MessageBoxRecorder boxes;
-    SetWindowTextA(PageControl(PageFlickermeter, 3), "2000");
+    ASSERT_TRUE(TypeKeys(PageControl(PageFlickermeter, 3), "2000"));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "T Long must be set between 0 and 1008");
     EXPECT_EQ(TextOf(PageControl(PageFlickermeter, 3)), "1008");
     EXPECT_EQ(SlotConfigs[0]->GetValueString(127), "1008");
+}
+
+// Message boxes answered at once, each taking the focus while it waits and
+// giving it back, as a real box does.
+class FocusTakingBoxes {
+public:
+    explicit FocusTakingBoxes(HWND takes)
+    {
+        SetMessageBoxHook([this, takes](HWND, const char* text, const char* caption, UINT) {
+            texts.push_back(text);
+            EXPECT_STREQ(caption, "Incorrect Value");
+            HWND had = GetFocus();
+            SetFocus(takes);
+            SetFocus(had);
+            return IDOK;
+        });
+    }
+    ~FocusTakingBoxes() { SetMessageBoxHook({}); }
+    std::vector<std::string> texts;
+};
+
+// The operator leaves a field by clicking into another.
+void LeaveFor(HWND other)
+{
+    ASSERT_TRUE(ClickInto(other));
+    Pump();
+    ASSERT_EQ(GetFocus(), other);
+}
+
+// A range-checked number typed key by key: the numbers on the way that lie
+// below the minimum store nothing and say nothing; leaving the field with
+// one says so and shows the stored value again; above the maximum the field
+// takes the maximum at once.
+TEST_F(PanelWindow, RangeCheckedFieldTakesANumberAsItIsTyped)
+{
+    Set(99, 1);
+    SlotConfigs[0]->SetValueFromText(100, "40");
+    ShowMode(5);  // Harmonic Analyzer
+    HWND harmonic = PageControl(PageHarmonicAnalyzer, 9);
+    HWND upTo = PageControl(PageHarmonicAnalyzer, 10);
+    auto stored = [] { return SlotConfigs[0]->GetValueString(100); };
+    FocusTakingBoxes boxes(main_);
+
+    ASSERT_TRUE(TypeKeys(harmonic, "1"));
+    EXPECT_EQ(TextOf(harmonic), "1");
+    EXPECT_EQ(stored(), "40");
+    ASSERT_TRUE(TypeKeys(harmonic, "5", 1, 1));
+    EXPECT_EQ(TextOf(harmonic), "15");
+    EXPECT_EQ(stored(), "15");
+    EXPECT_TRUE(boxes.texts.empty());
+    LeaveFor(upTo);
+    EXPECT_TRUE(boxes.texts.empty());
+
+    const std::string message = "Harmonic must be set between 2 and 7500";
+    struct Left {
+        const char* typed;  // over the whole text
+        const char* shown;  // once left
+    };
+    for (const Left& c : {Left{"1", "15"}, Left{"-3", "15"}, Left{"\b", "15"}}) {
+        SCOPED_TRACE(c.typed);
+        boxes.texts.clear();
+        ASSERT_TRUE(TypeKeys(harmonic, c.typed));
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(stored(), "15");
+        LeaveFor(upTo);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{message});
+        EXPECT_EQ(TextOf(harmonic), c.shown);
+        EXPECT_EQ(stored(), "15");
+    }
+
+    // Above the maximum: told once, though the box takes the focus from the
+    // field it is about.
+    boxes.texts.clear();
+    ASSERT_TRUE(TypeKeys(harmonic, "9000"));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{message});
+    EXPECT_EQ(TextOf(harmonic), "7500");
+    EXPECT_EQ(stored(), "7500");
+    LeaveFor(upTo);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+
+    // The pages made anew (another instrument chosen, say) while the field
+    // holds such a number: nothing to tell, the new field shows the value.
+    ASSERT_TRUE(TypeKeys(harmonic, "1"));
+    InvalidateConfigPages(panel_);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(TextOf(PageControl(PageHarmonicAnalyzer, 9)), "7500");
+}
+
+// Only a whole number is a number: a text that merely begins with one stores
+// nothing, and leaving the field shows the stored value again.
+TEST_F(PanelWindow, RangeCheckedFieldTakesWholeNumbersOnly)
+{
+    Set(99, 1);
+    SlotConfigs[0]->SetValueFromText(101, "25");
+    ShowMode(5);
+    HWND upTo = PageControl(PageHarmonicAnalyzer, 10);
+    HWND harmonic = PageControl(PageHarmonicAnalyzer, 9);
+    FocusTakingBoxes boxes(main_);
+    for (const char* inserted : {"e", ",", ".", " 0"}) {
+        SCOPED_TRACE(inserted);
+        boxes.texts.clear();
+        ASSERT_TRUE(TypeKeys(upTo, inserted, 1, 1));  // between the two digits
+        EXPECT_EQ(TextOf(upTo), "2" + std::string(inserted) + "5");
+        EXPECT_EQ(SlotConfigs[0]->GetValueString(101), "25");
+        EXPECT_TRUE(boxes.texts.empty());
+        LeaveFor(harmonic);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{"Harmonic series up to must be set between 2 and 7500"});
+        EXPECT_EQ(TextOf(upTo), "25");
+        EXPECT_EQ(SlotConfigs[0]->GetValueString(101), "25");
+    }
+}
+
+// A text that no write sends (from a file or an instrument) is kept: its
+// field on its page is marked while it holds one, and mending it key by key
+// says nothing until it can be sent, when it is stored.
+TEST_F(PanelWindow, FieldHoldingATextNoWriteSendsIsMarkedUntilMended)
+{
+    Set(70, 1);  // "PWM Motor Drive" with a torque input shows the scale factors
+    Set(84, 1);
+    SlotConfigs[0]->SetValueFromText(85, "1;progra,recall,0");
+    SlotConfigs[0]->SetValueFromText(95, "0.5");
+    MessageBoxRecorder boxes;
+    Command(13015, BN_CLICKED);
+    HWND scale = PageControl(PageAppOptions, 8);
+    HWND other = PageControl(PageAppOptions, 9);
+    ASSERT_TRUE(CanUse(scale));
+    EXPECT_EQ(TextOf(scale), "1;progra,recall,0");
+    // The background the panel gives a field as it paints.
+    HDC dc = GetDC(scale);
+    auto background = [&](HWND field) {
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        SendMessageA(panel_, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field));
+        return GetBkColor(dc);
+    };
+    const COLORREF plain = background(other);
+    EXPECT_NE(background(scale), plain);
+
+    ASSERT_TRUE(TypeKeys(scale, std::string(16, '\b'), 17, 17));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(TextOf(scale), "1");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(85), "1");
+    EXPECT_EQ(background(scale), plain);
+    ReleaseDC(scale, dc);
 }
 
 TEST_F(PanelWindow, RunTimeOfManyHoursSurvivesItsPage)
@@ -873,7 +1086,7 @@ TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
     EXPECT_EQ(SendMessageA(PageControl(PageAppOptions, 6), CB_GETCURSEL, 0, 0), 1);
 
     // Typed values reach their parameters.
-    SetWindowTextA(PageControl(PageAppOptions, 13), "0.75");
+    ASSERT_TRUE(TypeKeys(PageControl(PageAppOptions, 13), "0.75"));
     EXPECT_EQ(SlotConfigs[0]->GetValueString(69), "0.75");
 
     // The Mode goes out as the instrument numbers it: Oscilloscope is 7.
@@ -1083,7 +1296,7 @@ TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "AC Line", "Frequency Tracking", "Efficiency"}));
     EXPECT_EQ(SendMessageA(PageControl(PageAppOptions, 12), CB_GETCOUNT, 0, 0), 5);
     // AC Line is typed in.
-    SetWindowTextA(PageControl(PageAppOptions, 38), "50Hz");
+    ASSERT_TRUE(TypeKeys(PageControl(PageAppOptions, 38), "50Hz"));
     EXPECT_EQ(SlotConfigs[0]->GetValueString(130), "50Hz");
 
     // Oscilloscope goes out one number up.
@@ -1263,7 +1476,7 @@ TEST_F(DualScreenPanel, EditsReachBothScreenGroupsAndTheModeGoesOut)
 
     // Typed on the Harmonic Analyzer page: into both groups.
     ShowMode(5);
-    SetWindowTextA(PageControl(PageHarmonicAnalyzer, 9), "33");
+    ASSERT_TRUE(TypeKeys(PageControl(PageHarmonicAnalyzer, 9), "33"));
     EXPECT_EQ(Kzb64xxConfigs[0].GetValueString(100), "33");
     EXPECT_EQ(Kzb64xxConfigs[1].GetValueString(100), "33");
 

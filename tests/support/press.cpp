@@ -318,6 +318,22 @@ HWND WhenUsable(HWND control, DWORD timeoutMs)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult TypeKeys(HWND edit, const std::string& keys, int first, int last)
+{
+    ::testing::AssertionResult usable = CanUse(edit);
+    if (!usable) return usable;
+    if (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) return Refused(edit, "it is read-only");
+    usable = Sent(edit, WM_LBUTTONDOWN, MK_LBUTTON, 0, kSendTimeoutMs);
+    if (usable) usable = Sent(edit, WM_LBUTTONUP, 0, 0, kSendTimeoutMs);
+    if (usable) usable = Sent(edit, EM_SETSEL, static_cast<WPARAM>(first), last, kSendTimeoutMs);
+    for (char key : keys) {
+        if (usable) usable = CanUse(edit);
+        if (usable) usable = Sent(edit, WM_CHAR, static_cast<unsigned char>(key), 1, kSendTimeoutMs);
+    }
+    if (usable) Settle(edit);
+    return usable;
+}
+
 ::testing::AssertionResult TypeAddress(HWND control, const std::string& dotted)
 {
     ::testing::AssertionResult usable = CanUse(control);

@@ -56,6 +56,14 @@ HWND WhenUsable(HWND control, DWORD timeoutMs = 30000);
 // learns of the change); a read-only field refuses it.
 ::testing::AssertionResult Type(HWND edit, const std::string& text);
 
+// Types into an edit field key by key, as a person does: a click gives the
+// field the focus, the characters first to last are selected (the whole text
+// by default; first == last puts the caret there), and each character is one
+// key (WM_CHAR) that the field takes before the next, so that its owner sees
+// every step ("1", then "15"). '\b' is Backspace. A read-only field refuses
+// it, and typing stops when the field stops being usable.
+::testing::AssertionResult TypeKeys(HWND edit, const std::string& keys, int first = 0, int last = -1);
+
 // Types an address into an IP address control.
 ::testing::AssertionResult TypeAddress(HWND control, const std::string& dotted);
 

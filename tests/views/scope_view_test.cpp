@@ -144,6 +144,23 @@ TEST_P(ScopeViewTest, ContinuousCaptureTriggersAgainUntilStopped)
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
+// An instrument of any series that does not answer the mode read is said to
+// be silent, not out of Oscilloscope mode (the Mode held before stays
+// Power Analyzer).
+TEST_P(ScopeViewTest, ASilentInstrumentIsSaidToBeSilent)
+{
+    const int32_t powerAnalyzer = 2;
+    SlotConfigs[0]->SetValueFromInt(1, &powerAnalyzer);
+    instrument_->sim.SetFault(kzbsim::Fault::Silent);
+    SetLanTimeout(1000);
+    Press(kScopeSingle);
+    SetLanTimeout(5000);
+    instrument_->sim.SetFault(kzbsim::Fault::None);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "No response from the instrument");
+    EXPECT_FALSE(instrument_->HasCommand("HOLD#,ON"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EachSeries, ScopeViewTest, ::testing::Values(1, 2, 3, 4, 5, 16),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(SeriesName(info.param)); });
 
