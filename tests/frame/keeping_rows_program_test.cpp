@@ -159,6 +159,24 @@ protected:
         return pressed ? RunStarted() : pressed;
     }
 
+    // Enters high-speed mode and starts a run at the instruments' speed.
+    ::testing::AssertionResult StartHighSpeedRun()
+    {
+        ::testing::AssertionResult pressed = Press(WhenUsable(program_.Control(kHighSpeedButton)));
+        if (!pressed) return pressed;
+        program_.Settle();
+        if (TextOf(program_.Control(kHighSpeedButton)) != "Exit Highspeed\r\nMode")
+            return ::testing::AssertionFailure() << "high-speed mode not entered";
+        return StartRun(nullptr, false);
+    }
+    // The lines of the results list.
+    size_t Listed() const
+    {
+        DWORD_PTR lines = 0;
+        SendMessageTimeoutA(program_.Control(kResultsList), LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &lines);
+        return static_cast<size_t>(lines);
+    }
+
     // The readings instrument k sent since the run started.
     std::vector<std::vector<double>> RunReadings(int k) const
     {
@@ -244,18 +262,9 @@ TEST_F(KeepingRowsProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWith
 
 TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeldInMemory)
 {
-    ASSERT_TRUE(Press(WhenUsable(program_.Control(kHighSpeedButton))));
-    program_.Settle();
-    ASSERT_EQ(TextOf(program_.Control(kHighSpeedButton)), "Exit Highspeed\r\nMode");
-    ASSERT_TRUE(StartRun(nullptr, false));
-    HWND list = program_.Control(kResultsList);
-    auto listed = [&] {
-        DWORD_PTR lines = 0;
-        SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &lines);
-        return static_cast<size_t>(lines);
-    };
-    ASSERT_TRUE(WaitUntil([&] { return listed() >= 20; }, 60000));
-    const size_t received = listed();
+    ASSERT_TRUE(StartHighSpeedRun());
+    ASSERT_TRUE(WaitUntil([&] { return Listed() >= 20; }, 60000));
+    const size_t received = Listed();
     const std::string saved = folder_ + "memory.txt";
     PressClose();
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES, 120000), kSaveQuestion);
@@ -283,17 +292,9 @@ TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeld
 // reload.
 TEST_F(KeepingRowsProgramTest, AForcedLogOffKeepsTheRowsHeldInMemoryForTheNextStart)
 {
-    ASSERT_TRUE(Press(WhenUsable(program_.Control(kHighSpeedButton))));
-    program_.Settle();
-    ASSERT_TRUE(StartRun(nullptr, false));
-    HWND list = program_.Control(kResultsList);
-    auto listed = [&] {
-        DWORD_PTR lines = 0;
-        SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &lines);
-        return static_cast<size_t>(lines);
-    };
-    ASSERT_TRUE(WaitUntil([&] { return listed() >= 20; }, 60000));
-    const size_t received = listed();
+    ASSERT_TRUE(StartHighSpeedRun());
+    ASSERT_TRUE(WaitUntil([&] { return Listed() >= 20; }, 60000));
+    const size_t received = Listed();
 
     const LPARAM forced = static_cast<LPARAM>(ENDSESSION_CRITICAL | ENDSESSION_LOGOFF);
     DWORD_PTR allowed = 0, ignored = 0;

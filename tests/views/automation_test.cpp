@@ -97,7 +97,7 @@ TEST_F(AutomationTest, ServerThatCannotCreateTheApplication)
 TEST_F(AutomationTest, ARefusedNameLeavesAnEmptyResult)
 {
     OfficeStandIn standIn;
-    standIn.Unknown("Add");
+    standIn.Fail("", "Add");
     IDispatch *application, *workbooks, *workbook;
     HRESULT refused = S_OK;
     EXPECT_EQ(StartExcel(&application, &workbooks, &workbook, nullptr, &refused), -3);

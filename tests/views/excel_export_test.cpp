@@ -444,8 +444,7 @@ TEST_F(ResultsExportTest, RefusedCallsAreReportedWithWhatWasAndWasNotExported)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fail) + c.unknown);
         OfficeStandIn standIn;
-        standIn.Fail(c.fail);
-        standIn.Unknown(c.unknown);
+        standIn.Fail(c.fail, c.unknown);
         MessageBoxRecorder boxes;
         ExportResultsToExcel(list_, list_, 0, nullptr);
         ASSERT_EQ(boxes.shown.size(), 1u);

@@ -51,11 +51,10 @@ OfficeStandIn::~OfficeStandIn()
     RegDeleteTreeA(HKEY_CURRENT_USER, kControlKey);
 }
 
-void OfficeStandIn::Fail(const std::string& members) { SetDefault(HKEY_CURRENT_USER, kControlKey, members.c_str(), "Fail"); }
-
-void OfficeStandIn::Unknown(const std::string& members)
+void OfficeStandIn::Fail(const std::string& members, const std::string& unknownNames)
 {
-    SetDefault(HKEY_CURRENT_USER, kControlKey, members.c_str(), "Unknown");
+    SetDefault(HKEY_CURRENT_USER, kControlKey, members.c_str(), "Fail");
+    SetDefault(HKEY_CURRENT_USER, kControlKey, unknownNames.c_str(), "Unknown");
 }
 
 std::vector<std::string> OfficeStandIn::WaitForRecord()

@@ -290,8 +290,7 @@ TEST_F(ViewExportTest, WordRefusalsAreReportedAndThePictureStaysOnDisk)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fail) + c.unknown);
         OfficeStandIn standIn;
-        standIn.Fail(c.fail);
-        standIn.Unknown(c.unknown);
+        standIn.Fail(c.fail, c.unknown);
         MessageBoxRecorder boxes;
         Export(kExportToWordCommand);
         ASSERT_EQ(boxes.shown.size(), 1u);
