@@ -330,7 +330,8 @@ TEST_F(KeepingRowsProgramTest, ARestartOffersToSaveAManualLogWithItsNotes)
     std::atomic<DWORD_PTR> allowed{2};
     std::thread windows([&] {
         DWORD_PTR answer = 0;
-        if (SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 180000, &answer)) allowed = answer;
+        if (SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 180000, &answer))
+            allowed = answer;
     });
     const std::string saved = folder_ + "restart.txt";
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES, 60000), kSaveQuestion);

@@ -219,7 +219,8 @@ TEST_F(ProgramTest, ASecondCopyOnTheSameDataFolderSaysSoAndBringsTheFirstForward
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION second{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
+    ASSERT_TRUE(
+        CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
     HWND box = WaitForWindow([&] { return FindProcessWindow(second.dwProcessId, "#32770", "Pellucor"); }, 60000);
     EXPECT_NE(box, nullptr) << "no word from the second copy";
     if (box) {

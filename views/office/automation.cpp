@@ -284,7 +284,10 @@ IDispatch* GetExcelRange(IDispatch* sheet, int firstColumn, int firstRow, int la
 
 IDispatch* GetActiveSheet(IDispatch* workbook) { return GetDispatchProperty(workbook, L"ActiveSheet"); }
 
-HRESULT SetRangeColor(IDispatch* range, long color) { return PutThrough(range, L"Interior", L"Color", VariantI4(color)); }
+HRESULT SetRangeColor(IDispatch* range, long color)
+{
+    return PutThrough(range, L"Interior", L"Color", VariantI4(color));
+}
 HRESULT SetRangeBold(IDispatch* range) { return PutThrough(range, L"Font", L"Bold", VariantBool(true)); }
 HRESULT SetRangeFontSize(IDispatch* range, int size) { return PutThrough(range, L"Font", L"Size", VariantInt(size)); }
 HRESULT SetRangeBorderWeight(IDispatch* range, long weight)

@@ -139,7 +139,8 @@ public:
         std::string missing;
         for (const std::string& what : missing_) missing += (missing.empty() ? "" : ", ") + what;
         char text[512];
-        std::snprintf(text, sizeof(text), "Excel refused a call of the export (error 0x%08lX).\n\nExported: %s.\nNot exported: %s.",
+        std::snprintf(text, sizeof(text),
+                      "Excel refused a call of the export (error 0x%08lX).\n\nExported: %s.\nNot exported: %s.",
                       static_cast<unsigned long>(first_), tableExported_ ? table_.c_str() : "nothing", missing.c_str());
         ::Report(owner, text);
     }
@@ -247,9 +248,10 @@ ExcelTable BuildHarmonicsTable(const HarmonicsTableInput& in)
             const HarmonicEntry& entry = block.entries[h - 1];
             figures.push_back(ShownNumberCell(Fixed5(in.peakMode ? entry.valuePeak : entry.value), in.decimalComma));
             figures.push_back(ShownNumberCell(Fixed5(in.peakMode ? entry.ratioMax : entry.ratio), in.decimalComma));
-            if (in.distortion)
-                figures.push_back(h == 1 ? ShownNumberCell(Fixed5(in.peakMode ? block.thdMax : block.thd), in.decimalComma)
-                                         : TextCell("-"));
+            if (in.distortion) {
+                const double distortion = in.peakMode ? block.thdMax : block.thd;
+                figures.push_back(h == 1 ? ShownNumberCell(Fixed5(distortion), in.decimalComma) : TextCell("-"));
+            }
         }
         for (size_t c = 0; c < figures.size() && c < cells.size(); ++c) cells[c] = figures[c];
     }
@@ -291,8 +293,10 @@ void PassTableToExcel(HWND owner, const ExcelTable& table, const char* numberFor
         for (int r = 0; r < rows && complete; ++r)
             for (int c = 0; c < columns && complete; ++c) {
                 const ExcelCell& cell = table[r][c];
-                complete = SUCCEEDED(cell.isNumber ? PutSafeArrayNumber(&array, cell.number, r + 1, c + 1)
-                                                   : PutSafeArrayText(&array, ExcelCellText(cell.text).c_str(), r + 1, c + 1));
+                const HRESULT put = cell.isNumber
+                                        ? PutSafeArrayNumber(&array, cell.number, r + 1, c + 1)
+                                        : PutSafeArrayText(&array, ExcelCellText(cell.text).c_str(), r + 1, c + 1);
+                complete = SUCCEEDED(put);
             }
         if (!complete) Report(owner, kTooLargeAtElement);
         HRESULT hr = S_OK;
@@ -303,8 +307,8 @@ void PassTableToExcel(HWND owner, const ExcelTable& table, const char* numberFor
         if (outcome.TableStep(hr)) {
             IDispatch* heading = GetExcelRange(sheet, 1, 1, columns, 1, &hr);
             if (SUCCEEDED(hr))
-                hr = FirstFailure({SetRangeBold(heading), SetRangeFontSize(heading, 12), SetRangeBorderWeight(heading, 2),
-                                   SetRangeColor(heading, kHeadingColor)});
+                hr = FirstFailure({SetRangeBold(heading), SetRangeFontSize(heading, 12),
+                                   SetRangeBorderWeight(heading, 2), SetRangeColor(heading, kHeadingColor)});
             ReleaseDispatch(heading);
             outcome.Step(hr, "the headings' format");
             outcome.Step(AutoFitColumns(sheet, 1, columns), "the column widths");

@@ -134,7 +134,8 @@ void ExportPictureToWord(HWND owner, const char* path)
     if (SUCCEEDED(refused)) return;
     // The picture stays in its file: the operator can still insert it by hand.
     char text[kPathSize + 160];
-    std::snprintf(text, sizeof(text), "Word could not %s (error 0x%08lX).\n\nThe picture was not put into Word; it is saved as %s.",
-                  step, static_cast<unsigned long>(refused), path);
+    std::snprintf(text, sizeof(text),
+                  "Word could not %s (error 0x%08lX).\n\nThe picture was not put into Word; it is saved as %s.", step,
+                  static_cast<unsigned long>(refused), path);
     ShowMessageBox(owner, text, kWordCaption, MB_OK | MB_ICONINFORMATION);
 }
