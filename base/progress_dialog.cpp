@@ -27,7 +27,10 @@ constexpr UINT kEndCheckMs = 20;
 constexpr uint64_t kThreadWaitMs = 10000;
 constexpr char kStartFailedText[] = "Unable to start the job";
 
-// The running dialog's state (one at a time).
+// A dialog's own state, kept with its window: a second progress dialog
+// open meanwhile (another job started over another window, or on another
+// thread) has its own job, counts and threads, so that neither's reports nor
+// its end reach the other.
 struct ProgressDialogState {
     ProgressJob* job = nullptr;
     ProgressState progress;
@@ -35,7 +38,12 @@ struct ProgressDialogState {
     bool finishing = false;
     uint64_t waitEndMs = 0;  // while finishing: when the wait for the threads ends
 };
-ProgressDialogState Dialog;
+
+// Null before WM_INITDIALOG and after WM_NCDESTROY.
+ProgressDialogState* StateOf(HWND dialog)
+{
+    return reinterpret_cast<ProgressDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 
 ProgressThreadStarter& ThreadStarter()
 {
@@ -73,28 +81,28 @@ void CloseThread(HANDLE& thread)
 // The dialog ends once neither the worker nor the cancel function can still
 // touch the job, looking again every few milliseconds, but not past the end
 // of its wait: a thread still running then is left to end on its own.
-void EndWhenThreadsHaveEnded(HWND dialog)
+void EndWhenThreadsHaveEnded(HWND dialog, ProgressDialogState& state)
 {
-    ProgressJob* job = Dialog.job;
+    ProgressJob* job = state.job;
     const bool worker = job && WorkerRuns(job->workerThread);
-    const bool cancel = WorkerRuns(Dialog.cancelThread);
-    if ((worker || cancel) && GetProgressClockMs() < Dialog.waitEndMs) {
+    const bool cancel = WorkerRuns(state.cancelThread);
+    if ((worker || cancel) && GetProgressClockMs() < state.waitEndMs) {
         SetTimer(dialog, kEndCheckTimer, kEndCheckMs, nullptr);
         return;
     }
     if (job) CloseThread(job->workerThread);
-    CloseThread(Dialog.cancelThread);
+    CloseThread(state.cancelThread);
     KillTimer(dialog, kEndCheckTimer);
     EndDialog(dialog, 0);
 }
 
-void Finish(HWND dialog)
+void Finish(HWND dialog, ProgressDialogState& state)
 {
-    if (!Dialog.finishing) {
-        Dialog.finishing = true;
-        Dialog.waitEndMs = GetProgressClockMs() + kThreadWaitMs;
+    if (!state.finishing) {
+        state.finishing = true;
+        state.waitEndMs = GetProgressClockMs() + kThreadWaitMs;
     }
-    EndWhenThreadsHaveEnded(dialog);
+    EndWhenThreadsHaveEnded(dialog, state);
 }
 
 // Waits for the thread until endMs at the latest, then closes its handle.
@@ -106,10 +114,10 @@ void WaitAndClose(HANDLE& thread, uint64_t endMs)
     CloseThread(thread);
 }
 
-void StartWorker(HWND dialog)
+void StartWorker(HWND dialog, ProgressDialogState& state)
 {
-    ProgressJob* job = Dialog.job;
-    Dialog.progress.startMs = GetProgressClockMs();
+    ProgressJob* job = state.job;
+    state.progress.startMs = GetProgressClockMs();
     if (!job || !job->worker || job->workerThread) return;
     job->workerThread = StartThread(job->worker, job);
     if (job->workerThread) return;
@@ -118,16 +126,16 @@ void StartWorker(HWND dialog)
     EndDialog(dialog, -1);
 }
 
-void Cancel()
+void Cancel(ProgressDialogState& state)
 {
-    ProgressJob* job = Dialog.job;
-    if (!job || !job->cancel || Dialog.cancelThread) return;
-    Dialog.cancelThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, job->cancel, job, 0, nullptr));
+    ProgressJob* job = state.job;
+    if (!job || !job->cancel || state.cancelThread) return;
+    state.cancelThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, job->cancel, job, 0, nullptr));
 }
 
-void ApplyTotal(HWND dialog, int32_t total)
+void ApplyTotal(HWND dialog, ProgressDialogState& state, int32_t total)
 {
-    ShowText(dialog, SetProgressTotal(Dialog.progress, total, GetProgressClockMs()));
+    ShowText(dialog, SetProgressTotal(state.progress, total, GetProgressClockMs()));
     HWND bar = Bar(dialog);
     if (total != 0 && HasMarquee(bar)) {
         SetMarquee(bar, false);
@@ -142,8 +150,9 @@ void ApplyTotal(HWND dialog, int32_t total)
 
 void OnInitDialog(HWND dialog, ProgressJob* job)
 {
-    Dialog = ProgressDialogState{};
-    Dialog.job = job;
+    auto* state = new ProgressDialogState{};
+    state->job = job;
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     if (job) {
         job->dialog = dialog;
         if (job->title[0]) SetWindowTextA(dialog, job->title);
@@ -153,15 +162,18 @@ void OnInitDialog(HWND dialog, ProgressJob* job)
     StartOneShotTimers().AddOneShotTimer(kStartDelayMs, dialog, kProgressStart, 1);
 }
 
-void OnDestroy()
+void OnDestroy(HWND dialog)
 {
+    ProgressDialogState* state = StateOf(dialog);
+    if (!state) return;
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
     // Only when the dialog goes without its kProgressFinished (the program
-    // ends): the threads still get the job, so they are waited for, but not
-    // without end.
+    // ends) is a thread still running here: the threads still get the job,
+    // so they are waited for, but not without end.
     const uint64_t endMs = GetProgressClockMs() + kThreadWaitMs;
-    if (Dialog.job) WaitAndClose(Dialog.job->workerThread, endMs);
-    WaitAndClose(Dialog.cancelThread, endMs);
-    Dialog.job = nullptr;
+    if (state->job) WaitAndClose(state->job->workerThread, endMs);
+    WaitAndClose(state->cancelThread, endMs);
+    delete state;
 }
 
 }  // namespace
@@ -229,36 +241,38 @@ uint64_t GetProgressClockMs()
 
 LRESULT HandleProgressCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam)
 {
+    ProgressDialogState* state = StateOf(dialog);
+    if (!state) return 0;
     HWND bar = Bar(dialog);
     switch (LOWORD(wParam)) {
     case kProgressFinished:
-        Finish(dialog);
+        Finish(dialog, *state);
         break;
     case kProgressPercentMode:
-        ToggleProgressPercentMode(Dialog.progress);
+        ToggleProgressPercentMode(state->progress);
         break;
     case kProgressTotal:
-        ApplyTotal(dialog, static_cast<int32_t>(lParam));
+        ApplyTotal(dialog, *state, static_cast<int32_t>(lParam));
         break;
     case kProgressStep:
-        ShowText(dialog, StepProgress(Dialog.progress, GetProgressClockMs()));
-        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(Dialog.progress.position), 0);
+        ShowText(dialog, StepProgress(state->progress, GetProgressClockMs()));
+        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(state->progress.position), 0);
         break;
     case kProgressStart:
-        StartWorker(dialog);
+        StartWorker(dialog, *state);
         break;
     case kProgressStatus:
         SetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, lParam ? reinterpret_cast<const char*>(lParam) : "");
         break;
     case kProgressTimeMode:
-        SetProgressTimeRemainingMode(Dialog.progress);
+        SetProgressTimeRemainingMode(state->progress);
         break;
     case kProgressPosition:
-        ShowText(dialog, SetProgressPosition(Dialog.progress, static_cast<int64_t>(lParam), GetProgressClockMs()));
-        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(Dialog.progress.position), 0);
+        ShowText(dialog, SetProgressPosition(state->progress, static_cast<int64_t>(lParam), GetProgressClockMs()));
+        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(state->progress.position), 0);
         break;
     case IDCANCEL:
-        Cancel();
+        Cancel(*state);
         break;
     default:
         break;
@@ -276,10 +290,11 @@ INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         HandleProgressCommand(dialog, message, wParam, lParam);
         return TRUE;
     case WM_TIMER:
-        if (wParam == kEndCheckTimer && Dialog.finishing) EndWhenThreadsHaveEnded(dialog);
+        if (ProgressDialogState* state = StateOf(dialog); state && wParam == kEndCheckTimer && state->finishing)
+            EndWhenThreadsHaveEnded(dialog, *state);
         return TRUE;
     case WM_DESTROY:
-        OnDestroy();
+        OnDestroy(dialog);
         return FALSE;
     default:
         return FALSE;

@@ -17,8 +17,9 @@
 // the dialog goes without one; a thread still running then is left to end on
 // its own. The dialog closes their handles. A worker that cannot be started
 // ends the dialog with a message ("Unable to start the job", caption
-// "Error"), and the dialog's result is then -1. One progress dialog runs at
-// a time (its state is process-wide).
+// "Error"), and the dialog's result is then -1. Each dialog keeps its own
+// state: a second one open meanwhile neither takes the first's reports nor
+// ends it.
 #include <windows.h>
 
 #include <cstdint>

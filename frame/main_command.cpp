@@ -1,4 +1,5 @@
 // The main window's commands: menus, accelerators and toolbar buttons.
+#include "base/seams.h"
 #include "config/config_summary.h"
 #include "frame/commands.h"
 #include "frame/controls.h"
@@ -6,6 +7,7 @@
 #include "frame/saved_config_commands.h"
 #include "frame/view_export_commands.h"
 #include "frame/settings.h"
+#include "link/comms_log.h"
 #include "logging/equation_editor.h"
 #include "logging/equation_ids.h"
 #include "logging/maths_engine.h"
@@ -110,6 +112,9 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     case kOfferReloadCommand:
         OfferReload(window);
+        return 0;
+    case kCommsLogFailedCommand:
+        ShowMessageBox(window, kCommsLogFailedText, "Error", MB_OK);
         return 0;
     default:
         if (HandleInstrumentCommand(wParam, window, lParam)) return 0;

@@ -17,6 +17,7 @@
 #include "frame/shutdown.h"
 #include "base/seams.h"
 #include "base/timers.h"
+#include "link/comms_log.h"
 #include "link/connection.h"
 #include "logging/equation_store.h"
 #include "logging/maths_engine.h"
@@ -171,6 +172,7 @@ LRESULT OnCreate(HWND window)
     panels.fitPanelSelectors = FitPanelSelectors;
     SetResultsPanelServices(panels);
     SetScreenGroupListener(ShowScreenGroupSwitch);
+    SetCommsLogFailureWindow(window);
     InstallSlotConfigurationServices();
     SetScopePhaseRange(GetPhaseRange);
     for (int k = 0; k < kSlotCount; ++k) SlotConfigs[k] = &Kzb68xxConfigs[k];
@@ -302,6 +304,7 @@ LRESULT OnDestroy()
 {
     if (ComInitialised) CoUninitialize();
     SendKeyboardEnable();
+    SetCommsLogFailureWindow(nullptr);
     ReadResultRow(-1, nullptr);
     CloseRunResultsFile();
     if (LogoBitmap) {

@@ -16,6 +16,7 @@ std::mutex g_logLock;
 bool g_enabled = false;
 char g_path[MAX_PATH] = "";
 std::atomic<uint64_t> g_messageNumber{0};
+std::atomic<HWND> g_failureWindow{nullptr};
 
 std::string TimeStampPrefix()
 {
@@ -94,12 +95,12 @@ void WriteCommsLog(const char* text)
         }
         if (!failedToCreate) AppendToFile(g_path, line);
     }
-    // Shown outside the lock so that other threads' lines are not held up by
-    // the operator.
-    if (failedToCreate)
-        ShowMessageBox(ActiveWindowOfCallingThread(),
-                       "Error opening comms log for writing\nComms Logging disabled", "Error", MB_OK);
+    if (failedToCreate) {
+        if (HWND window = g_failureWindow.load()) PostToWindow(window, WM_COMMAND, kCommsLogFailedCommand, 0);
+    }
 }
+
+void SetCommsLogFailureWindow(HWND window) { g_failureWindow.store(window); }
 
 uint64_t NextCommsMessageNumber() { return ++g_messageNumber; }
 

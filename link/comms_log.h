@@ -13,7 +13,19 @@ void ToggleCommsLog();
 void SetCommsLogPath(const char* path);
 const char* GetCommsLogPath();
 // Writes "[hh:mm:ss.mmm] " and the text (which carries its own line end).
+// When the log file cannot be created, logging is turned off and the
+// failure window is told (below).
 void WriteCommsLog(const char* text);
+
+// Lines come from every thread that talks to an instrument, and a message
+// box shown on the measurement thread would hold its run until someone
+// answered it. So a log file that cannot be created is reported by posting
+// WM_COMMAND kCommsLogFailedCommand to this window (the main window), whose
+// thread tells the operator kCommsLogFailedText; null: nobody is told. It
+// is posted once each time the failure turns logging off.
+constexpr int kCommsLogFailedCommand = 189;
+inline constexpr char kCommsLogFailedText[] = "Error opening comms log for writing\nComms Logging disabled";
+void SetCommsLogFailureWindow(HWND window);
 
 // The running message number: every send and receive of the link advances it
 // by one, whether logging is on or not; returns the new value.

@@ -26,6 +26,7 @@ const char kKzbPrefix[] = "QUORVANTEN,KZB";
 const char kMakerPrefix[] = "QUORVANTEN,";
 const char kTestCaption[] = "Test Connection";
 constexpr int kIdentifyTries = 5;
+constexpr uint32_t kLateAnswerDrainMs = 100;
 
 // Asks "*IDN?" up to five times (500 ms each) and leaves the reply, or the
 // last thing read, in reply.
@@ -34,10 +35,15 @@ void Identify(InstrumentSlot& slot, char (&reply)[kIdentitySize])
     WaitCursor wait;
     SetReplyTimeout(500, slot);
     for (int attempt = 0; attempt < kIdentifyTries; ++attempt) {
-        SendCommand("*IDN?\n", slot);
+        SendQuery("*IDN?\n", slot);
         std::memset(reply, 0, sizeof reply);
         ReceiveReply(reply, sizeof reply, slot);
-        if (reply[0] && IsKzbIdentity(reply)) break;
+        if (reply[0] && IsKzbIdentity(reply)) {
+            // An identity slower than a try came only now, and the answer
+            // to this try follows it: neither may answer "version?".
+            if (attempt > 0) DrainInput(slot, kLateAnswerDrainMs);
+            break;
+        }
         SendCommand(kControlByteText, slot);
     }
     wait.Restore();
@@ -48,7 +54,7 @@ void ReadOptionAndPhases(InstrumentSlot& slot)
 {
     WaitCursor wait;
     slot.currentOption = 0;
-    SendCommand("version?\n", slot);
+    SendQuery("version?\n", slot);
     char reply[kIdentitySize] = {};
     ReceiveReply(reply, sizeof reply, slot);
     if (reply[0]) slot.currentOption = CurrentOptionFromVersion(reply);
@@ -210,7 +216,7 @@ void SelectScreenGroup(int index, int group, bool rebuildPanel, bool linkOpen)
         std::snprintf(command, sizeof command, "GROUP,%d\n", group + 1);
         SendCommand(command, slot);
         Sleep(200);
-        SendCommand("*ESR?\n", slot);
+        SendQuery("*ESR?\n", slot);
         char reply[31];
         ReceiveReply(reply, sizeof reply, slot);
         SetReplyTimeout(1000, slot);

@@ -273,10 +273,15 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam)
         }
     }
     switch (id) {
-    case IDC_CONNECT_SAVE_DEFAULT:
-        ReadConnectionFields(dialog);
-        SaveConnectionSettings();
+    case IDC_CONNECT_SAVE_DEFAULT: {
+        // Saved from copies, as a test is made: a connected instrument keeps
+        // the port or address it is connected through, with the identity
+        // and configuration read from it.
+        InstrumentSlot copies[kSlotCount];
+        ReadFieldsIntoCopies(dialog, copies);
+        SaveConnectionSettings(copies);
         return TRUE;
+    }
     case IDC_CONNECT_CONNECT:
         OnConnect(dialog);
         return TRUE;

@@ -53,11 +53,11 @@ void LoadConnectionSettings()
     HighestSlotIndex = ClampInt(ReadSettingInt(kConnect, "TotalPhases", 0), 0, kSlotCount - 1);
 }
 
-void SaveConnectionSettings()
+void SaveConnectionSettings(const InstrumentSlot (&slots)[kSlotCount])
 {
     char key[32];
     for (int k = 1; k <= kSlotCount; ++k) {
-        const InstrumentSlot& slot = InstrumentSlots[k - 1];
+        const InstrumentSlot& slot = slots[k - 1];
         char comPort[kComPortSize];
         char ipAddress[kIpAddressSize];
         CopyBounded(comPort, slot.comPort);

@@ -3,6 +3,8 @@
 // reached and how many instruments are in use.
 #include <cstdint>
 
+#include "link/slots.h"
+
 // Instruments in use minus one, 0 to 3 ([Connect] "TotalPhases").
 extern int32_t HighestSlotIndex;
 
@@ -15,4 +17,4 @@ void LoadConnectionSettings();
 
 // Writes the four slots' interface, COM port, baud rate and IP address, then
 // "TotalPhases" from HighestSlotIndex ("Save as Default").
-void SaveConnectionSettings();
+void SaveConnectionSettings(const InstrumentSlot (&slots)[kSlotCount]);

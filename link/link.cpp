@@ -42,7 +42,8 @@ uint32_t ReplyTimeoutMs(const InstrumentSlot& slot)
     return 0;
 }
 
-// One line from the slot's transport; the count as the transport gives it.
+// One line from the slot's transport: the count as the transport gives it,
+// or -1 when no line ended within the time-out (what came is in the buffer).
 int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
 {
     const uint32_t limitMs = ReadLimitMs(ReplyTimeoutMs(slot), size, TimingBitsPerSecond(slot));
@@ -50,7 +51,13 @@ int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
     if (IsSerialInterface(slot))
         return ReadSerialLine(slot.serialPort, slot.ring, buffer, static_cast<uint32_t>(size), limitMs);
     if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
-    return 0;
+    return -1;
+}
+
+// What a read gives when no reply came: 0 on a COM port, -1 on the LAN.
+int NoReplyCount(const InstrumentSlot& slot)
+{
+    return IsLanInterface(slot) ? -1 : 0;
 }
 
 // One waiting byte without waiting, -2 when none is.
@@ -238,11 +245,23 @@ int SendCommand(const char* text, InstrumentSlot& slot)
     return result;
 }
 
+int SendQuery(const char* text, InstrumentSlot& slot)
+{
+    DrainInput(slot, 0);
+    return SendCommand(text, slot);
+}
+
 int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot)
 {
     int count = ReadLine(slot, buffer, size);
     uint64_t number = NextCommsMessageNumber();
     if (IsCommsLogEnabled()) WriteCommsLog(FormatReplyLogLine(slot, number, buffer).c_str());
+    if (count < 0) {
+        // A line without its line feed was cut off by the time-out: logged
+        // as it came, but no reply.
+        if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
+        return NoReplyCount(slot);
+    }
     if (size > 0 && static_cast<unsigned char>(buffer[0]) >= 0x80) {
         // Callers always get text: the binary number becomes its printed form,
         // cut to the caller's buffer.
@@ -269,6 +288,10 @@ int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot
     int count = ReadLine(slot, reply.data(), kValueReplySize);
     uint64_t number = NextCommsMessageNumber();
     if (IsCommsLogEnabled()) WriteCommsLog(FormatValueReplyLogLine(slot, number, reply.data()).c_str());
+    if (count < 0) {
+        if (text != nullptr && textLength >= 0) text[0] = '\0';
+        return NoReplyCount(slot);
+    }
     if (text != nullptr && textLength >= 0) CopyBounded(text, static_cast<size_t>(textLength) + 1, reply.data());
     if (count > 0) return ParseValueList(reply.data(), values, capacity);
     return count;
@@ -284,19 +307,23 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
     const DWORD start = GetTickCount();
     auto next = [&] { return ReadByteBefore(slot, start, limitMs, perByteMs); };
 
+    // A reply counts only when it reached its end: a binary one its zero
+    // byte, a text one its line feed. One that the time-out cut off, inside
+    // a field or after its last comma, could otherwise show the expected
+    // number of values with a wrong last one.
     int count = -1;
     int byte = next();
     if (byte >= 0x80) {
         // Binary: whole fields, whatever their bytes, until the end marker.
         size_t stored = 0;
-        count = 0;
+        int fields = 0;
         while (byte > 0) {
             unsigned char field[5] = {static_cast<unsigned char>(byte)};
             int got = 1;
             while (got < 5 && (byte = next()) >= 0) field[got++] = static_cast<unsigned char>(byte);
-            if (got < 5) break;  // cut short: only whole fields count
-            if (count < capacity) values[count] = DecodePackedNumber(field, nullptr);
-            ++count;
+            if (got < 5) break;  // cut inside a field
+            if (fields < capacity) values[fields] = DecodePackedNumber(field, nullptr);
+            ++fields;
             if (stored + 5 <= room) {
                 std::memcpy(reply.data() + stored, field, 5);
                 stored += 5;
@@ -304,6 +331,7 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
             byte = next();
         }
         if (byte == 0) {
+            count = fields;
             while ((byte = next()) >= 0 && byte != '\n') {
             }
         }
@@ -312,16 +340,21 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
         for (; byte >= 0 && byte != '\n'; byte = next()) {
             if (byte != '\r' && stored < room) reply[stored++] = static_cast<char>(byte);
         }
-        if (text != nullptr && textLength >= 0) CopyBounded(text, static_cast<size_t>(textLength) + 1, reply.data());
-        count = 0;
-        if (stored > 0) {
-            std::vector<double> parsed(static_cast<size_t>(capacity > 0 ? capacity : 0) + 1);
-            count = ParseValueList(reply.data(), parsed.data(), capacity + 1);
-            std::copy(parsed.begin(), parsed.begin() + std::min(count, capacity), values);
+        if (byte == '\n') {
+            if (text != nullptr && textLength >= 0)
+                CopyBounded(text, static_cast<size_t>(textLength) + 1, reply.data());
+            count = 0;
+            if (stored > 0) {
+                std::vector<double> parsed(static_cast<size_t>(capacity > 0 ? capacity : 0) + 1);
+                count = ParseValueList(reply.data(), parsed.data(), capacity + 1);
+                std::copy(parsed.begin(), parsed.begin() + std::min(count, capacity), values);
+            }
         }
     }
     uint64_t number = NextCommsMessageNumber();
     if (IsCommsLogEnabled()) WriteCommsLog(FormatValueReplyLogLine(slot, number, reply.data()).c_str());
+    // What is left of a cut reply must not begin the next one.
+    if (count < 0) DrainInput(slot, 0);
     return count;
 }
 

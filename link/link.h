@@ -36,21 +36,32 @@ int ControlLink(int32_t op, InstrumentSlot& slot);
 // bytes written, 0 on failure.
 int SendCommand(const char* text, InstrumentSlot& slot);
 
-// Reads one reply line into buffer (size bytes including the NUL). A binary
-// reply comes back as the text of its first number. Returns the transport's
-// count: serial the text length (0 when nothing came), LAN the bytes stored
-// or -1 on time-out. Each byte may take up to the reply time-out, and the
-// whole read ends by ReadLimitMs(reply time-out, size, the link's speed) as
-// on a time-out, however long the instrument keeps sending.
+// Sends a query whose reply is read next. Input still waiting from an
+// earlier exchange (the rest of a reply that the time-out cut off, a reply
+// that came too late for its own query) is discarded first, without waiting
+// for more, so that it cannot answer this query.
+int SendQuery(const char* text, InstrumentSlot& slot);
+
+// Reads one reply line into buffer (size bytes including the NUL); the rest
+// of a longer line is dropped on both transports. A binary reply comes back
+// as the text of its first number. Returns the transport's count: serial the
+// text length, LAN the bytes stored. A line that did not end with its line
+// feed within the time-out is no reply, however much of it came: the buffer
+// is then empty and the count 0 on serial, -1 on the LAN. Each byte may take
+// up to the reply time-out, and the whole read ends by ReadLimitMs(reply
+// time-out, size, the link's speed) as on a time-out, however long the
+// instrument keeps sending.
 int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot);
 
 // Reads one value reply and parses it into at most capacity values. Returns
-// the number of values, or the reader's 0 / -1 when no text came. Bounded as
-// ReceiveReply with a buffer of kValueReplySize bytes.
+// the number of values, or 0 (serial) / -1 (LAN) when no reply came, as
+// ReceiveReply. Bounded as ReceiveReply with a buffer of kValueReplySize
+// bytes.
 int ReceiveValues(double* values, int32_t capacity, InstrumentSlot& slot);
 
 // As ReceiveValues; a non-null text also receives the reply's text, at most
-// textLength characters and a NUL (textLength + 1 bytes).
+// textLength characters and a NUL (textLength + 1 bytes), empty when none
+// came.
 int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot, char* text,
                           int32_t textLength);
 
@@ -60,9 +71,11 @@ int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot
 // neither cut the reply nor shift its values; a text reply up to its line
 // feed (carriage returns dropped). Stores at most capacity values and
 // returns how many the reply held (a text reply holding more counts
-// capacity + 1), 0 for an empty line, or -1 when no byte came within the
-// reply time-out. A non-null text receives a text reply (textLength
-// characters and a NUL; empty for a binary one). Bounded as ReceiveValues.
+// capacity + 1), 0 for an empty line, or -1 when the reply did not reach its
+// end (the zero byte, the line feed) within the reply time-out: nothing
+// came, or what came was cut off, and what waits of it then is drained. A
+// non-null text receives a text reply (textLength characters and a NUL;
+// empty for a binary one or none). Bounded as ReceiveValues.
 int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, char* text, int32_t textLength);
 
 // Whether input waits on the slot's open link, without waiting for any:

@@ -144,22 +144,28 @@ uint32_t SerialReplyTimeout(HANDLE handle)
 
 int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t size, uint32_t limitMs)
 {
-    if (size == 0) return 0;
+    if (size == 0) return -1;
     std::memset(buffer, 0, size);
     const DWORD start = GetTickCount();
     uint32_t stored = 0;
-    while (stored < size - 1) {
+    bool ended = false;
+    for (;;) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= limitMs) break;
         // Each byte waits up to the port's time-out, and never past the limit.
         if (ring.count <= 0 && WaitForSerialInput(handle, ring, limitMs - elapsed) <= 0) break;
         const int byte = TakeRingByte(ring);
-        buffer[stored++] = static_cast<char>(byte);
-        if (byte == '\n') break;
+        // The rest of a line longer than the buffer is read and dropped: left
+        // in the input it would answer the next query.
+        if (stored < size - 1) buffer[stored++] = static_cast<char>(byte);
+        if (byte == '\n') {
+            ended = true;
+            break;
+        }
     }
     buffer[stored] = '\0';
     // The first carriage return ends the text, also one behind the zero bytes
     // of a binary reply.
     if (void* cr = std::memchr(buffer, '\r', stored)) *static_cast<char*>(cr) = '\0';
-    return static_cast<int>(std::strlen(buffer));
+    return ended ? static_cast<int>(std::strlen(buffer)) : -1;
 }

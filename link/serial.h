@@ -1,7 +1,7 @@
 #pragma once
 // The COM port transport of USB (virtual COM port) and RS-232 slots. Reads
 // wait for each byte up to the port's reply time-out, so a reply that stops
-// coming ends the line with what has arrived. What the port holds is taken in
+// coming ends the read without a line. What the port holds is taken in
 // one read into the slot's receive ring, and lines and bytes are served from
 // there; bytes beyond a line stay in the ring for the next read.
 #include <windows.h>
@@ -48,11 +48,13 @@ int WaitForSerialInput(HANDLE handle, LanReceiveRing& ring, uint32_t waitMs);
 // error.
 int ReadSerialChar(HANDLE handle, LanReceiveRing& ring);
 
-// Reads one line: up to and including a line feed, size - 1 bytes, until a
-// byte does not come within the port's reply time-out, or until limitMs have
-// passed since the read began (bytes that keep coming do not hold it open).
-// The text is then cut at its first carriage return. Returns the length of
-// the text left in the buffer.
+// Reads one line up to and including its line feed, storing at most
+// size - 1 bytes: the rest of a longer line is read and dropped. The text is
+// then cut at its first carriage return. Returns the length of the text left
+// in the buffer; -1 when the line did not end, because a byte did not come
+// within the port's reply time-out or limitMs passed since the read began
+// (bytes that keep coming do not hold it open): what came then stays in the
+// buffer, but it is no reply.
 int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t size, uint32_t limitMs);
 
 // Sets the per-byte read time-out in ms. True when the port took it.

@@ -51,7 +51,7 @@ bool WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot)
 {
     if (!text || !FitsSettingCommand(text)) return false;
     SendCommand(StringPrintf("config,%d,%s\n", static_cast<int>(number), text).c_str(), slot);
-    SendCommand("*esr?\n", slot);
+    SendQuery("*esr?\n", slot);
     char status[kReplySize];
     return ReceiveReply(status, sizeof status, slot) > 0;
 }
@@ -70,9 +70,13 @@ void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot
     std::snprintf(query, sizeof query, "config,%d?\n", number);
     const int tries = SingleTry ? 1 : kTries;
     for (int attempt = 0; attempt < tries; ++attempt) {
-        SendCommand(query, slot);
+        SendQuery(query, slot);
         char reply[kReplySize];
         if (ReceiveReply(reply, sizeof reply, slot) > 0) {
+            // The answer to a try that timed out may have come only now, and
+            // this try's own answer follows it: neither may answer the next
+            // setting.
+            if (attempt > 0) DrainInput(slot, kRetryDrainMs);
             if (size > 0) CopyBounded(buffer, size, reply);
             return;
         }

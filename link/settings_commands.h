@@ -30,6 +30,9 @@ bool WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot);
 // Asks "config,<number>?\n" up to three times (control byte and a 100 ms
 // drain after each try without reply) and copies the reply into buffer (at
 // most size - 1 characters). Throws the setting number when nothing came.
+// Input left from earlier exchanges is dropped before each try, and after a
+// reply to a later try input is drained for 100 ms, so that the late answer
+// of an earlier try is never taken for the next setting.
 void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot& slot);
 
 // While one lives on a thread, a setting read on that thread that gets no

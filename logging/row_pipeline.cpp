@@ -280,7 +280,7 @@ void PollTimedResults(LoggingRunParams& run)
         if (!Started(run, k) || !wait) continue;
         InstrumentSlot& slot = InstrumentSlots[k];
         for (;;) {
-            SendCommand("DAV?\n", slot);
+            SendQuery("DAV?\n", slot);
             char reply[kDataReplySize];
             ReceiveReply(reply, sizeof reply, slot);
             if (reply[0] != '\0' && std::atoi(reply) > 2) break;
@@ -295,7 +295,7 @@ void PollTimedResults(LoggingRunParams& run)
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Started(run, k)) continue;
         if (RunState.load() == 3) return;
-        SendCommand("MULTI#?\n", InstrumentSlots[k]);
+        SendQuery("MULTI#?\n", InstrumentSlots[k]);
     }
 
     // 3. Read.

@@ -52,7 +52,9 @@ bool WriteBmpFile(const void* pixels, int32_t width, int32_t height, uint32_t co
     bool ok = WriteFile(file, headers, 14, &written, nullptr) && written == 14 &&
               WriteFile(file, headers + 14, 40, &written, nullptr) && written == 40 &&
               WriteFile(file, pixels, count, &written, nullptr) && written == count;
-    CloseHandle(file);
+    ok = CloseHandle(file) && ok;
+    // A picture cut short would still load and show, as if it were whole.
+    if (!ok) DeleteFileA(path);
     return ok;
 }
 

@@ -17,7 +17,8 @@ void BuildBmpHeaders(int32_t width, int32_t height, uint32_t pixelBytes, uint8_t
 
 // Writes count bytes of ready pixels (laid out as above) under the headers
 // for width x height. The file is replaced when it exists. False when it
-// could not be created or written completely.
+// could not be created or written completely; a file written in part is
+// removed.
 bool WriteBmpFile(const void* pixels, int32_t width, int32_t height, uint32_t count, const char* path);
 
 // Writes a device bitmap as a 24-bit BMP file; false as WriteBmpFile.

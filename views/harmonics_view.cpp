@@ -117,11 +117,30 @@ const HarmonicsRecord& ShownRecord() { return HarmonicsData[CurrentSlotIndex & (
 
 HWND HarmonicsListWindow() { return g_view ? GetDlgItem(g_view, kHarmonicsList) : nullptr; }
 
+constexpr char kInterHarmonicsFileName[] = "TandrelInterHarmonics.DAT";
+
+// Why InterHarmonicsTempPath is empty: the file's path as it would have
+// been and the reason, for the message when a sweep ends.
+std::string TempPathRefusal;
+
+// The temporary file's path is kept only whole: a path cut to fit would
+// name another file, in a folder that may not exist.
 void BuildTempPaths()
 {
-    char folder[MAX_PATH] = "";
-    GetTempPathA(sizeof folder, folder);
-    std::snprintf(InterHarmonicsTempPath, sizeof InterHarmonicsTempPath, "%sTandrelInterHarmonics.DAT", folder);
+    InterHarmonicsTempPath[0] = '\0';
+    TempPathRefusal.clear();
+    char folder[MAX_PATH + 2] = "";
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder) {
+        TempPathRefusal = std::string(kInterHarmonicsFileName) + " (the temporary folder is not known)";
+        return;
+    }
+    const std::string path = std::string(folder, length) + kInterHarmonicsFileName;
+    if (path.size() >= sizeof InterHarmonicsTempPath) {
+        TempPathRefusal = path + " (the path is too long)";
+        return;
+    }
+    CopyBounded(InterHarmonicsTempPath, path.c_str());
 }
 
 void OnPassArrived()
@@ -137,17 +156,31 @@ void OnPassArrived()
 
 // A sweep that came in whole is written out. One that did not writes
 // nothing, and the temporary file of an earlier sweep goes: EXPORT then has
-// nothing to send rather than that sweep under this one's name.
-void OnSweepEnded(bool read)
+// nothing to send rather than that sweep under this one's name. The same
+// holds when this sweep's temporary file cannot be written; every file not
+// written is named to the operator.
+void OnSweepEnded(HWND view, bool read)
 {
+    InterHarmonicsFileLines = 0;
     if (!read) {
-        DeleteFileA(InterHarmonicsTempPath);
-        InterHarmonicsFileLines = 0;
+        if (InterHarmonicsTempPath[0]) DeleteFileA(InterHarmonicsTempPath);
         return;
     }
     const HarmonicsRecord& sweep = CurrentHarmonicsJob.record;
-    WriteInterHarmonicsFiles(InterHarmonicsTempPath, HarmonicsCsvPath, sweep.frequency);
-    InterHarmonicsFileLines = sweep.harmonicCount;
+    const InterHarmonicsFilesWritten written =
+        WriteInterHarmonicsFiles(InterHarmonicsTempPath, HarmonicsCsvPath, sweep.frequency);
+    std::string failed;
+    if (!InterHarmonicsTempPath[0]) {
+        failed += "\n" + TempPathRefusal;
+    } else if (!written.temp) {
+        failed += std::string("\n") + InterHarmonicsTempPath;
+    }
+    if (!written.csv) failed += std::string("\n") + HarmonicsCsvPath;
+    if (!failed.empty()) {
+        const std::string text = "The inter-harmonics results could not be written to:" + failed;
+        ShowMessageBox(view, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+    }
+    if (written.temp) InterHarmonicsFileLines = sweep.harmonicCount;
 }
 
 void OnFailure(HWND view, LPARAM failure)
@@ -284,24 +317,39 @@ std::string SweepLine(int n, double frequencyStep)
 }
 }  // namespace
 
-void WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double frequencyStep)
+namespace {
+// Writes the text to a new file at path. A file not written whole is
+// removed, and so is an earlier file there that could not be replaced, as
+// far as it can be: no part of a sweep, nor another sweep, stays under the
+// name.
+bool WriteWholeFile(const char* path, const std::string& text)
 {
-    if (FILE* file = std::fopen(tempPath, "w")) {
-        for (int n = 1; n <= kMaxInterHarmonicLines; ++n) {
-            const std::string line = SweepLine(n, frequencyStep) + "," + FormatInterHarmonicNumber(0.0) + "\n";
-            std::fputs(line.c_str(), file);
-        }
-        std::fclose(file);
+    bool written = false;
+    if (FILE* file = std::fopen(path, "w")) {
+        written = std::fputs(text.c_str(), file) >= 0;
+        written = std::fclose(file) == 0 && written;
     }
-    if (!csvPath || !csvPath[0]) return;
-    if (FILE* file = std::fopen(csvPath, "w")) {
-        std::fputs("Harmonic, Frequency, Inter Harmonic Voltage Ph1, Inter Harmonic Current Ph1, Inter Harmonic "
-                   "Voltage Ph2, Inter Harmonic Current Ph2, Inter Harmonic Voltage Ph3, Inter Harmonic Current "
-                   "Ph3\n",
-                   file);
-        for (int n = 1; n <= kMaxInterHarmonicLines; ++n) std::fputs((SweepLine(n, frequencyStep) + "\n").c_str(), file);
-        std::fclose(file);
+    if (!written) DeleteFileA(path);
+    return written;
+}
+}  // namespace
+
+InterHarmonicsFilesWritten WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double frequencyStep)
+{
+    InterHarmonicsFilesWritten written;
+    if (tempPath && tempPath[0]) {
+        std::string text;
+        for (int n = 1; n <= kMaxInterHarmonicLines; ++n)
+            text += SweepLine(n, frequencyStep) + "," + FormatInterHarmonicNumber(0.0) + "\n";
+        written.temp = WriteWholeFile(tempPath, text);
     }
+    if (!csvPath || !csvPath[0]) return written;
+    std::string text = "Harmonic, Frequency, Inter Harmonic Voltage Ph1, Inter Harmonic Current Ph1, Inter Harmonic "
+                       "Voltage Ph2, Inter Harmonic Current Ph2, Inter Harmonic Voltage Ph3, Inter Harmonic Current "
+                       "Ph3\n";
+    for (int n = 1; n <= kMaxInterHarmonicLines; ++n) text += SweepLine(n, frequencyStep) + "\n";
+    written.csv = WriteWholeFile(csvPath, text);
+    return written;
 }
 
 void InsertHarmonicColumns(HWND list)
@@ -418,7 +466,7 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
             ExportHarmonicsToExcel(view, HarmonicsListWindow());
         return 0;
     case kHarmonicsPassCommand: OnPassArrived(); return 0;
-    case kInterHarmonicsEndCommand: OnSweepEnded(lParam == 1); return 0;
+    case kInterHarmonicsEndCommand: OnSweepEnded(view, lParam == 1); return 0;
     case kHarmonicsFailedCommand: OnFailure(view, lParam); return 0;
     default: break;
     }

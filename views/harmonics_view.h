@@ -16,11 +16,13 @@ extern int32_t HarmonicsViewMode;
 constexpr size_t kHarmonicsPathSize = 260;
 // The CSV file of the running download; empty when it does not log.
 extern char HarmonicsCsvPath[kHarmonicsPathSize];
-// "TandrelInterHarmonics.DAT" in the temporary folder, built at WM_CREATE.
+// "TandrelInterHarmonics.DAT" in the temporary folder, built at WM_CREATE;
+// empty when the whole path does not fit (then no sweep is written there).
 extern char InterHarmonicsTempPath[kHarmonicsPathSize];
 // The harmonic count of the sweep whose lines that file holds; 0 when no
-// sweep's are there (a sweep that failed removes the file), so that EXPORT
-// never sends one sweep's lines under another's count.
+// sweep's are there (a sweep that failed, or whose file could not be
+// written, removes the file), so that EXPORT never sends one sweep's lines
+// under another's count.
 extern int32_t InterHarmonicsFileLines;
 
 LRESULT CALLBACK HarmonicsViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
@@ -65,9 +67,14 @@ std::string HarmonicsCsvRows(const HarmonicsRecord& record, const HarmonicsCsvFo
 // "%0.8E" with a signed three-digit exponent, as the inter-harmonics files
 // carry it whatever the C library's own width: 50 gives "5.00000000E+001".
 std::string FormatInterHarmonicNumber(double value);
-// Writes the sweep: the temporary file (7500 lines of nine fields) and, when
-// csvPath is not empty, the CSV file. A file that cannot be opened is skipped.
-void WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double frequencyStep);
+// Writes the sweep: the temporary file (7500 lines of nine fields) and,
+// when csvPath is not empty, the CSV file. A file that cannot be written
+// whole is removed and false in the result.
+struct InterHarmonicsFilesWritten {
+    bool temp = false;  // also false for an empty tempPath
+    bool csv = true;    // also true when no CSV file was asked for
+};
+InterHarmonicsFilesWritten WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double frequencyStep);
 
 // WM_COMMAND ids of the view's controls.
 constexpr int kHarmonicsList = 14700;

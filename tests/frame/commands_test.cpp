@@ -11,6 +11,7 @@
 #include "frame/commands.h"
 #include "frame/main_window.h"
 #include "frame/run_state.h"
+#include "link/comms_log.h"
 #include "link/connection.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -48,6 +49,20 @@ TEST(ViewCommands, ModeAndViewFollowEachOther)
     EXPECT_EQ(ModeForViewCommand(32785, 2), 6);
     EXPECT_EQ(ModeForViewCommand(32786, 2), 5);
     EXPECT_EQ(ModeForViewCommand(32787, 4), 4);
+}
+
+// The comms log's failure, posted from whichever thread met it, is told
+// over the main window by the main window's own thread.
+TEST(MainCommands, CommsLogFailureIsToldOverTheMainWindow)
+{
+    MessageBoxRecorder boxes;
+    ActiveTestWindow window;
+    EXPECT_EQ(HandleMainCommand(kCommsLogFailedCommand, window.Handle(), 0), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Error opening comms log for writing\nComms Logging disabled");
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK));
+    EXPECT_EQ(boxes.shown[0].owner, window.Handle());
 }
 
 TEST(MainCommands, SummaryExportAsksForATextFileToSave)

@@ -72,6 +72,55 @@ TEST_F(ConnectTest, AnInstrumentThatNeedsTwoTriesAnswersTheSecond)
     EXPECT_EQ(WithoutNuls(sim.Received()), "\x14*IDN?\n\x14*IDN?\nversion?\n");
 }
 
+// An identity that comes slower than a try, or is longer than the reply
+// buffer, never answers "version?": over either link the current option is
+// the instrument's own.
+class IdentifyOverEitherLink : public ConnectTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Lan() const { return GetParam(); }
+};
+
+TEST_P(IdentifyOverEitherLink, SlowOrLongIdentityLeavesVersionItsOwnAnswer)
+{
+    if (!Lan() && ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
+    const struct {
+        const char* what;
+        std::string identity;
+        bool late;
+    } cases[] = {
+        {"slower than a try", kzbsim::IdentityFor(SeriesKzb68), true},
+        {"longer than the buffer", kzbsim::IdentityFor(SeriesKzb68) + "," + std::string(150, 'V'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kzbsim::Instrument sim(SeriesKzb68);
+        sim.SetIdentity(c.identity);
+        sim.SetVersionReply("V1.23,2");
+        if (c.late) {
+            sim.SetFault(kzbsim::Fault::Late, 700);  // a try waits 500 ms
+            sim.LimitFault("*IDN?", 1);
+        }
+        if (Lan()) {
+            const std::string ip = NextFrameAddress();
+            ASSERT_TRUE(sim.ListenTcp(ip));
+            PointSlotAtLan(*test_, ip);
+        } else {
+            ASSERT_TRUE(sim.OpenSerial(InstrumentComPort(TestGroup::Frame)));
+            ResetSlot(*test_);
+            test_->interfaceType = InterfaceUsb;
+            test_->baudRate = 19200;
+            CopyBounded(test_->comPort, ProgramComPort(TestGroup::Frame).c_str());
+        }
+        ScriptedBoxes boxes;
+        EXPECT_TRUE(ConnectInstrument(nullptr, 0, true, *test_));
+        EXPECT_EQ(std::string(test_->identity), c.identity.substr(0, kIdentitySize - 1));
+        EXPECT_EQ(test_->currentOption, 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, IdentifyOverEitherLink, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Lan" : "Com"; });
+
 TEST_F(ConnectTest, EachFailureIsReportedWithItsText)
 {
     struct Case {

@@ -1,5 +1,6 @@
-// The connection dialog's Connect with input that fails validation: the
-// instruments already connected stay connected, with their settings.
+// The connection dialog's Connect with input that fails validation and its
+// Save as Default: the instruments already connected stay connected, with
+// their settings.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "connect_fixture.h"
 #include "link/connect_ids.h"
 #include "link/connection.h"
@@ -47,7 +49,21 @@ protected:
         dialog_ = nullptr;
     }
 
+    // Instruments 1 and 2 connected on the LAN, their slots kept in before_.
+    void ConnectTwo()
+    {
+        HighestSlotIndex = 1;
+        for (int k : {0, 1}) {
+            AddInstrument(k, SeriesKzb68);
+            ScriptedBoxes boxes;
+            ASSERT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
+            InstrumentSlots[k].connected = 1;
+        }
+        std::memcpy(before_, InstrumentSlots, sizeof before_);
+    }
+
     HWND dialog_ = nullptr;
+    InstrumentSlot before_[kSlotCount] = {};
 };
 
 // Instrument n's controls.
@@ -63,15 +79,8 @@ void ChooseInterface(HWND dialog, int n, int position)
 
 TEST_F(ConnectionDialogTest, ConnectWithIncompleteInputLeavesTheConnectedInstrumentsAlone)
 {
-    HighestSlotIndex = 1;
-    for (int k : {0, 1}) {
-        AddInstrument(k, SeriesKzb68);
-        ScriptedBoxes boxes;
-        ASSERT_TRUE(ConnectInstrument(nullptr, k, false, InstrumentSlots[k]));
-        InstrumentSlots[k].connected = 1;
-    }
-    InstrumentSlot before[kSlotCount];
-    std::memcpy(before, InstrumentSlots, sizeof before);
+    ConnectTwo();
+    if (HasFatalFailure()) return;
 
     struct Case {
         const char* what;
@@ -103,7 +112,7 @@ TEST_F(ConnectionDialogTest, ConnectWithIncompleteInputLeavesTheConnectedInstrum
             EXPECT_EQ(slot.interfaceType, static_cast<uint32_t>(InterfaceLan));
             EXPECT_EQ(std::string(slot.ipAddress), ips_[static_cast<size_t>(k)]);
             EXPECT_EQ(slot.seriesCode, static_cast<uint32_t>(SeriesKzb68));
-            EXPECT_EQ(std::memcmp(&slot, &before[k], sizeof slot), 0) << "nothing else of the slot changes";
+            EXPECT_EQ(std::memcmp(&slot, &before_[k], sizeof slot), 0) << "nothing else of the slot changes";
             // No connect began ("*IDN?" comes first); the end of the earlier
             // connect may still be arriving.
             const Texts commands = sims_[static_cast<size_t>(k)]->Commands();
@@ -111,6 +120,36 @@ TEST_F(ConnectionDialogTest, ConnectWithIncompleteInputLeavesTheConnectedInstrum
         }
         EXPECT_EQ(HighestSlotIndex, 1);
     }
+}
+
+// "Save as Default" keeps the dialog's choices for the next start, saved
+// from copies as a test is made: a connected instrument keeps the address it
+// was connected through, with the identity and configuration read from it,
+// so that nothing read from one instrument is later written to another.
+TEST_F(ConnectionDialogTest, SaveAsDefaultKeepsTheChoicesAndLeavesTheConnectedInstrumentsAlone)
+{
+    std::string data = MakeTempFolder("connect-defaults");
+    data.pop_back();
+    SetLocalAppDataOverride(data.c_str());
+    LoadInitSettings();
+    ConnectTwo();
+    if (HasFatalFailure()) return;
+
+    ASSERT_NE(OpenDialog(), nullptr);
+    SendMessageA(Control(dialog_, IDC_CONNECT_IP_FIRST, 0), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 1, 2, 3));
+    SendMessageA(dialog_, WM_COMMAND, IDC_CONNECT_SAVE_DEFAULT, 0);
+    CloseDialog();
+
+    for (int k : {0, 1})
+        EXPECT_EQ(std::memcmp(&InstrumentSlots[k], &before_[k], sizeof before_[k]), 0) << "instrument " << k + 1;
+    char address[32];
+    ReadSettingText("Connect", "KZB1IPAddr", "", address, sizeof address);
+    EXPECT_STREQ(address, "10.1.2.3");
+    ReadSettingText("Connect", "KZB2IPAddr", "", address, sizeof address);
+    EXPECT_EQ(std::string(address), ips_[1]);
+    EXPECT_EQ(ReadSettingInt("Connect", "KZB1Interface", 0), static_cast<int>(InterfaceLan));
+    EXPECT_EQ(ReadSettingInt("Connect", "TotalPhases", -1), 1);
+    SetLocalAppDataOverride(nullptr);
 }
 
 // A COM port name is taken only when it names COM1 to COM256; anything

@@ -243,6 +243,52 @@ TEST_F(ProgressDialog, CancelledJobIsKeptUntilTheWorkerHasEnded)
     EXPECT_FALSE(GetHandleInformation(worker, &flags));  // closed by the dialog
 }
 
+// A second job started while one runs (a screenshot over an export, say)
+// gets a dialog of its own: the first keeps its counts, its end closes
+// only its own dialog, and each worker's handle is closed by its own.
+TEST_F(ProgressDialog, ASecondDialogMeanwhileKeepsItsJobApart)
+{
+    TestJob first;
+    first.job.worker = SlowWorker;
+    Run(first);
+    ASSERT_TRUE(WaitFor([&] { return first.job.workerThread != nullptr; }));
+    HANDLE firstWorker = first.job.workerThread;
+    Send(kProgressTotal, 4);
+    Send(kProgressStep);
+
+    TestJob second;
+    second.job.worker = SlowWorker;
+    second.job.data = &second;
+    std::atomic<bool> secondEnded{false};
+    std::thread secondThread([&] {
+        RunProgressJob(nullptr, second.job);
+        secondEnded = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return second.job.workerThread != nullptr; }));
+    HWND secondDialog = second.job.dialog;
+    ASSERT_NE(secondDialog, dialog_);
+    SendMessageA(secondDialog, WM_COMMAND, kProgressTotal, 10);
+
+    Send(kProgressStep);
+    EXPECT_EQ(Text(IDC_PROGRESS_TEXT), "Progress: 2/4") << "the first dialog's own count";
+
+    SetEvent(second.go);
+    ASSERT_TRUE(WaitFor([&] { return secondEnded.load(); }));
+    secondThread.join();
+    EXPECT_EQ(second.job.workerThread, nullptr);
+    EXPECT_FALSE(ended_) << "the second job's end closed the first dialog";
+    EXPECT_TRUE(IsWindowVisible(dialog_));
+    EXPECT_EQ(first.job.workerThread, firstWorker);
+
+    SetEvent(first.go);
+    ASSERT_TRUE(WaitFor([&] { return ended_.load(); }));
+    dialogThread_.join();
+    EXPECT_TRUE(first.workerEnded) << "the first dialog waited for its own worker";
+    EXPECT_EQ(first.job.workerThread, nullptr);
+    DWORD flags = 0;
+    EXPECT_FALSE(GetHandleInformation(firstWorker, &flags)) << "the first worker's handle was left open";
+}
+
 // A worker that lingers after its report, or never reports at all: it holds
 // the job until the test releases it.
 struct LingeringJob : TestJob {

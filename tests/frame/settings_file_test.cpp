@@ -98,7 +98,7 @@ TEST_F(SettingsFile, ValuesWrittenAreReadBackAtTheNextStart)
         CopyBounded(InstrumentSlots[k].ipAddress, slots[k].ip);
     }
     HighestSlotIndex = 2;
-    SaveConnectionSettings();
+    SaveConnectionSettings(InstrumentSlots);
 
     SettingsChoices choices = {};
     choices.rememberCsvFileName = true;

@@ -161,29 +161,46 @@ TEST_F(CommsLogFile, FirstLineCreatesFoldersAndHeader)
     EXPECT_TRUE(IsCommsLogEnabled());
 }
 
-TEST_F(CommsLogFile, UncreatableFileTurnsLoggingOff)
+// A log file that cannot be created turns logging off and is reported once,
+// by a post to the failure window: lines come from the measurement thread
+// too, and a message box there would hold its run until someone answered.
+TEST_F(CommsLogFile, UncreatableFileTurnsLoggingOffAndIsPostedOnce)
 {
     std::ofstream(folder + "plainfile") << "x";
     MessageBoxRecorder boxes;
+    struct Post {
+        HWND window;
+        UINT message;
+        WPARAM wParam;
+    };
+    std::vector<Post> posts;
+    std::mutex postLock;
+    SetPostMessageHook([&](HWND window, UINT message, WPARAM wParam, LPARAM) {
+        std::lock_guard<std::mutex> lock(postLock);
+        posts.push_back({window, message, wParam});
+        return true;
+    });
+    ActiveTestWindow window;
+    SetCommsLogFailureWindow(window.Handle());
     ASSERT_FALSE(FileExists((folder + "plainfile\\PELLUCOR_COMMS.log").c_str()));
     TurnOn(folder + "plainfile\\PELLUCOR_COMMS.log");
-    {
-        ActiveTestWindow window;
-        WriteCommsLog("lost\n");
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].owner, window.Handle()) << "the box stands over the caller's window";
-    }
 
-    EXPECT_EQ(boxes.shown[0].text, "Error opening comms log for writing\nComms Logging disabled");
-    EXPECT_EQ(boxes.shown[0].caption, "Error");
-    EXPECT_EQ(boxes.shown[0].type, unsigned{MB_OK});
-    EXPECT_FALSE(IsCommsLogEnabled());
-    EXPECT_TRUE(debugLines.empty());
-
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([] { WriteCommsLog("lost\n"); });
+    for (auto& thread : threads) thread.join();
     WriteCommsLog("later\n");
-    ASSERT_EQ(debugLines.size(), 1u);
-    EXPECT_EQ(debugLines[0].substr(15), "later\n");
-    EXPECT_EQ(boxes.shown.size(), 1u);
+    SetPostMessageHook(nullptr);
+    SetCommsLogFailureWindow(nullptr);
+
+    EXPECT_TRUE(boxes.shown.empty()) << "no thread waited for the operator";
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].window, window.Handle());
+    EXPECT_EQ(posts[0].message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(posts[0].wParam, static_cast<WPARAM>(kCommsLogFailedCommand));
+    EXPECT_FALSE(IsCommsLogEnabled());
+    // The line that met the failure is dropped; the rest go to the debugger.
+    ASSERT_EQ(debugLines.size(), 4u);
+    EXPECT_EQ(debugLines.back().substr(15), "later\n");
 }
 
 TEST_F(CommsLogFile, OverlongPathIsRefused)

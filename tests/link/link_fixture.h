@@ -3,6 +3,7 @@
 // of the link tests or TCP on a fresh loopback address.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,16 @@ protected:
     void WaitForReceived(size_t bytes)
     {
         for (int i = 0; i < 500 && sim.Received().size() < bytes; ++i) Sleep(10);
+    }
+
+    // Polls until done() holds, 10 s at most; its last answer.
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (done()) return true;
+            Sleep(10);
+        }
+        return done();
     }
 
     // A command as it goes over this transport.

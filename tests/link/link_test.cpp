@@ -101,11 +101,27 @@ TEST_P(LinkTest, ReplyLinesAreCutAsTheTransportDoes)
         EXPECT_EQ(count, static_cast<int>(Lan() ? c.lanText.size() : c.serialText.size())) << c.command;
         EXPECT_EQ(buffer[128], 'z') << "wrote beyond the buffer";
     }
-    // Serial leaves the rest of the long line for the next read; the LAN
-    // dropped it and goes on with the next line.
+    // Both dropped the rest of the long line: the next read is the next line.
     char next[200];
     ReceiveReply(next, sizeof next, slot());
-    EXPECT_EQ(std::string(next), Lan() ? std::string("NEXT") : std::string(173, 'A'));
+    EXPECT_EQ(std::string(next), "NEXT");
+}
+
+// A line that the time-out cuts off before its line feed is no reply on
+// either transport, however much of it came: the buffer is left empty.
+TEST_P(LinkTest, LineWithoutItsLineFeedIsNoReply)
+{
+    ReplyRaw(sim, {{"cut?", "4.5"}});
+    Open();
+    SetReplyTimeout(300, slot());
+    SendCommand("cut?\n", slot());
+    char reply[128];
+    std::memset(reply, 'z', sizeof reply);
+    EXPECT_EQ(ReceiveReply(reply, sizeof reply, slot()), Lan() ? -1 : 0);
+    EXPECT_STREQ(reply, "");
+    SendCommand("*IDN?\n", slot());
+    EXPECT_GT(ReceiveReply(reply, sizeof reply, slot()), 0);
+    EXPECT_EQ(std::string(reply), sim.Identity());
 }
 
 TEST_P(LinkTest, BinaryRepliesAreDecoded)
@@ -351,15 +367,9 @@ TEST_P(ChatterTest, ReplyLineEndsInTime)
     char reply[4096];
     int count = ReceiveReply(reply, sizeof reply, slot());
     ExpectEndedWellBeforeTheChatter();
-    // The transport's time-out: serial gives what came, cut at its first
-    // carriage return; the LAN gives -1 with what came in the buffer.
-    if (Lan()) {
-        EXPECT_EQ(count, -1);
-        EXPECT_EQ(std::string(reply).substr(0, 5), "1.234");
-    } else {
-        EXPECT_EQ(count, 5);
-        EXPECT_STREQ(reply, "1.234");
-    }
+    // A line that never ended is no reply.
+    EXPECT_EQ(count, Lan() ? -1 : 0);
+    EXPECT_STREQ(reply, "");
 }
 
 TEST_P(ChatterTest, ValueReplyEndsInTime)
@@ -368,12 +378,7 @@ TEST_P(ChatterTest, ValueReplyEndsInTime)
     double values[4] = {};
     int count = ReceiveValues(values, 4, slot());
     ExpectEndedWellBeforeTheChatter();
-    if (Lan()) {
-        EXPECT_EQ(count, -1);
-    } else {
-        EXPECT_EQ(count, 1);
-        EXPECT_EQ(values[0], 1.234);
-    }
+    EXPECT_EQ(count, Lan() ? -1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ChatterTest, ::testing::Values(Transport::Serial, Transport::Lan),

@@ -132,6 +132,39 @@ TEST_P(SettingsTest, NoReplyThrowsTheSettingNumberAfterThreeTries)
     }
 }
 
+// A reply cut off by the time-out is no answer, even where the port gave
+// part of it: the setting is asked again, and when no try gets a whole
+// reply the read fails rather than keep a part.
+TEST_P(SettingsTest, ReplyCutOffByTheTimeOutIsNotTaken)
+{
+    sim.SetText(12, "12.5");
+    sim.SetFault(kzbsim::Fault::SplitPause, 5000);  // the rest comes after the last try
+    sim.LimitFault("config,12?", 1);
+    Open();
+    SetReplyTimeout(300, slot());
+    char buffer[128] = "";
+    EXPECT_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()), int);
+    EXPECT_STREQ(buffer, "");
+}
+
+// An answer slower than a try's time-out comes while the next try waits,
+// and that try's own answer follows it: each setting still gets its own.
+TEST_P(SettingsTest, LateAnswerIsNeverTakenForTheNextSetting)
+{
+    sim.SetText(12, "7");
+    sim.SetText(13, "3");
+    sim.SetFault(kzbsim::Fault::Late, 500);
+    sim.LimitFault("config,12?", 1);
+    Open();
+    SetReplyTimeout(300, slot());
+    char buffer[128];
+    ReadConfigValue(12, buffer, sizeof buffer, slot());
+    EXPECT_STREQ(buffer, "7");
+    ReadConfigValue(13, buffer, sizeof buffer, slot());
+    EXPECT_STREQ(buffer, "3");
+    EXPECT_EQ(ReadConfigInt(12, 0, 9, slot()), 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, SettingsTest, ::testing::Values(Transport::Serial, Transport::Lan),
                          TransportName);
 

@@ -13,7 +13,7 @@ class ValueFieldsTest : public LinkTest {
 protected:
     int Ask(const std::string& query, std::vector<double>& values, std::string* text = nullptr)
     {
-        SendCommand((query + "\n").c_str(), slot());
+        SendQuery((query + "\n").c_str(), slot());
         values.assign(8, -99.0);
         char buffer[128] = "unchanged";
         int n = ReceiveValueFields(values.data(), static_cast<int32_t>(values.size()), slot(), buffer, 127);
@@ -52,20 +52,61 @@ TEST_P(ValueFieldsTest, BinaryValuesWithLineEndBytesArriveWholeAndInStep)
     EXPECT_DOUBLE_EQ(two[1], sent[1]);
 }
 
-TEST_P(ValueFieldsTest, ReplyCutInsideAFieldCountsWholeFieldsOnlyAndEnds)
+// A reply that the time-out cuts off is no reply, whatever it shows: a text
+// one cut inside its last field or after its last comma still has its full
+// count, with a wrong last value; a binary one cut before its zero byte has
+// every field. The next reply is read whole.
+TEST_P(ValueFieldsTest, ReplyCutOffByTheTimeOutIsNoReply)
 {
-    std::string cut = kzbsim::PackedValueList({1.0, 2.0, 3.0}).substr(0, 12);  // two fields and two bytes
-    sim.SetHandler([cut](const std::string& command) -> std::optional<std::string> {
-        if (command == "CUT?") return cut;
-        return std::nullopt;
-    });
+    const std::string packed = kzbsim::PackedValueList({1.0, 2.0, 3.0});  // three fields, then the zero byte
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"text cut inside its last field", "1.5,2,-3"},
+        {"text cut after its last comma", "1.5,2,"},
+        {"binary cut inside a field", packed.substr(0, 12)},
+        {"binary cut before its zero byte", packed.substr(0, 15)},
+    };
+    sim.SetReply("TXT?", "1.5,2,-3e2");
     Open();
     SetReplyTimeout(300, slot());
     std::vector<double> values;
-    const uint64_t start = GetTickCount64();
-    EXPECT_EQ(Ask("CUT?", values), 2);
-    EXPECT_LT(GetTickCount64() - start, 10000u);
+    std::string text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = c.bytes;
+        sim.SetHandler([bytes](const std::string& command) -> std::optional<std::string> {
+            if (command == "CUT?") return bytes;
+            return std::nullopt;
+        });
+        const uint64_t start = GetTickCount64();
+        EXPECT_EQ(Ask("CUT?", values, &text), -1);
+        EXPECT_LT(GetTickCount64() - start, 10000u);
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(Ask("TXT?", values, &text), 3);
+        EXPECT_EQ(text, "1.5,2,-3e2");
+    }
     EXPECT_EQ(Ask("NONE?", values), -1) << "nothing came";
+}
+
+// The rest of a reply that a pause longer than the time-out cut in two
+// comes after the read gave up: it must not answer the next query.
+TEST_P(ValueFieldsTest, RestOfACutReplyDoesNotAnswerTheNextQuery)
+{
+    sim.SetReply("ROW?", "1000.5,2000.5,3000.5");
+    sim.SetReply("TXT?", "1.5,2,-3e2");
+    sim.SetFault(kzbsim::Fault::SplitPause, 1000);
+    sim.LimitFault("ROW?", 1);
+    Open();
+    SetReplyTimeout(300, slot());
+    std::vector<double> values;
+    EXPECT_EQ(Ask("ROW?", values), -1);
+    // The instrument has sent the rest of its line.
+    ASSERT_TRUE(WaitFor([&] { return InputWaiting(slot()); }));
+    std::string text;
+    EXPECT_EQ(Ask("TXT?", values, &text), 3);
+    EXPECT_EQ(text, "1.5,2,-3e2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ValueFieldsTest, testing::Values(Transport::Serial, Transport::Lan),

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -298,6 +299,32 @@ TEST_F(LoggingRunLong, TimedRunAtOneSecondLogsWhatEachInstrumentSent)
     EXPECT_EQ(lan->Commands(), Join({AcceptedSetupLines({"multil,1,3,5", "multil,2,2,3"}),
                                      Repeated("MULTI#?", lan->SentReadings().size())}));
     EXPECT_EQ(MultilogRecords[0].resend, 0);
+}
+
+// A reply that the reply time-out cut off forms no row, however many values
+// it shows: every row holds readings the instruments sent, over either link.
+TEST_F(LoggingRunLong, TimedReplyCutOffByTheTimeOutFormsNoRow)
+{
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems);
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, kThreeItems);
+    ASSERT_TRUE(lan);
+    // Each answers its third poll with three values whose line never ends.
+    for (kzbsim::Instrument* sim : {com, lan}) {
+        auto polls = std::make_shared<int>(0);
+        sim->SetHandler([polls](const std::string& command) -> std::optional<std::string> {
+            if (command == "MULTI#?" && ++*polls == 3) return std::string("1,2,3");
+            return std::nullopt;
+        });
+    }
+    ASSERT_TRUE(Start(1.0, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    ASSERT_GE(rows.size(), 3u);
+    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
+    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
 }
 
 TEST_F(LoggingRunLong, TimedRunAtATenthSendsTheFastBlocksToEveryOpenLink)

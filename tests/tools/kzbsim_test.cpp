@@ -442,6 +442,61 @@ TEST_F(KzbsimTest, MisbehavesOnRequest)
     EXPECT_EQ(again.ReadLine(), idn);
 }
 
+// A fault kept to one command answers that command's replies only, and
+// only as often as asked; then the instrument behaves again.
+TEST_F(KzbsimTest, FaultKeptToOneCommandEndsAfterItsReplies)
+{
+    Instrument sim(5);
+    ASSERT_TRUE(sim.ListenTcp(Ip(12)));
+    sim.SetFault(Fault::Garbage, 0, "junk");
+    sim.LimitFault("*IDN?", 1);
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(12)));
+    client.Send("version?\n");
+    EXPECT_EQ(client.ReadLine(), "V1.23,0\r\n");
+    for (const std::string& expected : {std::string("junk\r\n"), kzbsim::IdentityFor(5) + "\r\n"}) {
+        client.Send("*IDN?\n");
+        EXPECT_EQ(client.ReadLine(), expected);
+    }
+}
+
+// "DAV?" as an instrument answers it: 4 while a reading has been made since
+// the last one sent (one has been before any was sent), 2 or less until the
+// next period of its speed and window ends; 1 besides once "*TRG" has
+// captured a trace. Scripted answers take over.
+TEST_F(KzbsimTest, ReportsDataAvailableAsItsReadingsAreMade)
+{
+    Instrument sim(5);
+    sim.LoadDefaultConfiguration();
+    sim.SetInt(13, 5);           // the KZB68's "Window" speed: setting 12 in seconds
+    sim.SetText(12, "100000");   // no period ends while the test runs
+    sim.SetMultilogList({{1, 1, 50}});
+    ASSERT_TRUE(sim.ListenTcp(Ip(11)));
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(11)));
+    auto dataAvailable = [&] {
+        client.Send("DAV?\n");
+        return client.ReadLine();
+    };
+    EXPECT_EQ(dataAvailable(), "4\r\n");
+    EXPECT_EQ(dataAvailable(), "4\r\n") << "asking takes no reading";
+    client.Send("MULTI#?\n");
+    EXPECT_EQ(client.ReadLine(), "1000\r\n");
+    EXPECT_EQ(dataAvailable(), "0\r\n");
+    client.Send("*TRG\n");
+    EXPECT_EQ(dataAvailable(), "1\r\n");
+
+    // A window of 0.2 s: the next reading is made within it.
+    client.Send("config,12,0.2\n");
+    std::string answer;
+    for (DWORD start = GetTickCount(); answer != "5\r\n" && GetTickCount() - start < 10000;) answer = dataAvailable();
+    EXPECT_EQ(answer, "5\r\n");
+
+    sim.ScriptDataAvailable({0}, 3);
+    EXPECT_EQ(dataAvailable(), "0\r\n");
+    EXPECT_EQ(dataAvailable(), "3\r\n");
+}
+
 TEST_F(KzbsimTest, StopFreesTheAddressAndATakenAddressIsRefused)
 {
     for (int round = 0; round < 2; ++round) {
@@ -537,7 +592,7 @@ TEST_F(KzbsimTest, AnswersTheHarmonicAnalysis)
     // as binary numbers once "resolu,binary" is in force.
     sim.SetSweepPolls(2);
     client.Send("dav?\n");
-    EXPECT_EQ(client.ReadLine(), "1\r\n") << "no sweep yet: the readings' answer";
+    EXPECT_EQ(client.ReadLine(), "4\r\n") << "no sweep yet: the readings' answer";
     client.Send("resolu,binary\n");
     client.Send("start\n");
     for (const char* expected : {"0\r\n", "0\r\n", "4\r\n"}) {
@@ -557,7 +612,7 @@ TEST_F(KzbsimTest, AnswersTheHarmonicAnalysis)
     }
     EXPECT_EQ(sim.SweepsRead(), 1);
     client.Send("dav?\n");
-    EXPECT_EQ(client.ReadLine(), "1\r\n") << "the sweep is over";
+    EXPECT_EQ(client.ReadLine(), "4\r\n") << "the sweep is over: the readings' answer";
 }
 
 TEST_F(KzbsimTest, StartOutsideHarmonicModeStartsNoSweep)
@@ -569,7 +624,7 @@ TEST_F(KzbsimTest, StartOutsideHarmonicModeStartsNoSweep)
     ASSERT_TRUE(client.Connect(Ip(10)));
     client.Send("start\n");
     client.Send("dav?\n");
-    EXPECT_EQ(client.ReadLine(), "1\r\n");
+    EXPECT_EQ(client.ReadLine(), "4\r\n") << "the readings' answer";
 }
 
 // Reads `lines` lines (up to 10 s for all of them).

@@ -108,4 +108,31 @@ TEST(BmpFile, UnwritablePathFails)
     DeleteObject(bitmap);
 }
 
+// The pixels end in memory that cannot be read, so the write fails after
+// the headers are in the file: no part of a picture stays behind, neither
+// a new file nor one that was there before.
+TEST(BmpFile, AWriteThatFailsPartWayLeavesNoFile)
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const DWORD page = system.dwPageSize;
+    auto* memory = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(memory, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(memory + page, page, PAGE_NOACCESS, &old));
+    const uint8_t* pixels = memory + page - 12;  // 12 readable bytes of the 24 asked for
+
+    const std::string folder = MakeTempFolder("bmp");
+    const std::string fresh = folder + "fresh.bmp";
+    EXPECT_FALSE(WriteBmpFile(pixels, 2, 2, 16, fresh.c_str()));
+    EXPECT_EQ(GetFileAttributesA(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const std::string earlier = folder + "dlcap.bmp";
+    const uint8_t whole[16] = {};
+    ASSERT_TRUE(WriteBmpFile(whole, 2, 2, 16, earlier.c_str()));
+    EXPECT_FALSE(WriteBmpFile(pixels, 2, 2, 16, earlier.c_str()));
+    EXPECT_EQ(GetFileAttributesA(earlier.c_str()), INVALID_FILE_ATTRIBUTES);
+    VirtualFree(memory, 0, MEM_RELEASE);
+}
+
 }  // namespace

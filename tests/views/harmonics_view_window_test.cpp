@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -23,7 +24,9 @@
 #include "link/connection.h"
 #include "link/lan.h"
 #include "link/link.h"
+#include "base/progress_dialog.h"
 #include "logging/run_state.h"
+#include "support/press.h"
 #include "support/test_env.h"
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
@@ -50,6 +53,7 @@ const ControlRow kControls[] = {
     {false, 14703, "Button", "TABLE pk", BS_PUSHBUTTON, 103, 24, 85, 27},
     {false, 14704, "Button", "GRAPH", BS_PUSHBUTTON, 194, 24, 85, 27},
     {false, 14706, "Button", "START", BS_PUSHBUTTON, 321, 24, 85, 27},
+    {false, 14708, "Button", "EXPORT", BS_PUSHBUTTON, 489, 24, 85, 27},
     {false, 14710, "Button", "Log to .CSV", BS_AUTOCHECKBOX, 626, 24, 85, 27},
     {false, 14712, "Edit", nullptr, ES_AUTOHSCROLL | WS_BORDER, 802, 28, 115, 20},
     {true, 14800, "Static", nullptr, 0, 6, 0, 140, 24},
@@ -504,6 +508,167 @@ TEST_F(HarmonicsViewWindow, AFailedSweepLeavesNothingToExport)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet");
     EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
+}
+
+// EXPORT runs behind its progress dialog, which stands over the main window:
+// that window takes no input until the export has ended, so a second press
+// meanwhile starts nothing, and neither does a second EXPORT command that
+// reaches the view. The export is held at its first message for as long as
+// the test needs, as a long export holds.
+TEST_F(HarmonicsViewWindow, EXPORTPressedAgainWhileItsExportRunsStartsNothing)
+{
+    const bool savedMode = InterHarmonicsMode;
+    InterHarmonicsMode = true;
+    CopyBounded(InterHarmonicsTempPath, (MakeTempFolder("exporttwice") + "TandrelInterHarmonics.DAT").c_str());
+    InterHarmonicsFileLines = 40;  // no file there: the export stops at its first message
+    HWND button = GetDlgItem(view_, 14708);
+    // Posted: the export starts when this thread next handles its messages,
+    // below, and its first message comes a second after that.
+    ASSERT_TRUE(Press(button));
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> exports{0};
+    SetMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        if (std::string(text) == "No results to pass to Excel yet") ++exports;
+        WaitForSingleObject(release, 60000);
+        return IDOK;
+    });
+    const auto waitFor = [](auto done) {
+        const DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < kGenerousMs) Sleep(10);
+        return done();
+    };
+
+    std::atomic<bool> handDone{false};
+    HWND owner = nullptr;
+    ::testing::AssertionResult secondPress = ::testing::AssertionFailure();
+    int exportsMeanwhile = 0;
+    std::thread operatorHand([&] {
+        HWND dialog = nullptr;
+        if (waitFor([&] { return exports.load() == 1 && (dialog = FindOwnWindow("#32770", "Download")) != nullptr; })) {
+            owner = GetWindow(dialog, GW_OWNER);
+            secondPress = Press(button);
+            if (secondPress) waitFor([&] { return exports.load() > 1; });
+            DWORD_PTR ignored;
+            SendMessageTimeoutA(view_, WM_COMMAND, 14708, 0, SMTO_NORMAL, 5000, &ignored);
+            exportsMeanwhile = exports.load();
+        }
+        SetEvent(release);
+        // A dialog that its job's end missed is closed here, so that a
+        // failure cannot hang the test.
+        if (!waitFor([] { return FindOwnWindow("#32770", "Download") == nullptr; })) {
+            while (HWND left = FindOwnWindow("#32770", "Download")) {
+                PostMessageA(left, WM_COMMAND, kProgressFinished, 0);
+                Sleep(200);
+            }
+        }
+        handDone = true;
+    });
+    const bool ended = PumpUntil([&] { return handDone.load(); }, 3 * kGenerousMs);
+    operatorHand.join();
+    SetMessageBoxHook({});
+    CloseHandle(release);
+    InterHarmonicsMode = savedMode;
+    InterHarmonicsTempPath[0] = '\0';
+    InterHarmonicsFileLines = 0;
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(owner, frame_) << "the progress dialog stands over the main window";
+    EXPECT_FALSE(secondPress) << "EXPORT could be pressed while its export ran";
+    EXPECT_EQ(exportsMeanwhile, 1) << "a second export started meanwhile";
+    EXPECT_EQ(exports.load(), 1);
+    EXPECT_TRUE(CanUse(button)) << "the main window takes input again after the export";
+}
+
+// A sweep whose file cannot be written says so, naming the file. Without
+// this sweep's temporary file EXPORT has nothing to send, even while the
+// file of an earlier sweep is still there.
+TEST_F(HarmonicsViewWindow, ASweepFileThatCannotBeWrittenIsNamed)
+{
+    const std::string folder = MakeTempFolder("sweepunwritten");
+    const std::string temp = folder + "TandrelInterHarmonics.DAT";
+    const std::string csv = folder + "sweep.csv";
+    const std::string noFolder = folder + "no such folder\\sweep.csv";
+    const bool savedMode = InterHarmonicsMode;
+    InterHarmonicsMode = true;
+    CurrentHarmonicsJob.record.harmonicCount = 40;
+    CurrentHarmonicsJob.record.frequency = 2.5;
+    const struct {
+        const char* what;
+        bool tempHeld;
+        std::string csvPath;
+        std::string named;
+        int lines;
+    } cases[] = {{"temporary file held by another program", true, csv, temp, 0},
+                 {"CSV file in a folder that does not exist", false, noFolder, noFolder, 40}};
+    for (const auto& c : cases) {
+        std::ofstream(temp) << "1,earlier sweep\n";
+        InterHarmonicsFileLines = 30;
+        CopyBounded(InterHarmonicsTempPath, temp.c_str());
+        CopyBounded(HarmonicsCsvPath, c.csvPath.c_str());
+        HANDLE held = c.tempHeld ? CreateFileA(temp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                 : INVALID_HANDLE_VALUE;
+        MessageBoxRecorder boxes;
+        SendMessageA(view_, WM_COMMAND, kInterHarmonicsEndCommand, 1);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
+        EXPECT_EQ(boxes.shown[0].text, "The inter-harmonics results could not be written to:\n" + c.named) << c.what;
+        EXPECT_EQ(boxes.shown[0].caption, "Error");
+        EXPECT_EQ(InterHarmonicsFileLines, c.lines) << c.what;
+
+        boxes.shown.clear();
+        if (c.lines == 0) {
+            ASSERT_TRUE(FileExists(temp.c_str())) << "the earlier sweep's file is still there";
+            SendMessageA(view_, WM_COMMAND, 14708, 0);  // EXPORT
+            ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
+            EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet") << c.what;
+        } else {
+            EXPECT_EQ(FileLines(temp).size(), 7500u) << c.what;
+        }
+    }
+    InterHarmonicsMode = savedMode;
+    HarmonicsCsvPath[0] = '\0';
+    InterHarmonicsTempPath[0] = '\0';
+    InterHarmonicsFileLines = 0;
+}
+
+// A temporary folder whose path leaves no room for the file's name: the
+// path is refused, never cut to another file's name, and a sweep says so.
+TEST_F(HarmonicsViewWindow, ATemporaryPathTooLongIsRefusedNotCut)
+{
+    // 235 to 245 characters: room for the folder, not for the file's name.
+    std::string longFolder = MakeTempFolder("longtemp");
+    while (longFolder.size() < 235) longFolder += "longfolder\\";
+    CreateFolderPath(longFolder.c_str());
+    ASSERT_NE(GetFileAttributesA(longFolder.c_str()), INVALID_FILE_ATTRIBUTES);
+    char saved[MAX_PATH] = "";
+    const DWORD savedLength = GetEnvironmentVariableA("TMP", saved, sizeof saved);
+    SetEnvironmentVariableA("TMP", longFolder.c_str());
+    HWND second = CreateWindowExA(0, "QvTandrelHarmonicsWClass", nullptr, WS_CHILD, 0, 0, 10, 10, frame_, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);  // builds the path as the view's start does
+    SetEnvironmentVariableA("TMP", savedLength ? saved : nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(InterHarmonicsTempPath, "");
+
+    CurrentHarmonicsJob.record.harmonicCount = 40;
+    HarmonicsCsvPath[0] = '\0';
+    InterHarmonicsFileLines = 30;
+    MessageBoxRecorder boxes;
+    SendMessageA(second, WM_COMMAND, kInterHarmonicsEndCommand, 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The inter-harmonics results could not be written to:\n" + longFolder +
+                                       "TandrelInterHarmonics.DAT (the path is too long)");
+    EXPECT_EQ(InterHarmonicsFileLines, 0);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((longFolder + "*.*").c_str(), &found);
+    int files = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    EXPECT_EQ(files, 0) << "a file was written under a cut name";
+    DestroyWindow(second);
 }
 
 // An instrument that answers its mode and then nothing: the download asks

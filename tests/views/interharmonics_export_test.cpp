@@ -160,6 +160,28 @@ TEST_F(InterHarmonicsExportTest, MissingFileOrExcelIsReportedAndTheJobEnds)
     }
 }
 
+// A line far longer than any the harmonics view writes (not its file, or a
+// damaged one) fills no cell: no number cut short, no text without end. The
+// next line still fills the next row.
+TEST_F(InterHarmonicsExportTest, AnOverlongLineFillsNoCell)
+{
+    CsvEuropeanFormat = false;
+    std::ofstream(path_) << std::string(200000, '7') << ",1,2,3,4,5,6,7,0\n"
+                         << "13,6.00000000E+01,9,9,9,9,9,9,0\n";
+    OfficeStandIn standIn;
+    Export(path_, 2);
+    EXPECT_EQ(reports_, (Lines{"status Preparing...", "status Exporting Pages...", "total 3", "step", "step", "finished"}));
+    Lines values;
+    for (const auto& line : OfficeStandIn::Calls(standIn.WaitForRecord())) {
+        const size_t range = line.find("Range(");
+        if (line.find(" | Value | PUT | ") == std::string::npos || range == std::string::npos) continue;
+        if (line.compare(range + 7, 2, "1:") == 0) continue;  // the headings
+        values.push_back(line.size() < 200 ? line.substr(range) : "a value of " + std::to_string(line.size()));
+    }
+    ASSERT_EQ(values.size(), 8u) << "row 2 stays empty, row 3 is filled: " << testing::PrintToString(values);
+    EXPECT_EQ(values[0], "Range(A3:A3) | Value | PUT | ARRAY(VARIANT 1x1 from 1,1)[[BSTR:\"13\"]]");
+}
+
 // A file that is there but cannot be opened (another program holds it)
 // fills no row, and the export ends without closing a file it never had.
 TEST_F(InterHarmonicsExportTest, FileThatCannotBeOpenedFillsNoRow)

@@ -32,6 +32,9 @@ const DWORD kSerialReadMs = 5;
 const size_t kMaxCommandLength = 65536;  // a runaway line is cut here
 const char kControlByte = 0x14;
 const char* const kLineEnd = "\r\n";
+// "DAV?" bits: an oscilloscope trace captured, a new reading made.
+constexpr int kTraceCaptured = 1;
+constexpr int kReadingMade = 4;
 
 std::string Lower(const std::string& text)
 {
@@ -181,7 +184,10 @@ struct Instrument::Impl {
     std::map<int, Instrument::ListEntry> multilogList;  // by position
     std::map<int, Instrument::OutputMap> outputMaps;    // by output number
     ScriptedAnswers status{{}, 0};
-    ScriptedAnswers dataAvailable{{}, 1};
+    std::optional<ScriptedAnswers> dataAvailable;  // scripted by a test; else the readings decide
+    bool triggered = false;                        // "*TRG" has captured an oscilloscope trace
+    DWORD measuringSince = GetTickCount();         // readings are made every period from here
+    std::optional<DWORD> lastReadAt;               // when the last reading's values were sent
     std::map<std::string, std::string> replies;
     std::function<std::optional<std::string>(const std::string&)> handler;
     ScopeScreen scopeScreen;
@@ -189,6 +195,8 @@ struct Instrument::Impl {
     int faultParam = 0;
     std::string faultText;
     int faultSpanMs = 0;
+    std::string faultCommand;  // empty: the fault answers every command
+    int faultTimes = 0;        // replies left to the fault; 0: no end
     std::string received;
     std::vector<std::string> commands;
     int controlBytes = 0;
@@ -248,6 +256,11 @@ struct Instrument::Impl {
     std::vector<double> NextReading();
     std::string ReadingLine(const std::vector<double>& values) const;
     int PeriodMs() const;
+    // With the lock held: the "DAV?" bits, 1 for a captured trace, 4 for a
+    // reading made since the last one was sent.
+    int DataAvailable() const;
+    // With the lock held: the fault that answers this command, counted as used.
+    Fault FaultFor(const std::string& command);
     // Sends the stream's readings that are due.
     void Stream(ReplyChannel& channel);
     // With the lock held: how many readings are due now, counted as gone.
@@ -282,7 +295,27 @@ std::vector<double> Instrument::Impl::NextReading()
     values.insert(values.end(), listed.begin(), listed.end());
     ++readingCount;
     sentReadings.push_back(values);
+    lastReadAt = GetTickCount();
     return values;
+}
+
+int Instrument::Impl::DataAvailable() const
+{
+    int bits = triggered ? kTraceCaptured : 0;
+    // Readings complete at the end of each period since the instrument began
+    // measuring; one is new when its period ended after the last one sent.
+    const DWORD period = static_cast<DWORD>(PeriodMs());
+    if (!lastReadAt || (GetTickCount() - measuringSince) / period > (*lastReadAt - measuringSince) / period)
+        bits |= kReadingMade;
+    return bits;
+}
+
+Fault Instrument::Impl::FaultFor(const std::string& command)
+{
+    if (fault == Fault::None || (!faultCommand.empty() && Lower(command) != Lower(faultCommand))) return Fault::None;
+    const Fault answering = fault;
+    if (faultTimes > 0 && --faultTimes == 0) fault = Fault::None;
+    return answering;
 }
 
 std::string Instrument::Impl::ReadingLine(const std::vector<double>& values) const
@@ -328,17 +361,19 @@ void Instrument::Impl::Stream(ReplyChannel& channel)
     {
         std::lock_guard<std::mutex> guard(lock);
         if (streamLeft <= 0 || !channel.Open()) return;
+        // A fault kept for one command's replies leaves the stream alone.
+        const Fault streaming = faultCommand.empty() ? fault : Fault::None;
         for (int due = TakeDueReadings(GetTickCount()); due > 0 && streamLeft > 0; --due) {
             --streamLeft;
-            if (fault == Fault::Silent) continue;
-            if (fault == Fault::HangUp) {
+            if (streaming == Fault::Silent) continue;
+            if (streaming == Fault::HangUp) {
                 streamLeft = 0;
                 hangUp = true;
-            } else if (fault == Fault::Garbage) {
+            } else if (streaming == Fault::Garbage) {
                 bytes += (faultText.empty() ? std::string("#%!?@&*") : faultText) + kLineEnd;
             } else {
                 std::string line = ReadingLine(NextReading());
-                if (fault == Fault::CutLine) line.resize(line.size() - 2);
+                if (streaming == Fault::CutLine) line.resize(line.size() - 2);
                 bytes += line;
             }
         }
@@ -397,7 +432,7 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
         std::lock_guard<std::mutex> guard(lock);
         commands.push_back(command);
         commandArrived.notify_all();
-        currentFault = fault;
+        currentFault = FaultFor(command);
         param = faultParam;
         span = faultSpanMs;
         text = faultText;
@@ -485,10 +520,15 @@ std::optional<std::string> Instrument::Impl::BuiltInReply(const std::string& com
     if (lower == "*idn?") return line(identity);
     if (auto shown = scopeScreen.Reply(lower, series)) return shown;
     if (lower == "version?") return line(versionReply);
-    if (lower == "*esr?" || lower == "dav?") {
-        int answer = (lower == "dav?" ? dataAvailable : status).Next();
+    if (lower == "*esr?" || (lower == "dav?" && dataAvailable)) {
+        int answer = (lower == "dav?" ? *dataAvailable : status).Next();
         if (answer == Instrument::kNoAnswer) return std::string();  // nothing at all
         return line(std::to_string(answer));
+    }
+    if (lower == "dav?") return line(std::to_string(DataAvailable()));
+    if (lower == "*trg") {
+        triggered = true;
+        return std::nullopt;
     }
     double fields[4];
     if (lower == "multil,0") {
@@ -842,7 +882,7 @@ void Instrument::ScriptStatus(const std::vector<int>& queue, int thereafter)
 void Instrument::ScriptDataAvailable(const std::vector<int>& queue, int thereafter)
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->dataAvailable = {{queue.begin(), queue.end()}, thereafter};
+    impl_->dataAvailable = ScriptedAnswers{{queue.begin(), queue.end()}, thereafter};
 }
 
 void Instrument::SetStoredProgram(int id, const std::string& name, const std::string& date)
@@ -896,6 +936,15 @@ void Instrument::SetFault(Fault fault, int faultParam, const std::string& faultT
     impl_->faultParam = faultParam;
     impl_->faultText = faultText;
     impl_->faultSpanMs = faultSpanMs;
+    impl_->faultCommand.clear();
+    impl_->faultTimes = 0;
+}
+
+void Instrument::LimitFault(const std::string& command, int times)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->faultCommand = command;
+    impl_->faultTimes = times > 0 ? times : 0;
 }
 
 std::string Instrument::Received() const

@@ -159,7 +159,13 @@ public:
     // 1 means busy, anything else refused.
     static constexpr int kNoAnswer = -1;
     void ScriptStatus(const std::vector<int>& queue, int thereafter = 0);
-    // Answers to "DAV?" (readings ready), the same way; the default is 1.
+    // Answers to "DAV?", as an instrument gives them: bit value 4 while a
+    // reading has been made since the last one sent ("MULTI#?" or a stream;
+    // readings are made one per period of settings 13 and 12, as a stream
+    // sends them, and one counts as made before any was sent), bit value 1
+    // once "*TRG" has captured an oscilloscope trace; a harmonics sweep
+    // answers for itself (see HarmonicValue). Scripted answers instead take
+    // the queue, then `thereafter`, as the status answers do.
     void ScriptDataAvailable(const std::vector<int>& queue, int thereafter = 1);
 
     // Stored programs ("progra,..."): "progra,store,%d" keeps a copy of the
@@ -218,9 +224,13 @@ public:
     int HarmonicsPasses() const;
     int SweepsRead() const;
 
-    // Misbehaviour.
+    // Misbehaviour: the fault answers every command and every stream line.
     void SetFault(Fault fault, int faultParam = 0, const std::string& faultText = std::string(),
                   int faultSpanMs = 0);
+    // Keeps the fault that SetFault set to the replies to one command (in
+    // either case; streams then behave) and, with `times` above 0, to its
+    // next `times` replies, after which the instrument behaves again.
+    void LimitFault(const std::string& command, int times = 0);
 
     // What was received: every byte as it came (0x14 bytes and the NUL after
     // each LAN command included), and the command lines (without "\n", NUL

@@ -1,6 +1,8 @@
 // kzbsim.exe: simulated KZB instruments for trying Pellucor without hardware.
 //   kzbsim --demo                          four LAN instruments on 127.0.0.1-4
 //                                          and one on COM15 (program side COM5)
+//   kzbsim --demo --net 127.a.b --com COMx the same bench on 127.a.b.1-4 and at
+//                                          the instrument end COMx of a pair
 //   kzbsim --ip A --series N [--com COMx]  one instrument (--ip or --com or both)
 // Runs until killed or interrupted.
 #include <cstdio>
@@ -38,7 +40,7 @@ BOOL WINAPI OnConsoleEvent(DWORD)
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: kzbsim --demo\n"
+                 "usage: kzbsim --demo [--net 127.a.b] [--com COMx]\n"
                  "       kzbsim [--ip A] [--com COMx] [--series N] [--serial S]\n"
                  "series codes: 1 KZB61, 2 KZB62, 3 KZB63, 4 KZB65, 5 KZB68, 6 KZB8, 16 KZB64\n");
 }
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
     std::vector<Served> wanted;
     Served one{"", "", 5, "123456"};
     bool demo = false;
+    std::string net;  // the demo's first three address bytes, when not 127.0.0
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -57,6 +60,8 @@ int main(int argc, char** argv)
             demo = true;
         } else if (arg == "--ip" && hasValue) {
             one.ip = argv[++i];
+        } else if (arg == "--net" && hasValue) {
+            net = argv[++i];
         } else if (arg == "--com" && hasValue) {
             one.com = argv[++i];
         } else if (arg == "--series" && hasValue) {
@@ -69,7 +74,13 @@ int main(int argc, char** argv)
         }
     }
     if (demo) {
+        // A bench of its own beside another (a test's, say) keeps its series
+        // and serial numbers and moves only where it is reached.
         wanted.assign(std::begin(kDemo), std::end(kDemo));
+        for (Served& s : wanted) {
+            if (!s.ip.empty() && !net.empty()) s.ip = net + s.ip.substr(s.ip.rfind('.'));
+            if (!s.com.empty() && !one.com.empty()) s.com = one.com;
+        }
     } else if (!one.ip.empty() || !one.com.empty()) {
         wanted.push_back(one);
     } else {

@@ -33,14 +33,9 @@ void FillCell(IDispatch* sheet, int column, int row, const char* text)
     ReleaseDispatch(cell);
 }
 
-// The next line of the file without its line feed; false at the end.
-bool ReadLine(FILE* file, std::string& line)
-{
-    line.clear();
-    int c;
-    while ((c = std::fgetc(file)) != EOF && c != '\n') line += static_cast<char>(c);
-    return c != EOF || !line.empty();
-}
+// A line of the file the harmonics view writes holds nine numbers, well
+// under this; a longer one is not from that file.
+constexpr size_t kMaxLineLength = 1024;
 
 std::vector<std::string> SplitFields(const std::string& line)
 {
@@ -50,6 +45,28 @@ std::vector<std::string> SplitFields(const std::string& line)
         fields.push_back(line.substr(start, comma - start));
     fields.push_back(line.substr(start));
     return fields;
+}
+
+// The fields of the next line of the file (up to its line feed); none, and
+// false, at the end. A line longer than kMaxLineLength is passed over to its
+// end and gives no field, so that its row stays empty rather than holding a
+// number cut short, and the rows after it still get their own lines.
+bool ReadFields(FILE* file, std::vector<std::string>& fields)
+{
+    fields.clear();
+    std::string line;
+    bool any = false, tooLong = false;
+    int c;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') {
+        any = true;
+        if (line.size() < kMaxLineLength)
+            line += static_cast<char>(c);
+        else
+            tooLong = true;
+    }
+    if (c == EOF && !any) return false;
+    if (!tooLong) fields = SplitFields(line);
+    return true;
 }
 
 }  // namespace
@@ -64,7 +81,9 @@ void ExportInterHarmonicsWorker(HWND owner, const char* path, int lineCount, con
     auto say = [&](InterHarmonicsReport what, LPARAM lParam) {
         if (report) report(what, lParam);
     };
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+    // No lines: no sweep has been written out whole, whatever file an
+    // earlier one left.
+    if (lineCount < 1 || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
         Report(owner, "No results to pass to Excel yet");
         say(InterHarmonicsReport::Finished, 0);
         return;
@@ -93,10 +112,9 @@ void ExportInterHarmonicsWorker(HWND owner, const char* path, int lineCount, con
     say(InterHarmonicsReport::Status, reinterpret_cast<LPARAM>("Exporting Pages..."));
     say(InterHarmonicsReport::Total, lineCount + 1);
     const bool decimalComma = CsvEuropeanFormat;
-    std::string line;
     for (int row = 2; row <= lineCount + 1; ++row) {
         std::vector<std::string> fields;
-        if (file && ReadLine(file, line)) fields = SplitFields(line);
+        if (file) ReadFields(file, fields);
         IDispatch* whole = GetExcelRange(sheet, 1, row, kColumns, row);
         SetRangeBorderWeight(whole, 1);
         SetRangeLineStyle(whole, 1);
@@ -123,7 +141,9 @@ void ExportInterHarmonicsWorker(HWND owner, const char* path, int lineCount, con
 namespace {
 
 // The one export job of the program: an export starts only from the
-// user-interface thread and runs modally.
+// user-interface thread and runs modally over the main window, which takes
+// no input meanwhile. A second start while one runs is refused, so that
+// its record stays the running export's.
 struct InterHarmonicsJob {
     char path[260];
     int lineCount;
@@ -131,6 +151,7 @@ struct InterHarmonicsJob {
 };
 InterHarmonicsJob TheJob;
 ProgressJob TheProgressJob;
+bool Exporting = false;
 
 unsigned __stdcall RunInterHarmonicsExport(void* progressJob)
 {
@@ -152,11 +173,14 @@ unsigned __stdcall RunInterHarmonicsExport(void* progressJob)
 
 void ExportInterHarmonicsToExcel(HWND owner, const char* path, int lineCount)
 {
+    if (Exporting) return;
+    Exporting = true;
     std::snprintf(TheJob.path, sizeof(TheJob.path), "%s", path);
     TheJob.lineCount = lineCount;
     TheJob.owner = owner;
     TheProgressJob = ProgressJob{};
     TheProgressJob.worker = RunInterHarmonicsExport;
     TheProgressJob.data = &TheJob;
-    RunProgressJob(nullptr, TheProgressJob);
+    RunProgressJob(owner ? GetAncestor(owner, GA_ROOT) : nullptr, TheProgressJob);
+    Exporting = false;
 }

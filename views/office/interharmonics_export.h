@@ -24,10 +24,13 @@ std::string InterHarmonicsCellText(const std::string& field, bool decimalComma);
 
 // Writes lines 1 to lineCount of the file into rows 2 to lineCount + 1 under
 // the heading row, reporting status texts, the total, one step per row and
-// the end. Failures are reported under "Excel Export Error" over owner.
+// the end. A missing file, or no lines, is "No results to pass to Excel yet";
+// failures are reported under "Excel Export Error" over owner. A line far
+// longer than the file's own fills no cell of its row.
 void ExportInterHarmonicsWorker(HWND owner, const char* path, int lineCount, const InterHarmonicsReporter& report);
 
-// Runs the export as the progress dialog's job (modal, without a parent
-// window): status "Exporting...", then the worker reporting to the dialog.
-// Returns when the dialog has closed.
+// Runs the export as the progress dialog's job, modal over owner's main
+// window: status "Exporting...", then the worker reporting to the dialog.
+// Returns when the dialog has closed; at once, doing nothing, while an
+// export already runs.
 void ExportInterHarmonicsToExcel(HWND owner, const char* path, int lineCount);
