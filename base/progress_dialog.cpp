@@ -4,6 +4,7 @@
 #include <process.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "base/seams.h"
@@ -25,6 +26,7 @@ constexpr UINT kEndCheckMs = 20;
 // The longest the dialog waits for the job's threads to end: after the
 // worker's report, and when the dialog goes without one.
 constexpr uint64_t kThreadWaitMs = 10000;
+std::atomic<uint64_t> ThreadWaitMs{kThreadWaitMs};
 constexpr char kStartFailedText[] = "Unable to start the job";
 
 // A dialog's own state, kept with its window: a second progress dialog
@@ -100,7 +102,7 @@ void Finish(HWND dialog, ProgressDialogState& state)
 {
     if (!state.finishing) {
         state.finishing = true;
-        state.waitEndMs = GetProgressClockMs() + kThreadWaitMs;
+        state.waitEndMs = GetProgressClockMs() + ThreadWaitMs.load();
     }
     EndWhenThreadsHaveEnded(dialog, state);
 }
@@ -170,7 +172,7 @@ void OnDestroy(HWND dialog)
     // Only when the dialog goes without its kProgressFinished (the program
     // ends) is a thread still running here: the threads still get the job,
     // so they are waited for, but not without end.
-    const uint64_t endMs = GetProgressClockMs() + kThreadWaitMs;
+    const uint64_t endMs = GetProgressClockMs() + ThreadWaitMs.load();
     if (state->job) WaitAndClose(state->job->workerThread, endMs);
     WaitAndClose(state->cancelThread, endMs);
     delete state;
@@ -300,6 +302,8 @@ INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return FALSE;
     }
 }
+
+void SetProgressThreadWait(uint64_t milliseconds) { ThreadWaitMs = milliseconds ? milliseconds : kThreadWaitMs; }
 
 void SetProgressThreadStarter(ProgressThreadStarter starter) { ThreadStarter() = std::move(starter); }
 

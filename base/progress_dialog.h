@@ -86,6 +86,11 @@ LRESULT HandleProgressCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 using ProgressThreadStarter = std::function<HANDLE(ProgressThreadProc worker, void* job)>;
 void SetProgressThreadStarter(ProgressThreadStarter starter);
 
+// Tests only: how long the dialog waits for the job's threads to end (10 s;
+// 0 puts that back), so that a test of a thread that never ends need not
+// wait the whole of it.
+void SetProgressThreadWait(uint64_t milliseconds);
+
 // Runs the job behind the progress dialog (template 178) over owner.
 INT_PTR RunProgressJob(HWND owner, ProgressJob& job);
 

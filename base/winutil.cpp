@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/strings.h"
 
@@ -341,6 +342,8 @@ void SetMenuItemsGreyed(HWND window, const UINT* items, size_t count, bool greye
 
 std::string SystemErrorText(DWORD error)
 {
+    if (error == kNotADiskFileError)
+        return "It is a device or a pipe, not a file on a disk, so nothing was written to it.";
     char* text = nullptr;
     const DWORD length =
         FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

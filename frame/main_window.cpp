@@ -295,7 +295,7 @@ LRESULT OnEndSession(HWND window, WPARAM ending)
     SessionEnded = Closing = true;
     EndJobsBeforeClosing(window);  // nobody is left to read why one has not ended
     const bool keep = ResultsUnsaved != 0;
-    if (keep) SalvageMemoryRows();
+    if (keep) SalvageMemoryRows(window);
     CloseProgram(window, keep);
     return 0;
 }

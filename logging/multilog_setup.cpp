@@ -1,6 +1,7 @@
 #include "logging/multilog_setup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "base/settings.h"
@@ -11,6 +12,8 @@
 #include "logging/run_state.h"
 
 namespace {
+
+std::atomic<uint32_t> BusyPatienceMs{kBusyPatienceMs};
 
 constexpr int kLineTries = 3;
 constexpr uint32_t kRetryDrainMs = 100;
@@ -52,7 +55,7 @@ int AwaitStatus(InstrumentSlot& slot, uint64_t sentAt, const SetupStopCheck& sto
             return kSetupNoReply;
         }
         if (value != kStatusBusy) return value;
-        if (GetTimeMs() - sentAt >= kBusyPatienceMs) return kSetupStillBusy;
+        if (GetTimeMs() - sentAt >= BusyPatienceMs.load()) return kSetupStillBusy;
         Sleep(kBusyPollMs);
     }
 }
@@ -92,6 +95,16 @@ bool UsesInstrumentTimeItem()
     uint32_t series = InstrumentSlots[0].seriesCode;
     if (series == SeriesKzb62 || series == SeriesKzb63) return false;
     return InstrumentTimeStamps || HighSpeedMode;
+}
+
+bool InstrumentAnswers(int slotIndex)
+{
+    InstrumentSlot* slot = SlotAt(slotIndex);
+    if (!slot) return false;
+    SendCommand("*ESR?\n", *slot);  // the answer's value is not used
+    char cleared[kClearingReplySize];
+    ReceiveReply(cleared, sizeof cleared, *slot);
+    return cleared[0] != '\0';
 }
 
 int SendMultilogItem(int32_t code, int32_t phase, int32_t position, int slotIndex,
@@ -135,10 +148,7 @@ int SendMultilogSetup(int slotIndex, const SetupStopCheck& stopRequested)
     const MultilogRecord& record = MultilogRecords[slotIndex];
 
     SendCommand("SUSPEN,ON\n", *slot);
-    SendCommand("*ESR?\n", *slot);  // clears the event status; the answer is not used
-    char cleared[kClearingReplySize];
-    ReceiveReply(cleared, sizeof cleared, *slot);
-    if (cleared[0] == '\0') {
+    if (!InstrumentAnswers(slotIndex)) {
         // Nothing within the reply time-out: a silent instrument, given up
         // at once rather than after the tries of every line and the data
         // wait. Its front panel is released in case it hears.
@@ -181,3 +191,5 @@ int SendMultilogSetup(int slotIndex, const SetupStopCheck& stopRequested)
     WaitForData(*slot, stopRequested);
     return r;
 }
+
+void SetBusyPatience(uint32_t milliseconds) { BusyPatienceMs = milliseconds ? milliseconds : kBusyPatienceMs; }

@@ -29,6 +29,9 @@ constexpr int kSetupStillBusy = 1;   // the instrument stayed busy past kBusyPat
 // The link waits as long for any single reply; an instrument that has not
 // settled by then is no more use to the run than one that does not answer.
 constexpr uint32_t kBusyPatienceMs = 5000;
+// Tests only: the patience in use (kBusyPatienceMs; 0 puts that back), so
+// that a test of an instrument busy for ever need not wait the whole of it.
+void SetBusyPatience(uint32_t milliseconds);
 // The pause before asking a busy instrument again.
 constexpr uint32_t kBusyPollMs = 10;
 
@@ -42,6 +45,12 @@ using SetupStopCheck = std::function<bool()>;
 // and InstrumentTimeStamps or HighSpeedMode is set). The poll loops decide
 // the same way.
 bool UsesInstrumentTimeItem();
+
+// Whether the instrument of InstrumentSlots[slotIndex] (its link open)
+// answers at all: "*ESR?" (which clears its event status and changes nothing
+// else), its answer read within the link's reply time-out. The set-up's
+// first query; a run whose list is already on the instrument asks it alone.
+bool InstrumentAnswers(int slotIndex);
 
 // Loads MultilogRecords[slotIndex] onto the instrument of InstrumentSlots
 // [slotIndex] (its link open). Returns kSetupAccepted when every line was

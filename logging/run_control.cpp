@@ -50,6 +50,7 @@ const char* const kIndependentWiringCaption = "Warning: Independant Wiring";
 namespace {
 
 constexpr uint32_t kRunReplyTimeoutMs = 5000;
+std::atomic<uint32_t> RunReplyTimeoutMs{kRunReplyTimeoutMs};
 constexpr uint32_t kStreamReplyTimeoutMs = 500;
 constexpr uint32_t kStopReplyTimeoutMs = 100;
 constexpr uint32_t kStopDrainMs = 500;
@@ -126,6 +127,13 @@ bool PrepareInstrument(LoggingRunParams& run, int k)
             const RunFailure reason = result == kSetupNoReply ? RunFailure::NoAnswer : RunFailure::ListRefused;
             if (RunGoesOn()) PostRunReport(run.resultsWindow, kRunFailedCommand, RunFailureCode(reason, k));
         }
+    } else if (!InstrumentAnswers(k)) {
+        // The list is still on the instrument from the run before, but the
+        // instrument may have been switched off since: asked once, as the
+        // set-up would ask it, it is named now rather than waited for by a
+        // run that logs nothing.
+        ok = false;
+        if (RunGoesOn()) PostRunReport(run.resultsWindow, kRunFailedCommand, RunFailureCode(RunFailure::NoAnswer, k));
     }
     if (FastRun(run)) SendFastBlock("fast,on\n", kFastOnLines);
     if (HighSpeedMode.load() && k == 0) {
@@ -145,7 +153,7 @@ bool PrepareInstrument(LoggingRunParams& run, int k)
         }
     }
     if (IntegratesItself(record)) SendCommand("START\n", slot);
-    SetReplyTimeout(kRunReplyTimeoutMs, slot);
+    SetReplyTimeout(RunReplyTimeoutMs.load(), slot);
     return ok;
 }
 
@@ -162,7 +170,7 @@ void StopSequence(LoggingRunParams& run)
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Connected(k)) continue;
         InstrumentSlot& slot = InstrumentSlots[k];
-        SetReplyTimeout(kRunReplyTimeoutMs, slot);
+        SetReplyTimeout(RunReplyTimeoutMs.load(), slot);
         if (FastRun(run)) SendFastBlock("fast,off\n", kFastOffLines);
         if (slot.linkOpen) {
             if (MultilogRecords[k].integratedCount > 0) SendCommand("stop\n", slot);
@@ -172,6 +180,11 @@ void StopSequence(LoggingRunParams& run)
             }
             SetReplyTimeout(kStopReplyTimeoutMs, slot);
             DrainInput(slot, kStopDrainMs);
+            // The LAN's reply time-out holds for every LAN link until it is
+            // set again: the drain's short one would make the next exchange
+            // (the next start's first question, say) give up on an instrument
+            // that answers in the usual time.
+            SetReplyTimeout(RunReplyTimeoutMs.load(), slot);
         }
         ControlLink(LinkClose, slot);
     }
@@ -596,3 +609,5 @@ bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, i
     return StartMeasurementThread(owner, resultsWindow, plan.interval, plan.timed, plan.freeze, RunEquationCount(),
                                   autoAppendSeconds, std::move(startAutoAppend), true);
 }
+
+void SetRunReplyTimeout(uint32_t milliseconds) { RunReplyTimeoutMs = milliseconds ? milliseconds : kRunReplyTimeoutMs; }

@@ -202,3 +202,8 @@ void StopScheduledTest();
 // Returns whether the thread started.
 bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, int32_t autoAppendSeconds,
                      std::function<void(int32_t)> startAutoAppend);
+
+// Tests only: how long a run waits for each reply of an instrument (5 s;
+// 0 puts that back), so that a test of a silent instrument need not wait
+// the whole of it.
+void SetRunReplyTimeout(uint32_t milliseconds);

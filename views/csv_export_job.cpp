@@ -109,7 +109,7 @@ CsvExportOutcome SaveResultsAsCsvWithProgress(HWND view, const char* path)
     const std::string target = path ? path : "";
     CsvExportOutcome outcome;
     if (HighSpeedMode.load()) {
-        const int64_t count = MemoryRows ? std::min<int64_t>(ResultListLineCount(), MemoryRowCapacity) : 0;
+        const int64_t count = ListedMemoryRowCount();
         const std::vector<ResultRow*> rows(MemoryRows, MemoryRows + count);
         outcome = ExportCsvWithProgress(owner, target, {}, rows.empty() ? nullptr : rows.data(), count);
     } else {

@@ -36,6 +36,7 @@ constexpr int kFrequencyStepSetting = 68;
 constexpr uint32_t kShortTimeoutMs = 200;
 constexpr uint32_t kNormalTimeoutMs = 5000;
 constexpr uint32_t kWorkerTimeoutMs = 10000;
+std::atomic<uint32_t> WorkerTimeoutMs{kWorkerTimeoutMs};
 constexpr uint32_t kDistortionTimeoutMs = 500;
 constexpr uint32_t kDrainMs = 100;
 constexpr int kDistortionValues = 834;
@@ -134,7 +135,7 @@ Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
                 ApplyDistortionReply(nullptr, record.blocks[6], values.data(), count);
             }
         }
-        SetReplyTimeout(kWorkerTimeoutMs, slot);
+        SetReplyTimeout(WorkerTimeoutMs.load(), slot);
     }
     Post(job, kHarmonicsPassCommand);
     return Turn::Done;
@@ -231,7 +232,7 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
         failure = HarmonicsNoLink;
     } else {
         linkOpened = true;
-        SetReplyTimeout(kWorkerTimeoutMs, slot);
+        SetReplyTimeout(WorkerTimeoutMs.load(), slot);
         SendCommand(kControlByteText, slot);
         DrainInput(slot, kDrainMs);
         failure = ReadDownloadSettings(job, slot);
@@ -395,3 +396,5 @@ void ToggleHarmonicsDownload(HWND view)
     }
     ShowThreadFailed(view);
 }
+
+void SetHarmonicsReplyTimeout(uint32_t milliseconds) { WorkerTimeoutMs = milliseconds ? milliseconds : kWorkerTimeoutMs; }

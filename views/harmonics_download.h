@@ -61,6 +61,11 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob);
 // START/STOP of the view (user-interface thread).
 void ToggleHarmonicsDownload(HWND view);
 
+// Tests only: how long the worker waits for each reply of the instrument
+// (10 s; 0 puts that back), so that a test of a silent instrument need not
+// wait the whole of it.
+void SetHarmonicsReplyTimeout(uint32_t milliseconds);
+
 // Ends a running passes download as STOP would, for closing the program,
 // waiting at most timeoutMs for its worker (the window's messages handled
 // meanwhile when window is given). False, the worker's handle kept, while

@@ -3,10 +3,12 @@
 #include "views/harmonics_view.h"
 
 #include <commctrl.h>
+#include <share.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "base/disk_file.h"
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/settings.h"
@@ -325,7 +327,8 @@ namespace {
 bool WriteWholeFile(const char* path, const std::string& text)
 {
     bool written = false;
-    if (FILE* file = std::fopen(path, "w")) {
+    // The CSV file's path comes from a dialog: only a file on a disk.
+    if (FILE* file = OpenDiskFile(path, "w", _SH_DENYNO)) {
         written = std::fputs(text.c_str(), file) >= 0;
         written = std::fclose(file) == 0 && written;
     }
@@ -409,7 +412,7 @@ void AppendHarmonicsCsvRow()
     GetLocalTime(&now);
     const std::string rows =
         HarmonicsCsvRows(ShownRecord(), {CurrentHarmonicsComputation(), CsvEuropeanFormat}, now, TimeBasedHarmonicsCsv);
-    if (FILE* file = std::fopen(HarmonicsCsvPath, "a")) {
+    if (FILE* file = OpenDiskFile(HarmonicsCsvPath, "a", _SH_DENYNO)) {
         std::fputs(rows.c_str(), file);
         std::fclose(file);
     }
@@ -420,7 +423,7 @@ void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count)
     char name[kHarmonicsPathSize + 1] = "";
     if (g_view) GetEditLine(GetDlgItem(g_view, kHarmonicsCsvEdit), name, kHarmonicsPathSize);
     if (size > 0) path[0] = '\0';
-    FILE* file = name[0] ? std::fopen(name, "w") : nullptr;
+    FILE* file = name[0] ? OpenDiskFile(name, "w", _SH_DENYNO) : nullptr;
     if (!file) {
         ShowMessageBox(owner, "Please choose a valid filename for CSV logging", kProductCaption, MB_ICONINFORMATION);
         return;

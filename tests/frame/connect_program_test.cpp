@@ -19,7 +19,9 @@
 #include "link/connect_ids.h"
 #include "link/lan.h"
 #include "link/link.h"
-#include "program_driver.h"
+#include "resources/resource_ids.h"
+#include "support/press.h"
+#include "support/program.h"
 #include "support/test_env.h"
 
 namespace {
@@ -41,16 +43,6 @@ const Bench kBench[kSlotCount] = {
     {SeriesKzb62, "200003", true, 2},
     {SeriesKzb64, "200004", true, 3},
 };
-
-// Waits until the instrument has received nothing new for a while, so that
-// the last commands of an exchange are in.
-void WaitForQuiet(const kzbsim::Instrument& sim)
-{
-    for (size_t seen = 0; seen != sim.Commands().size();) {
-        seen = sim.Commands().size();
-        Sleep(500);
-    }
-}
 
 bool IsValueWrite(const std::string& command) { return std::regex_match(command, std::regex("config,[0-9]+,.*")); }
 
@@ -75,7 +67,7 @@ Texts ReferenceRead(int series, const std::string& ip)
     slot->phaseCount = 3;
     std::unique_ptr<instrument_config> config = kzbsim::NewProgramConfig(series);
     EXPECT_TRUE(config->ReadFromInstrument(*slot, true));
-    WaitForQuiet(sim);
+    WaitForQuiet({&sim});
     return sim.Commands();
 }
 
@@ -84,10 +76,9 @@ protected:
     void SetUp() override
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
         // The program keeps its settings in a folder of this test's own.
-        appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("connect-program"));
-        iniPath_ = appData_->DataFolder() + "Tandrel.ini";
+        folders_ = std::make_unique<ProgramFolders>(MakeTempFolder("connect-program"));
+        iniPath_ = folders_->DataFolder() + "Tandrel.ini";
 
         for (int k = 0; k < kSlotCount; ++k) {
             const Bench& b = kBench[k];
@@ -109,7 +100,6 @@ protected:
         program_.Stop();
         for (auto& sim : sims_)
             if (sim) sim->Stop();
-        appData_.reset();
     }
 
     // An instrument of the bench as the connection dialog names it.
@@ -155,13 +145,13 @@ protected:
 
     RunningProgram program_;
     std::unique_ptr<kzbsim::Instrument> sims_[kSlotCount];
-    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::unique_ptr<ProgramFolders> folders_;
     std::string iniPath_;
 };
 
 TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
 {
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     HWND dialog = nullptr;
     ASSERT_TRUE(OpenConnectionDialog(program_, dialog));
     std::vector<DialogInstrument> bench;
@@ -192,6 +182,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
 
     // The exact connect conversation of each instrument.
     const Texts identify = {"*IDN?", "version?", "STOP"};
+    WaitForQuiet({sims_[0].get(), sims_[1].get(), sims_[2].get(), sims_[3].get()});
     for (int k = 0; k < kSlotCount; ++k) {
         SCOPED_TRACE(k + 1);
         const Texts read = ReferenceRead(kBench[k].series, TestIpAddress(TestGroup::Frame, 70 + k));
@@ -203,7 +194,6 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
             expected.push_back("STOP");
         }
         expected.insert(expected.end(), read.begin(), read.end());
-        WaitForQuiet(*sims_[k]);
         Texts commands = Commands(k);
         // Instrument 1 is the current one: the main window then puts it into
         // the mode of its view.
@@ -225,7 +215,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
         ASSERT_TRUE(PressAndWait(program_.Control(12001 + k)));
         sims_[k]->ClearReceived();
         ASSERT_TRUE(PressAndWait(program_.Control(12009)));
-        WaitForQuiet(*sims_[k]);
+        WaitForQuiet({sims_[k].get()});
         EXPECT_FALSE(Commands(k).empty());
         EXPECT_EQ(ValueWrites(k), 0);
     }
@@ -276,7 +266,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 99);
     ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_SAVE)));
     ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_DELETE)));
-    WaitForQuiet(*sims_[0]);
+    WaitForQuiet({sims_[0].get()});
     EXPECT_EQ(Commands(0), Texts{"progra,files?"}) << "nothing is stored or deleted without a selection";
     // Program 3: the third row (a refill after Save or Delete clears it).
     auto selectThird = [list] { return PressKeys(list, {VK_HOME, VK_DOWN, VK_DOWN}); };
@@ -294,7 +284,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     EXPECT_TRUE(WaitUntil(readAfterRecall, 60000)) << "the main window reads the recalled configuration";
     ASSERT_FALSE(Commands(0).empty());
     EXPECT_EQ(Commands(0).front(), "progra,recall,3");
-    WaitForQuiet(*sims_[0]);
+    WaitForQuiet({sims_[0].get()});
     ASSERT_TRUE(selectThird());
     ASSERT_TRUE(PressAndWait(GetDlgItem(programs, IDC_PROGRAMS_DELETE)));
     EXPECT_TRUE(WaitUntil([&] { return stored().empty(); }, 30000));
@@ -307,7 +297,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
 
     // A restart shows the saved connection settings.
     ASSERT_TRUE(program_.Close());
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     EXPECT_EQ(TextOf(program_.main), "Pellucor v3_2e");
     ASSERT_TRUE(OpenConnectionDialog(program_, dialog));
     EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + 3), BM_GETCHECK, 0, 0), BST_CHECKED);

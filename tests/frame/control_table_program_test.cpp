@@ -269,9 +269,7 @@ const MenuRow kMenuRows[] = {
 constexpr int kWatts = 2;
 const std::vector<SelectionItems> kSelections = {{{kWatts, PhasePh1}}, {{kWatts, PhasePh1}}};
 
-// The measure view's controls pressed here, by their labels.
-constexpr int kMultilog = 14025, kRunButton = 14034, kInstrumentInterval = 14038, kSoftwareInterval = 14039,
-              kInterval = 14040, kAutoAppend = 14046, kCsvDirect = 14051, kHighSpeed = 14066;
+// The measure view's data-mode radios and view buttons, in order.
 constexpr int kDataModeRadio[5] = {14054, 14055, 14056, 14057, 14058};
 constexpr int kViewButton[3] = {14030, 14031, 14032};
 
@@ -292,7 +290,7 @@ protected:
         Connect(4);
         ASSERT_FALSE(HasFatalFailure());
         for (bool& c : live.connected) c = true;
-        ASSERT_TRUE(PressControl(kMultilog));
+        ASSERT_TRUE(PressControl(kMultilogButton));
         ASSERT_TRUE(ChooseInSelectionDialog(program_, kSelections));
         live.selection[0] = live.selection[1] = true;
     }
@@ -382,8 +380,11 @@ protected:
                             " is not the one bold button (fonts " + std::to_string(fonts[0]) + ", " +
                             std::to_string(fonts[1]) + ", " + std::to_string(fonts[2]) +
                             "); the rule: the button of the view mode is bold");
+        // The whole menu bar at once: the program's menus are read inside
+        // its process, once for every row.
+        const MenuBar menus = ReadMenuBar(program_.main);
         for (const MenuRow& row : kMenuRows) {
-            const int state = MenuCommandState(program_.main, row.command);
+            const int state = menus.State(row.command);
             const std::string what = std::string("menu item ") + row.item;
             if (state < 0)
                 found.push_back(what + " is not in the menu");
@@ -413,20 +414,10 @@ protected:
     // holds the selections (here one value of each instrument listed).
     void LeaveHeaderOfLastRun(const bool listed[4])
     {
-        struct Selections {
-            MultilogRecord records[kMultilogSlotCount];
-        };
-        auto selections = std::make_unique<Selections>();
-        for (int k = 0; k < kMultilogSlotCount; ++k) {
-            if (!listed[k]) continue;
-            selections->records[k].itemCount = 1;
-            selections->records[k].items[0] = {kWatts, PhasePh1};
-        }
-        const ResultsFileHeader header = MakeResultsFileHeader(selections->records, false);
-        FILE* file = std::fopen(results_.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(std::fwrite(&header, sizeof header, 1, file), 1u);
-        std::fclose(file);
+        std::vector<SelectionItems> lists(4);
+        for (int k = 0; k < 4; ++k)
+            if (listed[k]) lists[k] = {{kWatts, PhasePh1}};
+        ASSERT_TRUE(WriteResultsHeaderOnly(results_, lists));
     }
 };
 
@@ -464,7 +455,7 @@ TEST_F(ControlTableProgramTest, EveryDataModeWhileIdle)
     for (bool& c : live.connected) c = true;
     ExpectControlsFollow(live, "connected without a selection");
 
-    ASSERT_TRUE(PressControl(kMultilog));
+    ASSERT_TRUE(PressControl(kMultilogButton));
     ASSERT_TRUE(ChooseInSelectionDialog(program_, kSelections));
     live.selection[0] = live.selection[1] = true;
     ExpectControlsFollow(live, "\"Log real time table\" with selections");
@@ -473,22 +464,22 @@ TEST_F(ControlTableProgramTest, EveryDataModeWhileIdle)
 
     ChooseDataMode(live, 0);
     ExpectControlsFollow(live, "\"Manual log\"");
-    ASSERT_TRUE(TickControl(kAutoAppend));
-    ASSERT_TRUE(TickControl(kCsvDirect));
+    ASSERT_TRUE(TickControl(kAutoAppendCheck));
+    ASSERT_TRUE(TickControl(kDirectCsvCheck));
     live.autoAppend = live.csvDirect = true;
     ExpectControlsFollow(live, "\"Manual log\" with \"Auto Append?\" and \"Log direct to .CSV?\" ticked");
-    ASSERT_TRUE(TickControl(kAutoAppend, false));
-    ASSERT_TRUE(TickControl(kCsvDirect, false));
+    ASSERT_TRUE(TickControl(kAutoAppendCheck, false));
+    ASSERT_TRUE(TickControl(kDirectCsvCheck, false));
     live.autoAppend = live.csvDirect = false;
 
     ChooseDataMode(live, 2);
     ExpectControlsFollow(live, "\"Scheduled testing\"");
     ChooseDataMode(live, 3);
     ExpectControlsFollow(live, "\"Direct log to .CSV\"");
-    ASSERT_TRUE(TickControl(kInstrumentInterval));
+    ASSERT_TRUE(TickControl(kInstrumentRadio));
     live.software = false;
     ExpectControlsFollow(live, "\"Direct log to .CSV\" at the instruments' interval");
-    ASSERT_TRUE(TickControl(kSoftwareInterval));
+    ASSERT_TRUE(TickControl(kSoftwareRadio));
     live.software = true;
     ChooseDataMode(live, 4);
     ExpectControlsFollow(live, "\"Overwrite .CSV\"");
@@ -502,7 +493,7 @@ TEST_F(ControlTableProgramTest, EveryDataModeWhileIdle)
         ExpectControlsFollow(live, ("instrument " + std::to_string(k + 1) + " the current one").c_str());
     }
 
-    ASSERT_TRUE(PressControl(kMultilog));
+    ASSERT_TRUE(PressControl(kMultilogButton));
     ASSERT_TRUE(ChooseInSelectionDialog(program_, {{}, {}}));
     live.selection[0] = live.selection[1] = false;
     ExpectControlsFollow(live, "both selections emptied again");
@@ -513,7 +504,7 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     Live live;
     StartConnectAndChoose(live);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(TypeInto(kInterval, "1"));
+    ASSERT_TRUE(TypeInto(kIntervalField, "1"));
 
     StartRun(live, "STOP");
     ExpectControlsFollow(live, "a timed run in \"Log real time table\"");
@@ -526,20 +517,20 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     PressView(live, 0);
 
     ChooseDataMode(live, 0);
-    ASSERT_TRUE(TickControl(kAutoAppend));
+    ASSERT_TRUE(TickControl(kAutoAppendCheck));
     live.autoAppend = true;
     StartRun(live, "PAUSE");
     ExpectControlsFollow(live, "a manual log running, appending by itself");
     EndRun(live);
     ExpectControlsFollow(live, "the manual log ended, its results kept");
     ClearResults(live);
-    ASSERT_TRUE(TickControl(kAutoAppend, false));
+    ASSERT_TRUE(TickControl(kAutoAppendCheck, false));
     live.autoAppend = false;
     ChooseDataMode(live, 1);
 
-    ASSERT_TRUE(PressControl(kHighSpeed));
+    ASSERT_TRUE(PressControl(kHighSpeedButton));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("In high speed mode you cannot:", 0), 0u);
-    ASSERT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Exit Highspeed\r\nMode"; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return Text(kHighSpeedButton) == "Exit Highspeed\r\nMode"; }, 30000));
     live.highSpeed = true;
     live.software = false;  // high-speed mode takes the instruments' interval
     ExpectControlsFollow(live, "high-speed mode");
@@ -555,7 +546,7 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     ASSERT_TRUE(ChooseCommand(IDM_CONNECTION));
     HWND dialog = program_.Dialog("Communications");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Enter Highspeed\r\nMode"; }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return Text(kHighSpeedButton) == "Enter Highspeed\r\nMode"; }, 30000));
     ASSERT_TRUE(Press(GetDlgItem(dialog, IDCANCEL)));
     ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000));
     live.highSpeed = false;
@@ -570,8 +561,7 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
 
     ChooseDataMode(live, 2);
     ASSERT_TRUE(PressControl(kRunButton));
-    const std::string tests = folder_ + "scheduled\\";
-    CreateFolderPath(tests.c_str());
+    const std::string tests = NewScheduleFolder("controls");
     // The test logs instrument 1 only: its selections become the live ones.
     ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
     ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);

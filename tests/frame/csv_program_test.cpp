@@ -17,26 +17,26 @@
 #include "base/strings.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
-#include "program_driver.h"
+#include "support/press.h"
+#include "support/program.h"
+#include "support/program_bench.h"
 #include "support/test_env.h"
 #include "views/results_export_ids.h"
 
 namespace {
 
 constexpr int kOpenCsvCommand = 32791;
-constexpr int kRealTimeTableRadio = 14055, kResultsList = 14023, kRunButton = 14034, kExportButton = 14064;
 
 class CsvProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
         folder_ = MakeTempFolder("csv-program");
         const std::string results = folder_ + "Results\\";
         CreateFolderPath(results.c_str());
-        appData_ = std::make_unique<ScopedLocalAppData>(folder_ + "AppData\\");
-        CreateFolderPath(appData_->DataFolder().c_str());
-        FILE* ini = std::fopen((appData_->DataFolder() + "Tandrel.ini").c_str(), "w");
+        folders_ = std::make_unique<ProgramFolders>(folder_ + "AppData\\");
+        ASSERT_TRUE(folders_->MakeDataFolder());
+        FILE* ini = std::fopen((folders_->DataFolder() + "Tandrel.ini").c_str(), "w");
         ASSERT_NE(ini, nullptr);
         std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=Run.DAT\n", results.c_str());
         std::fclose(ini);
@@ -47,7 +47,6 @@ protected:
     {
         program_.Stop();
         sim_.Stop();
-        appData_.reset();
     }
     void Write(const std::string& path, const std::string& text)
     {
@@ -56,7 +55,7 @@ protected:
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
-    int ListedRows() const { return static_cast<int>(SendMessageA(GetDlgItem(view_, kResultsList), LVM_GETITEMCOUNT, 0, 0)); }
+    int ListedRows() const { return ListLines(GetDlgItem(view_, kResultsList)); }
     void Import(const std::string& path)
     {
         ASSERT_TRUE(program_.Choose(kOpenCsvCommand));
@@ -64,7 +63,7 @@ protected:
     }
 
     std::string folder_;
-    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::unique_ptr<ProgramFolders> folders_;
     kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
     HWND view_ = nullptr;
@@ -79,7 +78,7 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
     Write(file, "#8193685\r\nTime,Watts PH1 KZB1,Watts PH2 KZB1\r\n" + rows);
     Write(folder_ + "hostile.txt", "#8193685\r\nTime,Watts PH1 KZB9\r\n12:00:00.000,1.0E0\r\n");
 
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
     ASSERT_NE(view_, nullptr);
     ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}}));
@@ -87,7 +86,7 @@ TEST_F(CsvProgramTest, ImportShowsTheRowsAndExportWritesThemAgain)
 
     Import(file);
     EXPECT_TRUE(WaitUntil([this] { return ListedRows() == 3; }, 30000)) << ListedRows();
-    EXPECT_EQ(TextOf(GetDlgItem(view_, 14044)), "00:00:02");
+    EXPECT_EQ(TextOf(GetDlgItem(view_, kElapsedTimeField)), "00:00:02");
 
     // A file that is not ours: the message, and the rows stay.
     Import(folder_ + "hostile.txt");

@@ -14,7 +14,8 @@
 #include "base/strings.h"
 #include "logging/equation_ids.h"
 #include "logging/equation_store.h"
-#include "program_driver.h"
+#include "support/press.h"
+#include "support/program.h"
 #include "resources/resource_ids.h"
 #include "support/test_env.h"
 
@@ -51,18 +52,17 @@ std::vector<unsigned char> Store(const char* headerName)
 
 TEST(EquationProgramTest, DamagedStoreIsKeptAsideAndTheEditorSavesIntoTheNewOne)
 {
-    ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-    ScopedLocalAppData appData(MakeTempFolder("eqprogram"));
-    const std::string data = appData.DataFolder();
+    const ProgramFolders folders(MakeTempFolder("eqprogram"));
+    const std::string data = folders.DataFolder();
     CreateFolderPathFromString(data);
     const std::vector<unsigned char> damaged = Store("Broken header");
     WriteFileBytes(data + "equation.dat", damaged);
 
     // The notice comes while the main window is being made, before it shows.
     RunningProgram program;
+    ASSERT_TRUE(program.Launch(folders));
     bool started = false;
-    std::thread starter([&] { started = program.Start(); });
-    ASSERT_TRUE(WaitUntil([&] { return program.ProcessId() != 0; }, 30000));
+    std::thread starter([&] { started = program.WaitForMainWindow(); });
     HWND box = WaitForWindow([&] { return FindProcessWindow(program.ProcessId(), "#32770", "Pellucor"); }, 60000);
     std::string notice;
     if (box) {

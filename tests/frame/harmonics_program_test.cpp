@@ -12,7 +12,9 @@
 #include "base/strings.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
-#include "program_driver.h"
+#include "resources/resource_ids.h"
+#include "support/press.h"
+#include "support/program.h"
 #include "support/test_env.h"
 
 namespace {
@@ -21,22 +23,19 @@ class HarmonicsProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string folder = MakeTempFolder("harmonics-program");
-        const std::string data = folder + "Quorvanten\\Tandrel\\";
-        CreateFolderPath(data.c_str());
-        FILE* ini = std::fopen((data + "Tandrel.ini").c_str(), "w");
+        folders_ = std::make_unique<ProgramFolders>(MakeTempFolder("harmonics-program"));
+        ASSERT_TRUE(folders_->MakeDataFolder());
+        FILE* ini = std::fopen((folders_->DataFolder() + "Tandrel.ini").c_str(), "w");
         ASSERT_NE(ini, nullptr);
         std::fprintf(ini, "[Init]\nCreated=1\n");
         std::fclose(ini);
-        folder.pop_back();
-        appData_ = std::make_unique<ScopedLocalAppData>(folder);
 
         sim_ = std::make_unique<kzbsim::Instrument>(SeriesKzb68);
         sim_->LoadCompleteConfiguration();
         sim_->SetInt(101, 20);
         sim_->SetInt(99, 1);
         ASSERT_TRUE(sim_->ListenTcp(TestIpAddress(TestGroup::Frame, 60)));
-        ASSERT_TRUE(program_.Start());
+        ASSERT_TRUE(program_.Start(*folders_));
         Connect();
     }
 
@@ -49,7 +48,7 @@ protected:
     void Connect() { ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}})); }
 
     RunningProgram program_;
-    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::unique_ptr<ProgramFolders> folders_;
     std::unique_ptr<kzbsim::Instrument> sim_;
 };
 

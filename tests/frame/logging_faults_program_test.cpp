@@ -23,173 +23,64 @@
 #include "logging/multilog_ids.h"
 #include "logging/row_dispatch.h"
 #include "logging/scheduler_ids.h"
-#include "program_driver.h"
+#include "person_steps.h"
+#include "support/press.h"
+#include "support/program_bench.h"
 #include "support/test_env.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr size_t kHeaderBytes = 3008, kRowBytes = 1976;
 constexpr int kWatts = 2, kVa = 3, kIntegratedWatts = 19;
-constexpr int kResultsList = 14023, kRunButton = 14034, kClearButton = 14035, kSoftwareRadio = 14039,
-              kIntervalField = 14040, kScheduledRadio = 14056, kDirectLogRadio = 14057, kCsvField = 14062,
-              kHighSpeedButton = 14066;
 
 // Instrument 1 (on the COM port) logs its watts and their integral, which it
 // keeps itself; instrument 2 (on the LAN) its VA.
-const std::vector<std::pair<int, int>> kLists[2] = {
+const std::vector<SelectionItems> kLists = {
     {{kWatts, PhasePh1}, {kIntegratedWatts, PhasePh1}},
     {{kVa, PhasePh2}},
 };
-constexpr size_t kValues[2] = {2, 1};
 
-// The values of each row of the results file, from the file's layout: a
-// 3008-byte header, then 1976-byte rows with 4 x 60 doubles from byte 56.
-std::vector<std::vector<double>> FileRowValues(const std::string& path, int k)
-{
-    std::vector<std::vector<double>> rows;
-    const std::string bytes = ReadFileBytes(path);
-    for (size_t at = kHeaderBytes; at + kRowBytes <= bytes.size(); at += kRowBytes) {
-        std::vector<double> values(kValues[k]);
-        std::memcpy(values.data(), &bytes[at + 56 + 60 * 8 * static_cast<size_t>(k)], kValues[k] * sizeof(double));
-        rows.push_back(values);
-    }
-    return rows;
-}
-
-class LoggingFaultsProgramTest : public ::testing::Test {
+class LoggingFaultsProgramTest : public ProgramBench {
 protected:
     void SetUp() override
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        const std::string folder = MakeTempFolder("logging-faults");
-        appData_ = std::make_unique<ScopedLocalAppData>(folder + "AppData\\");
-        results_ = folder + "TandrelResults.DAT";
-        csv_ = folder + "log.txt";
-        ASSERT_TRUE(appData_->WriteSettingsWithResultsIn(folder));
-        WriteHeaderOnly();
-
-        for (int k = 0; k < 2; ++k) {
-            sims_[k] = std::make_unique<kzbsim::Instrument>(SeriesKzb68);
-            kzbsim::Instrument& sim = *sims_[k];
-            sim.SetIdentity(kzbsim::IdentityFor(SeriesKzb68, "40000" + std::to_string(k + 1)));
-            sim.LoadCompleteConfiguration();
-            sim.SetInt(13, 3);  // "Fast": a window of 0.1 s
-            if (k == 0)
-                ASSERT_TRUE(sim.OpenSerial(InstrumentComPort(TestGroup::Frame)));
-            else
-                ASSERT_TRUE(sim.ListenTcp(TestIpAddress(TestGroup::Frame, 61)));
-        }
-        ASSERT_TRUE(program_.Start());
-        // The header left behind gives the selections.
-        EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "");
-        program_.Settle();
-        view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
-        ASSERT_NE(view_, nullptr);
-        ASSERT_TRUE(ConnectThroughDialog(
-            program_, {{false, ProgramComPort(TestGroup::Frame)}, {true, TestIpAddress(TestGroup::Frame, 61)}}));
-        for (auto& sim : sims_) WaitForQuiet(*sim);
+        SetUpBench("logging-faults", {{SeriesKzb68, false, 0}, {SeriesKzb68, true, 61}}, "40000");
+        if (HasFatalFailure()) return;
+        csv_ = folder_ + "log.txt";
+        StartOnTheLastRunsSelections(kLists);
+        if (HasFatalFailure()) return;
+        Connect(2);
     }
 
-    void TearDown() override
+    // Instrument k's values of each row of the results file.
+    std::vector<std::vector<double>> FileRowValues(size_t k) const
     {
-        program_.Stop();
-        for (auto& sim : sims_)
-            if (sim) sim->Stop();
-        appData_.reset();
+        std::vector<std::vector<double>> rows;
+        for (const ResultRow& row : ReadResultRows(results_))
+            rows.emplace_back(row.values[k], row.values[k] + kLists[k].size());
+        return rows;
     }
 
-    // A results file holding only a header with the two item lists, as an
-    // earlier run leaves it before its first row.
-    void WriteHeaderOnly() const
+    // Marks every list for sending, so that START sets the instruments up;
+    // then a timed run every second.
+    void PrepareTimedRun() const
     {
-        std::string bytes(kHeaderBytes, '\0');
-        const uint32_t magic = 0x09D2E351;
-        std::memcpy(&bytes[0], &magic, 4);
-        for (int k = 0; k < 2; ++k)
-            for (size_t i = 0; i < kLists[k].size(); ++i) {
-                const int32_t pair[2] = {kLists[k][i].first, kLists[k][i].second};
-                std::memcpy(&bytes[4 + k * 480 + i * 8], pair, 8);
-            }
-        FILE* file = std::fopen(results_.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-
-    static void WaitForQuiet(const kzbsim::Instrument& sim)
-    {
-        for (size_t seen = ~size_t{0}; seen != sim.Commands().size();) {
-            seen = sim.Commands().size();
-            Sleep(500);
-        }
-    }
-
-    HWND Control(int id) const { return GetDlgItem(view_, id); }
-    std::string ButtonText() const { return TextOf(Control(kRunButton)); }
-
-    // Whether the program's window answers within a generous bound.
-    bool Answers() const
-    {
-        DWORD_PTR ignored;
-        return SendMessageTimeoutA(program_.main, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &ignored) != 0;
-    }
-
-    // Answers the boxes under "Pellucor" until none comes within waitMs: the
-    // offer to save the results with No, any other with OK.
-    void AnswerBoxes(DWORD waitMs) const
-    {
-        while (HWND box = program_.Dialog("Pellucor", waitMs)) {
-            const std::string text = TextOf(GetDlgItem(box, 0xFFFF));
-            const bool saveOffer = text.rfind("Would you like to save", 0) == 0;
-            EXPECT_TRUE(Press(GetDlgItem(box, saveOffer ? IDNO : IDOK))) << text;
-            WaitUntil([box] { return !IsWindow(box); }, 30000);
-            waitMs = 1000;
-        }
-    }
-
-    // Entering and leaving high-speed mode marks every list for sending, so
-    // that START sets the instruments up; then a timed run every second.
-    void MarkListsForSending()
-    {
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(Press(WhenUsable(Control(kHighSpeedButton))));
-            AnswerBoxes(5000);
-            program_.Settle();
-        }
-        ASSERT_EQ(TextOf(Control(kHighSpeedButton)), "Enter Highspeed\r\nMode");
-        ASSERT_TRUE(Tick(WhenUsable(Control(kSoftwareRadio))));
-        ASSERT_TRUE(Type(WhenUsable(Control(kIntervalField)), "1"));
-    }
-
-    // "CLEAR LOG", declining the offer to save the results first.
-    void ClearLog() const
-    {
-        ASSERT_TRUE(Press(WhenUsable(Control(kClearButton))));
-        AnswerBoxes(3000);
-        program_.Settle();
+        ASSERT_TRUE(MarkListsForSending());
+        ASSERT_EQ(Text(kHighSpeedButton), "Enter Highspeed\r\nMode");
+        ASSERT_TRUE(TypeInto(kIntervalField, "1"));
     }
 
     // Presses START; true once the button reads "STOP".
     ::testing::AssertionResult Start()
     {
         for (auto& sim : sims_) sim->ClearReceived();
-        ::testing::AssertionResult pressed = Press(WhenUsable(Control(kRunButton)));
-        if (!pressed) return pressed;
-        if (WaitUntil([&] { return ButtonText() == "STOP"; }, 60000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the button reads \"" << ButtonText() << "\"";
+        return PressRunButton("STOP");
     }
 
     // Presses the run button while it reads "STOP"; true once it reads "START".
-    ::testing::AssertionResult Stop()
-    {
-        ::testing::AssertionResult pressed = Press(WhenUsable(Control(kRunButton)));
-        if (!pressed) return pressed;
-        if (WaitUntil([&] { return ButtonText() == "START"; }, 60000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the button reads \"" << ButtonText() << "\"";
-    }
+    ::testing::AssertionResult Stop() { return PressRunButton("START"); }
 
     // Opens the file for reading as another program would, letting no one
     // write; the program has the CSV log open only while it writes a row,
@@ -206,13 +97,16 @@ protected:
         return held;
     }
 
-    // The run stops with the one message naming the file and the reason.
+    // The run stops with the one message naming the file and the reason:
+    // once the run has ended and the program has caught up, no second one
+    // is shown.
     void ExpectTheRunStoppedFor(const std::string& path)
     {
         EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 60000),
                   RowNotWrittenText(RowWriteFailure{path, ERROR_SHARING_VIOLATION}));
-        EXPECT_EQ(program_.Dialog("Pellucor", 3000), nullptr) << "one message";
-        EXPECT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000)) << ButtonText();
+        EXPECT_TRUE(WaitUntil([&] { return Text(kRunButton) == "START"; }, 30000)) << Text(kRunButton);
+        program_.Settle();
+        EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "one message";
     }
 
     // Starts a run and, once rows are coming, holds the file at path as
@@ -221,7 +115,7 @@ protected:
     void RunUntilTheFileIsHeld(const std::string& path)
     {
         ASSERT_TRUE(Start());
-        WaitUntil([&] { return FileRowValues(results_, 0).size() >= 2; }, 60000);
+        WaitUntil([&] { return FileRowValues(0).size() >= 2; }, 60000);
         HANDLE held = Hold(path);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         ExpectTheRunStoppedFor(path);
@@ -234,13 +128,13 @@ protected:
     void RunThenHoldTheResultsFileAndStartAgain()
     {
         ASSERT_TRUE(Start());
-        WaitUntil([&] { return FileRowValues(results_, 0).size() >= 2; }, 60000);
+        WaitUntil([&] { return FileRowValues(0).size() >= 2; }, 60000);
         ASSERT_TRUE(Stop());
         HANDLE held = Hold(results_);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         // The refusal may stop the run before the button is seen to read
         // "STOP": the message tells.
-        ASSERT_TRUE(Press(WhenUsable(Control(kRunButton))));
+        ASSERT_TRUE(PressControl(kRunButton));
         ExpectTheRunStoppedFor(results_);
         CloseHandle(held);
     }
@@ -249,22 +143,17 @@ protected:
     // it sent, in order from the first, none left out.
     void ExpectRowsHoldReadings() const
     {
-        for (int k = 0; k < 2; ++k) {
+        for (size_t k = 0; k < 2; ++k) {
             SCOPED_TRACE(k + 1);
-            const auto rows = FileRowValues(results_, k);
+            const auto rows = FileRowValues(k);
             const auto sent = sims_[k]->SentReadings();
             ASSERT_FALSE(rows.empty());
             ASSERT_LE(rows.size(), sent.size());
             for (size_t r = 0; r < rows.size(); ++r)
-                for (size_t i = 0; i < kValues[k]; ++i) ASSERT_EQ(rows[r][i], sent[r][i]) << "row " << r;
+                for (size_t i = 0; i < kLists[k].size(); ++i) ASSERT_EQ(rows[r][i], sent[r][i]) << "row " << r;
         }
     }
 
-    std::unique_ptr<ScopedLocalAppData> appData_;
-    RunningProgram program_;
-    HWND view_ = nullptr;
-    std::unique_ptr<kzbsim::Instrument> sims_[2];
-    std::string results_;
     std::string csv_;
 };
 
@@ -277,18 +166,23 @@ TEST_F(LoggingFaultsProgramTest, StartAgainstASilentInstrumentNamesItAndKeepsThe
 {
     for (int k : {0, 1}) {
         SCOPED_TRACE(k == 0 ? "instrument 1 on the COM port" : "instrument 2 on the LAN");
-        MarkListsForSending();
+        PrepareTimedRun();
         sims_[k]->SetFault(kzbsim::Fault::Silent);
         for (auto& sim : sims_) sim->ClearReceived();
-        ASSERT_TRUE(Press(WhenUsable(Control(kRunButton))));
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_TRUE(Answers()) << "the window froze while instrument " << k + 1 << " was set up";
-            Sleep(1000);
-        }
-        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 60000),
+        ASSERT_TRUE(PressControl(kRunButton));
+        // The set-up waits out the instrument's reply time-out before the
+        // operator is told; the window answers all the while, and after.
+        const Answering setUp =
+            WatchAnswering(program_.main, [&] { return program_.Dialog("Pellucor", 0) != nullptr; }, 60000);
+        EXPECT_TRUE(setUp.done) << "no message";
+        EXPECT_LT(setUp.worstGapMs, kLongestUnansweredMs) << "the window froze while instrument " << k + 1
+                                                          << " was set up";
+        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 0),
                   "Logging could not start: instrument " + std::to_string(k + 1) + " did not answer.");
-        EXPECT_TRUE(Answers());
-        EXPECT_TRUE(WaitUntil([&] { return ButtonText() == "STOP"; }, 30000)) << ButtonText();
+        const Answering after =
+            WatchAnswering(program_.main, [&] { return Text(kRunButton) == "STOP"; }, 30000);
+        EXPECT_TRUE(after.done) << Text(kRunButton);
+        EXPECT_LT(after.worstGapMs, kLongestUnansweredMs);
         EXPECT_TRUE(Stop());
         const Lines commands = sims_[k]->Commands();
         const Lines setup = {"SUSPEN,ON", "*ESR?", "SUSPEN,OFF"};
@@ -297,8 +191,8 @@ TEST_F(LoggingFaultsProgramTest, StartAgainstASilentInstrumentNamesItAndKeepsThe
         EXPECT_EQ(std::count(commands.begin(), commands.end(), "DAV?"), 0);
         EXPECT_EQ(std::count(commands.begin(), commands.end(), "multil,0"), 0);
         sims_[k]->SetFault(kzbsim::Fault::None);
-        WaitForQuiet(*sims_[k]);
-        ClearLog();
+        WaitForQuiet();
+        ASSERT_TRUE(ClearLog());
     }
     EXPECT_TRUE(program_.Close());
 }
@@ -308,24 +202,25 @@ TEST_F(LoggingFaultsProgramTest, StartAgainstASilentInstrumentNamesItAndKeepsThe
 // operator is told once which file and why, and the rows before stay.
 TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
 {
-    MarkListsForSending();
+    PrepareTimedRun();
     {
         SCOPED_TRACE("the results file");
         RunThenHoldTheResultsFileAndStartAgain();
         if (HasFatalFailure()) return;
         ExpectRowsHoldReadings();
-        const size_t rows = FileRowValues(results_, 0).size();
+        const size_t rows = FileRowValues(0).size();
         DWORD_PTR listed = 0;
         SendMessageTimeoutA(Control(kResultsList), LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &listed);
         EXPECT_EQ(listed, rows) << "only the rows written were announced";
-        ClearLog();
+        ASSERT_TRUE(ClearLog());
     }
     {
         SCOPED_TRACE("the direct CSV log");
-        ASSERT_TRUE(Tick(WhenUsable(Control(kDirectLogRadio))));
-        ASSERT_TRUE(ClickInto(WhenUsable(Control(kCsvField))));
+        ASSERT_TRUE(TickControl(kDirectLogRadio));
+        ASSERT_TRUE(WhenUsable(kCsvField));
+        ASSERT_TRUE(ClickInto(Control(kCsvField)));
         program_.AnswerFileDialog("Select file for CSV logging", csv_);
-        ASSERT_EQ(TextOf(Control(kCsvField)), csv_);
+        ASSERT_EQ(Text(kCsvField), csv_);
         RunUntilTheFileIsHeld(csv_);
         if (HasFatalFailure()) return;
         // The log holds its marker, its heading and whole lines of the rows
@@ -341,7 +236,7 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
         ASSERT_GE(lines.size(), 3u) << text;
         EXPECT_EQ(lines[0], "#8193685");
         EXPECT_EQ(lines[1].rfind("Time,", 0), 0u);
-        const auto inFile = FileRowValues(results_, 0);
+        const auto inFile = FileRowValues(0);
         ASSERT_LE(lines.size() - 2, inFile.size());
         for (size_t r = 0; r + 2 < lines.size(); ++r) {
             double watts = 0.0;
@@ -358,35 +253,14 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
 TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
 {
     constexpr UINT kGivenBack[] = {32791, 32775, 32792, 32787, 32786, 32793, 32785};
-    ASSERT_TRUE(Tick(WhenUsable(Control(kScheduledRadio))));
-    ASSERT_TRUE(Press(WhenUsable(Control(kRunButton))));
+    ASSERT_TRUE(TickControl(kScheduledRadio));
+    ASSERT_TRUE(PressControl(kRunButton));
     HWND scheduler = program_.Dialog("Scheduler");
     ASSERT_NE(scheduler, nullptr);
 
     // The export folder: the folder browser's own choice, the documents.
     ASSERT_TRUE(ClickInto(GetDlgItem(scheduler, IDC_SCH_EXPORT_DIR)));
-    struct Search {
-        HWND owner;
-        HWND found;
-    };
-    HWND browser = WaitForWindow(
-        [&] {
-            Search search{scheduler, nullptr};
-            EnumWindows(
-                [](HWND window, LPARAM data) -> BOOL {
-                    auto* s = reinterpret_cast<Search*>(data);
-                    char name[16] = {};
-                    GetClassNameA(window, name, sizeof name);
-                    if (std::string(name) != "#32770" || !IsWindowVisible(window) ||
-                        GetWindow(window, GW_OWNER) != s->owner)
-                        return TRUE;
-                    s->found = window;
-                    return FALSE;
-                },
-                reinterpret_cast<LPARAM>(&search));
-            return search.found;
-        },
-        30000);
+    HWND browser = WaitForFolderBrowser(program_, scheduler);
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(Press(GetDlgItem(browser, IDOK)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(browser); }, 30000));
@@ -408,14 +282,15 @@ TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
     ASSERT_TRUE(Press(GetDlgItem(progress, IDC_PROG_START_NOW)));
     // The test runs: its menus are greyed and the run button stops it.
     ASSERT_TRUE(WaitUntil([&] { return (MenuCommandState(program_.main, 32775) & MF_GRAYED) != 0; }, 60000));
-    ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "STOP"; }, 60000)) << ButtonText();
-    ASSERT_TRUE(Press(WhenUsable(Control(kRunButton))));
+    ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
+    ASSERT_TRUE(PressControl(kRunButton));
     // With no test left, the schedule ends by itself.
-    ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "START" && !program_.Dialog("Schedule Progress", 100); },
+    ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "START" && !program_.Dialog("Schedule Progress", 100); },
                           60000));
     program_.Settle();
+    const MenuBar menus = ReadMenuBar(program_.main);
     for (UINT command : kGivenBack) {
-        const int state = MenuCommandState(program_.main, command);
+        const int state = menus.State(command);
         EXPECT_GE(state, 0) << command;
         EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED), 0) << command;
     }

@@ -1,9 +1,9 @@
 // Logging runs end to end: the real program, connected to four simulated
 // instruments (one on the COM port, three on the LAN), runs timed, free-running
 // and high-speed runs from its measure view, pressed as an operator does.
-// The rows are checked by reading the results file back with a reader written
-// here from the file's layout; the conversations on the wire and an equation
-// evaluated into the rows are checked too. Its own ctest entry.
+// The rows are checked by reading the results file back by its layout; the
+// conversations on the wire and an equation evaluated into the rows are
+// checked too.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -16,72 +16,18 @@
 #include <vector>
 
 #include "base/numbers.h"
-#include "config/instrument_config.h"
 #include "kzbsim/kzbsim.h"
-#include "link/connect_ids.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
-#include "program_driver.h"
+#include "resources/resource_ids.h"
+#include "support/press.h"
+#include "support/program_bench.h"
 #include "support/test_env.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 using Readings = std::vector<std::vector<double>>;
-
-// ---------------------------------------------------------------------------
-// The results file, from its layout: a 3008-byte header starting with the
-// magic 0x09D2E351 and the four item lists (60 pairs of 32-bit code and phase
-// each, from byte 4), then 1976-byte rows: elapsed milliseconds (64-bit) at
-// 24, the 4 x 60 doubles from 56.
-
-constexpr size_t kHeaderBytes = 3008, kRowBytes = 1976;
-
-struct FileRow {
-    uint64_t elapsedMs;
-    double values[4][60];
-};
-
-std::vector<FileRow> ReadResultsFile(const std::string& path)
-{
-    std::vector<FileRow> rows;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return rows;
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    uint32_t magic = 0;
-    if (bytes.size() < kHeaderBytes) return rows;
-    std::memcpy(&magic, bytes.data(), 4);
-    EXPECT_EQ(magic, 0x09D2E351u);
-    for (size_t at = kHeaderBytes; at + kRowBytes <= bytes.size(); at += kRowBytes) {
-        FileRow row;
-        std::memcpy(&row.elapsedMs, &bytes[at + 24], 8);
-        std::memcpy(row.values, &bytes[at + 56], sizeof row.values);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// A results file holding only a header with the four item lists: what an
-// earlier run leaves before its first row. Reloading it gives the program
-// these selections.
-void WriteHeaderOnly(const std::string& path, const std::vector<std::pair<int, int>> (&lists)[4])
-{
-    std::vector<unsigned char> bytes(kHeaderBytes, 0);
-    const uint32_t magic = 0x09D2E351;
-    std::memcpy(bytes.data(), &magic, 4);
-    for (int k = 0; k < 4; ++k)
-        for (size_t i = 0; i < lists[k].size(); ++i) {
-            const int32_t pair[2] = {lists[k][i].first, lists[k][i].second};
-            std::memcpy(&bytes[4 + k * 480 + i * 8], pair, 8);
-        }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
 
 // equation.dat: the header record and one equation.
 void WriteEquationStore(const std::string& path, const char* name, const char* text)
@@ -124,31 +70,6 @@ std::string RemoteCellText(DWORD processId, HWND list, int row, int column)
     return text;
 }
 
-// The visible top-level windows of a process other than its main window, as
-// "class: caption" lines: what a failed step left open.
-std::string OpenWindows(DWORD processId, HWND main)
-{
-    struct Search {
-        DWORD processId;
-        HWND main;
-        std::string found;
-    } search{processId, main, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s->processId || window == s->main || !IsWindowVisible(window)) return TRUE;
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof name);
-            s->found += std::string(name) + ": " + TextOf(window) + " / " + TextOf(GetDlgItem(window, 0xFFFF)) +
-                        TextOf(GetDlgItem(window, 1398)) + "\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 size_t CountOf(const Lines& lines, const std::string& line)
 {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
@@ -159,7 +80,7 @@ constexpr int kVa = 3, kWatts = 2, kEquation = 10001;
 // Instrument 1 on the COM port logs VA and watts of phase 1 and the
 // equation "twice the watts plus one"; 2 to 4 on the LAN log one or two
 // values each.
-const std::vector<std::pair<int, int>> kLists[4] = {
+const std::vector<SelectionItems> kLists = {
     {{kVa, PhasePh1}, {kWatts, PhasePh1}, {kEquation, 0}},
     {{kWatts, PhasePh2}, {kVa, PhasePh3}},
     {{kVa, PhasePh2}},
@@ -174,159 +95,52 @@ const Lines kListLines[4] = {
 // The instrument values of each list (the equation is computed).
 constexpr int kSent[4] = {2, 2, 1, 2};
 
-class LoggingProgramTest : public ::testing::Test {
+class LoggingProgramTest : public ProgramBench {
 protected:
     void SetUp() override
     {
         if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        char saved[MAX_PATH] = {};
-        hadLocalAppData_ = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) > 0;
-        savedLocalAppData_ = saved;
-        std::string folder = MakeTempFolder("logging-program");
-        const std::string data = folder + "Quorvanten\\Tandrel\\";
-        CreateFolderPath(data.c_str());
-        results_ = folder + "Results\\TandrelResults.DAT";
-        CreateFolderPath((folder + "Results\\").c_str());
-        FILE* ini = std::fopen((data + "Tandrel.ini").c_str(), "w");
-        ASSERT_NE(ini, nullptr);
-        std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%sResults\\\nResultsFilename=TandrelResults.DAT\n",
-                     folder.c_str());
-        std::fclose(ini);
-        equationStore_ = data + "equation.dat";
+        SetUpBench("logging-program", kFourKzb68s, "30000", [](kzbsim::Instrument& sim, size_t k) {
+                       const double scale = static_cast<double>(k + 1);
+                       sim.SetReadingSource([scale](int r) {
+                           return std::vector<double>{230.5 + r + scale / 8, -12.25 * r - scale, 0.5 * r + scale};
+                       });
+                   });
+        if (HasFatalFailure()) return;
+        equationStore_ = folders_->DataFolder() + "equation.dat";
         WriteEquationStore(equationStore_, "Twice", "WattsPH1KZB1 * 2 + 1");
-        WriteHeaderOnly(results_, kLists);
-        folder.pop_back();
-        SetEnvironmentVariableA("LOCALAPPDATA", folder.c_str());
-
-        for (int k = 0; k < 4; ++k) {
-            sims_[k] = std::make_unique<kzbsim::Instrument>(SeriesKzb68);
-            kzbsim::Instrument& sim = *sims_[k];
-            sim.SetIdentity(kzbsim::IdentityFor(SeriesKzb68, ("30000" + std::to_string(k + 1)).c_str()));
-            sim.LoadCompleteConfiguration();
-            sim.SetInt(13, 3);  // "Fast": a window of 0.1 s
-            const double scale = k + 1;
-            sim.SetReadingSource([scale](int r) {
-                return std::vector<double>{230.5 + r + scale / 8, -12.25 * r - scale, 0.5 * r + scale};
-            });
-            if (k == 0)
-                ASSERT_TRUE(sim.OpenSerial(InstrumentComPort(TestGroup::Frame)));
-            else
-                ASSERT_TRUE(sim.ListenTcp(TestIpAddress(TestGroup::Frame, 40 + k)));
-        }
-        ASSERT_TRUE(program_.Start());
-        // The reload offer of the header left behind gives the selections.
-        EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "");
-        program_.Settle();
-        view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
-        ASSERT_NE(view_, nullptr);
-        Connect();
+        StartOnTheLastRunsSelections(kLists);
+        if (HasFatalFailure()) return;
+        Connect(4);
     }
 
-    void TearDown() override
-    {
-        program_.Stop();
-        for (auto& sim : sims_)
-            if (sim) sim->Stop();
-        SetEnvironmentVariableA("LOCALAPPDATA", hadLocalAppData_ ? savedLocalAppData_.c_str() : nullptr);
-    }
-
-    void Connect()
-    {
-        std::vector<DialogInstrument> instruments{{false, ProgramComPort(TestGroup::Frame)}};
-        for (int n = 1; n < 4; ++n) instruments.push_back({true, TestIpAddress(TestGroup::Frame, 40 + n)});
-        ASSERT_TRUE(ConnectThroughDialog(program_, instruments));
-        for (auto& sim : sims_) WaitForQuiet(*sim);
-    }
-
-    static void WaitForQuiet(const kzbsim::Instrument& sim)
-    {
-        for (size_t seen = ~size_t{0}; seen != sim.Commands().size();) {
-            seen = sim.Commands().size();
-            Sleep(500);
-        }
-    }
-
-    // "Software" or "Instrument" as the interval's source.
-    void ChooseIntervalSource(bool software) const { ASSERT_TRUE(Tick(Usable(software ? 14039 : 14038))); }
-    HWND Control(int id) const { return GetDlgItem(view_, id); }
-    // The control to press, once the view's controls have followed the last
-    // change.
-    HWND Usable(int id) const { return WhenUsable(Control(id)); }
-    // Lines of the results list.
-    size_t ListedRows() const
-    {
-        DWORD_PTR items = 0;
-        SendMessageTimeoutA(Control(14023), LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &items);
-        return static_cast<size_t>(items);
-    }
-    std::string ButtonText() const { return TextOf(Control(14034)); }
+    size_t ListedLines() const { return static_cast<size_t>(ListedRows()); }
 
     // Presses START and waits until the run shows "STOP".
     void StartRun()
     {
-        // A stream of the run before may still be sending over the COM
-        // port, where no hang-up ends it.
-        for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
-        for (int k = 0; k < 4; ++k) {
-            sims_[k]->ClearReceived();
-            // Counted over the instrument's life: this run's readings begin here.
-            firstReading_[k] = sims_[k]->SentReadings().size();
-        }
-        ASSERT_TRUE(Press(Usable(14034)));
-        ASSERT_TRUE(WaitUntil(
-            [&] { return ButtonText() == "STOP" || !OpenWindows(program_.ProcessId(), program_.main).empty(); },
-            60000) && ButtonText() == "STOP")
-            << ButtonText() << "\n" << OpenWindows(program_.ProcessId(), program_.main);
+        ReadyInstruments();
+        ASSERT_TRUE(PressRunButton("STOP")) << program_.OpenWindows();
     }
 
     // Presses STOP; true when the run ended within the bound.
     bool StopRun()
     {
-        EXPECT_TRUE(Press(Usable(14034)));
-        const bool stopped = WaitUntil([&] { return ButtonText() == "START"; }, 30000);
+        const bool stopped = PressRunButton("START", 30000);
         program_.Settle();
         return stopped;
     }
 
     void WaitForRows(size_t rows, DWORD timeoutMs = 60000) const
     {
-        WaitUntil([&] { return ReadResultsFile(results_).size() >= rows; }, timeoutMs);
-    }
-
-    // Answers the program's boxes under "Pellucor" until none comes within
-    // waitMs: the offer to save unsaved results with No, any other with OK.
-    void AnswerBoxes(DWORD waitMs) const
-    {
-        while (HWND box = program_.Dialog("Pellucor", waitMs)) {
-            const bool saveOffer = TextOf(GetDlgItem(box, 0xFFFF)).rfind("Would you like to save", 0) == 0;
-            EXPECT_TRUE(Press(GetDlgItem(box, saveOffer ? IDNO : IDOK)));
-            WaitUntil([box] { return !IsWindow(box); }, 30000);
-            waitMs = 1000;
-        }
-    }
-
-    // Closes the program; the results of the run are not saved.
-    bool CloseDecliningTheSave()
-    {
-        PostMessageA(program_.main, WM_CLOSE, 0, 0);
-        AnswerBoxes(60000);
-        return program_.Close();
-    }
-
-    // "CLEAR LOG", declining the offer to save the results first.
-    void ClearLog() const
-    {
-        EXPECT_TRUE(Press(Usable(14035)));
-        AnswerBoxes(3000);
-        program_.Settle();
+        WaitUntil([&] { return ReadResultRows(results_).size() >= rows; }, timeoutMs);
     }
 
     // "MULTILOG", then Cancel: the selection dialog closes without a change,
     // and the view builds the list's columns again.
     void ChooseSelectionsAndCancel() const
     {
-        ASSERT_TRUE(Press(Usable(14025)));
+        ASSERT_TRUE(PressControl(kMultilogButton));
         HWND selection = program_.Dialog("KZB1 Multi Log Selection");
         ASSERT_NE(selection, nullptr);
         ASSERT_TRUE(Press(GetDlgItem(selection, IDCANCEL)));
@@ -337,10 +151,11 @@ protected:
     // Instrument k's cells of each file row equal what its simulator sent in
     // this run, in order from the run's first reading: not one reading is
     // lost. Instrument 1's equation cell is computed from its watts.
-    void ExpectRowsHoldReadings(const std::vector<FileRow>& rows) const
+    void ExpectRowsHoldReadings(const std::vector<ResultRow>& rows) const
     {
+        EXPECT_EQ(ReadResultsHeader(results_).magic, kResultsFileMagic);
         ASSERT_FALSE(rows.empty());
-        for (int k = 0; k < 4; ++k) {
+        for (size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(k + 1);
             const Readings sent = RunReadings(k);
             ASSERT_LE(rows.size(), sent.size());
@@ -357,10 +172,11 @@ protected:
     // it; on a loaded machine that can happen. So each instrument's rows are
     // its readings in order with at most such whole rounds left out: every
     // row is a reading of this run, later than the row before.
-    void ExpectRowsFollowReadings(const std::vector<FileRow>& rows) const
+    void ExpectRowsFollowReadings(const std::vector<ResultRow>& rows) const
     {
+        EXPECT_EQ(ReadResultsHeader(results_).magic, kResultsFileMagic);
         ASSERT_FALSE(rows.empty());
-        for (int k = 0; k < 4; ++k) {
+        for (size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(k + 1);
             const Readings sent = RunReadings(k);
             size_t next = 0;
@@ -379,54 +195,20 @@ protected:
             ASSERT_DOUBLE_EQ(rows[r].values[0][2], rows[r].values[0][1] * 2 + 1) << "row " << r;
     }
 
-    // Entering and leaving high-speed mode marks every list for sending;
-    // then back to the "Software" interval.
-    void MarkListsForSending()
-    {
-        EnterHighSpeed();
-        EnterHighSpeed();
-        ASSERT_EQ(TextOf(Control(14066)), "Enter Highspeed\r\nMode");
-        ChooseIntervalSource(true);
-    }
-
-    // The high-speed button: the warning (the first time) answered OK, the
-    // offer to save the results before entering answered No.
-    void EnterHighSpeed()
-    {
-        ASSERT_TRUE(Press(Usable(14066)));
-        AnswerBoxes(5000);
-        program_.Settle();
-    }
-
-    // The readings of this run, from the simulator's record of them all.
-    Readings RunReadings(int k) const
-    {
-        Readings sent = sims_[k]->SentReadings();
-        sent.erase(sent.begin(), sent.begin() + static_cast<long>(firstReading_[k]));
-        return sent;
-    }
-
-    RunningProgram program_;
-    size_t firstReading_[4] = {};
-    HWND view_ = nullptr;
-    std::unique_ptr<kzbsim::Instrument> sims_[4];
-    std::string results_;
     std::string equationStore_;
-    std::string savedLocalAppData_;
-    bool hadLocalAppData_ = false;
 };
 
 TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstrumentsSent)
 {
-    MarkListsForSending();
+    ASSERT_TRUE(MarkListsForSending());
 
     {
         SCOPED_TRACE("timed at 1 s");
-        ASSERT_TRUE(Type(Usable(14040), "1"));
+        ASSERT_TRUE(TypeInto(kIntervalField, "1"));
         StartRun();
         WaitForRows(3);
         ASSERT_TRUE(StopRun());
-        const std::vector<FileRow> rows = ReadResultsFile(results_);
+        const std::vector<ResultRow> rows = ReadResultRows(results_);
         ASSERT_GE(rows.size(), 3u);
         ExpectRowsHoldReadings(rows);
         EXPECT_EQ(rows[0].elapsedMs, 0u);
@@ -439,20 +221,20 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
         }
         // The list holds a row per row of the file (new lines reach it
         // together, a moment later); the elapsed time shows.
-        WaitUntil([&] { return ListedRows() == rows.size(); }, 30000);
-        EXPECT_EQ(ListedRows(), rows.size());
-        EXPECT_EQ(TextOf(Control(14044)).size(), 8u);
-        ClearLog();
-        EXPECT_TRUE(ReadResultsFile(results_).empty());
+        WaitUntil([&] { return ListedLines() == rows.size(); }, 30000);
+        EXPECT_EQ(ListedLines(), rows.size());
+        EXPECT_EQ(Text(kElapsedTimeField).size(), 8u);
+        ASSERT_TRUE(ClearLog());
+        EXPECT_TRUE(ReadResultRows(results_).empty());
     }
     {
         SCOPED_TRACE("timed at 0.1 s with Freeze Display");
-        ASSERT_TRUE(Type(Usable(14040), "0.1"));
-        ASSERT_TRUE(Tick(Usable(14042)));
+        ASSERT_TRUE(TypeInto(kIntervalField, "0.1"));
+        ASSERT_TRUE(TickControl(kFreezeCheck));
         StartRun();
         WaitForRows(10);
         ASSERT_TRUE(StopRun());
-        const std::vector<FileRow> rows = ReadResultsFile(results_);
+        const std::vector<ResultRow> rows = ReadResultRows(results_);
         ASSERT_GE(rows.size(), 10u);
         ExpectRowsHoldReadings(rows);
         for (int k = 0; k < 4; ++k) {
@@ -466,16 +248,16 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
             EXPECT_EQ(CountOf(commands, "MULTI#?"), RunReadings(k).size());
             EXPECT_EQ(CountOf(commands, "SUSPEN,ON"), 0u);
         }
-        ClearLog();
+        ASSERT_TRUE(ClearLog());
     }
     {
         SCOPED_TRACE("free-running");
-        ASSERT_TRUE(Tick(Usable(14042), false));
-        ChooseIntervalSource(false);
+        ASSERT_TRUE(TickControl(kFreezeCheck, false));
+        ASSERT_TRUE(TickControl(kInstrumentRadio));
         StartRun();
         WaitForRows(5);
         ASSERT_TRUE(StopRun());
-        const std::vector<FileRow> rows = ReadResultsFile(results_);
+        const std::vector<ResultRow> rows = ReadResultRows(results_);
         ASSERT_GE(rows.size(), 5u);
         ExpectRowsFollowReadings(rows);
         for (int k = 0; k < 4; ++k) {
@@ -484,15 +266,15 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
             EXPECT_GE(CountOf(commands, "multilog,50?"), 1u);
             EXPECT_EQ(CountOf(commands, "MULTI#?"), 0u);
         }
-        ClearLog();
+        ASSERT_TRUE(ClearLog());
     }
     {
         SCOPED_TRACE("high-speed");
-        EnterHighSpeed();
-        ASSERT_EQ(TextOf(Control(14066)), "Exit Highspeed\r\nMode");
+        ASSERT_TRUE(PressAnswering(kHighSpeedButton));
+        ASSERT_EQ(Text(kHighSpeedButton), "Exit Highspeed\r\nMode");
         StartRun();
-        HWND list = Control(14023);
-        auto listed = [&] { return ListedRows(); };
+        HWND list = Control(kResultsList);
+        auto listed = [&] { return ListedLines(); };
         WaitUntil([&] { return listed() >= 20; }, 60000);
         ASSERT_TRUE(StopRun());
         const size_t rows = listed();
@@ -531,31 +313,36 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
 }
 
 // An instrument falls silent mid-run, on the COM port and on the LAN: the
-// program goes on answering, STOP ends the run, and every row received
-// before is in the results file as the instruments sent it.
+// program goes on answering while the run waits out its reply time-out,
+// STOP ends the run, and every row received before is in the results file
+// as the instruments sent it.
 TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLosesRows)
 {
-    MarkListsForSending();
-    ASSERT_TRUE(Type(Usable(14040), "1"));
+    ASSERT_TRUE(MarkListsForSending());
+    ASSERT_TRUE(TypeInto(kIntervalField, "1"));
     for (int k : {0, 2}) {
         SCOPED_TRACE(k == 0 ? "instrument 1 on the COM port" : "instrument 3 on the LAN");
         StartRun();
         WaitForRows(2);
         sims_[k]->SetFault(kzbsim::Fault::Silent);
-        const size_t before = ReadResultsFile(results_).size();
+        const size_t before = ReadResultRows(results_).size();
         ASSERT_GE(before, 2u);
-        // The program still answers while the instrument is silent.
-        DWORD_PTR ignored;
-        EXPECT_NE(SendMessageTimeoutA(program_.main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored), 0);
-        Sleep(3000);
+        // The first thing asked of the silent instrument goes unanswered; it
+        // is asked again only once the run has waited out the reply time-out.
+        // The window answers all the while.
+        const size_t asked = sims_[k]->Commands().size();
+        const Answering answering = WatchAnswering(
+            program_.main, [&] { return sims_[k]->Commands().size() >= asked + 2; }, 60000);
+        EXPECT_TRUE(answering.done) << "the silent instrument was not asked again";
+        EXPECT_LT(answering.worstGapMs, kLongestUnansweredMs) << "the window did not answer while the run waited";
         EXPECT_TRUE(StopRun());
-        const std::vector<FileRow> rows = ReadResultsFile(results_);
+        const std::vector<ResultRow> rows = ReadResultRows(results_);
         ASSERT_GE(rows.size(), before);
         ExpectRowsHoldReadings(rows);
         if (k == 2) break;  // closing with the instrument still silent, below
         sims_[k]->SetFault(kzbsim::Fault::None);
-        WaitForQuiet(*sims_[k]);
-        ClearLog();
+        WaitForQuiet();
+        ASSERT_TRUE(ClearLog());
     }
     // Closing ends at once, although instrument 3 still says nothing.
     EXPECT_TRUE(CloseDecliningTheSave());
@@ -570,9 +357,8 @@ TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
     ChooseSelectionsAndCancel();
 
     const std::string message = "The variable <WattsPH2KZB1> is not in your multilog selection";
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    FILE* log = std::fopen((std::string(temp) + "maths.log").c_str(), "rb");
+    // maths.log lies in the program's own temporary folder.
+    FILE* log = std::fopen((folders_->TempFolder() + "maths.log").c_str(), "rb");
     ASSERT_NE(log, nullptr);
     char text[1024] = {};
     std::fread(text, 1, sizeof text - 1, log);
@@ -580,39 +366,39 @@ TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)
     EXPECT_EQ(std::string(text), message + "\r\n");
 
     // START shows the operator the log instead of starting a run.
-    ASSERT_TRUE(Type(Usable(14040), "1"));
-    ASSERT_TRUE(Press(Usable(14034)));
+    ASSERT_TRUE(TypeInto(kIntervalField, "1"));
+    ASSERT_TRUE(PressControl(kRunButton));
     HWND errors = program_.Dialog("Multilog Maths Errors");
-    ASSERT_NE(errors, nullptr) << ButtonText() << "\n" << OpenWindows(program_.ProcessId(), program_.main);
+    ASSERT_NE(errors, nullptr) << Text(kRunButton) << "\n" << program_.OpenWindows();
     EXPECT_NE(TextOf(GetDlgItem(errors, 1398)).find(message), std::string::npos) << TextOf(GetDlgItem(errors, 1398));
     ASSERT_TRUE(Press(GetDlgItem(errors, IDCANCEL)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(errors); }, 30000));
     program_.Settle();
-    EXPECT_EQ(ButtonText(), "START");
+    EXPECT_EQ(Text(kRunButton), "START");
     for (auto& sim : sims_) EXPECT_EQ(CountOf(sim->Commands(), "MULTI#?"), 0u);
     EXPECT_TRUE(program_.Close());
 }
 
 TEST_F(LoggingProgramTest, ARunKilledMidWayLeavesEveryCompleteRowForTheNextStart)
 {
-    MarkListsForSending();
-    ASSERT_TRUE(Type(Usable(14040), "1"));
+    ASSERT_TRUE(MarkListsForSending());
+    ASSERT_TRUE(TypeInto(kIntervalField, "1"));
     StartRun();
     WaitForRows(3);
     program_.Stop();  // ends the process at once, mid-run
-    const std::vector<FileRow> rows = ReadResultsFile(results_);
+    const std::vector<ResultRow> rows = ReadResultRows(results_);
     ASSERT_GE(rows.size(), 3u);
     ExpectRowsHoldReadings(rows);
 
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES),
               "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
     program_.Settle();
-    view_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
+    view_ = MeasureViewOf(program_);
     ASSERT_NE(view_, nullptr);
     // The list holds every row of the killed run, and the file keeps them
     // as they were.
-    HWND list = Control(14023);
+    HWND list = Control(kResultsList);
     DWORD_PTR items = 0;
     WaitUntil(
         [&] {
@@ -621,9 +407,9 @@ TEST_F(LoggingProgramTest, ARunKilledMidWayLeavesEveryCompleteRowForTheNextStart
         },
         30000);
     EXPECT_EQ(items, rows.size());
-    const std::vector<FileRow> kept = ReadResultsFile(results_);
+    const std::vector<ResultRow> kept = ReadResultRows(results_);
     ASSERT_EQ(kept.size(), rows.size());
-    EXPECT_EQ(std::memcmp(kept.data(), rows.data(), rows.size() * sizeof(FileRow)), 0);
+    EXPECT_EQ(std::memcmp(kept.data(), rows.data(), rows.size() * sizeof(ResultRow)), 0);
 }
 
 // What the operator watches of a run in the measure view: the list filling
@@ -632,9 +418,9 @@ TEST_F(LoggingProgramTest, ARunKilledMidWayLeavesEveryCompleteRowForTheNextStart
 // refresh of the list keeps.
 TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualLog)
 {
-    MarkListsForSending();
-    HWND list = Control(14023);
-    auto listed = [&] { return ListedRows(); };
+    ASSERT_TRUE(MarkListsForSending());
+    HWND list = Control(kResultsList);
+    auto listed = [&] { return ListedLines(); };
     auto shot = [&](const char* name) {
         program_.Settle();
         RedrawWindow(program_.main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -642,8 +428,8 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
         EXPECT_TRUE(SaveWindowScreenshot(program_.main, TestExecutableFolder() + name)) << name;
     };
     const size_t reloaded = listed();
-    ASSERT_TRUE(Type(Usable(14040), "0.5"));
-    ASSERT_TRUE(Tick(Usable(14042)));
+    ASSERT_TRUE(TypeInto(kIntervalField, "0.5"));
+    ASSERT_TRUE(TickControl(kFreezeCheck));
     StartRun();
     WaitUntil([&] { return listed() >= reloaded + 4; }, 60000);
     EXPECT_GE(listed(), reloaded + 4) << "the list fills while the run goes on";
@@ -653,16 +439,16 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     EXPECT_TRUE(MenuCommandState(program_.main, IDM_IMPORT_CONFIG) & MF_GRAYED);
     EXPECT_FALSE(MenuCommandState(program_.main, IDM_SAVE_CONFIG_FIRST) & (MF_GRAYED | MF_DISABLED));
     shot("measure_view_table.bmp");
-    ASSERT_TRUE(PressAndWait(Usable(14031)));  // GRAPH
+    ASSERT_TRUE(PressToEnd(14031));  // GRAPH
     WaitUntil([&] { return listed() >= reloaded + 8; }, 60000);
     shot("measure_view_graph.bmp");
-    ASSERT_TRUE(PressAndWait(Usable(14032)));  // LOG
+    ASSERT_TRUE(PressToEnd(14032));  // LOG
     program_.Settle();
     EXPECT_TRUE(IsWindowVisible(list));
     shot("measure_view_list.bmp");
     ASSERT_TRUE(StopRun());
 
-    const std::vector<FileRow> rows = ReadResultsFile(results_);
+    const std::vector<ResultRow> rows = ReadResultRows(results_);
     WaitUntil([&] { return listed() == reloaded + rows.size(); }, 30000);
     ASSERT_EQ(listed(), reloaded + rows.size()) << "a line for every row";
     HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
@@ -676,31 +462,31 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
         << "instrument 4's second value, the last column";
 
     // A manual log: two appends with notes.
-    ClearLog();
+    ASSERT_TRUE(ClearLog());
     EXPECT_EQ(listed(), 0u);
-    ASSERT_TRUE(Tick(Usable(14054)));  // "Manual log"
+    ASSERT_TRUE(TickControl(kManualLogRadio));
     EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 2 + 8 + 1) << "a notes column";
     for (auto& sim : sims_) WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
-    ASSERT_TRUE(Press(Usable(14034)));
-    ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "PAUSE"; }, 60000)) << ButtonText();
+    ASSERT_TRUE(PressControl(kRunButton));
+    ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "PAUSE"; }, 60000)) << Text(kRunButton);
     const char* notes[] = {"warm-up\r\nfinished", "load step"};
     for (size_t n = 0; n < 2; ++n) {
         WaitForRows(2 * n + 1);  // each append takes a newer row
-        ASSERT_TRUE(Type(Usable(14060), notes[n]));
-        ASSERT_TRUE(PressAndWait(Usable(14045)));  // APPEND
-        EXPECT_EQ(TextOf(Control(14060)), "") << "the field is emptied";
+        ASSERT_TRUE(TypeInto(kNotesField, notes[n]));
+        ASSERT_TRUE(PressToEnd(kAppendButton));
+        EXPECT_EQ(Text(kNotesField), "") << "the field is emptied";
     }
-    ASSERT_TRUE(Press(Usable(14034)));
-    ASSERT_TRUE(WaitUntil([&] { return ButtonText() == "START"; }, 30000));
+    ASSERT_TRUE(PressControl(kRunButton));
+    ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "START"; }, 30000));
     program_.Settle();
     WaitUntil([&] { return listed() == 2u; }, 30000);
     ASSERT_EQ(listed(), 2u);
     ChooseSelectionsAndCancel();  // rebuilds the columns
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 0, 10), "warm-up finished");
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 1, 10), "load step");
-    ASSERT_TRUE(PressAndWait(Usable(14032)));
+    ASSERT_TRUE(PressToEnd(14032));
     shot("measure_view_notes.bmp");
-    ClearLog();
+    ASSERT_TRUE(ClearLog());
     EXPECT_TRUE(program_.Close());
 }
 

@@ -16,7 +16,8 @@
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/multilog_ids.h"
-#include "program_driver.h"
+#include "support/press.h"
+#include "support/program.h"
 #include "support/test_env.h"
 
 namespace {
@@ -25,12 +26,11 @@ class MultilogProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("multilog-program"));
-        storePath_ = appData_->DataFolder() + "multilog3.dat";
+        folders_ = std::make_unique<ProgramFolders>(MakeTempFolder("multilog-program"));
+        storePath_ = folders_->DataFolder() + "multilog3.dat";
         sim_.LoadCompleteConfiguration();
         ASSERT_TRUE(sim_.ListenTcp(TestIpAddress(TestGroup::Frame, 60)));
-        ASSERT_TRUE(program_.Start());
+        ASSERT_TRUE(program_.Start(*folders_));
         ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}}));
         measure_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
         ASSERT_NE(measure_, nullptr);
@@ -41,7 +41,6 @@ protected:
     {
         program_.Stop();
         sim_.Stop();
-        appData_.reset();
     }
 
     std::unique_ptr<MultilogRecord> StoreRecord(int number) const
@@ -56,7 +55,7 @@ protected:
         return record;
     }
 
-    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::unique_ptr<ProgramFolders> folders_;
     kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
     HWND measure_ = nullptr;

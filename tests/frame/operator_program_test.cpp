@@ -30,10 +30,6 @@ constexpr int kWatts = 2, kVa = 3;
 // phase 2.
 const std::vector<SelectionItems> kSelections = {{{kWatts, PhasePh1}, {kVa, PhasePh1}}, {{kWatts, PhasePh2}}};
 
-// The measure view's controls a person uses here, by their labels.
-constexpr int kMultilog = 14025, kInstrumentInterval = 14038, kInterval = 14040, kAppend = 14045, kNotes = 14060,
-              kManualLog = 14054, kScheduledTesting = 14056, kDirectCsv = 14057, kCsvFile = 14062,
-              kHighSpeed = 14066;
 // The toolbar's "READ KZB" and "SET UP KZB".
 constexpr int kReadKzb = 12008, kSetUpKzb = 12009;
 
@@ -82,18 +78,8 @@ protected:
 
     void ChooseSelections()
     {
-        ASSERT_TRUE(PressControl(kMultilog));
+        ASSERT_TRUE(PressControl(kMultilogButton));
         ASSERT_TRUE(ChooseInSelectionDialog(program_, kSelections));
-    }
-
-    // Before a run: the stream of a free-running run before may still come
-    // over the COM port, where no hang-up ends it; then a fresh record.
-    void ReadyInstruments()
-    {
-        for (auto& sim : sims_) {
-            WaitUntil([&] { return sim->StreamRemaining() == 0; }, 30000);
-            sim->ClearReceived();
-        }
     }
 
     // START, until the results list holds `rows` lines, then STOP.
@@ -103,6 +89,25 @@ protected:
         ASSERT_TRUE(PressRunButton("STOP"));
         EXPECT_TRUE(WaitUntil([&] { return ListedRows() >= rows; }, 120000)) << ListedRows() << " rows listed";
         ASSERT_TRUE(PressRunButton("START"));
+    }
+
+    // In the open Scheduler: one test into a new folder, started at once
+    // and run until its file holds `lines` lines, then STOP, which ends it;
+    // the schedule, now empty, ends too. The lines of the test's file.
+    Lines RunOneScheduledTest(size_t lines)
+    {
+        const std::string folder = NewScheduleFolder("operator");
+        auto fileLines = [&] {
+            const std::vector<std::string> files = FilesIn(folder, "Scheduled Test #*.txt");
+            return files.size() == 1 ? FileLines(folder + files[0]) : Lines{};
+        };
+        EXPECT_TRUE(ScheduleTestAndStartNow(program_, folder, {{{kWatts, PhasePh1}}}));
+        EXPECT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
+        EXPECT_TRUE(WaitUntil([&] { return fileLines().size() >= lines; }, 60000)) << fileLines().size() << " lines";
+        EXPECT_TRUE(PressRunButton("START"));
+        EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
+                              60000));
+        return fileLines();
     }
 
     // READ KZB or SET UP KZB, to its end: the transfer releases the
@@ -121,14 +126,14 @@ TEST_F(OperatorProgramTest, ChoosesSelectionsAndRunsTimedFreeRunningAndHighSpeed
     ChooseSelections();
     {
         SCOPED_TRACE("timed at 1 s");
-        ASSERT_TRUE(TypeInto(kInterval, "1"));  // "Software" is ticked from the start
+        ASSERT_TRUE(TypeInto(kIntervalField, "1"));  // "Software" is ticked from the start
         RunUntilListed(3);
         for (auto& sim : sims_) EXPECT_GE(CountOf(sim->Commands(), "MULTI#?"), 3u) << "a poll per tick";
         ASSERT_TRUE(ClearLog());
     }
     {
         SCOPED_TRACE("free-running at the instruments' own speed");
-        ASSERT_TRUE(TickControl(kInstrumentInterval));
+        ASSERT_TRUE(TickControl(kInstrumentRadio));
         RunUntilListed(5);
         for (auto& sim : sims_) {
             EXPECT_GE(CountOf(sim->Commands(), "multilog,50?"), 1u);
@@ -138,15 +143,15 @@ TEST_F(OperatorProgramTest, ChoosesSelectionsAndRunsTimedFreeRunningAndHighSpeed
     }
     {
         SCOPED_TRACE("high-speed");
-        ASSERT_TRUE(PressControl(kHighSpeed));
+        ASSERT_TRUE(PressControl(kHighSpeedButton));
         EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("In high speed mode you cannot:", 0), 0u);
-        ASSERT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Exit Highspeed\r\nMode"; }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return Text(kHighSpeedButton) == "Exit Highspeed\r\nMode"; }, 30000));
         RunUntilListed(20);
         EXPECT_GE(CountOf(sims_[0]->Commands(), "multilog,2000?"), 1u);
         EXPECT_EQ(CountOf(sims_[1]->Commands(), "multilog,2000?"), 0u) << "only instrument 1 runs at high speed";
         ASSERT_TRUE(ClearLog());
-        ASSERT_TRUE(PressControl(kHighSpeed));
-        EXPECT_TRUE(WaitUntil([&] { return Text(kHighSpeed) == "Enter Highspeed\r\nMode"; }, 30000));
+        ASSERT_TRUE(PressControl(kHighSpeedButton));
+        EXPECT_TRUE(WaitUntil([&] { return Text(kHighSpeedButton) == "Enter Highspeed\r\nMode"; }, 30000));
     }
     EXPECT_TRUE(program_.Close());
 }
@@ -156,17 +161,17 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     ChooseSelections();
     {
         SCOPED_TRACE("by hand with APPEND");
-        ASSERT_TRUE(TickControl(kManualLog));
-        ASSERT_TRUE(TypeInto(kInterval, "1"));
+        ASSERT_TRUE(TickControl(kManualLogRadio));
+        ASSERT_TRUE(TypeInto(kIntervalField, "1"));
         ASSERT_TRUE(PressRunButton("PAUSE"));
         // The run reads a row a second; APPEND lists the newest one.
         ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
         for (const char* note : {"warm-up", "load step"}) {
-            ASSERT_TRUE(TypeInto(kNotes, note));
+            ASSERT_TRUE(TypeInto(kNotesField, note));
             const int before = ListedRows();
-            ASSERT_TRUE(PressControl(kAppend));
-            EXPECT_TRUE(WaitUntil([&] { return ListedRows() == before + 1 && Text(kNotes).empty(); }, 30000))
-                << ListedRows() << " rows, note \"" << Text(kNotes) << "\"";
+            ASSERT_TRUE(PressControl(kAppendButton));
+            EXPECT_TRUE(WaitUntil([&] { return ListedRows() == before + 1 && Text(kNotesField).empty(); }, 30000))
+                << ListedRows() << " rows, note \"" << Text(kNotesField) << "\"";
         }
         ASSERT_TRUE(PressRunButton("START"));
         EXPECT_EQ(ListedRows(), 2) << "only the appended rows are listed";
@@ -174,12 +179,12 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     }
     {
         SCOPED_TRACE("directly to a CSV file");
-        ASSERT_TRUE(TickControl(kDirectCsv));
+        ASSERT_TRUE(TickControl(kDirectLogRadio));
         const std::string csv = folder_ + "direct log.txt";
-        ASSERT_TRUE(WhenUsable(kCsvFile));
-        ASSERT_TRUE(ClickInto(Control(kCsvFile)));  // the field asks for its file
+        ASSERT_TRUE(WhenUsable(kCsvField));
+        ASSERT_TRUE(ClickInto(Control(kCsvField)));  // the field asks for its file
         program_.AnswerFileDialog("Select file for CSV logging", csv);
-        ASSERT_EQ(Text(kCsvFile), csv);
+        ASSERT_EQ(Text(kCsvField), csv);
         ASSERT_TRUE(PressRunButton("STOP"));
         EXPECT_TRUE(WaitUntil([&] { return FileLines(csv).size() >= 5; }, 60000));
         ASSERT_TRUE(PressRunButton("START"));
@@ -190,23 +195,49 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     }
     {
         SCOPED_TRACE("a scheduled test");
-        ASSERT_TRUE(TickControl(kScheduledTesting));
-        ASSERT_TRUE(PressControl(14034));  // START opens the Scheduler
-        const std::string tests = folder_ + "scheduled\\";
-        CreateFolderPath(tests.c_str());
-        ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
-        ASSERT_TRUE(WaitUntil([&] { return Text(14034) == "STOP"; }, 60000)) << Text(14034);
-        auto testRows = [&] {
-            const std::vector<std::string> files = FilesIn(tests, "Scheduled Test #*.txt");
-            return files.size() == 1 ? FileLines(tests + files[0]).size() : 0u;
-        };
-        EXPECT_TRUE(WaitUntil([&] { return testRows() >= 5; }, 60000)) << testRows() << " lines";
-        // STOP ends the test; the schedule, now empty, ends too.
-        ASSERT_TRUE(PressRunButton("START"));
-        EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
-                              60000));
-        EXPECT_GE(testRows(), 5u);
+        ASSERT_TRUE(TickControl(kScheduledRadio));
+        ASSERT_TRUE(PressControl(kRunButton));  // START opens the Scheduler
+        // The direct log's rows are still the results: they are cleared first.
+        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("Scheduled tests start on cleared results", 0), 0u);
+        EXPECT_GE(RunOneScheduledTest(5).size(), 5u);
     }
+    EXPECT_TRUE(program_.Close());
+}
+
+// A schedule after a manual log whose appended rows were not saved: START
+// offers to clear them (Cancel keeps them and opens no Scheduler), then to
+// save them; the test's file starts with its heading, and the end of the
+// test waits for no answer.
+TEST_F(OperatorProgramTest, AScheduleAfterAnAppendRunStartsOnClearedResults)
+{
+    ChooseSelections();
+    ASSERT_TRUE(TickControl(kManualLogRadio));
+    ASSERT_TRUE(TypeInto(kIntervalField, "1"));
+    ASSERT_TRUE(PressRunButton("PAUSE"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
+    ASSERT_TRUE(PressControl(kAppendButton));
+    ASSERT_TRUE(WaitUntil([&] { return ListedRows() == 1; }, 30000));
+    ASSERT_TRUE(PressRunButton("START"));
+    const size_t rowsBytes = ReadFileBytes(results_).size();
+
+    ASSERT_TRUE(TickControl(kScheduledRadio));
+    const std::string offer = "Scheduled tests start on cleared results";
+    ASSERT_TRUE(PressControl(kRunButton));
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDCANCEL).rfind(offer, 0), 0u);
+    program_.Settle();
+    EXPECT_EQ(program_.Dialog("Scheduler", 0), nullptr) << "Cancel opens no Scheduler";
+    EXPECT_EQ(ListedRows(), 1);
+    EXPECT_EQ(ReadFileBytes(results_).size(), rowsBytes);
+
+    ASSERT_TRUE(PressControl(kRunButton));
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind(offer, 0), 0u);
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO), "Would you like to save your Multilog results");
+    const Lines lines = RunOneScheduledTest(4);
+    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "the end of the test asked";
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "#8193685");
+    EXPECT_EQ(lines[1].rfind("Time,", 0), 0u) << lines[1];
+    EXPECT_EQ(ListedRows(), 0);
     EXPECT_TRUE(program_.Close());
 }
 
@@ -235,7 +266,7 @@ TEST_F(OperatorProgramTest, OpensEveryViewAndReadsWritesSavesAndLoadsTheConfigur
     }
 
     // Saved into slot 0 at the instrument's speed "Fast" (3).
-    CopyBounded(ConfigSlotBasePath, (appData_->DataFolder() + "config3").c_str());
+    CopyBounded(ConfigSlotBasePath, (folders_->DataFolder() + "config3").c_str());
     ASSERT_TRUE(ChooseCommand(IDM_SAVE_CONFIG_FIRST));
     HWND prompt = program_.Dialog("Save");
     ASSERT_NE(prompt, nullptr);

@@ -3,8 +3,7 @@
 // picks of the pressing helper (support/press.h): choosing the multilog
 // selections in their dialog, choosing a folder in the folder browser and
 // setting up a scheduled test in the Scheduler. Each returns a failure that
-// names the step and the control a person could not use. ProgramBench, at
-// the end, is a fixture of the program among simulated instruments.
+// names the step and the control a person could not use.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -13,24 +12,16 @@
 #include <shlobj.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/strings.h"
-#include "kzbsim/kzbsim.h"
 #include "logging/multilog.h"
 #include "logging/multilog_ids.h"
 #include "logging/scheduler_ids.h"
-#include "program_driver.h"
-#include "support/test_env.h"
-
-// The measure view of the program's main window.
-inline HWND MeasureViewOf(const RunningProgram& program)
-{
-    return FindWindowExA(program.main, nullptr, "QvTandrelMeasureWClass", nullptr);
-}
+#include "support/press.h"
+#include "support/program_bench.h"
 
 // A visible child window of the class anywhere inside a window, or null.
 inline HWND FindChildOfClass(HWND parent, const char* className)
@@ -52,18 +43,6 @@ inline HWND FindChildOfClass(HWND parent, const char* className)
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
-
-// The number of lines of a list view (of any process).
-inline int ListLines(HWND list)
-{
-    DWORD_PTR lines = 0;
-    SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &lines);
-    return static_cast<int>(lines);
-}
-
-// The values of one instrument in the selection dialog, each a parameter
-// code and its phase (logging/multilog.h).
-using SelectionItems = std::vector<std::pair<int, int>>;
 
 // The multilog selection dialog, once shown: its caption names the
 // instrument it shows ("KZB1 Multi Log Selection" ...).
@@ -197,13 +176,41 @@ inline ::testing::AssertionResult ChooseFolderInBrowser(const RunningProgram& pr
     if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     RemoteText path(program.ProcessId(), folder);
     if (!path.Address()) return ::testing::AssertionFailure() << "cannot reach the program's memory";
-    DWORD_PTR ignored;
-    SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.Address(), SMTO_NORMAL, 30000, &ignored);
+    // The folder is chosen until the browser's name field shows it, as a
+    // person looks before pressing OK: a browser not yet ready may not take
+    // the choice, and one that cannot find the folder is named here.
+    HWND name = FindChildOfClass(browser, "Edit");
+    const std::string last = folder.substr(folder.find_last_of("\\/") + 1);
+    const bool chosen = WaitUntil(
+        [&] {
+            DWORD_PTR ignored;
+            SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.Address(), SMTO_NORMAL, 30000, &ignored);
+            return !name || TextOf(name) == last;
+        },
+        30000);
+    if (!chosen) return ::testing::AssertionFailure() << "the folder browser shows \"" << TextOf(name) << "\"";
     ::testing::AssertionResult ok = Press(GetDlgItem(browser, IDOK));
     if (!ok) return ok;
     if (!WaitUntil([browser] { return !IsWindow(browser); }, 30000))
         return ::testing::AssertionFailure() << "the folder browser stayed open";
     return ::testing::AssertionSuccess();
+}
+
+// A new folder for a schedule's test files (ending in a backslash), in the
+// user's documents folder, where the folder browser starts. The browser
+// lists a folder once, as it opens it on the way to the one chosen; the
+// temporary folder, where other tests add and remove entries all the
+// while, may then be listed short, and a folder inside it never found.
+inline std::string NewScheduleFolder(const char* tag)
+{
+    char documents[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
+    for (int n = 0;; ++n) {
+        char path[MAX_PATH];
+        std::snprintf(path, sizeof path, "%s\\pellucor_%s_%lu_%lu_%d", documents, tag, GetCurrentProcessId(),
+                      GetTickCount(), n);
+        if (CreateDirectoryA(path, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return std::string(path) + "\\";
+    }
 }
 
 // In the Scheduler dialog (open): the export folder (ending in a backslash)
@@ -216,10 +223,16 @@ inline ::testing::AssertionResult ScheduleTestAndStartNow(const RunningProgram& 
     HWND scheduler = program.Dialog("Scheduler");
     if (!scheduler) return ::testing::AssertionFailure() << "no Scheduler dialog";
     HWND exportDir = GetDlgItem(scheduler, IDC_SCH_EXPORT_DIR);
-    ::testing::AssertionResult step = ClickInto(exportDir);
-    if (step) step = ChooseFolderInBrowser(program, scheduler, folder);
-    if (step && TextOf(exportDir) + "\\" != folder)
-        step = ::testing::AssertionFailure() << "the export folder is \"" << TextOf(exportDir) << "\"";
+    // The browser may keep its first folder when the choice comes while it
+    // still fills its tree: a person who sees so chooses again.
+    ::testing::AssertionResult step = ::testing::AssertionSuccess();
+    for (int tries = 0; tries < 3; ++tries) {
+        step = ClickInto(exportDir);
+        if (step) step = ChooseFolderInBrowser(program, scheduler, folder);
+        if (step && TextOf(exportDir) + "\\" != folder)
+            step = ::testing::AssertionFailure() << "the export folder is \"" << TextOf(exportDir) << "\"";
+        if (step) break;
+    }
     if (step) step = Press(GetDlgItem(scheduler, IDC_SCH_MULTILOG));
     if (step) step = ChooseInSelectionDialog(program, instruments);
     if (step) step = Press(GetDlgItem(scheduler, IDC_SCH_ADD));
@@ -238,147 +251,3 @@ inline ::testing::AssertionResult ScheduleTestAndStartNow(const RunningProgram& 
         return ::testing::AssertionFailure() << "the Schedule Progress dialog stayed open";
     return ::testing::AssertionSuccess();
 }
-
-// ---- The program among simulated instruments ----
-
-// One simulated instrument: its series, and whether the program reaches it
-// on the LAN (at TestIpAddress(Frame, address)) or as "USB" through the COM
-// port pair.
-struct BenchInstrument {
-    int series;
-    bool lan;
-    int address;
-};
-
-// The program with a data folder of its own, whose settings keep the results
-// file there too, among simulated instruments that read at their "Fast"
-// speed (every 0.1 s). Suites derive their fixture from it; a suite with an
-// instrument on the COM port skips where there is no port pair.
-class ProgramBench : public ::testing::Test {
-protected:
-    // Everything short of starting the program.
-    void SetUpBench(const char* tag, const std::vector<BenchInstrument>& instruments)
-    {
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        folder_ = MakeTempFolder(tag);
-        appData_ = std::make_unique<ScopedLocalAppData>(folder_);
-        results_ = folder_ + "TandrelResults.DAT";
-        ASSERT_TRUE(appData_->WriteSettingsWithResultsIn(folder_));
-        bench_ = instruments;
-        for (size_t k = 0; k < bench_.size(); ++k) {
-            const BenchInstrument& b = bench_[k];
-            sims_.push_back(std::make_unique<kzbsim::Instrument>(b.series));
-            kzbsim::Instrument& sim = *sims_.back();
-            sim.SetIdentity(kzbsim::IdentityFor(b.series, "7000" + std::to_string(k + 1)));
-            sim.LoadCompleteConfiguration();
-            sim.SetInt(13, 3);  // "Fast"
-            ASSERT_TRUE(PlaceInstrument(sim, b.lan, b.address));
-        }
-    }
-
-    void TearDown() override
-    {
-        program_.Stop();
-        for (auto& sim : sims_) sim->Stop();
-        appData_.reset();
-    }
-
-    void StartProgram()
-    {
-        ASSERT_TRUE(program_.Start());
-        view_ = MeasureViewOf(program_);
-        ASSERT_NE(view_, nullptr);
-    }
-
-    // The first `count` instruments of the bench, through the connection
-    // dialog; then until the instruments have heard the last of it.
-    void Connect(size_t count)
-    {
-        std::vector<DialogInstrument> instruments;
-        for (size_t k = 0; k < count; ++k)
-            instruments.push_back({bench_[k].lan, bench_[k].lan ? TestIpAddress(TestGroup::Frame, bench_[k].address)
-                                                                : ProgramComPort(TestGroup::Frame)});
-        ASSERT_TRUE(ConnectThroughDialog(program_, instruments));
-        for (size_t k = 0; k < count; ++k) WaitForQuiet(*sims_[k]);
-    }
-
-    static void WaitForQuiet(const kzbsim::Instrument& sim)
-    {
-        for (size_t seen = ~size_t{0}; seen != sim.Commands().size();) {
-            seen = sim.Commands().size();
-            Sleep(500);
-        }
-    }
-
-    HWND Control(int id) const { return program_.Control(id); }
-
-    // The pressing helper's steps on the control with the id, once a person
-    // can use it: the refresh of the controls follows the change that asks
-    // for it a moment later, and a person waits for it (30 s at most).
-    ::testing::AssertionResult PressControl(int id) const { return WhenUsable(id) ? Press(Control(id)) : CanUse(Control(id)); }
-    ::testing::AssertionResult TickControl(int id, bool checked = true) const
-    {
-        return WhenUsable(id) ? Tick(Control(id), checked) : CanUse(Control(id));
-    }
-    ::testing::AssertionResult TypeInto(int id, const std::string& text) const
-    {
-        return WhenUsable(id) ? Type(Control(id), text) : CanUse(Control(id));
-    }
-    ::testing::AssertionResult ChooseCommand(UINT command) const
-    {
-        WaitUntil(
-            [&] {
-                const int state = MenuCommandState(program_.main, command);
-                return state >= 0 && !(state & (MF_GRAYED | MF_DISABLED));
-            },
-            30000);
-        return program_.Choose(command);
-    }
-    bool WhenUsable(int id) const
-    {
-        return WaitUntil([&] { return static_cast<bool>(CanUse(Control(id))); }, 30000);
-    }
-    std::string Text(int id) const { return TextOf(Control(id)); }
-    int ListedRows() const { return ListLines(Control(14023)); }
-
-    // Presses "START" (or "STOP", "PAUSE") and waits until the button reads
-    // `after`; a box that appears instead is named.
-    ::testing::AssertionResult PressRunButton(const char* after)
-    {
-        ::testing::AssertionResult pressed = PressControl(14034);
-        if (!pressed) return pressed;
-        if (WaitUntil([&] { return Text(14034) == after; }, 60000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the run button reads \"" << Text(14034) << "\", not \"" << after
-                                             << "\"; box: \"" << program_.AnswerBox("Pellucor", IDOK, 100) << "\"";
-    }
-
-    // "CLEAR LOG", declining the offer to save the results; done once the
-    // results list is empty.
-    ::testing::AssertionResult ClearLog()
-    {
-        ::testing::AssertionResult pressed = PressControl(14035);
-        if (!pressed) return pressed;
-        std::string asked;
-        const bool cleared = WaitUntil(
-            [&] {
-                if (HWND box = program_.Dialog("Pellucor", 0)) {
-                    asked = TextOf(GetDlgItem(box, 0xFFFF));
-                    if (asked != "Would you like to save your Multilog results") return true;
-                    Press(GetDlgItem(box, IDNO));
-                    WaitUntil([box] { return !IsWindow(box); }, 30000);
-                }
-                return ListedRows() == 0;
-            },
-            60000);
-        if (cleared && ListedRows() == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "CLEAR LOG left " << ListedRows() << " rows; box: \"" << asked << "\"";
-    }
-
-    std::string folder_;   // ends in a backslash
-    std::string results_;  // the results file
-    std::unique_ptr<ScopedLocalAppData> appData_;
-    std::vector<BenchInstrument> bench_;
-    std::vector<std::unique_ptr<kzbsim::Instrument>> sims_;
-    RunningProgram program_;
-    HWND view_ = nullptr;
-};

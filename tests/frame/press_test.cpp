@@ -91,11 +91,19 @@ TEST_F(PressFixture, OnlyVisibleEnabledControlsArePressed)
     EXPECT_EQ(clicks[2], 0);
     EXPECT_EQ(clicks[6], 0);
 
-    // A window beneath a modal dialog is disabled, and so is all it holds.
+    // A window beneath a modal dialog is disabled, and so is all it holds;
+    // nor can a person close it.
     EnableWindow(window_, FALSE);
     EXPECT_FALSE(Press(enabled_));
     EXPECT_FALSE(Type(edit_, "typed"));
+    EXPECT_FALSE(PressClose(window_));
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(window_));
     EnableWindow(window_, TRUE);
+    EXPECT_TRUE(PressClose(window_));
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(window_));
+    window_ = nullptr;
 }
 
 TEST_F(PressFixture, TicksAndTypesAsAPersonDoes)
@@ -110,6 +118,11 @@ TEST_F(PressFixture, TicksAndTypesAsAPersonDoes)
     char text[16] = {};
     GetWindowTextA(edit_, text, sizeof text);
     EXPECT_STREQ(text, "0.05");
+    // Keys beyond the field's limit do not reach it.
+    SendMessageA(edit_, EM_LIMITTEXT, 4, 0);
+    EXPECT_TRUE(Type(edit_, "123456"));
+    GetWindowTextA(edit_, text, sizeof text);
+    EXPECT_STREQ(text, "1234");
     SendMessageA(edit_, EM_SETREADONLY, TRUE, 0);
     EXPECT_FALSE(Type(edit_, "1"));
 }

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "frame/main_window.h"
 #include "base/seams.h"
+#include "base/settings.h"
 #include "frame/settings.h"
 #include "base/strings.h"
-#include "program_driver.h"
+#include "resources/resource_ids.h"
 #include "support/press.h"
+#include "support/program.h"
 #include "support/test_env.h"
 
 namespace {
@@ -21,52 +24,28 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
         // The program keeps its settings in a folder of this test's own.
-        appData_ = MakeTempFolder("program");
-        appData_.pop_back();
-        PrepareSettings(appData_ + "\\Quorvanten\\Tandrel\\");
-        SetEnvironmentVariableA("LOCALAPPDATA", appData_.c_str());
-        std::string command = "\"" + ProgramPath() + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &process_))
-            << command;
-        main_ = WaitForWindow([] { return FindWindowA("QvTandrelWClass", nullptr); }, 60000);
-        ASSERT_NE(main_, nullptr);
-        // The posted start-up commands run once the message loop does.
-        DWORD_PTR ignored;
-        SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
-    }
-    void TearDown() override
-    {
-        if (process_.hProcess) {
-            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(process_.hProcess, 1);
-                WaitForSingleObject(process_.hProcess, 30000);
-            }
-            CloseHandle(process_.hThread);
-            CloseHandle(process_.hProcess);
-        }
-        SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+        folders_ = std::make_unique<ProgramFolders>(MakeTempFolder("program"));
+        PrepareSettings(folders_->DataFolder());
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(program_.Start(*folders_)) << ProgramPath();
+        main_ = program_.main;
     }
 
     // Called before the program starts, with its settings folder (which does
     // not exist yet).
     virtual void PrepareSettings(const std::string&) {}
 
-    std::string SettingsFile() const { return appData_ + "\\Quorvanten\\Tandrel\\Tandrel.ini"; }
+    std::string SettingsFile() const { return folders_->DataFolder() + "Tandrel.ini"; }
 
+    // What the window's close box does, which a person reaches only while
+    // no dialog holds the window; the program then ends with exit code 0.
     void CloseAndExpectCleanExit()
     {
-        // What the window's close box sends; a person reaches it only while
-        // no dialog holds the window.
-        ASSERT_TRUE(CanUse(main_));
-        PostMessageA(main_, WM_CLOSE, 0, 0);
-        ASSERT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+        ASSERT_TRUE(PressClose(main_));
+        ASSERT_TRUE(program_.Ended(60000));
         DWORD exitCode = 1;
-        GetExitCodeProcess(process_.hProcess, &exitCode);
+        ASSERT_TRUE(program_.ExitCode(&exitCode));
         EXPECT_EQ(exitCode, 0u);
     }
 
@@ -79,9 +58,9 @@ protected:
         return r;
     }
 
-    PROCESS_INFORMATION process_{};
+    std::unique_ptr<ProgramFolders> folders_;
+    RunningProgram program_;
     HWND main_ = nullptr;
-    std::string appData_;
 };
 
 // A settings file that someone (or something) has damaged: numbers far out
@@ -190,8 +169,8 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     ASSERT_TRUE(ChooseMenu(main_, IDM_ABOUT));
     // The box exists a moment before its texts are set.
     HWND about = WaitForWindow(
-        [] {
-            HWND box = FindWindowA("#32770", "About");
+        [&] {
+            HWND box = program_.Dialog("About", 0);
             return box && !TextOf(GetDlgItem(box, 1000)).empty() ? box : nullptr;
         },
         30000);
@@ -199,7 +178,7 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_EQ(TextOf(GetDlgItem(about, 1002)), "Pellucor");
     EXPECT_EQ(TextOf(GetDlgItem(about, 1000)), "v3_2e Sep 13 2016");
     ASSERT_TRUE(Press(GetDlgItem(about, IDOK)));
-    EXPECT_NE(WaitForWindow([] { return FindWindowA("#32770", "About") ? nullptr : HWND_BOTTOM; }, 30000), nullptr);
+    EXPECT_TRUE(WaitUntil([about] { return !IsWindow(about); }, 30000));
 
     CloseAndExpectCleanExit();
 
@@ -210,40 +189,70 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
 }
 
 // A second copy on the same data folder would share the settings and the
-// results file: it says the program is already running, brings the first
-// copy forward and ends without a window of its own. A copy on a data folder
-// of its own starts as usual.
+// results file: it says the program is already running and ends without a
+// window of its own. A copy on a data folder of its own starts as usual.
+// (That it brings the first copy forward is not asserted: the programs of
+// other test executables share the desktop and may take the foreground.)
 TEST_F(ProgramTest, ASecondCopyOnTheSameDataFolderSaysSoAndBringsTheFirstForward)
 {
-    std::string command = "\"" + ProgramPath() + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION second{};
-    ASSERT_TRUE(
-        CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
-    HWND box = WaitForWindow([&] { return FindProcessWindow(second.dwProcessId, "#32770", "Pellucor"); }, 60000);
-    EXPECT_NE(box, nullptr) << "no word from the second copy";
-    if (box) {
-        EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), "Pellucor is already running.");
-        EXPECT_EQ(FindProcessWindow(second.dwProcessId, "QvTandrelWClass", nullptr), nullptr);
-        EXPECT_TRUE(Press(GetDlgItem(box, IDOK)));
-    }
-    const bool ended = WaitForSingleObject(second.hProcess, 30000) == WAIT_OBJECT_0;
-    EXPECT_TRUE(ended);
-    if (!ended) TerminateProcess(second.hProcess, 1);
-    CloseHandle(second.hThread);
-    CloseHandle(second.hProcess);
-    EXPECT_TRUE(WaitUntil([this] { return GetForegroundWindow() == main_; }, 10000));
+    RunningProgram second;
+    ASSERT_TRUE(second.Launch(*folders_));
+    ASSERT_NE(second.Dialog("Pellucor", 60000), nullptr) << "no word from the second copy";
+    EXPECT_EQ(FindProcessWindow(second.ProcessId(), "QvTandrelWClass", nullptr), nullptr);
+    EXPECT_EQ(second.AnswerBox("Pellucor", IDOK), "Pellucor is already running.");
+    EXPECT_TRUE(second.Ended(30000));
+    DWORD exitCode = 1;
+    EXPECT_TRUE(second.ExitCode(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
 
-    std::string other = MakeTempFolder("program-other");
-    other.pop_back();
-    {
-        ScopedLocalAppData folder(other);
-        RunningProgram beside;
-        EXPECT_TRUE(beside.Start()) << "a copy on its own data folder";
-        EXPECT_TRUE(beside.Close());
-    }
+    ProgramFolders other(MakeTempFolder("program-other"));
+    RunningProgram beside;
+    EXPECT_TRUE(beside.Start(other)) << "a copy on its own data folder";
+    EXPECT_TRUE(beside.Close());
     CloseAndExpectCleanExit();
+}
+
+// The menu bar, item by item, as a read gives it: each command (or "-" for
+// a separator) with the positions of the popups on the way to it.
+std::vector<std::string> MenuLayout(const MenuBar& read, HMENU menu, const std::string& path = "")
+{
+    std::vector<std::string> layout;
+    for (const auto& [handle, items] : read.menus) {
+        if (handle != menu) continue;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string at = path + std::to_string(i) + "/";
+            if (items[i].state & MF_POPUP) {
+                const std::vector<std::string> inner = MenuLayout(read, items[i].popup, at);
+                layout.insert(layout.end(), inner.begin(), inner.end());
+            } else {
+                layout.push_back(at + ((items[i].state & MF_SEPARATOR) ? "-" : std::to_string(items[i].command)));
+            }
+        }
+    }
+    return layout;
+}
+
+// The pressing helper reads the menus of another process inside it: the
+// program's menu bar read so holds every item of the menu it was made from,
+// in its place, and each item's state.
+TEST_F(ProgramTest, ItsMenuBarIsReadInsideItsProcess)
+{
+    HWND here = CreateWindowExA(0, "STATIC", "menu", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAIN_MENU)),
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(here, nullptr);
+    const MenuBar made = ReadMenuBar(here);
+    DestroyWindow(here);
+    const MenuBar read = ReadMenuBar(main_);
+    const std::vector<std::string> layout = MenuLayout(read, read.bar);
+    EXPECT_EQ(layout, MenuLayout(made, made.bar));
+    EXPECT_GT(layout.size(), 40u);
+    // Nothing connected: "Saved Config" > "Load" is greyed, "About" is not,
+    // and a command the menu does not hold is not found.
+    EXPECT_NE(read.State(IDM_LOAD_CONFIG_FIRST) & MF_GRAYED, 0);
+    EXPECT_EQ(read.State(IDM_ABOUT), 0);
+    EXPECT_EQ(read.State(0xFFF0), -1);
+    EXPECT_FALSE(ChooseMenu(main_, IDM_LOAD_CONFIG_FIRST));
 }
 
 TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanlyAndLeavesOtherFilesAlone)
@@ -252,11 +261,7 @@ TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanlyAndLeavesOtherFilesAlon
     EXPECT_NE(GetDlgItem(main_, 12001), nullptr);
     // The file at the results path is not a results file: the reload offer
     // says so and leaves it.
-    HWND box = WaitForWindow([] { return FindWindowA("#32770", "Pellucor"); }, 30000);
-    ASSERT_NE(box, nullptr);
-    EXPECT_NE(TextOf(GetDlgItem(box, 0xFFFF)).find("not a results file"), std::string::npos);
-    ASSERT_TRUE(Press(GetDlgItem(box, IDOK)));
-    ASSERT_NE(WaitForWindow([box] { return IsWindow(box) ? nullptr : HWND_BOTTOM; }, 30000), nullptr);
+    EXPECT_NE(program_.AnswerBox("Pellucor", IDOK).find("not a results file"), std::string::npos);
 
     CloseAndExpectCleanExit();
     EXPECT_EQ(ReadFileBytes(victim_), victimText_);
@@ -264,22 +269,30 @@ TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanlyAndLeavesOtherFilesAlon
     EXPECT_EQ(ReadFileBytes(oddStore_), "12345");
 }
 
+// The logo and "Support" open the web pages the settings file names, and
+// only when they are web addresses: a file that names a program instead
+// leaves the program's own pages.
 TEST(MainCommands, WebPagesGoToTheShellOnlyAsWebAddresses)
 {
-    std::string folder = MakeTempFolder("frame-web");
+    const std::string folder = MakeTempFolder("frame-web");
+    const std::string data = folder + "Quorvanten\\Tandrel\\";
+    CreateFolderPathFromString(data);
+    FILE* file = std::fopen((data + "Tandrel.ini").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "[Init]\nCreated=1\nHomePage=file:///C:/windows/system32/calc.exe\nSupportPage=cmd.exe /c del *\n");
+    std::fclose(file);
     SetLocalAppDataOverride(folder.c_str());
-    ResolveDataFolder();
+    LoadInitSettings();
     std::vector<std::string> opened;
     SetShellOpenHook([&](HWND, const char* target) {
         opened.emplace_back(target);
         return true;
     });
     HandleMainCommand(12007, nullptr, 0);
-    HandleMainCommand(32840, nullptr, 0);
+    HandleMainCommand(IDM_SUPPORT, nullptr, 0);
     SetShellOpenHook({});
     SetLocalAppDataOverride(nullptr);
-    ASSERT_EQ(opened.size(), 2u);
-    for (const std::string& address : opened) EXPECT_TRUE(address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0) << address;
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.quorvanten.com/", "https://www.quorvanten.com/support/"}));
 }
 
 }  // namespace

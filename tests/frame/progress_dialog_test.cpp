@@ -118,6 +118,7 @@ protected:
     {
         if (dialogThread_.joinable()) dialogThread_.join();
         SetProgressThreadStarter({});
+        SetProgressThreadWait(0);
     }
     template <typename Condition>
     static bool WaitFor(Condition condition, uint64_t limitMs = 20000)
@@ -326,10 +327,11 @@ void ReleaseAndJoin(LingeringJob& test, HANDLE worker)
     }
 }
 
-// After its report the worker is waited for a bounded time (10 s), not for
-// as long as it lingers.
+// After its report the worker is waited for a bounded time (10 s; shortened
+// here), not for as long as it lingers.
 TEST_F(ProgressDialog, AFinishedJobEndsWithoutWaitingForALingeringWorker)
 {
+    SetProgressThreadWait(1000);
     LingeringJob test;
     test.job.worker = LingeringWorker;
     Run(test);
@@ -349,6 +351,7 @@ TEST_F(ProgressDialog, AFinishedJobEndsWithoutWaitingForALingeringWorker)
 // without end for a worker that never reports.
 TEST_F(ProgressDialog, ADestroyedDialogDoesNotWaitWithoutEnd)
 {
+    SetProgressThreadWait(1000);
     LingeringJob test;
     test.reportsFinished = false;
     test.job.worker = LingeringWorker;

@@ -21,7 +21,8 @@
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
 #include "logging/multilog_ids.h"
-#include "program_driver.h"
+#include "support/press.h"
+#include "support/program.h"
 #include "resources/resource_ids.h"
 #include "support/test_env.h"
 
@@ -42,9 +43,8 @@ class SavedConfigProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("saved-config-program"));
-        folder_ = appData_->DataFolder();
+        folders_ = std::make_unique<ProgramFolders>(MakeTempFolder("saved-config-program"));
+        folder_ = folders_->DataFolder();
         CreateFolderPath(folder_.c_str());
         CopyBounded(ConfigSlotBasePath, (folder_ + "config3").c_str());
         // A KZB68 with the low-current shunt.
@@ -56,10 +56,9 @@ protected:
     {
         program_.Stop();
         sim_.Stop();
-        appData_.reset();
     }
 
-    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::unique_ptr<ProgramFolders> folders_;
     std::string folder_;
     kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
@@ -83,7 +82,7 @@ TEST_F(SavedConfigProgramTest, LoadSaveExportImportDeleteThroughCommandsAndDialo
     CopyBounded(saved.name, "Bench C");
     ASSERT_TRUE(WriteConfigSlot(saved, 2));
 
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}}));
 
     // Load slot 0 into instrument 1 (its shunt is another), which asks

@@ -10,7 +10,9 @@
 
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
-#include "program_driver.h"
+#include "resources/resource_ids.h"
+#include "support/press.h"
+#include "support/program.h"
 #include "support/test_env.h"
 
 namespace {
@@ -36,11 +38,9 @@ class ScopeProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(FindWindowA("QvTandrelWClass", nullptr), nullptr) << "a program window is already open";
-        appData_ = std::make_unique<ScopedLocalAppData>(MakeTempFolder("scope-program"));
-        const std::string folder = appData_->DataFolder();
-        CreateDirectoryA(folder.substr(0, folder.size() - 8).c_str(), nullptr);  // ...\Quorvanten
-        CreateDirectoryA(folder.c_str(), nullptr);
+        folders_ = std::make_unique<ProgramFolders>(MakeTempFolder("scope-program"));
+        ASSERT_TRUE(folders_->MakeDataFolder());
+        const std::string folder = folders_->DataFolder();
         const std::string ini = folder + "Tandrel.ini";
         ip_ = TestIpAddress(TestGroup::Frame, kAddress);
         WritePrivateProfileStringA("Connect", "TotalPhases", "0", ini.c_str());
@@ -57,7 +57,6 @@ protected:
     {
         program_.Stop();
         sim_.Stop();
-        appData_.reset();
     }
 
     HWND Child(const char* className) const { return FindWindowExA(program_.main, nullptr, className, nullptr); }
@@ -65,13 +64,13 @@ protected:
 
     kzbsim::Instrument sim_{SeriesKzb68};
     RunningProgram program_;
-    std::unique_ptr<ScopedLocalAppData> appData_;
+    std::unique_ptr<ProgramFolders> folders_;
     std::string ip_;
 };
 
 TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
 {
-    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.Start(*folders_));
     // The dialog shows the saved connection: Connect as it stands.
     HWND dialog = nullptr;
     ASSERT_TRUE(OpenConnectionDialog(program_, dialog));

@@ -1,13 +1,16 @@
 #pragma once
 // What every logging test that talks to simulated instruments leaves behind
 // it: links closed, slots and live selections empty, the time-item and run
-// flags off, the LAN reply time-out at its default.
+// flags off, the LAN reply time-out, the run's and the set-up's patience at
+// their defaults.
 #include <cstring>
 
 #include "base/settings.h"
 #include "link/lan.h"
 #include "link/link.h"
 #include "logging/multilog.h"
+#include "logging/multilog_setup.h"
+#include "logging/run_control.h"
 #include "logging/run_state.h"
 
 inline void ResetLinksSelectionsAndRunFlags()
@@ -21,4 +24,6 @@ inline void ResetLinksSelectionsAndRunFlags()
     HighSpeedMode = 0;
     RunState = 0;
     SetLanTimeout(5000);
+    SetRunReplyTimeout(0);
+    SetBusyPatience(0);
 }

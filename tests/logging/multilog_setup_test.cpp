@@ -362,17 +362,20 @@ TEST_P(MultilogSetupTest, StatusAnswersDecideEachLine)
 }
 
 // An instrument that answers "busy" for ever holds the set-up only for the
-// bounded patience, and the outcome names it.
+// bounded patience (shortened here), and the outcome names it.
 TEST_P(MultilogSetupTest, AnInstrumentBusyForEverIsGivenUp)
 {
     Connect();
     if (HasFatalFailure() || IsSkipped()) return;
     sim_.ScriptStatus({0, 0}, 1);  // the clear is accepted, the first item never settles
 
+    constexpr uint32_t kPatienceMs = 500;
+    SetBusyPatience(kPatienceMs);
     uint64_t start = GetTimeMs();
     EXPECT_EQ(Setup(Record({{50, PhasePh1}, {51, PhasePh2}})), kSetupStillBusy);
     uint64_t took = GetTimeMs() - start;
-    EXPECT_GE(took, kBusyPatienceMs);
+    SetBusyPatience(0);
+    EXPECT_GE(took, kPatienceMs);
     EXPECT_LT(took, 30000u);
 
     Lines lines = Received(7);
@@ -393,6 +396,8 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
     Connect();
     if (HasFatalFailure() || IsSkipped()) return;
     const MultilogRecord record = Record({{50, PhasePh1}, {51, PhasePh2}});
+    // The silent instrument's query ends at a short reply time-out.
+    SetReplyTimeout(1000, Slot());
 
     for (bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "busy");
@@ -422,6 +427,7 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "multil,2,2,51"), 0);
         EXPECT_FALSE(sim_.Suspended());
     }
+    SetReplyTimeout(5000, Slot());
 }
 
 // An instrument that lets a query go unanswered for its whole reply

@@ -127,6 +127,10 @@ private:
 
 enum class Via { Com, Lan };
 
+// The run's reply time-out in the tests of an instrument that does not
+// answer: short, yet long enough for every answer that does come.
+constexpr uint32_t kShortRunReplyTimeoutMs = 2000;
+
 constexpr int kCodeVolts = 3;
 constexpr int kCodeAmps = 4;
 constexpr int kCodeWatts = 5;
@@ -458,6 +462,8 @@ TEST_P(LoggingRunFaults, RunStopsInBoundedTimeAndKeepsItsRows)
     const FaultCase& c = GetParam();
     kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
     ASSERT_TRUE(lan);
+    // A poll that is never answered ends at the run's reply time-out.
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
     ASSERT_TRUE(Start(c.timed ? 0.1 : 0.05, c.timed, true));
     ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 5, 20000));
     lan->SetFault(c.fault, 0, "12,abc,,\x01");
@@ -534,6 +540,10 @@ TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
     kzbsim::Instrument* silent = AddInstrument(3, Via::Lan, kThreeItems);
     ASSERT_TRUE(silent);
     silent->SetFault(kzbsim::Fault::Silent);
+    // Its first query waits the link's reply time-out, which the run sets
+    // once the instrument before it is prepared.
+    SetLanTimeout(kShortRunReplyTimeoutMs);
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
 
     ASSERT_TRUE(Start(1.0, true));
     ASSERT_TRUE(view_.WaitFor(kRunFailedCommand, 3, 60000));
@@ -552,6 +562,74 @@ TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
     EXPECT_TRUE(boxes.shown.empty()) << "the thread shows no dialog";
     EXPECT_EQ(MultilogRecords[1].resend, 1) << "the refused list is sent again next time";
     EXPECT_EQ(CountOf(first->Commands(), "MULTI#?"), 0u);
+}
+
+// A start whose lists need no sending still asks each instrument once
+// ("*ESR?", which the set-up's own first query is) and names one that does
+// not answer within its reply time-out: an instrument switched off since the
+// run before gives a run that says so, rather than one that logs nothing.
+// The lists' own set-up is that check when they are sent again.
+TEST_F(LoggingRunLong, AStartNamesAnInstrumentThatFellSilentSinceTheRunBefore)
+{
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems);
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, kThreeItems);
+    ASSERT_TRUE(lan);
+    ASSERT_TRUE(Start(0.5, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 2, 20000));
+    Stop();
+    ASSERT_EQ(MultilogRecords[0].resend + MultilogRecords[1].resend, 0) << "the lists are on the instruments";
+
+    // Both answer: the one line more each hears is the question itself.
+    com->ClearReceived();
+    lan->ClearReceived();
+    const size_t rowsBefore = view_.Count(kNewRowCommand);
+    ASSERT_TRUE(Start(0.5, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, rowsBefore + 2, 20000));
+    Stop();
+    EXPECT_EQ(view_.Count(kRunFailedCommand), 0u);
+    for (kzbsim::Instrument* sim : {com, lan}) {
+        const Lines commands = sim->Commands();
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front(), "*ESR?");
+        EXPECT_EQ(CountOf(commands, "*ESR?"), 1u);
+        EXPECT_EQ(CountOf(commands, "MULTI#?") + CountOf(commands, "fast,on") + CountOf(commands, "fast,off") + 1,
+                  commands.size())
+            << "nothing else is new";
+    }
+
+    // Both switched off: each is named, on either link, and nothing is polled.
+    com->SetFault(kzbsim::Fault::Silent);
+    lan->SetFault(kzbsim::Fault::Silent);
+    com->ClearReceived();
+    lan->ClearReceived();
+    ASSERT_TRUE(Start(0.5, true, true));
+    ASSERT_TRUE(view_.WaitFor(kRunFailedCommand, 2, 30000)) << "the run said nothing";
+    EXPECT_EQ(view_.Params(kRunFailedCommand), (std::vector<LPARAM>{RunFailureCode(RunFailure::NoAnswer, 0),
+                                                                    RunFailureCode(RunFailure::NoAnswer, 1)}));
+    EXPECT_LT(Stop(), 20000u);
+    for (kzbsim::Instrument* sim : {com, lan}) EXPECT_EQ(CountOf(sim->Commands(), "MULTI#?"), 0u);
+}
+
+// A run's stop drains each LAN link with a short reply time-out and then
+// puts the usual one back: the next start, which sends its lists again
+// (after the settings, say), does not give up on a LAN instrument that takes
+// longer than the drain's time-out to answer.
+TEST_F(LoggingRunLong, TheNextStartWaitsTheUsualTimeForALanInstrument)
+{
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems);
+    ASSERT_TRUE(lan);
+    ASSERT_TRUE(Start(1.0, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 1, 20000));
+    Stop();
+    lan->SetFault(kzbsim::Fault::Late, 300);
+    MultilogRecords[0].resend = 1;
+    const size_t rowsBefore = view_.Count(kNewRowCommand);
+    ASSERT_TRUE(Start(1.0, true));
+    EXPECT_TRUE(view_.WaitFor(kNewRowCommand, rowsBefore + 1, 30000));
+    EXPECT_EQ(view_.Count(kRunFailedCommand), 0u);
+    Stop();
+    EXPECT_EQ(MultilogRecords[0].resend, 0) << "the list was taken";
 }
 
 // The results file held by another program that lets no one write: the

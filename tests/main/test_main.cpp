@@ -1,6 +1,7 @@
 // Entry point of every test executable. Under Wine a crashed process may end
 // with exit code 0 once the debugger has run, so a crash is caught here and
-// the process ends at once with a failing code.
+// the process ends at once with a failing code. Each test process keeps its
+// temporary files in a folder of its own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,12 +17,34 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
     TerminateProcess(GetCurrentProcess(), 99);
     return EXCEPTION_EXECUTE_HANDLER;
 }
+
+// Points TMP and TEMP (which GetTempPath reads) at a fresh folder in the
+// temporary folder: ctest runs the entries of one executable side by side,
+// and files that the code under test keeps under a fixed name there
+// ("maths.log", "dlcap.bmp") must not be shared between them.
+void UseTemporaryFolderOfOwn()
+{
+    char base[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, base);
+    if (length == 0 || length > MAX_PATH - 64) return;
+    char folder[MAX_PATH];
+    // Process ids repeat between Wine sessions: the first name that is new.
+    for (int n = 0;; ++n) {
+        std::snprintf(folder, sizeof folder, "%spellucor_process_%lu_%lu_%d", base, GetCurrentProcessId(),
+                      GetTickCount(), n);
+        if (CreateDirectoryA(folder, nullptr)) break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+    }
+    SetEnvironmentVariableA("TMP", folder);
+    SetEnvironmentVariableA("TEMP", folder);
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    UseTemporaryFolderOfOwn();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -924,6 +924,24 @@ TEST_F(PanelWindow, RangeCheckedFieldTakesANumberAsItIsTyped)
     EXPECT_EQ(TextOf(PageControl(PageHarmonicAnalyzer, 9)), "7500");
 }
 
+// Closing the program while a range-checked field holds a number on its
+// way takes the window and the field away: nothing is said (a box would
+// hold up the close with no field left to mend), and the stored value stays.
+TEST_F(PanelWindow, ClosingWithAHalfTypedNumberSaysNothing)
+{
+    Set(99, 1);
+    SlotConfigs[0]->SetValueFromText(100, "40");
+    ShowMode(5);
+    HWND harmonic = PageControl(PageHarmonicAnalyzer, 9);
+    ASSERT_TRUE(TypeKeys(harmonic, "1"));
+    ASSERT_EQ(GetFocus(), harmonic);
+    MessageBoxRecorder boxes;
+    DestroyWindow(main_);
+    main_ = nullptr;
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(100), "40");
+}
+
 // Only a whole number is a number: a text that merely begins with one stores
 // nothing, and leaving the field shows the stored value again.
 TEST_F(PanelWindow, RangeCheckedFieldTakesWholeNumbersOnly)
@@ -1008,59 +1026,6 @@ TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
 // ---------------------------------------------------------------------------
 // KZB65 group
 
-TEST_F(PanelWindow, Kzb65PagesShowTheirRows)
-{
-    UseSeries(SeriesKzb65, 3);
-    ExpectPages({
-        {"panel_kzb65_acquisition", Via::Button, 13011, {{82, 6}}, "Configuration: Acquisition Control",
-         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
-          "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
-        {"panel_kzb65_advanced_acquisition", Via::Advanced, 0, {{7, 0}},
-         "Configuration: Advanced Acquisition Control",
-         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Highspeed", "Probe Compensation", "Watts"}},
-        {"panel_kzb65_coupling", Via::Button, 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}},
-         "Configuration: Coupling",
-         {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
-          "Bandwidth", "Noise Filter", "Bandwidth"}},
-        {"panel_kzb65_range", Via::Button, 13013, {{82, 3}, {22, 0}, {24, 0}, {25, 1}},
-         "Configuration: Phase 1 Ranging",
-         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
-          "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Current Shunt", "DC Offset"}},
-        {"panel_kzb65_datalog", Via::Button, 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
-         {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
-        {"panel_kzb65_app_options", Via::Button, 13015, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}},
-         "Configuration: Application Options",
-         {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Minimum Frequency",
-          "Torque Speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
-        {"panel_kzb65_aux", Via::Button, 13019, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
-         {"Master/Slave", "Device", "Thermocouple", "VLO Adjust"}},
-        {"panel_kzb65_system", Via::Button, 13020, {}, "Configuration: System Options",
-         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
-          "Prog 1-6 Direct Download", "Zoom 2 High Res", "Independent Input"}},
-        {"panel_kzb65_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
-         {"Mode", "Rectified Mean", "Peak", "Crest Factor"}},
-        {"panel_kzb65_phase_meter", Via::Mode, 1, {{14, 2}}, "Configuration: Phase Meter",
-         {"Mode", "Speed", "Smoothing", "Computation"}},
-        {"panel_kzb65_power_analyzer", Via::Mode, 2, {{82, 6}}, "Configuration: Power Analyzer",
-         {"Mode", "Var Sign", "PF Sign", "Harmonic", "Sum Current", "2Watt Sum Computation", "Difference THD",
-          "Efficiency", "Input Compensation"}},
-        {"panel_kzb65_power_analyzer_more", Via::More, 0, {{38, 2}, {84, 0}}, "Configuration: Power Analyzer",
-         {"Frequency Reference", "Gear Ratio", "Torque Speed"}},
-        {"panel_kzb65_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
-         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
-        {"panel_kzb65_power_integrator", Via::Mode, 4, {{82, 7}}, "Configuration: Power Integrator",
-         {"Mode", "Integration", "Display", "Run Time", "Time Reference"}},
-        {"panel_kzb65_harmonic_analyzer", Via::Mode, 5, {{99, 9}, {82, 3}}, "Configuration: Harmonic Analyzer",
-         {"Mode", "Computation", "Voltage Rating", "Current Rating", "Harmonic", "Harmonic series up to",
-          "Voltage Bargraph Scale", "Current Bargraph Scale", "Marker", "Marker", "Conversion"}},
-        {"panel_kzb65_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
-    });
-    // Difference THD: no HARM key function row in this group.
-    Set(99, 0);
-    ShowMode(5);
-    EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Computation", "Harmonic"}));
-}
-
 TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
 {
     UseSeries(SeriesKzb65, 3);
@@ -1105,54 +1070,6 @@ TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
 
 // ---------------------------------------------------------------------------
 // KZB62 group
-
-TEST_F(PanelWindow, Kzb62PagesShowTheirRows)
-{
-    UseSeries(SeriesKzb62, 3);
-    ExpectPages({
-        {"panel_kzb62_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {40, 0}, {54, 1}, {73, 0}},
-         "Configuration: Acquisition Control",
-         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
-          "Phase Angle reference", "Unused", "Frequency Filter", "Frequency Filter", "Low Frequency"}},
-        {"panel_kzb62_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
-         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Highspeed"}},
-        {"panel_kzb62_coupling", Via::Button, 13012, {{82, 3}, {22, 1}}, "Configuration: Coupling",
-         {"Coupling", "Bandwidth", "Coupling", "Bandwidth", "Coupling", "Bandwidth"}},
-        {"panel_kzb62_range", Via::Button, 13013, {{82, 6}, {22, 0}, {24, 1}, {25, 0}},
-         "Configuration: Phase 1 + 2 Ranging",
-         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Voltage Attenuator",
-          "Current Input", "Current Autoranging", "Current Minimum Range", "Current Scale Factor",
-          "Range Lock across phases"}},
-        {"panel_kzb62_datalog", Via::Button, 13014, {{58, 1}}, "Configuration: Data Log",
-         {"Datalog", "Interval", "Highspeed"}},
-        {"panel_kzb62_app_options", Via::Button, 13015, {{70, 1}, {40, 2}, {84, 2}, {73, 1}},
-         "Configuration: Application Options",
-         {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Torque Speed",
-          "Scale Factor 1", "Offset 1", "Scale Factor 2", "Efficiency"}},
-        {"panel_kzb62_app_ballast", Via::Button, 13015, {{70, 2}, {40, 2}}, "Configuration: Application Options",
-         {"Mode", "Gear Ratio", "Frequency Tracking", "Efficiency"}},
-        {"panel_kzb62_aux", Via::Button, 13019, {{3, 1}}, "Configuration: Auxiliary Control",
-         {"Master/Slave", "Sum Watts", "Mechanical"}},
-        {"panel_kzb62_system", Via::Button, 13020, {}, "Configuration: System Options",
-         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Prog 1-6 Direct Download",
-          "Zoom 2 High Res", "Independent Input"}},
-        {"panel_kzb62_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter", {"Mode", "Low Blanking"}},
-        {"panel_kzb62_phase_meter", Via::Mode, 1, {}, "Configuration: Phase Meter",
-         {"Mode", "Computation", "Offset"}},
-        {"panel_kzb62_power_analyzer", Via::Mode, 2, {{82, 3}}, "Configuration: Power Analyzer",
-         {"Mode", "Var Sign", "PF Sign", "Harmonic", "Sum Current", "Difference THD", "Ph-Ph Measurement",
-          "Efficiency"}},
-        {"panel_kzb62_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
-         {"Mode", "Parameter", "Phase Offset"}},
-        {"panel_kzb62_power_integrator", Via::Mode, 4, {}, "Configuration: Power Integrator",
-         {"Mode", "Integration", "Display", "Run Time"}},
-        {"panel_kzb62_harmonic_analyzer", Via::Mode, 5, {{99, 4}}, "Configuration: Harmonic Analyzer",
-         {"Mode", "Computation", "Current", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale"}},
-        {"panel_kzb62_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope",
-         {"Mode", "Timebase", "Trigger Reference", "Trigger Phase", "Trigger Level", "Trigger Type",
-          "Trigger Polarity", "Trigger HF Reject", "Pretrigger", "Cursors"}},
-    });
-}
 
 TEST_F(PanelWindow, Kzb62NavigationListsAndModeWrite)
 {
@@ -1203,58 +1120,6 @@ TEST_F(PanelWindow, Kzb62NavigationListsAndModeWrite)
 
 // ---------------------------------------------------------------------------
 // KZB61 group
-
-TEST_F(PanelWindow, Kzb61PagesShowTheirRows)
-{
-    UseSeries(SeriesKzb61, 3);
-    ExpectPages({
-        {"panel_kzb61_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {73, 0}},
-         "Configuration: Acquisition Control",
-         {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
-          "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
-        {"panel_kzb61_advanced_acquisition", Via::Advanced, 0, {{7, 2}}, "Configuration: Advanced Acquisition Control",
-         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Watts"}},
-        {"panel_kzb61_coupling", Via::Button, 13012, {{82, 7}, {22, 0}, {36, 1}, {188, 0}}, "Configuration: Coupling",
-         {"Coupling", "Noise Filter", "Bandwidth", "Coupling", "Noise Filter"}},
-        {"panel_kzb61_range", Via::Button, 13013, {{82, 7}, {22, 0}, {24, 2}, {25, 0}},
-         "Configuration: Phase 1 Ranging",
-         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
-          "Current Autoranging", "Current Minimum Range", "Current Scale Factor"}},
-        {"panel_kzb61_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
-         {"Datalog", "Interval", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
-        {"panel_kzb61_app_ballast", Via::Button, 13015, {{70, 1}}, "Configuration: Application Options",
-         {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
-        {"panel_kzb61_app_inrush", Via::Button, 13015, {{70, 2}, {122, 1}}, "Configuration: Application Options",
-         {"Mode", "Current Minimum Range", "Device", "Switch Phase Offset", "Switch On Cycles"}},
-        {"panel_kzb61_aux", Via::Button, 13019, {{122, 1}}, "Configuration: Auxiliary Control",
-         {"Device", "Switch Phase Offset", "Switch On Cycles"}},
-        {"panel_kzb61_system", Via::Button, 13020, {}, "Configuration: System Options",
-         {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
-          "Prog 1-4 Direct Download", "Zoom 2 High Res", "Independent Input"}},
-        {"panel_kzb61_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
-         {"Mode", "Rectified Mean", "Peak", "Last Line"}},
-        {"panel_kzb61_phase_meter", Via::Mode, 1, {{14, 0}}, "Configuration: Phase Meter",
-         {"Mode", "Speed", "Smoothing", "Smoothing Response", "Computation"}},
-        {"panel_kzb61_power_analyzer", Via::Mode, 2, {{82, 3}, {141, 5}, {142, 2}}, "Configuration: Power Analyzer",
-         {"Mode", "PF Sign", "Sum Current", "Penultimate Line", "Last Line", "Difference THD", "Var Sign",
-          "Input Compensation"}},
-        {"panel_kzb61_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
-         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
-        {"panel_kzb61_power_integrator", Via::Mode, 4, {{82, 7}}, "Configuration: Power Integrator",
-         {"Mode", "Integration", "Display", "Run Time"}},
-        {"panel_kzb61_harmonic_analyzer", Via::Mode, 5, {{99, 1}}, "Configuration: Harmonic Analyzer",
-         {"Mode", "Computation", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
-          "Current Bargraph Scale"}},
-        {"panel_kzb61_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
-    });
-    // The Power Analyzer page of a line showing the selected harmonic.
-    Set(141, 7);
-    ShowMode(2);
-    EXPECT_NE(ConfigGridCells[kGridRowCount + 5].buddy, nullptr);  // Harmonic, with its up-down
-    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
-    Command(13023, BN_CLICKED);  // nothing on a mode page of this group
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
-}
 
 TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
 {
@@ -1339,63 +1204,6 @@ protected:
     }
     int32_t savedScreenGroup_ = 0;
 };
-
-TEST_F(DualScreenPanel, PagesShowTheirRows)
-{
-    ExpectPages({
-        {"panel_kzb64_acquisition", Via::Button, 13011, {{23, 2}, {82, 3}, {13, 0}, {14, 0}, {70, 0}, {11, 0}},
-         "Configuration: Acquisition Control",
-         {"Grouping", "Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference",
-          "Phase Angle reference", "Frequency Filtering", "Low Frequency"}},
-        {"panel_kzb64_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
-         {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Watts"}},
-        {"panel_kzb64_coupling", Via::Button, 13012, {{82, 6}, {36, 1}, {212, 0}}, "Configuration: Coupling",
-         {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter"}},
-        {"panel_kzb64_range", Via::Button, 13013, {{82, 3}, {23, 2}, {22, 1}, {24, 0}, {25, 0}},
-         "Configuration: Phase 1 Ranging",
-         {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
-          "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Independent Range"}},
-        {"panel_kzb64_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
-         {"Datalog", "Interval", "Graph"}},
-        {"panel_kzb64_app_options", Via::Button, 13015, {{70, 1}, {84, 2}, {11, 1}},
-         "Configuration: Application Options",
-         {"Mode", "Frequency Filter", "Frequency Reference", "Low Frequency", "Minimum Frequency", "Torque + speed",
-          "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
-        {"panel_kzb64_app_ballast", Via::Button, 13015, {{70, 2}}, "Configuration: Application Options",
-         {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
-        {"panel_kzb64_aux", Via::Button, 13019, {{122, 2}}, "Configuration: Auxiliary Control",
-         {"Device", "Thermocouple", "VLO Adjust"}},
-        {"panel_kzb64_system", Via::Button, 13020, {}, "Configuration: System Options",
-         {"Phase Convention", "Phase Angle Reference", "Keyboard Beep", "Auto Zero", "Prog 1-4 Direct Download",
-          "Zoom 2 High Res", "Low Blanking"}},
-        {"panel_kzb64_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
-         {"Mode", "Rectified Mean", "Peak", "Crest Factor", "Last Line"}},
-        {"panel_kzb64_phase_meter", Via::Mode, 1, {{14, 2}}, "Configuration: Phase Meter",
-         {"Mode", "Speed", "Smoothing", "Computation"}},
-        {"panel_kzb64_power_analyzer", Via::Mode, 2, {{82, 3}, {141, 3}, {142, 8}, {84, 1}},
-         "Configuration: Power Analyzer",
-         {"Mode", "PF Sign", "Sum Current", "Input Compensation", "Penultimate Line", "Efficiency", "Last Line",
-          "Torque + speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2"}},
-        {"panel_kzb64_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
-         {"Mode", "Parameter", "Measurement", "Phase Offset"}},
-        {"panel_kzb64_power_integrator", Via::Mode, 4, {}, "Configuration: Power Integrator",
-         {"Mode", "Integration", "Display", "Run Time"}},
-        {"panel_kzb64_harmonic_analyzer", Via::Mode, 5, {{99, 7}, {82, 1}, {23, 1}}, "Configuration: Harmonic Analyzer",
-         {"Mode", "Computation", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
-          "Current Bargraph Scale", "Conversion"}},
-        {"panel_kzb64_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
-    });
-    // Four channels: seven efficiency ratios; no more-options page.
-    ShowMode(2);
-    EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 7);
-    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
-    // Any other channel count: all nine.
-    for (int channels : {6, 1}) {
-        InstrumentSlots[0].phaseCount = channels;
-        ShowMode(2);
-        EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 9) << channels;
-    }
-}
 
 TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
 {
@@ -1495,5 +1303,261 @@ TEST_F(DualScreenPanel, EditsReachBothScreenGroupsAndTheModeGoesOut)
     ShowMode(6);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5", "config,1,7"}));
 }
+
+// ---------------------------------------------------------------------------
+// The pages of each series group but the KZB68's, through their buttons,
+// Advanced Options, the MODE button and More Options, each with the rows
+// that group shows; then what the group does besides.
+
+class SeriesPanel : public PanelWindow, public ::testing::WithParamInterface<int> {
+protected:
+    struct SeriesPages {
+        const char* name;
+        uint32_t series;
+        int phases;
+        std::vector<PageShow> pages;
+        void (*after)(SeriesPanel&);  // further checks of the group, or null
+    };
+    static const std::vector<SeriesPages>& Table();
+
+public:
+    static const char* Name(int group) { return Table()[static_cast<size_t>(group)].name; }
+
+protected:
+    void SetUp() override
+    {
+        PanelWindow::SetUp();
+        savedScreenGroup_ = CurrentScreenGroup;
+        CurrentScreenGroup = 0;
+        UseSeries(Table()[static_cast<size_t>(GetParam())].series, Table()[static_cast<size_t>(GetParam())].phases);
+    }
+    void TearDown() override
+    {
+        CurrentScreenGroup = savedScreenGroup_;
+        PanelWindow::TearDown();
+    }
+    int32_t savedScreenGroup_ = 0;
+};
+
+const std::vector<SeriesPanel::SeriesPages>& SeriesPanel::Table()
+{
+    static const std::vector<SeriesPages> table = {
+        {"kzb65", SeriesKzb65, 3,
+         {
+             {"panel_kzb65_acquisition", Via::Button, 13011, {{82, 6}}, "Configuration: Acquisition Control",
+              {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+               "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
+             {"panel_kzb65_advanced_acquisition", Via::Advanced, 0, {{7, 0}},
+              "Configuration: Advanced Acquisition Control",
+              {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Highspeed", "Probe Compensation", "Watts"}},
+             {"panel_kzb65_coupling", Via::Button, 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}},
+              "Configuration: Coupling",
+              {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
+               "Bandwidth", "Noise Filter", "Bandwidth"}},
+             {"panel_kzb65_range", Via::Button, 13013, {{82, 3}, {22, 0}, {24, 0}, {25, 1}},
+              "Configuration: Phase 1 Ranging",
+              {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+               "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Current Shunt", "DC Offset"}},
+             {"panel_kzb65_datalog", Via::Button, 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
+              {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+             {"panel_kzb65_app_options", Via::Button, 13015, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}},
+              "Configuration: Application Options",
+              {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Minimum Frequency",
+               "Torque Speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
+             {"panel_kzb65_aux", Via::Button, 13019, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
+              {"Master/Slave", "Device", "Thermocouple", "VLO Adjust"}},
+             {"panel_kzb65_system", Via::Button, 13020, {}, "Configuration: System Options",
+              {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
+               "Prog 1-6 Direct Download", "Zoom 2 High Res", "Independent Input"}},
+             {"panel_kzb65_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+              {"Mode", "Rectified Mean", "Peak", "Crest Factor"}},
+             {"panel_kzb65_phase_meter", Via::Mode, 1, {{14, 2}}, "Configuration: Phase Meter",
+              {"Mode", "Speed", "Smoothing", "Computation"}},
+             {"panel_kzb65_power_analyzer", Via::Mode, 2, {{82, 6}}, "Configuration: Power Analyzer",
+              {"Mode", "Var Sign", "PF Sign", "Harmonic", "Sum Current", "2Watt Sum Computation", "Difference THD",
+               "Efficiency", "Input Compensation"}},
+             {"panel_kzb65_power_analyzer_more", Via::More, 0, {{38, 2}, {84, 0}}, "Configuration: Power Analyzer",
+              {"Frequency Reference", "Gear Ratio", "Torque Speed"}},
+             {"panel_kzb65_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+              {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+             {"panel_kzb65_power_integrator", Via::Mode, 4, {{82, 7}}, "Configuration: Power Integrator",
+              {"Mode", "Integration", "Display", "Run Time", "Time Reference"}},
+             {"panel_kzb65_harmonic_analyzer", Via::Mode, 5, {{99, 9}, {82, 3}}, "Configuration: Harmonic Analyzer",
+              {"Mode", "Computation", "Voltage Rating", "Current Rating", "Harmonic", "Harmonic series up to",
+               "Voltage Bargraph Scale", "Current Bargraph Scale", "Marker", "Marker", "Conversion"}},
+             {"panel_kzb65_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
+         },
+         [](SeriesPanel& t) {
+             // Difference THD: no HARM key function row in this group.
+             t.Set(99, 0);
+             t.ShowMode(5);
+             EXPECT_EQ(t.PlacedLabels(), std::vector<std::string>({"Mode", "Computation", "Harmonic"}));
+         }},
+        {"kzb62", SeriesKzb62, 3,
+         {
+             {"panel_kzb62_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {40, 0}, {54, 1}, {73, 0}},
+              "Configuration: Acquisition Control",
+              {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+               "Phase Angle reference", "Unused", "Frequency Filter", "Frequency Filter", "Low Frequency"}},
+             {"panel_kzb62_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
+              {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Highspeed"}},
+             {"panel_kzb62_coupling", Via::Button, 13012, {{82, 3}, {22, 1}}, "Configuration: Coupling",
+              {"Coupling", "Bandwidth", "Coupling", "Bandwidth", "Coupling", "Bandwidth"}},
+             {"panel_kzb62_range", Via::Button, 13013, {{82, 6}, {22, 0}, {24, 1}, {25, 0}},
+              "Configuration: Phase 1 + 2 Ranging",
+              {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Voltage Attenuator",
+               "Current Input", "Current Autoranging", "Current Minimum Range", "Current Scale Factor",
+               "Range Lock across phases"}},
+             {"panel_kzb62_datalog", Via::Button, 13014, {{58, 1}}, "Configuration: Data Log",
+              {"Datalog", "Interval", "Highspeed"}},
+             {"panel_kzb62_app_options", Via::Button, 13015, {{70, 1}, {40, 2}, {84, 2}, {73, 1}},
+              "Configuration: Application Options",
+              {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Torque Speed",
+               "Scale Factor 1", "Offset 1", "Scale Factor 2", "Efficiency"}},
+             {"panel_kzb62_app_ballast", Via::Button, 13015, {{70, 2}, {40, 2}}, "Configuration: Application Options",
+              {"Mode", "Gear Ratio", "Frequency Tracking", "Efficiency"}},
+             {"panel_kzb62_aux", Via::Button, 13019, {{3, 1}}, "Configuration: Auxiliary Control",
+              {"Master/Slave", "Sum Watts", "Mechanical"}},
+             {"panel_kzb62_system", Via::Button, 13020, {}, "Configuration: System Options",
+              {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Prog 1-6 Direct Download",
+               "Zoom 2 High Res", "Independent Input"}},
+             {"panel_kzb62_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter", {"Mode", "Low Blanking"}},
+             {"panel_kzb62_phase_meter", Via::Mode, 1, {}, "Configuration: Phase Meter",
+              {"Mode", "Computation", "Offset"}},
+             {"panel_kzb62_power_analyzer", Via::Mode, 2, {{82, 3}}, "Configuration: Power Analyzer",
+              {"Mode", "Var Sign", "PF Sign", "Harmonic", "Sum Current", "Difference THD", "Ph-Ph Measurement",
+               "Efficiency"}},
+             {"panel_kzb62_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+              {"Mode", "Parameter", "Phase Offset"}},
+             {"panel_kzb62_power_integrator", Via::Mode, 4, {}, "Configuration: Power Integrator",
+              {"Mode", "Integration", "Display", "Run Time"}},
+             {"panel_kzb62_harmonic_analyzer", Via::Mode, 5, {{99, 4}}, "Configuration: Harmonic Analyzer",
+              {"Mode", "Computation", "Current", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale"}},
+             {"panel_kzb62_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope",
+              {"Mode", "Timebase", "Trigger Reference", "Trigger Phase", "Trigger Level", "Trigger Type",
+               "Trigger Polarity", "Trigger HF Reject", "Pretrigger", "Cursors"}},
+         },
+         nullptr},
+        {"kzb61", SeriesKzb61, 3,
+         {
+             {"panel_kzb61_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {73, 0}},
+              "Configuration: Acquisition Control",
+              {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
+               "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
+             {"panel_kzb61_advanced_acquisition", Via::Advanced, 0, {{7, 2}}, "Configuration: Advanced Acquisition Control",
+              {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Watts"}},
+             {"panel_kzb61_coupling", Via::Button, 13012, {{82, 7}, {22, 0}, {36, 1}, {188, 0}}, "Configuration: Coupling",
+              {"Coupling", "Noise Filter", "Bandwidth", "Coupling", "Noise Filter"}},
+             {"panel_kzb61_range", Via::Button, 13013, {{82, 7}, {22, 0}, {24, 2}, {25, 0}},
+              "Configuration: Phase 1 Ranging",
+              {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+               "Current Autoranging", "Current Minimum Range", "Current Scale Factor"}},
+             {"panel_kzb61_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
+              {"Datalog", "Interval", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
+             {"panel_kzb61_app_ballast", Via::Button, 13015, {{70, 1}}, "Configuration: Application Options",
+              {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
+             {"panel_kzb61_app_inrush", Via::Button, 13015, {{70, 2}, {122, 1}}, "Configuration: Application Options",
+              {"Mode", "Current Minimum Range", "Device", "Switch Phase Offset", "Switch On Cycles"}},
+             {"panel_kzb61_aux", Via::Button, 13019, {{122, 1}}, "Configuration: Auxiliary Control",
+              {"Device", "Switch Phase Offset", "Switch On Cycles"}},
+             {"panel_kzb61_system", Via::Button, 13020, {}, "Configuration: System Options",
+              {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
+               "Prog 1-4 Direct Download", "Zoom 2 High Res", "Independent Input"}},
+             {"panel_kzb61_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+              {"Mode", "Rectified Mean", "Peak", "Last Line"}},
+             {"panel_kzb61_phase_meter", Via::Mode, 1, {{14, 0}}, "Configuration: Phase Meter",
+              {"Mode", "Speed", "Smoothing", "Smoothing Response", "Computation"}},
+             {"panel_kzb61_power_analyzer", Via::Mode, 2, {{82, 3}, {141, 5}, {142, 2}}, "Configuration: Power Analyzer",
+              {"Mode", "PF Sign", "Sum Current", "Penultimate Line", "Last Line", "Difference THD", "Var Sign",
+               "Input Compensation"}},
+             {"panel_kzb61_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+              {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+             {"panel_kzb61_power_integrator", Via::Mode, 4, {{82, 7}}, "Configuration: Power Integrator",
+              {"Mode", "Integration", "Display", "Run Time"}},
+             {"panel_kzb61_harmonic_analyzer", Via::Mode, 5, {{99, 1}}, "Configuration: Harmonic Analyzer",
+              {"Mode", "Computation", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
+               "Current Bargraph Scale"}},
+             {"panel_kzb61_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
+         },
+         [](SeriesPanel& t) {
+             // The Power Analyzer page of a line showing the selected harmonic.
+             t.Set(141, 7);
+             t.ShowMode(2);
+             EXPECT_NE(ConfigGridCells[kGridRowCount + 5].buddy, nullptr);  // Harmonic, with its up-down
+             EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+             t.Command(13023, BN_CLICKED);  // nothing on a mode page of this group
+             EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+         }},
+        {"kzb64", SeriesKzb64, 4,
+         {
+             {"panel_kzb64_acquisition", Via::Button, 13011, {{23, 2}, {82, 3}, {13, 0}, {14, 0}, {70, 0}, {11, 0}},
+              "Configuration: Acquisition Control",
+              {"Grouping", "Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference",
+               "Phase Angle reference", "Frequency Filtering", "Low Frequency"}},
+             {"panel_kzb64_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
+              {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Watts"}},
+             {"panel_kzb64_coupling", Via::Button, 13012, {{82, 6}, {36, 1}, {212, 0}}, "Configuration: Coupling",
+              {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter"}},
+             {"panel_kzb64_range", Via::Button, 13013, {{82, 3}, {23, 2}, {22, 1}, {24, 0}, {25, 0}},
+              "Configuration: Phase 1 Ranging",
+              {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
+               "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Independent Range"}},
+             {"panel_kzb64_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
+              {"Datalog", "Interval", "Graph"}},
+             {"panel_kzb64_app_options", Via::Button, 13015, {{70, 1}, {84, 2}, {11, 1}},
+              "Configuration: Application Options",
+              {"Mode", "Frequency Filter", "Frequency Reference", "Low Frequency", "Minimum Frequency", "Torque + speed",
+               "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
+             {"panel_kzb64_app_ballast", Via::Button, 13015, {{70, 2}}, "Configuration: Application Options",
+              {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
+             {"panel_kzb64_aux", Via::Button, 13019, {{122, 2}}, "Configuration: Auxiliary Control",
+              {"Device", "Thermocouple", "VLO Adjust"}},
+             {"panel_kzb64_system", Via::Button, 13020, {}, "Configuration: System Options",
+              {"Phase Convention", "Phase Angle Reference", "Keyboard Beep", "Auto Zero", "Prog 1-4 Direct Download",
+               "Zoom 2 High Res", "Low Blanking"}},
+             {"panel_kzb64_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
+              {"Mode", "Rectified Mean", "Peak", "Crest Factor", "Last Line"}},
+             {"panel_kzb64_phase_meter", Via::Mode, 1, {{14, 2}}, "Configuration: Phase Meter",
+              {"Mode", "Speed", "Smoothing", "Computation"}},
+             {"panel_kzb64_power_analyzer", Via::Mode, 2, {{82, 3}, {141, 3}, {142, 8}, {84, 1}},
+              "Configuration: Power Analyzer",
+              {"Mode", "PF Sign", "Sum Current", "Input Compensation", "Penultimate Line", "Efficiency", "Last Line",
+               "Torque + speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2"}},
+             {"panel_kzb64_impedance_analyzer", Via::Mode, 3, {}, "Configuration: Impedance Analyzer",
+              {"Mode", "Parameter", "Measurement", "Phase Offset"}},
+             {"panel_kzb64_power_integrator", Via::Mode, 4, {}, "Configuration: Power Integrator",
+              {"Mode", "Integration", "Display", "Run Time"}},
+             {"panel_kzb64_harmonic_analyzer", Via::Mode, 5, {{99, 7}, {82, 1}, {23, 1}}, "Configuration: Harmonic Analyzer",
+              {"Mode", "Computation", "Harmonic", "Harmonic series up to", "Voltage Bargraph Scale",
+               "Current Bargraph Scale", "Conversion"}},
+             {"panel_kzb64_oscilloscope", Via::Mode, 6, {}, "Configuration: Oscilloscope", kScopeLabels},
+         },
+         [](SeriesPanel& t) {
+             // Four channels: seven efficiency ratios; no more-options page.
+             t.ShowMode(2);
+             EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 7);
+             EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+             // Any other channel count: all nine.
+             for (int channels : {6, 1}) {
+                 InstrumentSlots[0].phaseCount = channels;
+                 t.ShowMode(2);
+                 EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 9) << channels;
+             }
+         }},
+    };
+    return table;
+}
+
+TEST_P(SeriesPanel, PagesShowTheirRows)
+{
+    const SeriesPages& group = Table()[static_cast<size_t>(GetParam())];
+    ExpectPages(group.pages);
+    if (group.after) group.after(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSeries, SeriesPanel, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(SeriesPanel::Name(info.param));
+                         });
 
 }  // namespace

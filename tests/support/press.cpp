@@ -71,10 +71,43 @@ void Settle(HWND window)
     return ::testing::AssertionFailure() << "a person cannot use " << DescribeControl(control) << ": " << why;
 }
 
-// ---- Menus of another process ----
+// ---- Calls inside another process ----
 // Menu handles of another process mean nothing to Wine's menu functions, so
-// they are called inside the program: a few bytes of code there load the
-// arguments and jump to the function, whose result ends the thread.
+// they are called inside the program: a few bytes of code there make a
+// list of calls, each a function with up to four arguments whose result is
+// stored beside it, and end the thread. One thread makes the whole list.
+
+// One call of the list, as the code reads it: a null function ends the list.
+struct RemoteCall {
+    uint64_t function;
+    uint64_t arguments[4];
+    uint64_t result;
+};
+static_assert(sizeof(RemoteCall) == 48);
+
+// rcx: the first call. Keeps the list's place in rbx (kept across calls)
+// and the stack aligned to 16 bytes with the 32 bytes of spill space that
+// each call may use.
+constexpr unsigned char kCallListCode[] = {
+    0x53,                    //        push rbx
+    0x48, 0x83, 0xEC, 0x20,  //        sub rsp, 32
+    0x48, 0x89, 0xCB,        //        mov rbx, rcx
+    0x48, 0x8B, 0x03,        // next:  mov rax, [rbx]
+    0x48, 0x85, 0xC0,        //        test rax, rax
+    0x74, 0x1C,              //        jz done
+    0x48, 0x8B, 0x4B, 0x08,  //        mov rcx, [rbx+8]
+    0x48, 0x8B, 0x53, 0x10,  //        mov rdx, [rbx+16]
+    0x4C, 0x8B, 0x43, 0x18,  //        mov r8, [rbx+24]
+    0x4C, 0x8B, 0x4B, 0x20,  //        mov r9, [rbx+32]
+    0xFF, 0xD0,              //        call rax
+    0x48, 0x89, 0x43, 0x28,  //        mov [rbx+40], rax
+    0x48, 0x83, 0xC3, 0x30,  //        add rbx, 48
+    0xEB, 0xDC,              //        jmp next
+    0x48, 0x83, 0xC4, 0x20,  // done:  add rsp, 32
+    0x5B,                    //        pop rbx
+    0x31, 0xC0,              //        xor eax, eax
+    0xC3,                    //        ret
+};
 
 class RemoteCaller {
 public:
@@ -86,12 +119,17 @@ public:
                                    PROCESS_VM_READ | PROCESS_VM_WRITE,
                                FALSE, id);
         if (!process_) return;
-        code_ = VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+        code_ = VirtualAllocEx(process_, nullptr, sizeof kCallListCode, MEM_COMMIT | MEM_RESERVE,
+                               PAGE_EXECUTE_READWRITE);
+        if (code_ && WriteProcessMemory(process_, code_, kCallListCode, sizeof kCallListCode, nullptr))
+            FlushInstructionCache(process_, code_, sizeof kCallListCode);
+        else
+            code_ = nullptr;
         userBase_ = RemoteModule("user32.dll");
     }
     ~RemoteCaller()
     {
-        // A call still waiting in the other process keeps its code.
+        // A list still running in the other process keeps its code.
         if (code_ && !abandoned_) VirtualFreeEx(process_, code_, 0, MEM_RELEASE);
         if (process_) CloseHandle(process_);
     }
@@ -100,45 +138,40 @@ public:
 
     bool Ready() const { return code_ && userBase_; }
 
-    // Calls user32's function of that name in the other process with up to
-    // four arguments; its 32-bit result.
-    DWORD Call(const char* name, uint64_t a, uint64_t b = 0, uint64_t c = 0, uint64_t d = 0) const
+    // The address in the other process of user32's function of that name.
+    uint64_t Function(const char* name) const
     {
         HMODULE local = GetModuleHandleA("user32.dll");
         const auto offset = reinterpret_cast<uintptr_t>(GetProcAddress(local, name)) - reinterpret_cast<uintptr_t>(local);
-        const uint64_t target = reinterpret_cast<uintptr_t>(userBase_) + offset;
-        unsigned char code[64];
-        size_t n = 0;
-        auto put = [&](std::initializer_list<unsigned char> bytes) {
-            for (unsigned char byte : bytes) code[n++] = byte;
-        };
-        auto put64 = [&](uint64_t value) {
-            std::memcpy(code + n, &value, 8);
-            n += 8;
-        };
-        put({0x48, 0xB9});  // mov rcx, a
-        put64(a);
-        put({0x48, 0xBA});  // mov rdx, b
-        put64(b);
-        put({0x49, 0xB8});  // mov r8, c
-        put64(c);
-        put({0x49, 0xB9});  // mov r9, d
-        put64(d);
-        put({0x48, 0xB8});  // mov rax, target
-        put64(target);
-        put({0xFF, 0xE0});  // jmp rax: the function returns to the thread's start
-        if (!WriteProcessMemory(process_, code_, code, n, nullptr)) return 0xFFFFFFFF;
-        FlushInstructionCache(process_, code_, n);
-        HANDLE thread = CreateRemoteThread(process_, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(code_),
-                                           nullptr, 0, nullptr);
-        if (!thread) return 0xFFFFFFFF;
-        DWORD result = 0xFFFFFFFF;
-        if (WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0)
-            GetExitCodeThread(thread, &result);
+        return reinterpret_cast<uintptr_t>(userBase_) + offset;
+    }
+
+    // Makes the calls in the other process, in order, by one thread; each
+    // call's result is then in its record. False when they could not all
+    // be made.
+    bool Run(std::vector<RemoteCall>& calls) const
+    {
+        if (!Ready()) return false;
+        const size_t bytes = (calls.size() + 1) * sizeof(RemoteCall);
+        void* list = VirtualAllocEx(process_, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!list) return false;
+        std::vector<RemoteCall> written = calls;
+        written.push_back(RemoteCall{});
+        bool ok = WriteProcessMemory(process_, list, written.data(), bytes, nullptr) != FALSE;
+        HANDLE thread = ok ? CreateRemoteThread(process_, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(code_),
+                                                list, 0, nullptr)
+                           : nullptr;
+        ok = thread != nullptr;
+        if (thread) {
+            ok = WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+            CloseHandle(thread);
+        }
+        if (ok) ok = ReadProcessMemory(process_, list, calls.data(), calls.size() * sizeof(RemoteCall), nullptr) != FALSE;
+        if (ok)
+            VirtualFreeEx(process_, list, 0, MEM_RELEASE);
         else
-            abandoned_ = true;
-        CloseHandle(thread);
-        return result;
+            abandoned_ = true;  // the list may still be running there
+        return ok;
     }
 
 private:
@@ -161,51 +194,80 @@ private:
     HMODULE userBase_ = nullptr;
 };
 
-// The four menu functions the walk needs, here or in the program.
-struct MenuReader {
-    std::function<int(HMENU)> count;
-    std::function<HMENU(HMENU, int)> popup;
-    std::function<UINT(HMENU, int)> state;
-    std::function<UINT(HMENU, int)> command;
-};
+uint64_t HandleBits(HMENU menu) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(menu)); }
 
-MenuReader LocalMenus()
+// User handles are 32-bit values, sign-extended.
+HMENU MenuOfBits(uint64_t bits) { return reinterpret_cast<HMENU>(static_cast<intptr_t>(static_cast<int32_t>(bits))); }
+
+// Reads the menus given, and the popups they open, in the window's own
+// process: one list of calls for the item counts of a level of the menu
+// tree, one for its items.
+bool ReadMenusRemotely(const RemoteCaller& remote, std::vector<HMENU> level, MenuBar& read)
 {
-    return {[](HMENU m) { return GetMenuItemCount(m); }, [](HMENU m, int i) { return GetSubMenu(m, i); },
-            [](HMENU m, int i) { return GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION); },
-            [](HMENU m, int i) { return GetMenuItemID(m, i); }};
+    const uint64_t count = remote.Function("GetMenuItemCount"), state = remote.Function("GetMenuState"),
+                   command = remote.Function("GetMenuItemID"), popup = remote.Function("GetSubMenu");
+    for (int depth = 0; !level.empty() && depth <= 8; ++depth) {
+        std::vector<RemoteCall> counts;
+        for (HMENU menu : level) counts.push_back({count, {HandleBits(menu)}, 0});
+        if (!remote.Run(counts)) return false;
+        std::vector<RemoteCall> items;
+        for (size_t m = 0; m < level.size(); ++m)
+            for (int i = 0; i < static_cast<int>(counts[m].result & 0xFFFFFFFF) && i < 1024; ++i) {
+                const uint64_t at = static_cast<uint64_t>(i);
+                items.push_back({state, {HandleBits(level[m]), at, MF_BYPOSITION}, 0});
+                items.push_back({command, {HandleBits(level[m]), at}, 0});
+                items.push_back({popup, {HandleBits(level[m]), at}, 0});
+            }
+        if (!remote.Run(items)) return false;
+        std::vector<HMENU> next;
+        size_t call = 0;
+        for (size_t m = 0; m < level.size(); ++m) {
+            std::vector<MenuBar::Item> inside;
+            for (int i = 0; i < static_cast<int>(counts[m].result & 0xFFFFFFFF) && i < 1024; ++i, call += 3) {
+                MenuBar::Item item{static_cast<UINT>(items[call].result) & 0xFF, static_cast<UINT>(items[call + 1].result),
+                                   (items[call].result & MF_POPUP) ? MenuOfBits(items[call + 2].result) : nullptr};
+                if (item.popup) next.push_back(item.popup);
+                inside.push_back(item);
+            }
+            read.menus.emplace_back(level[m], std::move(inside));
+        }
+        level = std::move(next);
+    }
+    return true;
 }
 
-MenuReader RemoteMenus(const RemoteCaller& remote)
+void ReadMenusHere(HMENU menu, int depth, MenuBar& read)
 {
-    auto handle = [](HMENU m) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m)); };
-    return {[&remote, handle](HMENU m) { return static_cast<int>(remote.Call("GetMenuItemCount", handle(m))); },
-            [&remote, handle](HMENU m, int i) {
-                // User handles are 32-bit values, sign-extended.
-                const DWORD h = remote.Call("GetSubMenu", handle(m), static_cast<uint64_t>(i));
-                return reinterpret_cast<HMENU>(static_cast<intptr_t>(static_cast<int32_t>(h)));
-            },
-            [&remote, handle](HMENU m, int i) {
-                return static_cast<UINT>(remote.Call("GetMenuState", handle(m), static_cast<uint64_t>(i), MF_BYPOSITION));
-            },
-            [&remote, handle](HMENU m, int i) {
-                return static_cast<UINT>(remote.Call("GetMenuItemID", handle(m), static_cast<uint64_t>(i)));
-            }};
+    if (!menu || depth > 8) return;
+    std::vector<MenuBar::Item> inside;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        inside.push_back({state & 0xFF, GetMenuItemID(menu, i), (state & MF_POPUP) ? GetSubMenu(menu, i) : nullptr});
+    }
+    read.menus.emplace_back(menu, inside);
+    for (const MenuBar::Item& item : inside) ReadMenusHere(item.popup, depth + 1, read);
+}
+
+const std::vector<MenuBar::Item>* ItemsOf(const MenuBar& read, HMENU menu)
+{
+    for (const auto& [handle, items] : read.menus)
+        if (handle == menu) return &items;
+    return nullptr;
 }
 
 // The state bits of the item with the command and of every popup item on the
 // way to it, or-ed; -1 when the menu does not hold it.
-int FindCommandState(const MenuReader& menus, HMENU menu, UINT command, int depth)
+int FindCommandState(const MenuBar& read, HMENU menu, UINT command, int depth)
 {
-    if (!menu || depth > 8) return -1;
-    const int count = menus.count(menu);
-    for (int i = 0; i < count; ++i) {
-        const UINT state = menus.state(menu, i) & 0xFF;
-        if (state & MF_POPUP) {
-            const int inner = FindCommandState(menus, menus.popup(menu, i), command, depth + 1);
-            if (inner >= 0) return inner | static_cast<int>(state & (MF_GRAYED | MF_DISABLED));
-        } else if (!(state & MF_SEPARATOR) && menus.command(menu, i) == command) {
-            return static_cast<int>(state);
+    const std::vector<MenuBar::Item>* items = menu && depth <= 8 ? ItemsOf(read, menu) : nullptr;
+    if (!items) return -1;
+    for (const MenuBar::Item& item : *items) {
+        if (item.state & MF_POPUP) {
+            const int inner = FindCommandState(read, item.popup, command, depth + 1);
+            if (inner >= 0) return inner | static_cast<int>(item.state & (MF_GRAYED | MF_DISABLED));
+        } else if (!(item.state & MF_SEPARATOR) && item.command == command) {
+            return static_cast<int>(item.state);
         }
     }
     return -1;
@@ -308,9 +370,13 @@ HWND WhenUsable(HWND control, DWORD timeoutMs)
     ::testing::AssertionResult usable = CanUse(edit);
     if (!usable) return usable;
     if (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) return Refused(edit, "it is read-only");
+    // Keys typed beyond the field's limit never reach it; a text set as a
+    // whole would.
+    const size_t limit = static_cast<size_t>(SendBounded(edit, EM_GETLIMITTEXT, 0, 0));
+    const std::string typed = limit > 0 ? text.substr(0, limit) : text;
     // A single-line edit tells its owner of the new text (EN_CHANGE) as it
     // does for keys typed; a multi-line one does not, so it is told here.
-    SendBounded(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendBounded(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
     if (GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE)
         SendBounded(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EN_CHANGE),
                     reinterpret_cast<LPARAM>(edit));
@@ -389,15 +455,23 @@ HWND WhenUsable(HWND control, DWORD timeoutMs)
     return usable;
 }
 
-int MenuCommandState(HWND window, UINT command)
+int MenuBar::State(UINT command) const { return FindCommandState(*this, bar, command, 0); }
+
+MenuBar ReadMenuBar(HWND window)
 {
-    HMENU bar = GetMenu(window);
-    if (!bar) return -1;
-    if (SameProcess(window)) return FindCommandState(LocalMenus(), bar, command, 0);
+    MenuBar read;
+    read.bar = GetMenu(window);
+    if (!read.bar) return read;
+    if (SameProcess(window)) {
+        ReadMenusHere(read.bar, 0, read);
+        return read;
+    }
     RemoteCaller remote(window);
-    if (!remote.Ready()) return -1;
-    return FindCommandState(RemoteMenus(remote), bar, command, 0);
+    if (!ReadMenusRemotely(remote, {read.bar}, read)) read.menus.clear();
+    return read;
 }
+
+int MenuCommandState(HWND window, UINT command) { return ReadMenuBar(window).State(command); }
 
 namespace {
 ::testing::AssertionResult CanChoose(HWND window, UINT command)
@@ -412,6 +486,13 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 }  // namespace
+
+::testing::AssertionResult PressClose(HWND window)
+{
+    ::testing::AssertionResult usable = CanUse(window);
+    if (usable) PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return usable;
+}
 
 ::testing::AssertionResult ChooseMenu(HWND window, UINT command)
 {
@@ -431,6 +512,7 @@ DWORD SendInsideProcess(HWND window, UINT message, WPARAM wParam)
 {
     if (SameProcess(window)) return static_cast<DWORD>(SendMessageA(window, message, wParam, 0));
     RemoteCaller remote(window);
-    if (!remote.Ready()) return 0;
-    return remote.Call("SendMessageA", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window)), message, wParam);
+    std::vector<RemoteCall> call = {{remote.Function("SendMessageA"), {reinterpret_cast<uintptr_t>(window), message, wParam, 0}, 0}};
+    if (!remote.Run(call)) return 0;
+    return static_cast<DWORD>(call[0].result);
 }

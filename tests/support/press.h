@@ -18,6 +18,8 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Whether a person could act on the control now; the failure says why.
 ::testing::AssertionResult CanUse(HWND control);
@@ -53,7 +55,9 @@ HWND WhenUsable(HWND control, DWORD timeoutMs = 30000);
 ::testing::AssertionResult Tick(HWND box, bool checked = true);
 
 // Replaces the text of an edit field as typing would (the field's owner
-// learns of the change); a read-only field refuses it.
+// learns of the change); a read-only field refuses it. Typing stops at the
+// field's text limit (EM_LIMITTEXT): what lies beyond it never reaches the
+// field.
 ::testing::AssertionResult Type(HWND edit, const std::string& text);
 
 // Types into an edit field key by key, as a person does: a click gives the
@@ -88,6 +92,28 @@ HWND WhenUsable(HWND control, DWORD timeoutMs = 30000);
 // MF_DISABLED, MF_CHECKED, ...) for the item and the popups on its way
 // together; -1 when the menu bar holds no such command.
 int MenuCommandState(HWND window, UINT command);
+
+// A window's whole menu bar as it stood when read: read at once, so that a
+// test that looks at many commands reads the menus of another process once
+// (a few calls inside that process) rather than once per command.
+class MenuBar {
+public:
+    // As MenuCommandState gives it.
+    int State(UINT command) const;
+
+    struct Item {
+        UINT state;  // GetMenuState by position, low byte
+        UINT command;
+        HMENU popup;  // the popup it opens, or null
+    };
+    HMENU bar = nullptr;
+    std::vector<std::pair<HMENU, std::vector<Item>>> menus;  // each menu read, with its items in order
+};
+MenuBar ReadMenuBar(HWND window);
+
+// Closes a top-level window as its close box does: only while a person
+// could reach it (a modal dialog disables the window beneath it). Posted.
+::testing::AssertionResult PressClose(HWND window);
 
 // Sends a message that carries no pointer to a window, from inside the
 // process that owns it, and gives the low 32 bits of the answer: Wine does

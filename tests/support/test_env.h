@@ -100,6 +100,13 @@ INT_PTR RunDrivenDialog(const char* caption, const std::function<INT_PTR()>& ope
 // with its status query, the release and the first data query.
 std::vector<std::string> AcceptedSetupLines(const std::vector<std::string>& listLines);
 
+// The reply time-out of the instruments (the link's default), and the
+// longest a window may leave a question unanswered while one of them is
+// silent: well under that time-out, so that a window whose thread waits one
+// out shows.
+constexpr DWORD kInstrumentReplyTimeoutMs = 5000;
+constexpr DWORD kLongestUnansweredMs = kInstrumentReplyTimeoutMs / 2;
+
 // Whether a thread goes on handling its messages while it waits for
 // something (STOP waiting for a worker). Made on that thread; Ask, from
 // another thread, sends a message to a window of that thread and waits at

@@ -335,10 +335,11 @@ TEST_P(CaptureOneSeries, CancelEndsADownloadAtItsNextLine)
 }
 
 // An instrument silent after the connection: the download ends at the
-// first line that does not come and says so.
+// first line that does not come (a short reply time-out here) and says so.
 TEST_P(CaptureOneSeries, ASilentInstrumentIsGivenUpAtTheFirstLine)
 {
     instrument_->sim.SetFault(kzbsim::Fault::Silent);
+    SetLanTimeout(500);
     for (bool colour : {false, true}) {
         boxes_.shown.clear();
         SendMessageA(view_, WM_COMMAND, colour ? kCaptureColour : kCaptureMono, 0);
@@ -347,6 +348,7 @@ TEST_P(CaptureOneSeries, ASilentInstrumentIsGivenUpAtTheFirstLine)
         EXPECT_EQ(boxes_.shown[0].caption, "Communication Error");
         EXPECT_EQ(ScreenImages[0].valid, 0);
     }
+    SetLanTimeout(5000);
     EXPECT_EQ(instrument_->CountCommand("SCREEN?"), 1);
     EXPECT_EQ(instrument_->CountCommand("SCREEN,COLOUR?"), 1);
     instrument_->sim.SetFault(kzbsim::Fault::None);

@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* kPassCommand = "newlock;freq?harmon?phases,series";
 constexpr DWORD kGenerousMs = 20000;
+// The worker's reply time-out in the tests of an instrument that does not
+// answer: short, yet long enough for every answer that does come.
+constexpr uint32_t kShortReplyTimeoutMs = 2000;
 
 const char* SeriesName(uint32_t series)
 {
@@ -289,6 +292,7 @@ TEST_F(HarmonicsDownloadTest, ABlockOfTheWrongLengthDropsThePassAndHoldsTheWorke
 TEST_F(HarmonicsDownloadTest, StopEndsAWorkerWaitingForAReply)
 {
     kzbsim::Instrument& sim = Start(SeriesKzb68, 4, 1);
+    SetHarmonicsReplyTimeout(kShortReplyTimeoutMs);
     sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
         if (command == kPassCommand) return std::string();  // never answered
         return std::nullopt;
@@ -301,7 +305,7 @@ TEST_F(HarmonicsDownloadTest, StopEndsAWorkerWaitingForAReply)
 
 // An instrument that stops answering mid-download: the first reply that
 // never comes ends the download, which tells the view why (each read waits
-// the worker's reply time-out of 10 s).
+// the worker's reply time-out, 10 s, shortened here).
 TEST_F(HarmonicsDownloadTest, AnInstrumentFallingSilentEndsTheDownloadAndSaysSo)
 {
     const struct {
@@ -311,6 +315,7 @@ TEST_F(HarmonicsDownloadTest, AnInstrumentFallingSilentEndsTheDownloadAndSaysSo)
     for (const auto& c : cases) {
         posted_.clear();
         kzbsim::Instrument& sim = Start(SeriesKzb68, 4, c.sweep ? 7 : 1);
+        SetHarmonicsReplyTimeout(kShortReplyTimeoutMs);
         const std::string unanswered = c.unanswered;
         sim.SetHandler([unanswered](const std::string& command) -> std::optional<std::string> {
             if (command == unanswered) return std::string();  // never answered

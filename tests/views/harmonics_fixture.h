@@ -15,6 +15,7 @@
 #include "link/link.h"
 #include "logging/run_state.h"
 #include "support/test_env.h"
+#include "views/harmonics_download.h"
 
 // The instrument at test address n, its Mode (setting 1), harmonic count
 // (101) and computation (99) set; the program's object has the same
@@ -55,6 +56,7 @@ inline void ResetHarmonicsSlots()
         std::memset(&slot, 0, sizeof slot);
     }
     SetLanTimeout(5000);
+    SetHarmonicsReplyTimeout(0);
 }
 
 // The worker's last words reach the instrument after the worker has ended:

@@ -672,10 +672,12 @@ TEST_F(HarmonicsViewWindow, ATemporaryPathTooLongIsRefusedNotCut)
 }
 
 // An instrument that answers its mode and then nothing: the download asks
-// its first setting once, not three times, and says that nothing came.
+// its first setting once, not three times, and says that nothing came
+// (after the worker's reply time-out, shortened here).
 TEST_F(HarmonicsViewWindow, ASilentInstrumentIsGivenUpAtTheFirstRead)
 {
     kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 10, 0);
+    SetHarmonicsReplyTimeout(2000);
     sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
         if (command == "config,101?") return std::string();  // never answered
         return std::nullopt;
@@ -716,7 +718,7 @@ TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
     WindowProbe probe;
     std::thread operatorHand([&] {
         while (RunState != 0) Sleep(10);
-        probe.Ask(5000);  // handled only by a thread that pumps while STOP waits
+        probe.Ask(kLongestUnansweredMs);  // handled only by a thread that pumps while STOP waits
         SetEvent(release);
     });
     ToggleHarmonicsDownload(view_);

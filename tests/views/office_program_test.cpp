@@ -2,7 +2,8 @@
 // Word" says so; "Copy to Clipboard" leaves a bitmap of the visible view.
 #include <gtest/gtest.h>
 
-#include "frame/program_driver.h"
+#include "support/press.h"
+#include "support/program.h"
 #include "office_fixture.h"
 #include "resources/resource_ids.h"
 #include "support/test_env.h"
@@ -12,11 +13,9 @@ namespace {
 TEST(OfficeProgramTest, PictureCommandsOnAMachineWithoutOffice)
 {
     OfficeStandIn absent(false);
-    std::string appData = MakeTempFolder("officeprogram");
-    appData.pop_back();
-    ScopedLocalAppData folder(appData);
+    const ProgramFolders folders(MakeTempFolder("officeprogram"));
     RunningProgram program;
-    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Start(folders));
     // The command waits in its message box: chosen without waiting.
     ASSERT_TRUE(program.Choose(IDM_EXPORT_WORD));
     EXPECT_EQ(program.AnswerBox("Word Export Error", IDOK), "Word server not found on this PC");

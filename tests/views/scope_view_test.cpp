@@ -315,14 +315,19 @@ TEST_P(ScopeViewFaults, ACaptureThreadThatCannotStartEndsTheCapture)
     InstrumentSlots[0].connected = 1;
 }
 
+// STOP ends a capture whose instrument has gone silent: the capture
+// thread's read ends at its reply time-out (short here).
 TEST_P(ScopeViewFaults, StoppingASilentInstrumentsCaptureEnds)
 {
     Press(kScopeContinuous);
     ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("*TRG") >= 1; }));
+    SetLanTimeout(500);
     instrument_->sim.SetFault(kzbsim::Fault::Silent);
     const DWORD start = GetTickCount();
     Press(kScopeContinuous);
-    EXPECT_LT(GetTickCount() - start, 25000u);
+    const DWORD took = GetTickCount() - start;
+    SetLanTimeout(5000);
+    EXPECT_LT(took, 25000u);
     EXPECT_EQ(RunState.load(), 0);
 }
 
@@ -393,7 +398,7 @@ TEST_P(ScopeViewFaults, StoppingKeepsTheWindowAnswering)
     WindowProbe probe;
     std::thread operatorHand([&] {
         while (RunState.load() != 0) Sleep(10);
-        probe.Ask(15000);  // handled only by a thread that pumps while STOP waits
+        probe.Ask(kLongestUnansweredMs);  // handled only by a thread that pumps while STOP waits
         SetEvent(release);
     });
     Press(kScopeContinuous);

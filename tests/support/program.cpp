@@ -1,0 +1,410 @@
+#include "program.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "link/connect_ids.h"
+#include "resources/resource_ids.h"
+#include "support/press.h"
+#include "support/test_env.h"
+
+std::string ProgramPath() { return TestExecutableFolder() + "..\\bin\\pellucor.exe"; }
+
+std::string TextOf(HWND window)
+{
+    char text[1024] = {};
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000, &ignored);
+    return text;
+}
+
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption)
+{
+    struct Search {
+        DWORD processId;
+        const char* className;
+        const char* caption;
+        HWND found;
+    } search{processId, className, caption, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (owner != s->processId || std::strcmp(name, s->className) != 0 || !IsWindowVisible(window)) return TRUE;
+            if (s->caption && TextOf(window) != s->caption) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindEdit(HWND parent)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            char name[32] = {};
+            GetClassNameA(child, name, sizeof name);
+            if (std::strcmp(name, "Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+            *reinterpret_cast<HWND*>(data) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND FindDescendant(HWND root, int id)
+{
+    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == id) return child;
+        if (HWND inner = FindDescendant(child, id)) return inner;
+    }
+    return nullptr;
+}
+
+// ---- ProgramFolders ----
+
+namespace {
+// Makes every folder on the way to path (ending in a backslash).
+bool MakeFolders(const std::string& path)
+{
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool SameName(const std::string& entry, const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (entry.size() <= length || entry[length] != '=') return false;
+    for (size_t i = 0; i < length; ++i)
+        if (std::toupper(static_cast<unsigned char>(entry[i])) != name[i]) return false;
+    return true;
+}
+}  // namespace
+
+ProgramFolders::ProgramFolders(const std::string& root) : root_(root) { MakeFolders(TempFolder()); }
+
+bool ProgramFolders::MakeDataFolder() const { return MakeFolders(DataFolder()); }
+
+bool ProgramFolders::WriteSettingsWithResultsIn(const std::string& resultsFolder) const
+{
+    if (!MakeDataFolder()) return false;
+    FILE* ini = std::fopen((DataFolder() + "Tandrel.ini").c_str(), "w");
+    if (!ini) return false;
+    std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=TandrelResults.DAT\n",
+                 resultsFolder.c_str());
+    return std::fclose(ini) == 0;
+}
+
+std::vector<char> ProgramFolders::Environment() const
+{
+    std::string root = root_;
+    root.pop_back();  // LOCALAPPDATA names a folder without the backslash
+    const std::string ours[] = {"LOCALAPPDATA=" + root, "TMP=" + TempFolder(), "TEMP=" + TempFolder()};
+    std::vector<char> block;
+    for (const std::string& entry : ours) block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    if (char* strings = GetEnvironmentStringsA()) {
+        for (const char* entry = strings; *entry; entry += std::strlen(entry) + 1) {
+            const std::string text(entry);
+            if (SameName(text, "LOCALAPPDATA") || SameName(text, "TMP") || SameName(text, "TEMP")) continue;
+            block.insert(block.end(), text.c_str(), text.c_str() + text.size() + 1);
+        }
+        FreeEnvironmentStringsA(strings);
+    }
+    block.push_back('\0');
+    return block;
+}
+
+// ---- RunningProgram ----
+
+bool RunningProgram::Launch(const ProgramFolders& folders)
+{
+    std::string command = "\"" + ProgramPath() + "\"";
+    std::vector<char> environment = folders.Environment();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, environment.data(), nullptr, &startup,
+                          &process_) != FALSE;
+}
+
+bool RunningProgram::WaitForMainWindow()
+{
+    main = WaitForWindow([this] { return FindProcessWindow(process_.dwProcessId, "QvTandrelWClass", nullptr); }, 60000);
+    if (!main) return false;
+    Settle();
+    return true;
+}
+
+bool RunningProgram::Start(const ProgramFolders& folders) { return Launch(folders) && WaitForMainWindow(); }
+
+void RunningProgram::Settle() const
+{
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+}
+
+HWND RunningProgram::Window(const char* className, const char* caption, DWORD timeoutMs) const
+{
+    return WaitForWindow([&] { return FindProcessWindow(process_.dwProcessId, className, caption); }, timeoutMs);
+}
+
+std::string RunningProgram::AnswerBox(const char* caption, int button, DWORD timeoutMs) const
+{
+    HWND box = Dialog(caption, timeoutMs);
+    if (!box) return std::string();
+    std::string text = TextOf(GetDlgItem(box, 0xFFFF));
+    EXPECT_TRUE(Press(GetDlgItem(box, button))) << "answering \"" << text << "\"";
+    WaitUntil([box] { return !IsWindow(box); }, 30000);
+    return text;
+}
+
+void RunningProgram::AnswerFileDialog(const char* caption, const std::string& path) const
+{
+    HWND dialog = Dialog(caption);
+    ASSERT_NE(dialog, nullptr) << caption;
+    HWND edit = FindEdit(dialog);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(Type(edit, path));
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000)) << caption;
+}
+
+::testing::AssertionResult RunningProgram::Choose(UINT command) const { return ChooseMenu(main, command); }
+
+::testing::AssertionResult RunningProgram::ChooseToEnd(UINT command, DWORD timeoutMs) const
+{
+    return ChooseMenuAndWait(main, command, timeoutMs);
+}
+
+std::string RunningProgram::OpenWindows() const
+{
+    struct Search {
+        DWORD processId;
+        HWND main;
+        std::string found;
+    } search{process_.dwProcessId, main, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s->processId || window == s->main || !IsWindowVisible(window)) return TRUE;
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            s->found += std::string(name) + ": " + TextOf(window) + " / " + TextOf(GetDlgItem(window, 0xFFFF)) +
+                        TextOf(GetDlgItem(window, 1398)) + "\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+::testing::AssertionResult RunningProgram::Close()
+{
+    if (!process_.hProcess) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult pressed = PressClose(main);
+    if (pressed && !Ended(60000))
+        pressed = ::testing::AssertionFailure() << "the program did not end after its close; open: " << OpenWindows();
+    Stop();
+    return pressed;
+}
+
+bool RunningProgram::Ended(DWORD timeoutMs) const
+{
+    return !process_.hProcess || WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+}
+
+bool RunningProgram::ExitCode(DWORD* code) const
+{
+    return process_.hProcess && Ended(0) && GetExitCodeProcess(process_.hProcess, code);
+}
+
+void RunningProgram::Stop()
+{
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 1);
+        WaitForSingleObject(process_.hProcess, 30000);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    process_ = PROCESS_INFORMATION{};
+    main = nullptr;
+}
+
+// ---- Boxes ----
+
+int DeclineTheSave(const std::string& text)
+{
+    return text.rfind("Would you like to save", 0) == 0 ? IDNO : IDOK;
+}
+
+namespace {
+// Answers the box under the caption if one shows now; true when one did.
+bool AnswerShownBox(const RunningProgram& program, const char* caption, const BoxAnswer& answer,
+                    std::vector<std::string>* shown)
+{
+    HWND box = program.Dialog(caption, 0);
+    if (!box) return false;
+    const std::string text = TextOf(GetDlgItem(box, 0xFFFF));
+    if (shown) shown->push_back(text);
+    EXPECT_TRUE(Press(GetDlgItem(box, answer(text)))) << "answering \"" << text << "\"";
+    WaitUntil([box] { return !IsWindow(box); }, 30000);
+    return true;
+}
+}  // namespace
+
+::testing::AssertionResult PressAnsweringBoxes(const RunningProgram& program, HWND button, const BoxAnswer& answer,
+                                               std::vector<std::string>* shown, const char* caption, DWORD timeoutMs)
+{
+    ::testing::AssertionResult usable = CanUse(button);
+    if (!usable) return usable;
+    // The click is sent from a thread of its own, so that this one can
+    // answer the boxes that hold it: the send returns once the press has been
+    // handled to its end.
+    std::atomic<bool> handled{false};
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    std::thread presser([&] {
+        result = PressAndWait(button, timeoutMs);
+        handled = true;
+    });
+    while (!handled.load())
+        if (!AnswerShownBox(program, caption, answer, shown)) Sleep(50);
+    presser.join();
+    return result;
+}
+
+::testing::AssertionResult CloseAnsweringBoxes(RunningProgram& program, const BoxAnswer& answer, const char* caption,
+                                               DWORD timeoutMs)
+{
+    ::testing::AssertionResult pressed = PressClose(program.main);
+    if (!pressed) return pressed;
+    const DWORD start = GetTickCount();
+    while (!program.Ended(0)) {
+        if (GetTickCount() - start > timeoutMs)
+            return ::testing::AssertionFailure() << "the program did not end after its close; open: "
+                                                 << program.OpenWindows();
+        if (!AnswerShownBox(program, caption, answer, nullptr)) Sleep(50);
+    }
+    program.Stop();
+    return ::testing::AssertionSuccess();
+}
+
+Answering WatchAnswering(HWND window, const std::function<bool()>& done, DWORD timeoutMs)
+{
+    Answering seen;
+    const DWORD start = GetTickCount();
+    while (!(seen.done = done()) && GetTickCount() - start <= timeoutMs) {
+        // Bounded well beyond a reply time-out, so that a window that waits
+        // one out shows the whole gap.
+        const DWORD asked = GetTickCount();
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 4 * kInstrumentReplyTimeoutMs, &ignored);
+        const DWORD waited = GetTickCount() - asked;
+        if (waited > seen.worstGapMs) seen.worstGapMs = waited;
+        Sleep(20);
+    }
+    return seen;
+}
+
+// ---- The connection dialog ----
+
+::testing::AssertionResult OpenConnectionDialog(const RunningProgram& program, HWND& dialog)
+{
+    dialog = nullptr;
+    ::testing::AssertionResult chosen = program.Choose(IDM_CONNECTION);
+    if (!chosen) return chosen;
+    dialog = program.Dialog("Communications");
+    if (!dialog) return ::testing::AssertionFailure() << "no connection dialog";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult FillConnectionColumn(HWND dialog, int n, const DialogInstrument& instrument)
+{
+    ::testing::AssertionResult step =
+        Pick(GetDlgItem(dialog, IDC_CONNECT_INTERFACE_FIRST + 7 * n), instrument.lan ? "LAN" : "USB");
+    if (!step) return step;
+    return instrument.lan ? TypeAddress(GetDlgItem(dialog, IDC_CONNECT_IP_FIRST + 7 * n), instrument.where)
+                          : Pick(GetDlgItem(dialog, IDC_CONNECT_COM_FIRST + 7 * n), instrument.where);
+}
+
+::testing::AssertionResult FillConnectionDialog(HWND dialog, const std::vector<DialogInstrument>& instruments)
+{
+    if (instruments.empty() || instruments.size() > 4) return ::testing::AssertionFailure() << "1 to 4 instruments";
+    const int count = static_cast<int>(instruments.size());
+    ::testing::AssertionResult step = Tick(GetDlgItem(dialog, IDC_CONNECT_COUNT_FIRST + count - 1));
+    for (int n = 0; step && n < count; ++n) step = FillConnectionColumn(dialog, n, instruments[static_cast<size_t>(n)]);
+    return step;
+}
+
+::testing::AssertionResult PressConnect(const RunningProgram& program, HWND dialog, int count, DWORD timeoutMs)
+{
+    ::testing::AssertionResult pressed = Press(GetDlgItem(dialog, IDC_CONNECT_CONNECT));
+    if (!pressed) return pressed;
+    const bool connected = WaitUntil(
+        [&] {
+            const std::string title = TextOf(program.main);
+            for (int n = 1; n <= count; ++n)
+                if (title.find("KZB" + std::to_string(n) + ":") == std::string::npos) return false;
+            return true;
+        },
+        timeoutMs);
+    if (!connected) {
+        std::string boxes;
+        for (const char* caption : {"Pellucor", "Test Connection", "Error", "Read Instrument Setup"}) {
+            std::string text = program.AnswerBox(caption, IDOK, 100);
+            if (!text.empty()) boxes += std::string(" [") + caption + ": " + text + "]";
+        }
+        return ::testing::AssertionFailure() << "not connected: title \"" << TextOf(program.main) << "\"" << boxes;
+    }
+    // The title comes before the controls follow the connection (a refresh
+    // the program posts to itself): a person waits until they do, seen
+    // here by the instrument buttons.
+    for (int n = 0; n < count; ++n) {
+        HWND button = program.Control(12001 + n);
+        if (!WaitUntil([button] { return IsWindowEnabled(button) != FALSE; }, 60000))
+            return ::testing::AssertionFailure() << "connected, but the controls did not follow: "
+                                                 << DescribeControl(button);
+    }
+    program.Settle();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ConnectThroughDialog(const RunningProgram& program,
+                                                const std::vector<DialogInstrument>& instruments, DWORD timeoutMs)
+{
+    HWND dialog = nullptr;
+    ::testing::AssertionResult step = OpenConnectionDialog(program, dialog);
+    if (step) step = FillConnectionDialog(dialog, instruments);
+    if (step) step = PressConnect(program, dialog, static_cast<int>(instruments.size()), timeoutMs);
+    return step;
+}
+
+bool PlaceInstrument(kzbsim::Instrument& sim, bool lan, int address)
+{
+    return lan ? sim.ListenTcp(TestIpAddress(TestGroup::Frame, address)) : sim.OpenSerial(InstrumentComPort(TestGroup::Frame));
+}
+
+void WaitForQuiet(const std::vector<const kzbsim::Instrument*>& instruments, DWORD timeoutMs)
+{
+    auto received = [&] {
+        size_t total = 0;
+        for (const kzbsim::Instrument* sim : instruments) total += sim->Commands().size();
+        return total;
+    };
+    const DWORD start = GetTickCount();
+    for (size_t seen = ~size_t{0}; seen != received() && GetTickCount() - start < timeoutMs;) {
+        seen = received();
+        Sleep(500);
+    }
+}
