@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/strings.h"
 
@@ -97,8 +98,8 @@ void ReadWebAddress(const char* key, const char* fallback, char* buffer, size_t 
 }
 
 // A file name that names one plain file: no folder, drive, stream or
-// wildcard, no device name (CON, NUL, COM1, ...; with any extension), no
-// final dot or blank (the platform drops those, so the name would mean
+// wildcard, no device name (NamesDevice: CON, NUL, COM1, "NUL .txt", ...),
+// no final dot or blank (the platform drops those, so the name would mean
 // another file).
 bool IsPlainFileName(const char* name)
 {
@@ -107,18 +108,7 @@ bool IsPlainFileName(const char* name)
         if (*p < 0x20 || std::strchr("\\/:*?\"<>|", *p)) return false;
     const char last = name[std::strlen(name) - 1];
     if (last == '.' || last == ' ') return false;
-
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    const size_t stem = std::strcspn(name, ".");
-    char base[16] = {};
-    if (stem >= sizeof base) return true;
-    std::memcpy(base, name, stem);
-    for (const char* device : kDevices)
-        if (_stricmp(base, device) == 0) return false;
-    if ((_strnicmp(base, "COM", 3) == 0 || _strnicmp(base, "LPT", 3) == 0) && stem == 4 && base[3] >= '0' &&
-        base[3] <= '9')
-        return false;
-    return true;
+    return !NamesDevice(name);
 }
 
 // A folder the results may go into: an absolute path (drive or network

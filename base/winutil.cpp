@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#include "base/disk_file.h"
+#include "base/seams.h"
+#include "base/strings.h"
+
 int GetEditLine(HWND edit, char* buffer, int size)
 {
     if (size <= 0) return 0;
@@ -338,6 +342,8 @@ void SetMenuItemsGreyed(HWND window, const UINT* items, size_t count, bool greye
 
 std::string SystemErrorText(DWORD error)
 {
+    if (error == kNotADiskFileError)
+        return "It is a device or a pipe, not a file on a disk, so nothing was written to it.";
     char* text = nullptr;
     const DWORD length =
         FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -348,4 +354,12 @@ std::string SystemErrorText(DWORD error)
         result.pop_back();
     if (result.empty()) result = "error " + std::to_string(error);
     return result;
+}
+
+bool ConfirmFileOverwrite(HWND owner, const char* path)
+{
+    if (!FileExists(path)) return true;
+    const std::string question =
+        StringPrintf("The file %s exists already.\n\nWould you like to Override this file?", path);
+    return ShowMessageBox(owner, question.c_str(), "Pellucor", MB_OKCANCEL) != IDCANCEL;
 }

@@ -1,9 +1,12 @@
 #include "config/config_summary.h"
 
+#include <share.h>
+
 #include <cstdio>
 #include <cstring>
 #include <span>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "config/param_tables.h"
 #include "config/summary_layouts.h"
@@ -139,7 +142,7 @@ void ExportConfigSummary(HWND owner)
 
     // Binary mode: the text carries its CR LF pairs already. A file that
     // cannot be created or written is reported, not passed over as written.
-    FILE* file = fopen(path, "wb");
+    FILE* file = OpenDiskFile(path, "wb", _SH_DENYNO);
     bool written = file != nullptr;
     if (file) {
         written = fwrite(text.data(), 1, text.size(), file) == text.size();

@@ -122,6 +122,28 @@ void SetTransferReplyTimeout(uint32_t milliseconds);
 // the second.
 int CommandIndexOf(int id);
 
+// While one lives on a thread, the whole writes made there leave the
+// settings whose texts they refuse to it, and it names them all in one
+// message when it ends: a dual-screen instrument is written screen group by
+// screen group, and the operator hears once of a text refused in both.
+class OneRefusedTextsMessage {
+public:
+    explicit OneRefusedTextsMessage(uint32_t seriesCode);
+    ~OneRefusedTextsMessage();
+    OneRefusedTextsMessage(const OneRefusedTextsMessage&) = delete;
+    OneRefusedTextsMessage& operator=(const OneRefusedTextsMessage&) = delete;
+
+    struct Refused {
+        int id;
+        std::string text;
+    };
+
+private:
+    uint32_t seriesCode_;
+    std::vector<Refused> refused_;
+    std::vector<Refused>* previous_;
+};
+
 // The option text at a position; nothing is written (or "" returned) when the
 // position lies outside the list. The copy is bounded by size.
 void CopyOptionText(const OptionList& options, int position, char* buffer, size_t size);

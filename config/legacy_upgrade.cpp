@@ -421,6 +421,10 @@ void MigrateLegacyConfigFile(HWND owner, const char* path)
         const LegacySlotWriter& writer = SlotWriter();
         LegacySlotFailure failure;
         if (writer && writer(k, name, upgraded, failure)) continue;
+        if (failure.noDialog) {
+            dialogFailed = true;
+            continue;
+        }
         if (allStored && writer) {
             unstoredName = name;
             unstored = failure;
@@ -441,12 +445,15 @@ void MigrateLegacyConfigFile(HWND owner, const char* path)
     if (DeleteFileA(path) || !FileExists(path)) return;
 
     // Left in place (read-only): remember it, so that the next menu build
-    // neither asks again nor overwrites the slots it has just filled.
+    // neither asks again nor overwrites the slots it has just filled. Where
+    // the settings cannot be written either, it waits for the next start.
     WriteSettingText(kUpgradedStoresSection, FileNameOf(path), fingerprint.c_str());
+    const bool remembered = StoreAlreadyUpgraded(path, fingerprint);
+    if (!remembered) StoresKeptThisRun().insert(path);
     std::string text = StringPrintf(
         "The old configuration file %s has been upgraded into the saved configurations, but it could not be "
-        "deleted.\n\nIt will not be upgraded again.",
-        path);
+        "deleted.\n\n%s",
+        path, remembered ? "It will not be upgraded again." : kNextStartText);
     ShowMessageBox(owner, text.c_str(), "Configuration Upgrade", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -106,10 +106,12 @@ void CopyLegacyRecord(instrument_config& config, int modelCode, const LegacyConf
 instrument_config* LegacyUpgradeObject(int modelCode);
 
 // Why an upgraded record could not be stored: the file written and the
-// system's error code.
+// system's error code, or a question to the operator that could not be shown
+// (no answer, so no choice of the operator's).
 struct LegacySlotFailure {
     std::string path;
     DWORD error = 0;
+    bool noDialog = false;
 };
 // Stores an upgraded record of store slot k with the record's name; true
 // when it is safely stored, or left out by the operator's choice (the
@@ -138,8 +140,8 @@ bool IsLegacyMigrationRunning();
 // the operator is told why, and it is offered again at the next start, not
 // before (the menu that migrates is built again and again). A store that
 // cannot be removed is remembered (in the settings file, by its size and
-// content) and the operator is told once; while it stays unchanged it is not
-// migrated again, so the slots it filled are not overwritten, and it is
+// content; until the next start when that cannot be written) and the
+// operator is told once; while it stays unchanged it is not migrated again, so the slots it filled are not overwritten, and it is
 // removed quietly once it can be. A store whose size fits no layout is left
 // alone.
 void MigrateLegacyConfigFile(HWND owner, const char* path);

@@ -1,9 +1,13 @@
 #include "config/saved_configs.h"
 
+#include <share.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -125,19 +129,22 @@ bool WriteConfigFile(const std::string& path, const char* name, const ConfigFile
     if (!content.first) return false;
     // Written beside the old file and moved over it once complete, so a
     // failed write leaves the old file as it was.
+    // The path may come from a dialog: only a file on a disk is written.
     const std::string temporary = path + ".new";
     {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        std::ostringstream text(std::ios::binary);
+        if (name) text << BoundedName(name) << "\r\n";
+        WriteConfigStream(text, *content.first);
+        if (content.second) WriteConfigStream(text, *content.second);
+        const std::string bytes = text.str();
+        FILE* file = OpenDiskFile(temporary.c_str(), "wb", _SH_DENYNO);
         if (!file) {
             why = GetLastError();
             return false;
         }
-        if (name) file << BoundedName(name) << "\r\n";
-        WriteConfigStream(file, *content.first);
-        if (content.second) WriteConfigStream(file, *content.second);
-        file.close();
-        if (!file) {
-            why = GetLastError();
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (std::fclose(file) != 0 || !written) {
+            why = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
             DeleteFileA(temporary.c_str());
             return false;
         }
@@ -237,7 +244,7 @@ constexpr char kUpgradeCaption[] = "Configuration Upgrade";
 // free, else the first free slot, so that no saved configuration (nor one
 // just upgraded from the other store) is replaced unasked. With every slot
 // in use, slot k once the operator agrees to replace what it holds; -1 when
-// the operator keeps it.
+// the operator keeps it, -2 when the question could not be shown.
 int SlotForUpgrade(HWND owner, int k, const char* name)
 {
     if (IsConfigSlotFree(k)) return k;
@@ -248,7 +255,8 @@ int SlotForUpgrade(HWND owner, int k, const char* name)
         "All saved configurations are in use.\n\nReplace the saved configuration \"%s\" with the upgraded "
         "configuration \"%s\"?\n\nNo keeps \"%s\" and leaves the upgraded configuration out.",
         held.c_str(), name, held.c_str());
-    return ShowMessageBox(owner, question.c_str(), kUpgradeCaption, MB_YESNO | MB_ICONQUESTION) == IDYES ? k : -1;
+    const int answer = ShowMessageBox(owner, question.c_str(), kUpgradeCaption, MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES ? k : answer == 0 ? -2 : -1;
 }
 
 }  // namespace
@@ -262,7 +270,8 @@ void MigrateLegacyIntoSlots(HWND owner, bool rebuild)
     SetLegacySlotWriter([owner](int slot, const char* name, const UpgradedConfig& upgraded, LegacySlotFailure& failure) {
         if (!ValidSlot(slot) || !upgraded.configuration) return false;
         const int target = SlotForUpgrade(owner, slot, name);
-        if (target < 0) return true;  // the operator kept the saved configuration
+        failure.noDialog = target == -2;
+        if (target < 0) return target == -1;  // -1: the operator kept the saved configuration
         ConfigFileContent content;
         ContentFromUpgrade(upgraded, content);
         failure.path = ConfigSlotPath(target);

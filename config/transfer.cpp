@@ -1,6 +1,7 @@
 // Moving parameter values between a configuration object and its instrument:
 // single parameters with the series' value translation, and the whole
 // configuration with the instrument suspended for the duration.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +34,7 @@ constexpr int kReadErrorsToStop = 3;
 constexpr char kTransferCaption[] = "Read Instrument Setup";
 
 // A setting whose text was refused: its id and the text as it stands.
-struct RefusedText {
-    int id;
-    std::string text;
-};
+using RefusedText = OneRefusedTextsMessage::Refused;
 
 // Set on a thread while a whole write runs there: the single writes it makes
 // hand it the texts they refuse, and it tells the operator of them together.
@@ -75,10 +73,16 @@ std::string RefusedTextsMessage(const std::vector<RefusedText>& refused, const c
     return text;
 }
 
+// Each setting and text once, though both screen groups (or the Frequency
+// Lock's own write of the Frequency) refused it.
 void TellRefusedTexts(const std::vector<RefusedText>& refused, const char* const* names)
 {
-    if (refused.empty()) return;
-    ShowMessageBox(ActiveWindowOfCallingThread(), RefusedTextsMessage(refused, names).c_str(), kTransferCaption,
+    std::vector<RefusedText> once;
+    for (const RefusedText& r : refused)
+        if (std::none_of(once.begin(), once.end(), [&](const RefusedText& o) { return o.id == r.id && o.text == r.text; }))
+            once.push_back(r);
+    if (once.empty()) return;
+    ShowMessageBox(ActiveWindowOfCallingThread(), RefusedTextsMessage(once, names).c_str(), kTransferCaption,
                    MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -215,13 +219,20 @@ void LogStep(const char* step, const char* name, int id)
 // forth: a few tries until its status reads 0 or less.
 void SuspendInstrument(InstrumentSlot& slot)
 {
+    bool unanswered = false;
     for (int i = 0; i < kSuspendTries; ++i) {
         SendCommand("SUSPEN,ON\n", slot);
-        SendCommand("*ESR?\n", slot);
+        SendQuery("*ESR?\n", slot);
         char reply[16] = {};
         ReceiveReply(reply, sizeof reply, slot);
-        if (reply[0] != '\0' && std::atoi(reply) <= 0) break;
+        if (reply[0] == '\0') {
+            unanswered = true;
+        } else if (std::atoi(reply) <= 0) {
+            break;
+        }
     }
+    // A late status must not answer the first setting read or written.
+    if (unanswered) DrainLateAnswers(slot);
 }
 
 void ResumeInstrument(InstrumentSlot& slot)
@@ -364,7 +375,11 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
     SuspendInstrument(slot);
     SetReplyTimeout(TransferReplyTimeoutMs.load(), slot);
 
-    std::vector<RefusedText> refused;
+    // The caller's one message names what this write refuses, else this
+    // write does at its end.
+    const bool callerTells = RefusedTexts != nullptr;
+    std::vector<RefusedText> own;
+    std::vector<RefusedText>& refused = callerTells ? *RefusedTexts : own;
     GatherRefusedTexts gather(refused);
     bool reached = true;
     for (int id = kHighestTransferId; id >= 1 && reached; --id) {
@@ -397,8 +412,21 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
 
     ResumeInstrument(slot);
     if (openAndClose) ControlLink(LinkClose, slot);
-    TellRefusedTexts(refused, names);
+    if (!callerTells) TellRefusedTexts(refused, names);
     return reached;
+}
+
+OneRefusedTextsMessage::OneRefusedTextsMessage(uint32_t seriesCode)
+    : seriesCode_(seriesCode), previous_(RefusedTexts)
+{
+    RefusedTexts = &refused_;
+}
+
+OneRefusedTextsMessage::~OneRefusedTextsMessage()
+{
+    RefusedTexts = previous_;
+    if (previous_) previous_->insert(previous_->end(), refused_.begin(), refused_.end());
+    else TellRefusedTexts(refused_, ParamNameBlockForSeries(seriesCode_));
 }
 
 void SetTransferReplyTimeout(uint32_t milliseconds)

@@ -2,6 +2,7 @@
 #include "frame/commands.h"
 
 #include <cstring>
+#include <optional>
 
 #include "config/instrument_config.h"
 #include "config/slot_connection.h"
@@ -130,6 +131,9 @@ void TransferConfiguration(bool read)
         SlotJob job(index);
         if (!job.Runs()) return;
         InstrumentSlot& slot = InstrumentSlots[index];
+        // One message names the texts refused in either screen group.
+        std::optional<OneRefusedTextsMessage> refused;
+        if (!read) refused.emplace(slot.seriesCode);
         ControlLink(LinkOpen, slot);
         auto transfer = [&] {
             instrument_config* config = SlotConfigs[index];

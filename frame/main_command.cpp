@@ -60,7 +60,10 @@ void RunScheduledTestStep(HWND window, int step)
         break;
     case kStepEnd:
         if (view) {
-            ClearResults(view);
+            // A schedule runs unattended: its next test must not wait for an
+            // answer here. The test's rows are in its own file, and START
+            // cleared the results before the schedule began.
+            ClearResults(view, false);
             SetDlgItemTextA(view, kRunButton, "START");
         }
         AcknowledgeScheduledStep();

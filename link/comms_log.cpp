@@ -1,11 +1,14 @@
 #include "link/comms_log.h"
 
+#include <share.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/strings.h"
 
@@ -25,9 +28,11 @@ std::string TimeStampPrefix()
     return StringPrintf("[%02d:%02d:%02d.%03d] ", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
 }
 
+// The log's folder comes from the settings dialog: only a file on a disk
+// takes its lines.
 bool AppendToFile(const char* path, const std::string& text)
 {
-    FILE* file = std::fopen(path, "a");
+    FILE* file = OpenDiskFile(path, "a", _SH_DENYNO);
     if (!file) return false;
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
@@ -87,8 +92,7 @@ void WriteCommsLog(const char* text)
         }
         if (!FileExists(g_path)) {
             CreateFolderPath(g_path);
-            AppendToFile(g_path, prefix + " ***\tLOG FILE OPENED\t***\n");
-            if (!FileExists(g_path)) {
+            if (!AppendToFile(g_path, prefix + " ***\tLOG FILE OPENED\t***\n")) {
                 g_enabled = false;
                 failedToCreate = true;
             }

@@ -11,11 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
 #include "base/timeutil.h"
 #include "base/wait_cursor.h"
+#include "base/winutil.h"
 #include "link/link.h"
 #include "logging/csv_format.h"
 #include "logging/multilog.h"
@@ -41,7 +43,9 @@ constexpr const char* kCaption = "Pellucor";
 constexpr const char* kNoFileSelectedCaption = "No File selected";
 constexpr const char* kAppendQuestion =
     "The file %s exists already.\n\nSelect Yes to overwrite or No to append to this file";
-constexpr const char* kOverrideQuestion = "The file %s exists already.\n\nWould you like to Override this file?";
+constexpr const char* kImportNotPlacedText =
+    "The CSV file\n%s\nwas read, but it could not take the place of the results file\n%s\n\n%s\n\nNothing was "
+    "imported. The earlier results had already been cleared, after the offer to save them.";
 
 void Inform(HWND owner, const char* text, const char* caption = kCaption)
 {
@@ -74,11 +78,13 @@ DWORD WriteError()
 }
 
 // A text-mode stream over a file opened through its handle, so that a
-// refused open tells its reason. Null (and *error set) when it cannot open.
+// refused open tells its reason. Null (and *error set) when it cannot open,
+// also when the name leads to a device or a pipe rather than a file on a
+// disk (the names come from the operator's dialogs).
 FILE* OpenTextStream(const char* path, DWORD access, DWORD share, DWORD disposition, int appendFlag, HANDLE* handle,
                      DWORD* error)
 {
-    *handle = CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    *handle = CreateDiskFile(path, access, share, disposition);
     if (*handle == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         return nullptr;
@@ -283,7 +289,7 @@ void OpenCsvLogFile(HWND owner, const char* fileName, char* out, size_t size, bo
         bool headed = false;
         if (std::strcmp(mode, "a") == 0) {
             headed = AppendToTextFile(name.c_str(), [](FILE* file, bool) { WriteCsvHeader(file); }) == 0;
-        } else if (FILE* file = _fsopen(name.c_str(), mode, _SH_DENYNO)) {
+        } else if (FILE* file = OpenDiskFile(name.c_str(), mode, _SH_DENYNO)) {
             WriteCsvHeader(file);
             headed = std::fclose(file) == 0;
         }
@@ -331,7 +337,7 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
         return CsvExportOutcome::NoData;
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
-    if (!progress.overwriteConfirmed && !ConfirmCsvOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
+    if (!progress.overwriteConfirmed && !ConfirmFileOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
     ExportWriter writer(path);
     if (!writer.Open()) return CsvExportOutcome::Failed;
     if (progress.total) progress.total(static_cast<int64_t>(rowIndices.size()));
@@ -349,13 +355,6 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
     return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::Failed;
 }
 
-bool ConfirmCsvOverwrite(HWND owner, const char* path)
-{
-    if (!FileExists(path)) return true;
-    const std::string question = StringPrintf(kOverrideQuestion, path);
-    return ShowMessageBox(owner, question.c_str(), kCaption, MB_OKCANCEL) != IDCANCEL;
-}
-
 std::vector<int64_t> ListedResultRows()
 {
     std::vector<int64_t> rows;
@@ -370,24 +369,36 @@ CsvExportOutcome ExportResultsFileToCsv(HWND owner, const char* path)
     return ExportResultRowsToCsv(owner, path, ListedResultRows());
 }
 
-CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRow* const* rows, int64_t count,
-                                          const CsvExportProgress& progress)
+CsvExportOutcome ExportRowsToCsv(HWND owner, const char* path, int64_t count,
+                                 const std::function<const ResultRow*(int64_t)>& row,
+                                 const CsvExportProgress& progress)
 {
-    if (!rows || !rows[0] || count <= 0) {
+    if (count <= 0 || !row(0)) {
         Inform(owner, kCsvNoDataText, kCsvNoDataCaption);
         return CsvExportOutcome::NoData;
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
+    // Rows held in memory replace a file no more unasked than rows of the
+    // results file do.
+    if (!progress.overwriteConfirmed && !ConfirmFileOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
     ExportWriter writer(path);
     if (!writer.Open()) return CsvExportOutcome::Failed;
     if (progress.total) progress.total(count);
     for (int64_t i = 0; i < count; ++i) {
         if (Cancelled(progress)) return CsvExportOutcome::Cancelled;
-        if (!rows[i]) break;
-        writer.Row(*rows[i], i);
+        const ResultRow* next = row(i);
+        if (!next) break;
+        writer.Row(*next, i);
         if (progress.step) progress.step();
     }
     return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::Failed;
+}
+
+CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRow* const* rows, int64_t count,
+                                          const CsvExportProgress& progress)
+{
+    if (!rows) count = 0;
+    return ExportRowsToCsv(owner, path, count, [rows](int64_t i) -> const ResultRow* { return rows[i]; }, progress);
 }
 
 std::string AskCsvSavePath(HWND owner)
@@ -462,7 +473,7 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
         return CsvImportOutcome::Invalid;
     };
     if (!path || !path[0]) return invalid();
-    FILE* source = _fsopen(path, "rb", _SH_DENYWR);
+    FILE* source = OpenDiskFile(path, "rb", _SH_DENYWR);
     if (!source) return invalid();
     std::unique_ptr<FILE, int (*)(FILE*)> sourceOwner(source, std::fclose);
 
@@ -489,7 +500,7 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
 
     WaitCursor cursor;
     const std::string scratch = std::string(ResultsFilePath) + ".import";
-    FILE* target = _fsopen(scratch.c_str(), "wb", _SH_DENYWR);
+    FILE* target = OpenDiskFile(scratch.c_str(), "wb", _SH_DENYWR);
     if (!target) return invalid();
     CsvRowsCopied copied{};
     {
@@ -511,10 +522,20 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
         DeleteFileA(scratch.c_str());
         return CsvImportOutcome::Cancelled;
     }
+    // The present results are gone from here on: a failure says so. A file
+    // of another program at the results path is kept, not replaced.
     DiscardResultsFile();
-    if (!MoveFileExA(scratch.c_str(), ResultsFilePath, MOVEFILE_REPLACE_EXISTING)) {
+    DWORD error = 0;
+    if (!MoveForeignResultsFileAside(owner))
+        error = kNotAResultsFileError;
+    else if (!MoveFileExA(scratch.c_str(), ResultsFilePath, MOVEFILE_REPLACE_EXISTING))
+        error = GetLastError();
+    if (error != 0) {
         DeleteFileA(scratch.c_str());
-        return invalid();
+        const std::string text =
+            StringPrintf(kImportNotPlacedText, path, ResultsFilePath, ResultsWriteErrorText(error).c_str());
+        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+        return CsvImportOutcome::Failed;
     }
     // The discarded results took the old start with them.
     if (rows > 0) LoggingRunStartTime = base;

@@ -8,7 +8,9 @@
 // An import is all or nothing: the file is read whole into a new results
 // file beside the live one, and only when every line was understood and
 // written are the old results discarded, the selections replaced and the new
-// file put in place. A file that fails changes nothing.
+// file put in place. A file that fails changes nothing; only a new file that
+// cannot be put in place, after the old results were discarded, leaves no
+// results (and says so).
 #include <windows.h>
 
 #include <atomic>
@@ -88,6 +90,10 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
                                        const CsvExportProgress& progress = {});
 // The rows listed in the results list (list view; item data = row index).
 CsvExportOutcome ExportResultsFileToCsv(HWND owner, const char* path);
+// The rows row(0) to row(count - 1), in order (a null row ends them).
+CsvExportOutcome ExportRowsToCsv(HWND owner, const char* path, int64_t count,
+                                 const std::function<const ResultRow*(int64_t)>& row,
+                                 const CsvExportProgress& progress = {});
 // Memory rows 0 to count - 1.
 CsvExportOutcome ExportMemoryResultsToCsv(HWND owner, const char* path, ResultRow* const* rows, int64_t count,
                                           const CsvExportProgress& progress = {});
@@ -100,8 +106,6 @@ CsvExportOutcome SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int6
                                         std::string* path = nullptr);
 // The file chosen in the save dialog, or empty when cancelled.
 std::string AskCsvSavePath(HWND owner);
-// Whether an export may write to path: asks before replacing a file.
-bool ConfirmCsvOverwrite(HWND owner, const char* path);
 
 // The row lines left in source, each written to target as a results-file
 // row: the value of each column to the item the heading gave it (columns,
@@ -117,7 +121,10 @@ struct CsvRowsCopied {
 CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const std::vector<CsvColumn>& columns,
                                    FILE* target);
 
-enum class CsvImportOutcome { Cancelled, Imported, Invalid };
+// Failed: the file was read whole, but after the present results had been
+// cleared it could not take the results file's place; the operator was told
+// so, and what became of the earlier results.
+enum class CsvImportOutcome { Cancelled, Imported, Invalid, Failed };
 // Reads the file at path into a new results file and, on success, calls
 // discardResults (which ends the present results and empties the views, and
 // returns false when they were to be saved first and were not: then nothing

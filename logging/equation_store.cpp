@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -40,15 +41,6 @@ bool CreateEquationFile()
     return std::fclose(file) == 0 && written;
 }
 
-// The first free "<store>.<n>.bak" beside the store.
-std::string FreeKeptName()
-{
-    for (int n = 1;; ++n) {
-        std::string name = StringPrintf("%s.%d.bak", EquationFilePath, n);
-        if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return name;
-    }
-}
-
 }  // namespace
 
 EquationFileInit InitEquationFile(char* keptPath, size_t keptSize)
@@ -71,8 +63,8 @@ EquationFileInit InitEquationFile(char* keptPath, size_t keptSize)
     if (std::strcmp(header.name, kEquationHeaderName) == 0) return EquationFileInit::Sound;
     // A damaged header: the equations behind it may still be good, so the
     // file is kept under another name before the new one is made.
-    const std::string kept = FreeKeptName();
-    if (!MoveFileA(EquationFilePath, kept.c_str())) return EquationFileInit::Failed;
+    std::string kept;
+    if (!KeepFileAside(EquationFilePath, &kept)) return EquationFileInit::Failed;
     if (keptPath && keptSize) std::snprintf(keptPath, keptSize, "%s", kept.c_str());
     return CreateEquationFile() ? EquationFileInit::Replaced : EquationFileInit::Failed;
 }

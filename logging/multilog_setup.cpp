@@ -28,7 +28,7 @@ enum class Status { Value, Empty, Unreadable };
 
 Status QueryStatus(InstrumentSlot& slot, int& value)
 {
-    SendCommand("*esr?\n", slot);
+    SendQuery("*esr?\n", slot);
     char reply[kStatusReplySize];
     ReceiveReply(reply, sizeof reply, slot);
     if (reply[0] == '\0') return Status::Empty;
@@ -97,6 +97,16 @@ bool UsesInstrumentTimeItem()
     return InstrumentTimeStamps || HighSpeedMode;
 }
 
+bool InstrumentAnswers(int slotIndex)
+{
+    InstrumentSlot* slot = SlotAt(slotIndex);
+    if (!slot) return false;
+    SendCommand("*ESR?\n", *slot);  // the answer's value is not used
+    char cleared[kClearingReplySize];
+    ReceiveReply(cleared, sizeof cleared, *slot);
+    return cleared[0] != '\0';
+}
+
 int SendMultilogItem(int32_t code, int32_t phase, int32_t position, int slotIndex,
                      const SetupStopCheck& stopRequested)
 {
@@ -110,7 +120,12 @@ int SendMultilogItem(int32_t code, int32_t phase, int32_t position, int slotInde
     for (int tries = kLineTries;;) {
         bool empty = false;
         int result = AwaitStatus(*slot, sentAt, stopRequested, empty);
-        if (!empty) return result;
+        if (!empty) {
+            // A status late for the line's first sending must not answer
+            // the next line: a refusal would be taken for the wrong line.
+            if (tries < kLineTries) DrainLateAnswers(*slot);
+            return result;
+        }
         // The instrument is told to drop what it was doing, and gets the line again.
         SendCommand(kControlByteText, *slot);
         DrainInput(*slot, kRetryDrainMs);
@@ -138,10 +153,7 @@ int SendMultilogSetup(int slotIndex, const SetupStopCheck& stopRequested)
     const MultilogRecord& record = MultilogRecords[slotIndex];
 
     SendCommand("SUSPEN,ON\n", *slot);
-    SendCommand("*ESR?\n", *slot);  // clears the event status; the answer is not used
-    char cleared[kClearingReplySize];
-    ReceiveReply(cleared, sizeof cleared, *slot);
-    if (cleared[0] == '\0') {
+    if (!InstrumentAnswers(slotIndex)) {
         // Nothing within the reply time-out: a silent instrument, given up
         // at once rather than after the tries of every line and the data
         // wait. Its front panel is released in case it hears.

@@ -46,6 +46,12 @@ using SetupStopCheck = std::function<bool()>;
 // the same way.
 bool UsesInstrumentTimeItem();
 
+// Whether the instrument of InstrumentSlots[slotIndex] (its link open)
+// answers at all: "*ESR?" (which clears its event status and changes nothing
+// else), its answer read within the link's reply time-out. The set-up's
+// first query; a run whose list is already on the instrument asks it alone.
+bool InstrumentAnswers(int slotIndex);
+
 // Loads MultilogRecords[slotIndex] onto the instrument of InstrumentSlots
 // [slotIndex] (its link open). Returns kSetupAccepted when every line was
 // accepted, kSetupNoReply, kSetupStopped, kSetupStillBusy, or the status of

@@ -10,9 +10,11 @@
 #include <new>
 #include <string>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "base/winutil.h"
 #include "logging/csv_files.h"
 
 char ResultsFilePath[kResultsFilePathSize];
@@ -26,6 +28,15 @@ constexpr char kCaption[] = "Pellucor";
 constexpr char kReloadQuestion[] =
     "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session";
 constexpr char kNotFound[] = "Results file not found";
+constexpr char kDamagedText[] =
+    "The last Multilog results cannot be reloaded: the results file\n%s\nis damaged or not a results file.";
+constexpr char kKeptAsideText[] =
+    "The file at the results path\n%s\nis not a Multilog results file of this program, or its header is damaged. "
+    "So that nothing in it is lost, it has been kept as\n%s";
+constexpr char kNotKeptAsideText[] =
+    "The file at the results path\n%s\nis not a Multilog results file of this program, or its header is damaged, "
+    "and it could not be moved aside:\n%s\n\nNothing will be written to it.";
+constexpr char kNotDeletedText[] = "The results file\n%s\ncould not be deleted:\n%s";
 
 // The reader's state; it belongs to the user-interface thread.
 HANDLE ResultsReadHandle = INVALID_HANDLE_VALUE;
@@ -33,11 +44,11 @@ int64_t LastReadRowIndex = -1;
 ResultRow LastReadRow;
 
 // Opens for reading while others read and write (the measurement thread
-// appends meanwhile).
+// appends meanwhile). The path comes from the settings file: only a file on
+// a disk is read, never a device.
 HANDLE OpenForReading(const char* path)
 {
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
 }
 
 // Reads size bytes at offset; false unless all of them were read.
@@ -103,9 +114,7 @@ Inspection InspectResultsFile(const char* path)
 
 void ReportDamagedFile(HWND owner, const char* path)
 {
-    std::string text = StringPrintf(
-        "The last Multilog results cannot be reloaded: the results file\n%s\nis damaged or not a results file.",
-        path);
+    const std::string text = StringPrintf(kDamagedText, path);
     ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -130,21 +139,28 @@ bool CarriesResultsFileMagic(const char* path)
     return ours;
 }
 
-// Makes the open file end after its last whole row (or be empty when it is
-// damaged) so that the next write lands on a row
-// boundary. Returns the new size, or -1 on failure.
-int64_t SettleForAppend(HANDLE file)
+// Makes the open file end after its last whole row, so that the next write
+// lands on a row boundary. Returns the new size (0 for an empty file), or -1
+// and the error: a file that is not a sound results file (another
+// program's, or ours with a damaged header) is never cut.
+int64_t SettleForAppend(HANDLE file, DWORD& error)
 {
-    uint64_t size = FileSize(file);
+    const uint64_t size = FileSize(file);
+    if (size == 0) return 0;
     ResultsFileHeader header;
-    size_t read = ReadHeaderBytes(file, header);
-    uint64_t keep = 0;
-    if (JudgeResultsFile(&header, read, size) != ResultsFileState::Damaged)
-        keep = ResultRowOffset(ResultRowCountForSize(size));
+    const size_t read = ReadHeaderBytes(file, header);
+    if (JudgeResultsFile(&header, read, size) == ResultsFileState::Damaged) {
+        error = kNotAResultsFileError;
+        return -1;
+    }
+    const uint64_t keep = ResultRowOffset(ResultRowCountForSize(size));
     if (keep == size) return static_cast<int64_t>(size);
     LARGE_INTEGER position;
     position.QuadPart = static_cast<int64_t>(keep);
-    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return -1;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        return -1;
+    }
     return static_cast<int64_t>(keep);
 }
 
@@ -189,31 +205,31 @@ public:
     bool Existed() const { return existed_; }
 
     // Opens path unless it is open already (another path open is closed
-    // first). A partial last row is cut off; a file that is empty, or whose
-    // header is short or foreign, gets the header of the live selections.
+    // first). A partial last row is cut off. A file without rows (new, or
+    // left with its header alone after a first row that failed) gets the
+    // header of the live selections, which the rows to come are logged
+    // with. A file that is not a sound results file is refused as it is.
     bool Open(const char* path, DWORD& error)
     {
         if (IsOpenAt(path)) return true;
         Close();
         // Other readers allowed, other writers refused.
-        HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
         if (file == INVALID_HANDLE_VALUE) {
             error = GetLastError();
             return false;
         }
         const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-        int64_t size = SettleForAppend(file);
+        int64_t size = SettleForAppend(file, error);
         if (size < 0) {
-            error = WriteFailure();
             CloseHandle(file);
             return false;
         }
-        if (size == 0) {
+        if (size <= kResultsHeaderSize) {
             const ResultsFileHeader header = MakeResultsFileHeader(MultilogRecords, false);
             if (!WriteAt(file, 0, &header, sizeof header)) {
                 error = WriteFailure();
-                CutBack(file, 0);
+                CutBack(file, size);
                 CloseHandle(file);
                 return false;
             }
@@ -402,9 +418,43 @@ void DiscardResultsFile()
 {
     ReadResultRow(-1, nullptr);
     CloseRunResultsFile();
+    if (GetFileAttributesA(ResultsFilePath) == INVALID_FILE_ATTRIBUTES) return;
     // The path comes from the settings file: whatever else it names is not
     // ours to delete.
-    if (CarriesResultsFileMagic(ResultsFilePath)) DeleteFileA(ResultsFilePath);
+    HANDLE file = OpenForReading(ResultsFilePath);
+    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        const bool ours = StartsWithOurMagic(file);
+        CloseHandle(file);
+        if (!ours || DeleteFileA(ResultsFilePath)) return;
+        error = GetLastError();
+    }
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    const std::string text = StringPrintf(kNotDeletedText, ResultsFilePath, SystemErrorText(error).c_str());
+    ShowMessageBox(ActiveWindowOfCallingThread(), text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+}
+
+bool MoveForeignResultsFileAside(HWND owner)
+{
+    const Inspection inspection = InspectResultsFile(ResultsFilePath);
+    // Nothing there, or nothing to judge (a file held by another program
+    // stays where it is, and a write to it fails and says so).
+    if (!inspection.opened || inspection.size == 0 || inspection.state != ResultsFileState::Damaged) return true;
+    std::string kept;
+    if (KeepFileAside(ResultsFilePath, &kept)) {
+        const std::string text = StringPrintf(kKeptAsideText, ResultsFilePath, kept.c_str());
+        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    const std::string text = StringPrintf(kNotKeptAsideText, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
+    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+std::string ResultsWriteErrorText(DWORD error)
+{
+    if (error == kNotAResultsFileError) return "It is not a results file of this program, so it was left as it is.";
+    return SystemErrorText(error);
 }
 
 void ResetResults()
@@ -421,6 +471,8 @@ ReloadOffer OfferReloadLastRun(HWND owner)
     Inspection inspection = InspectResultsFile(ResultsFilePath);
     if (!inspection.opened || inspection.state == ResultsFileState::Saved) return ReloadOffer::None;
     if (inspection.state == ResultsFileState::Damaged) {
+        // Only said: the file is someone's until something is to be written
+        // at the path, which then moves it aside first.
         ReportDamagedFile(owner, ResultsFilePath);
         return ReloadOffer::None;
     }

@@ -11,6 +11,10 @@
 // damaged is refused with a message, sizes are 64-bit throughout, and only
 // whole rows after a whole header ever count as rows (a run killed while
 // writing leaves a partial last row, which is neither read nor appended to).
+// The path comes from the settings file, so whatever else is found there
+// (another program's file, or ours with a damaged header) is never cut,
+// replaced or deleted: it is moved aside, and only a file on a disk is read
+// or written.
 #include <windows.h>
 
 #include <cstddef>
@@ -93,12 +97,17 @@ ResultsFileHeader MakeResultsFileHeader(const MultilogRecord (&records)[kMultilo
 // ---------------------------------------------------------------------------
 // Writing (the measurement thread)
 
+// The error of a write refused because the file at the path is not a sound
+// results file (ResultsWriteErrorText says so in words).
+constexpr DWORD kNotAResultsFileError = 0x20000000u | 0x0D16;
+
 // Appends one row and returns its index, or -1 when the file cannot be
 // opened or the row cannot be written whole. Only one writer at a time;
-// readers may have the file open. A file that is missing, or whose header
-// is short or foreign, is (re)created with the header of the live
-// MultilogRecords first; a partial last row left by an interrupted writer is
-// cut off before the row is added, so that every row stays at its place.
+// readers may have the file open. A file that is missing or holds no rows
+// gets the header of the live MultilogRecords first; a partial last row
+// left by an interrupted writer is cut off before the row is added, so that
+// every row stays at its place. A file whose header is short, foreign or
+// damaged is left as it is and refused (kNotAResultsFileError).
 // error (when given) receives the Win32 error of a failure. The file is
 // opened for this row alone; a run writes through the functions below.
 int64_t AppendResultRow(const char* path, const ResultRow& row, DWORD* error = nullptr);
@@ -168,8 +177,20 @@ private:
 
 // Closes the reader and the run's file, and deletes the results file, but
 // only when it carries the results file's magic number: any other file at
-// the path is left.
+// the path is left. A file of ours that cannot be deleted is reported (over
+// the calling thread's active window) and stays.
 void DiscardResultsFile();
+
+// Before anything writes the results file: a file at ResultsFilePath that is
+// not empty and not a sound results file (another program's, or ours with a
+// damaged header) is moved aside to "<path>.<n>.bak", and the operator is
+// told where it went. True when the path is then free for the results;
+// false, after telling the operator why, when such a file could not be
+// moved.
+bool MoveForeignResultsFileAside(HWND owner);
+
+// The reason for a failed write of the results file, in words.
+std::string ResultsWriteErrorText(DWORD error);
 
 // The part of clearing the results that concerns the file and the rows:
 // the file deleted and its reader closed, ResultCount -1, CurrentRow all
@@ -188,9 +209,10 @@ enum class ReloadOffer {
 
 // Offers to reload the results left in the results file by an earlier run
 // that were not saved: "Yes" rebuilds the four live MultilogRecords from the
-// header (names empty), "No" deletes the file. A damaged file is reported
-// and left as it is (the next row logged replaces it). The caller then reloads
-// the views with ReloadResultsFile.
+// header (names empty), "No" deletes the file. A damaged or foreign file is
+// reported and left as it is (whatever writes the path first moves it aside:
+// MoveForeignResultsFileAside). A file that is not on a disk is never read.
+// The caller then reloads the views with ReloadResultsFile.
 ReloadOffer OfferReloadLastRun(HWND owner);
 
 // The command (WM_COMMAND id) that tells the measure view that the rows up

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,7 +208,7 @@ std::string RowNotWrittenText(const RowWriteFailure& failure)
 {
     return StringPrintf("A row could not be written to\n%s\n\n%s\n\nLogging has stopped. The rows written before "
                         "it are kept.",
-                        failure.path.c_str(), SystemErrorText(failure.error).c_str());
+                        failure.path.c_str(), ResultsWriteErrorText(failure.error).c_str());
 }
 
 bool NoteRowWriteFailure(const RowWriteFailure& failure)
@@ -218,6 +219,28 @@ bool NoteRowWriteFailure(const RowWriteFailure& failure)
 }
 
 void ResumeRowFiles() { RowFilesFailed = false; }
+
+void RestoreRunStart(const ResultRow& first, const ResultRow& last)
+{
+    LoggingRunStartTime = first.localFileTime;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME nowTime{};
+    SystemTimeToFileTime(&now, &nowTime);
+    const uint64_t nowFileTime = (static_cast<uint64_t>(nowTime.dwHighDateTime) << 32) | nowTime.dwLowDateTime;
+    // The time since the first row by the local clock; never less than the
+    // rows already logged cover (the clock may have been put back).
+    uint64_t since = nowFileTime > first.localFileTime ? (nowFileTime - first.localFileTime) / 10000 : 0;
+    if (std::isfinite(last.elapsedMsFull) && last.elapsedMsFull > static_cast<double>(since))
+        since = static_cast<uint64_t>(last.elapsedMsFull);
+    // Wraps below 0 as the monotonic clock's differences do.
+    LoggingRunStartMs = GetTimeMs() - since;
+}
+
+int64_t ListedMemoryRowCount()
+{
+    return MemoryRows ? std::min<int64_t>(ResultListLineCount(), MemoryRowCapacity) : 0;
+}
 
 RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk)
 {
@@ -231,12 +254,22 @@ RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, boo
         InvalidateRect(windows.list, nullptr, TRUE);
     }
     OutputDebugStringA(StringPrintf("row %lld\n", static_cast<long long>(n)).c_str());
+    // A reload: the run's start comes back from its first row, so that the
+    // rows' times of day and the rows a run appends go on from it.
+    ResultRow first;
+    if (bulk && ReadResultRow(0, &first) != 0) return failure;
     if (ReadResultRow(n, &CurrentRow) != 0) return failure;
+    if (bulk) {
+        RestoreRunStart(first, CurrentRow);
+        // Reloaded rows are kept nowhere else until they are saved, unless
+        // they were read in from a CSV file, which is still there.
+        ResultsUnsaved = CsvResultsLoaded ? 0 : 1;
+    }
     const int32_t mode = DataMode.load();
     if (mode != 0) ShowElapsedTime(windows);
     switch (mode) {
     case 1:
-        ResultsUnsaved = bulk ? 0 : 1;
+        if (!bulk) ResultsUnsaved = 1;
         AppendResultListRow(windows.list, n, false, true);
         RebuildAllPlotPoints();
         break;

@@ -74,6 +74,9 @@ extern int64_t MemoryRowCapacity;
 bool KeepMemoryRow(ResultRow* row);
 // Frees every memory row and the array itself.
 void FreeMemoryRows();
+// The memory rows the results list shows: one per list line, never more
+// than MemoryRows can hold; 0 without memory rows.
+int64_t ListedMemoryRowCount();
 
 // ---------------------------------------------------------------------------
 // Dispatch (user-interface thread)
@@ -103,10 +106,19 @@ bool NoteRowWriteFailure(const RowWriteFailure& failure);
 // A run or scheduled test starts: its rows are written again.
 void ResumeRowFiles();
 
+// The start of the results reloaded from a file, from their first and last
+// rows: LoggingRunStartTime is the first row's time, and LoggingRunStartMs
+// lies as far back on the monotonic clock as the first row lies in the past
+// (at least as far as the last row's elapsed time), so that the rows a run
+// appends go on counting from it.
+void RestoreRunStart(const ResultRow& first, const ResultRow& last);
+
 // Row n of the results file (ResultCount already n): bulk first lists rows 0
 // to n - 1 (a reload); then reads the row back as CurrentRow and files it by
 // DataMode, and asks for the four panels' repaint. A row that cannot be read
-// is dropped. Returns the run's first failure to write the row to its CSV log
+// is dropped. A reload also restores the run's start from rows 0 and n
+// (RestoreRunStart) and counts the rows as unsaved, unless they were read in
+// from a CSV file (CsvResultsLoaded). Returns the run's first failure to write the row to its CSV log
 // or test file (NoteRowWriteFailure), error 0 otherwise.
 RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, bool bulk);
 // High-speed row n (already kept as memory row n): CurrentRow, a list line

@@ -21,6 +21,7 @@
 uint64_t LoggingRunStartTime = 0;
 uint64_t LoggingRunStartMs = 0;
 double Accumulators[kRunInstruments][kAccumulatorPhases][kAccumulatorCodes];
+double IntegratedMs[kRunInstruments];
 PollLoopState TimedLoopState;
 PollLoopState FreeRunningLoopState;
 PollLoopState FastLoopState;
@@ -118,8 +119,11 @@ bool AssembleCells(int k, const double* v, int t)
     return true;
 }
 
-// Step B.6: the instrument's counter through the loop's clock.
-uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter)
+// Step B.6: the instrument's counter through the loop's clock. The first
+// reading counts from sinceStartMs, the time since the first row of the
+// present results: 0 for new results, the time already logged for rows
+// reloaded from an earlier run.
+uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter, uint64_t sinceStartMs)
 {
     if (!clock.initialised) {
         clock.initialised = true;
@@ -133,7 +137,7 @@ uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter)
     }
     if (!clock.haveReading) {
         clock.haveReading = true;
-        clock.accumulated = 0;
+        clock.accumulated = sinceStartMs;
         DebugOutput("\n###############################\nTICK ZERO\n###############################\n");
     } else if (counter < clock.previous) {
         clock.accumulated += counter + 1048576 - clock.previous;  // the counter wrapped at 2^20
@@ -146,8 +150,7 @@ uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter)
 }
 
 // Step C.
-void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool everyIntegrating,
-               PollLoopState& state)
+void Integrate(int only, uint64_t nowMs, bool restart, bool everyIntegrating, PollLoopState& state)
 {
     if (restart) state.lastRowMs = nowMs;
     const double dt = static_cast<double>(nowMs - state.lastRowMs);
@@ -164,6 +167,7 @@ void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool eve
                 continue;
             Accumulators[k][item.phase][item.code] += cells[i] * dt / 3600000.0;
         }
+        IntegratedMs[k] += dt;
         if (!replaces) continue;
         for (int i = 0; i < count; ++i) {
             const MultilogItem& item = record.items[i];
@@ -174,7 +178,7 @@ void Integrate(int only, uint64_t nowMs, uint64_t wallMs, bool restart, bool eve
             if (IsIntegratedCode(item.code)) {
                 cells[i] = integral;
             } else if (IsAveragedCode(item.code)) {
-                cells[i] = integral * 3600000.0 / static_cast<double>(wallMs == 0 ? 1 : wallMs);
+                cells[i] = integral * 3600000.0 / (IntegratedMs[k] == 0.0 ? 1.0 : IntegratedMs[k]);
             }
         }
     }
@@ -194,6 +198,7 @@ void ResetRowPipeline()
     LoggingRunStartTime = 0;
     LoggingRunStartMs = 0;
     std::memset(Accumulators, 0, sizeof Accumulators);
+    std::memset(IntegratedMs, 0, sizeof IntegratedMs);
 }
 
 bool TimedLoopTimeItem()
@@ -231,7 +236,7 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
     }
     const uint64_t wallMs = nowMs - LoggingRunStartMs;
     uint64_t elapsed = wallMs;
-    if (t) elapsed = CountInstrumentTime(state.clock, static_cast<uint64_t>(values[only >= 0 ? only : 0][0]));
+    if (t) elapsed = CountInstrumentTime(state.clock, static_cast<uint64_t>(values[only >= 0 ? only : 0][0]), wallMs);
     AcquiredRow.elapsedMs = elapsed & 0xFFFFFFFFull;
     AcquiredRow.elapsedMsFull = static_cast<double>(elapsed);
 
@@ -240,7 +245,7 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
     const bool restart =
         state.restartIntegration || (memory ? ResultCount == -1 : !RunResultsFileExists(ResultsFilePath));
     state.restartIntegration = false;
-    Integrate(only, nowMs, wallMs, restart, memory, state);
+    Integrate(only, nowMs, restart, memory, state);
 
     // D. Equations.
     // High-speed rows (only instrument 1) evaluate instrument 1's equations alone.
@@ -279,11 +284,17 @@ void PollTimedResults(LoggingRunParams& run)
         const bool wait = w > run.interval || ConfigInt(k, 70) == 1;
         if (!Started(run, k) || !wait) continue;
         InstrumentSlot& slot = InstrumentSlots[k];
-        for (;;) {
+        for (bool unanswered = false;;) {
             SendQuery("DAV?\n", slot);
             char reply[kDataReplySize];
             ReceiveReply(reply, sizeof reply, slot);
-            if (reply[0] != '\0' && std::atoi(reply) > 2) break;
+            if (reply[0] != '\0' && std::atoi(reply) > 2) {
+                // A late status must not answer "MULTI#?", where it would
+                // pass for a reading.
+                if (unanswered) DrainLateAnswers(slot);
+                break;
+            }
+            if (reply[0] == '\0') unanswered = true;
             if (!RunGoesOn()) return;
             SendCommand(kControlByteText, slot);
             DrainInput(slot, 2);

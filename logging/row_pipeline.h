@@ -31,8 +31,13 @@ extern uint64_t LoggingRunStartMs;
 constexpr int kAccumulatorPhases = 12;
 constexpr int kAccumulatorCodes = 90;
 extern double Accumulators[kRunInstruments][kAccumulatorPhases][kAccumulatorCodes];
+// The milliseconds each instrument's accumulators have integrated over:
+// what an averaged item divides by. A pause is not integrated, so it does
+// not count.
+extern double IntegratedMs[kRunInstruments];
 
-// Clears the run times and the accumulators (clearing the results).
+// Clears the run times, the accumulators and their integrated times
+// (clearing the results, entering high-speed mode).
 void ResetRowPipeline();
 
 // The time-stamp state of one poll loop, kept from poll to poll.

@@ -127,6 +127,13 @@ bool PrepareInstrument(LoggingRunParams& run, int k)
             const RunFailure reason = result == kSetupNoReply ? RunFailure::NoAnswer : RunFailure::ListRefused;
             if (RunGoesOn()) PostRunReport(run.resultsWindow, kRunFailedCommand, RunFailureCode(reason, k));
         }
+    } else if (!InstrumentAnswers(k)) {
+        // The list is still on the instrument from the run before, but the
+        // instrument may have been switched off since: asked once, as the
+        // set-up would ask it, it is named now rather than waited for by a
+        // run that logs nothing.
+        ok = false;
+        if (RunGoesOn()) PostRunReport(run.resultsWindow, kRunFailedCommand, RunFailureCode(RunFailure::NoAnswer, k));
     }
     if (FastRun(run)) SendFastBlock("fast,on\n", kFastOnLines);
     if (HighSpeedMode.load() && k == 0) {
@@ -173,6 +180,11 @@ void StopSequence(LoggingRunParams& run)
             }
             SetReplyTimeout(kStopReplyTimeoutMs, slot);
             DrainInput(slot, kStopDrainMs);
+            // The LAN's reply time-out holds for every LAN link until it is
+            // set again: the drain's short one would make the next exchange
+            // (the next start's first question, say) give up on an instrument
+            // that answers in the usual time.
+            SetReplyTimeout(RunReplyTimeoutMs.load(), slot);
         }
         ControlLink(LinkClose, slot);
     }

@@ -236,8 +236,10 @@ bool AppendScheduledTestRow(int64_t n, const ResultRow& row, DWORD* error, std::
     if (path) *path = name;
     return AppendCsvText(
         name.c_str(),
-        [n, &row](FILE* file, bool) {
-            if (n == 0 && ScheduledTestFileFormat.heading) ScheduledTestFileFormat.heading(file);
+        [n, &row](FILE* file, bool empty) {
+            // The heading goes wherever the file holds nothing yet, whatever
+            // the row's index among the results.
+            if (empty && ScheduledTestFileFormat.heading) ScheduledTestFileFormat.heading(file);
             if (ScheduledTestFileFormat.row) ScheduledTestFileFormat.row(file, row, n);
         },
         error);
@@ -286,10 +288,16 @@ bool TestGoesOn(const SchedulerBlock& block, const ScheduledTest& test)
 void RunTest(SchedulerBlock& block)
 {
     RunState = 1;
+    // From here on the run button ends this test (it clears the flag), also
+    // while the test still gets ready and holds no link.
+    ScheduledTestActive = 1;
     const ScheduledTest test = CurrentTest;
     // The selections and equations are taken up on the user-interface
     // thread, which reads them.
-    if (!PostStepAndWait(block, kStepBegin)) return;
+    if (!PostStepAndWait(block, kStepBegin)) {
+        ScheduledTestActive = 0;
+        return;
+    }
     int32_t equationCount = 0;
     if (SetUpThdAndIntegrator(equationCount)) {
         // The panel writes the Mode that the set-up changed. It writes
@@ -300,11 +308,13 @@ void RunTest(SchedulerBlock& block)
         SchedulerLinksLent = 0;
     }
     PostStep(block, kStepRunning);
-    if (!test.timed) SendSpeedSettings(test);
-    ScheduledTestActive = 1;
-    if (StartMeasurementThread(block.owner, block.resultsWindow, test.interval, test.timed != 0,
-                               test.freezeDisplay != 0, equationCount)) {
-        while (TestGoesOn(block, test)) SleepEx(1000, TRUE);
+    // A test ended before it took the links sends nothing and starts no run.
+    if (block.running.load() && ScheduledTestActive.load()) {
+        if (!test.timed) SendSpeedSettings(test);
+        if (StartMeasurementThread(block.owner, block.resultsWindow, test.interval, test.timed != 0,
+                                   test.freezeDisplay != 0, equationCount)) {
+            while (TestGoesOn(block, test)) SleepEx(1000, TRUE);
+        }
     }
     ScheduledTestActive = 0;
     JoinMeasurementThread();

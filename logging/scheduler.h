@@ -117,8 +117,8 @@ void TakeScheduledTestStep(int step);
 // The user-interface thread has done an end or panel step's window work.
 void AcknowledgeScheduledStep();
 
-// How the rows of a test reach its file: the heading before row 0 and each
-// row, in the CSV log's format (tests may watch the rows in a form of their
+// How the rows of a test reach its file: the heading before its first row
+// and each row, in the CSV log's format (tests may watch the rows in a form of their
 // own). Unset entries write nothing.
 struct ScheduledFileFormat {
     void (*heading)(FILE* file) = WriteCsvHeader;
@@ -126,8 +126,8 @@ struct ScheduledFileFormat {
 };
 extern ScheduledFileFormat ScheduledTestFileFormat;
 // Row n of a test (row dispatch, data mode 2): appended to the file of
-// ScheduledRowsStart, the heading first for row 0, as the CSV log appends
-// (AppendCsvText). False, with the Win32 error in *error when asked for,
+// ScheduledRowsStart, the heading first when the file is empty, as the CSV
+// log appends (AppendCsvText). False, with the Win32 error in *error when asked for,
 // when the row could not be written; *path (when asked for) names the file.
 bool AppendScheduledTestRow(int64_t n, const ResultRow& row, DWORD* error = nullptr, std::string* path = nullptr);
 

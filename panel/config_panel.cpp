@@ -195,10 +195,11 @@ bool TellingOperator = false;
 
 // A field that loses the focus is checked only when the operator leaves it:
 // not while the panel's message waits, and not when a build hides or
-// destroys it (its text is then replaced or gone).
+// destroys it, nor when the program closes and its window goes (the text
+// is then replaced or gone).
 bool LeftByOperator(HWND field)
 {
-    return !TellingOperator && field && (GetWindowLongA(field, GWL_STYLE) & WS_VISIBLE);
+    return !TellingOperator && field && IsWindowVisible(field);
 }
 
 // The background of a page's field whose text no write sends (a ',', a ';'

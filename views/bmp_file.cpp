@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/disk_file.h"
+
 namespace {
 
 // Every file says 96 dots per inch, whatever the screen.
@@ -45,8 +47,8 @@ bool WriteBmpFile(const void* pixels, int32_t width, int32_t height, uint32_t co
 {
     uint8_t headers[kBmpHeaderSize];
     BuildBmpHeaders(width, height, count, headers);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    // The path comes from a dialog: only a file on a disk takes the picture.
+    HANDLE file = CreateDiskFile(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, headers, 14, &written, nullptr) && written == 14 &&

@@ -3,10 +3,12 @@
 #include "views/harmonics_view.h"
 
 #include <commctrl.h>
+#include <share.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "base/disk_file.h"
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/settings.h"
@@ -14,6 +16,7 @@
 #include "base/winutil.h"
 #include "config/instrument_config.h"
 #include "link/connection.h"
+#include "logging/run_state.h"
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
 #include "views/office/excel_export.h"
@@ -183,8 +186,11 @@ void OnSweepEnded(HWND view, bool read)
     if (written.temp) InterHarmonicsFileLines = sweep.harmonicCount;
 }
 
+// A passes download whose worker has given up ends in the view too: the
+// button reads START again before the operator is told why.
 void OnFailure(HWND view, LPARAM failure)
 {
+    if (RunState.load() == kHarmonicsRunState && !InterHarmonicsMode) StopHarmonicsDownload(view);
     switch (failure) {
     case HarmonicsOver417:
         ShowMessageBox(view, "Harmonics measurements can only go up to 417 harmonics", "Error",
@@ -193,6 +199,10 @@ void OnFailure(HWND view, LPARAM failure)
     case HarmonicsOver7500:
         ShowMessageBox(view, "Interharmonics measurements can only go up to 7500", "Error",
                        MB_OKCANCEL | MB_ICONINFORMATION);
+        break;
+    case HarmonicsShortBlock:
+        ShowMessageBox(view, "The harmonics download has stopped: the instrument sent an incomplete harmonics table",
+                       "Harmonic Mode", MB_ICONEXCLAMATION);
         break;
     default:
         ShowMessageBox(view, "The harmonics download failed: the instrument did not answer", "Harmonic Mode",
@@ -325,7 +335,8 @@ namespace {
 bool WriteWholeFile(const char* path, const std::string& text)
 {
     bool written = false;
-    if (FILE* file = std::fopen(path, "w")) {
+    // The CSV file's path comes from a dialog: only a file on a disk.
+    if (FILE* file = OpenDiskFile(path, "w", _SH_DENYNO)) {
         written = std::fputs(text.c_str(), file) >= 0;
         written = std::fclose(file) == 0 && written;
     }
@@ -409,7 +420,7 @@ void AppendHarmonicsCsvRow()
     GetLocalTime(&now);
     const std::string rows =
         HarmonicsCsvRows(ShownRecord(), {CurrentHarmonicsComputation(), CsvEuropeanFormat}, now, TimeBasedHarmonicsCsv);
-    if (FILE* file = std::fopen(HarmonicsCsvPath, "a")) {
+    if (FILE* file = OpenDiskFile(HarmonicsCsvPath, "a", _SH_DENYNO)) {
         std::fputs(rows.c_str(), file);
         std::fclose(file);
     }
@@ -420,7 +431,7 @@ void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count)
     char name[kHarmonicsPathSize + 1] = "";
     if (g_view) GetEditLine(GetDlgItem(g_view, kHarmonicsCsvEdit), name, kHarmonicsPathSize);
     if (size > 0) path[0] = '\0';
-    FILE* file = name[0] ? std::fopen(name, "w") : nullptr;
+    FILE* file = name[0] ? OpenDiskFile(name, "w", _SH_DENYNO) : nullptr;
     if (!file) {
         ShowMessageBox(owner, "Please choose a valid filename for CSV logging", kProductCaption, MB_ICONINFORMATION);
         return;

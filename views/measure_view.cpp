@@ -59,6 +59,9 @@ const char* const kEndingRunCaption = "Ending the run";
 namespace {
 
 constexpr const char* kCaption = "Pellucor";
+constexpr const char* kInstrumentBusyText =
+    "An instrument is still busy with a download or capture that has not ended yet.\n\n"
+    "Please try again in a moment.";
 constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
 
 // Commands of the main window that the view posts or sends.
@@ -92,6 +95,11 @@ bool HighSpeedWarningShown = false;
 // columns.
 MultilogRecord PendingSelections[kMultilogSlotCount];
 bool SelectionsPending = false;
+
+constexpr const char* kScheduleClearsResultsText =
+    "Scheduled tests start on cleared results: each test's rows are timed from its own start and go to a file "
+    "of their own.\n\nPress OK to clear the present results (you can save them first) and open the Scheduler, "
+    "or Cancel to keep them and not start.";
 
 constexpr const char* kSelectionsChangedText =
     "The multilog selections have changed since the present results were logged, and the new rows cannot "
@@ -417,18 +425,35 @@ void TakePendingSelections()
     BuildMathsEngine();
 }
 
+// Results kept that a start cannot add to: the question why, with OK and
+// Cancel; OK clears them (after the offer to save them). True when they
+// are gone.
+bool OfferToClearResults(HWND view, const char* question)
+{
+    if (ShowMessageBox(MainWindowOf(view), question, kCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+    return ClearResults(view);
+}
+
 // Whether a run may add rows to the present results: unless the selections
 // (those chosen meanwhile, or the live ones) differ from the results' own,
-// which the operator may clear first (after the offer to save them).
+// which the operator may clear first.
 bool ResultsTakeTheSelections(HWND view)
 {
     ResultsFileHeader present;
     if (!PresentResultsItems(&present)) return true;
     const MultilogRecord (&chosen)[kMultilogSlotCount] = SelectionsPending ? PendingSelections : MultilogRecords;
     if (SameItems(present, MakeResultsFileHeader(chosen, false))) return true;
-    if (ShowMessageBox(MainWindowOf(view), kSelectionsChangedText, kCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-        return false;
-    return ClearResults(view);
+    return OfferToClearResults(view, kSelectionsChangedText);
+}
+
+// Whether a schedule may start: its tests take no rows of a run before them
+// (their rows' indices, elapsed times and averages would count on from
+// those, and their end would clear them), so results kept are cleared first.
+bool ResultsMakeWayForSchedule(HWND view)
+{
+    ResultsFileHeader present;
+    if (!PresentResultsItems(&present)) return true;
+    return OfferToClearResults(view, kScheduleClearsResultsText);
 }
 
 // The wait cursor until the measurement thread has prepared the
@@ -444,11 +469,14 @@ void WaitForSetUp()
 void StartRun(HWND view)
 {
     HWND main = MainWindowOf(view);
+    // The rows of any run go to the results file: nothing else found there
+    // is written over.
+    if (!MoveForeignResultsFileAside(main)) return;
     if (DataMode.load() == 2) {
         // Rows read in from a CSV file take no scheduled tests on top either.
         if (CsvResultsLoaded)
             ShowMessageBox(main, kCsvResultsText, kCaption, MB_OK | MB_ICONINFORMATION);
-        else
+        else if (ResultsMakeWayForSchedule(view))
             OpenScheduler(main, view);
         return;
     }
@@ -631,7 +659,7 @@ bool PromptSaveResults(HWND owner, bool ask)
         // once high-speed mode has been left.
         std::string path;
         const CsvExportOutcome outcome = MemoryRows
-                                             ? SaveMemoryResultsAsCsv(owner, MemoryRows, ResultListLineCount(), &path)
+                                             ? SaveMemoryResultsAsCsv(owner, MemoryRows, ListedMemoryRowCount(), &path)
                                              : SaveResultsFileAsCsv(owner, &path);
         // No rows is nothing to lose; anything else short of a written file
         // keeps the results.
@@ -651,11 +679,12 @@ void DiscardResults()
     FreeMemoryRows();
 }
 
-bool ClearResults(HWND view)
+bool ClearResults(HWND view, bool offerSave)
 {
     // Nothing is cleared (nor the integrators zeroed) unless the results
     // were saved or the operator chose not to save them.
-    if (!PromptSaveResults(view, true)) return false;
+    if (offerSave && !PromptSaveResults(view, true)) return false;
+    ResultsUnsaved = 0;
     SYSTEMTIME now;
     GetLocalTime(&now);
     WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t**CLEAR RESULTS**\n", now.wHour, now.wMinute, now.wSecond,
@@ -666,8 +695,10 @@ bool ClearResults(HWND view)
     bool thd = false;
     for (const MultilogRecord& record : MultilogRecords) thd = thd || record.thdCount > 0;
     if (AnySelectionIntegrates() && !thd) ZeroIntegrators(false);
-    DiscardResults();
+    // The file once (a delete that fails is reported once), then the rows
+    // held in memory.
     ResetResults();
+    FreeMemoryRows();
     ClearRowNotes();
     LoggingRunStartTime = 0;
     RunState = 0;
@@ -696,6 +727,8 @@ bool ToggleHighSpeedMode(HWND view)
         ClearRowNotes();
         FreeMemoryRows();
         ResultCount = -1;
+        // The memory rows are timed and integrated from their own first row.
+        ResetRowPipeline();
         SetHighSpeedMode(true);
         SetHighSpeedHint(view, false);
         SetWindowTextA(Item(view, kHighSpeedButton), "Exit Highspeed\r\nMode");
@@ -736,6 +769,12 @@ void StartStopLogging(HWND view)
         return;
     case 0:
     case 3:
+        // A download or capture whose worker outlasted its STOP still talks
+        // to its instrument: a run does not take it meanwhile.
+        if (IsAnySlotBusy()) {
+            ShowMessageBox(MainWindowOf(view), kInstrumentBusyText, kCaption, MB_OK | MB_ICONINFORMATION);
+            return;
+        }
         StartRun(view);
         return;
     default:

@@ -75,7 +75,9 @@ void DiscardResults();
 // first): rows, notes, results file, list lines, trend points, elapsed time.
 // Selections chosen while the results were kept then take effect. False,
 // with nothing changed, when the results were to be saved and were not.
-bool ClearResults(HWND view);
+// Without offerSave nothing is asked: for rows kept elsewhere (a scheduled
+// test's, in its own file), whose clearing no one may have to wait for.
+bool ClearResults(HWND view, bool offerSave = true);
 
 // "%d Seconds" of the milliseconds left until the next automatic append.
 std::string CountdownText(LPARAM millisecondsLeft);

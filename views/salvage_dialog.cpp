@@ -3,10 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string>
 
+#include "base/disk_file.h"
 #include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "base/strings.h"
+#include "logging/csv_files.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/run_control.h"
@@ -15,6 +18,13 @@
 
 namespace {
 constexpr UINT_PTR kStartTimer = 1;
+constexpr const char* kCaption = "Pellucor";
+constexpr const char* kSalvageFailedText =
+    "The rows held in memory could not be salvaged to the results file\n%s\n\n%s\n\nWould you like to save "
+    "them to a CSV file elsewhere? Otherwise they are lost when Pellucor closes.";
+constexpr const char* kNotSavedElsewhereText =
+    "The rows held in memory could not be saved to\n%s\n\nWould you like to save them to a CSV file elsewhere? "
+    "Otherwise they are lost when Pellucor closes.";
 constexpr UINT kStartDelayMs = 1000;
 constexpr UINT kMarqueeStepMs = 30;
 
@@ -40,58 +50,122 @@ bool RunThreadEnded()
     return !LoggingRun.thread || WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT;
 }
 
+// Row n of the blocks taken one after the other, null past their end.
+const ResultRow* SalvagedRow(std::initializer_list<SalvageRows> blocks, int64_t n)
+{
+    for (const SalvageRows& block : blocks) {
+        const int64_t count = block.rows ? block.count : 0;
+        if (n < count) return block.rows[n];
+        n -= count;
+    }
+    return nullptr;
+}
+
+// The salvage failed: the operator is told which file and why, and the rows
+// may go to a CSV file instead, as often as asked. True once they are saved.
+bool OfferToSaveElsewhere(HWND dialog, DWORD error, std::initializer_list<SalvageRows> blocks)
+{
+    int64_t count = 0;
+    for (const SalvageRows& block : blocks) count += block.rows ? block.count : 0;
+    std::string question = StringPrintf(kSalvageFailedText, ResultsFilePath, ResultsWriteErrorText(error).c_str());
+    while (ShowMessageBox(dialog, question.c_str(), kCaption, MB_YESNO | MB_ICONERROR) == IDYES) {
+        const std::string path = AskCsvSavePath(dialog);
+        if (path.empty()) continue;
+        const CsvExportOutcome outcome =
+            ExportRowsToCsv(dialog, path.c_str(), count, [blocks](int64_t n) { return SalvagedRow(blocks, n); });
+        if (outcome == CsvExportOutcome::Written) return true;
+        question = StringPrintf(kNotSavedElsewhereText, path.c_str());
+    }
+    return false;
+}
+
+void FreeRows(std::initializer_list<SalvageRows> blocks)
+{
+    for (const SalvageRows& block : blocks)
+        for (int64_t i = 0; block.rows && i < block.count; ++i) {
+            delete block.rows[i];
+            block.rows[i] = nullptr;
+        }
+}
+
 void Salvage(HWND dialog)
 {
     // The rows the run sent before it ended are taken in (as late rows)
     // before the file is written.
     WaitHandlingMessages(RunThreadEnded, kRunEndBoundMs);
-    // The reader (or a run before) may hold the file open; the salvage
-    // replaces it.
-    ReadResultRow(-1, nullptr);
-    CloseRunResultsFile();
-    if (MemoryRows || LateRowCount > 0) {
-        const int64_t stored = MemoryRows ? ResultCount + 1 : 0;
-        WriteSalvagedRows(ResultsFilePath, {{MemoryRows, stored}, {LateRows, LateRowCount}}, MultilogRecords,
-                          [dialog](int64_t total, int64_t done) {
-                              if (done == 0)
-                                  SendMessageA(dialog, WM_COMMAND, kSalvageTotalCommand, static_cast<LPARAM>(total));
-                              else
-                                  SendMessageA(dialog, WM_COMMAND, kSalvageRowCommand, static_cast<LPARAM>(done));
-                          });
-        FreeMemoryRows();
-        LateRowCount = 0;
-    }
+    SalvageMemoryRows(dialog, [dialog](int64_t total, int64_t done) {
+        if (done == 0)
+            SendMessageA(dialog, WM_COMMAND, kSalvageTotalCommand, static_cast<LPARAM>(total));
+        else
+            SendMessageA(dialog, WM_COMMAND, kSalvageRowCommand, static_cast<LPARAM>(done));
+    });
     EndDialog(dialog, -1);
 }
 }  // namespace
 
-int64_t WriteSalvagedRows(const char* path, std::initializer_list<SalvageRows> blocks,
-                          const MultilogRecord (&records)[kMultilogSlotCount],
-                          const std::function<void(int64_t total, int64_t done)>& progress)
+void SalvageMemoryRows(HWND owner, const std::function<void(int64_t total, int64_t done)>& progress)
 {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (!MemoryRows && LateRowCount == 0) return;
+    // The reader (or a run before) may hold the file open; the salvage
+    // replaces it.
+    ReadResultRow(-1, nullptr);
+    CloseRunResultsFile();
+    const int64_t stored = MemoryRows ? std::min(ResultCount + 1, MemoryRowCapacity) : 0;
+    const std::initializer_list<SalvageRows> blocks = {{MemoryRows, stored}, {LateRows, LateRowCount}};
+    SalvageWrite written{0, kNotAResultsFileError};
+    if (MoveForeignResultsFileAside(owner))
+        written = WriteSalvagedRows(ResultsFilePath, blocks, MultilogRecords, progress);
+    // Nothing is freed before the rows are kept somewhere, or the operator
+    // has said they need not be.
+    if (written.error != 0) OfferToSaveElsewhere(owner, written.error, blocks);
+    FreeRows(blocks);
+    FreeMemoryRows();
+    LateRowCount = 0;
+}
+
+SalvageWrite WriteSalvagedRows(const char* path, std::initializer_list<SalvageRows> blocks,
+                               const MultilogRecord (&records)[kMultilogSlotCount],
+                               const std::function<void(int64_t total, int64_t done)>& progress)
+{
+    SalvageWrite result;
+    HANDLE file = CreateDiskFile(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) {
+        result.error = GetLastError();
+        return result;
+    }
     int64_t total = 0;
     for (const SalvageRows& block : blocks) total += block.rows ? std::max<int64_t>(block.count, 0) : 0;
     if (progress) progress(total, 0);
+    // Each write whole or the writing ends, with the file cut back to what
+    // was written whole.
+    int64_t end = 0;
+    auto write = [&](const void* data, DWORD size) {
+        DWORD written = 0;
+        SetLastError(0);
+        if (WriteFile(file, data, size, &written, nullptr) && written == size) {
+            end += size;
+            return true;
+        }
+        result.error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+        LARGE_INTEGER at;
+        at.QuadPart = end;
+        if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+        return false;
+    };
     const ResultsFileHeader header = MakeResultsFileHeader(records, false);
-    DWORD written = 0;
-    WriteFile(file, &header, sizeof header, &written, nullptr);
-    int64_t done = 0, rowsWritten = 0;
+    bool going = write(&header, sizeof header);
+    int64_t done = 0;
     for (const SalvageRows& block : blocks) {
-        if (!block.rows) continue;
-        for (int64_t i = 0; i < block.count; ++i) {
+        for (int64_t i = 0; going && block.rows && i < block.count; ++i) {
             if (progress) progress(total, ++done);
-            ResultRow*& row = block.rows[i];
+            const ResultRow* row = block.rows[i];
             if (!row) continue;
-            if (WriteFile(file, row, sizeof(ResultRow), &written, nullptr) && written == sizeof(ResultRow))
-                ++rowsWritten;
-            delete row;
-            row = nullptr;
+            going = write(row, sizeof(ResultRow));
+            if (going) ++result.rows;
         }
     }
-    CloseHandle(file);
-    return rowsWritten;
+    if (!CloseHandle(file) && result.error == 0) result.error = GetLastError();
+    return result;
 }
 
 void StartKeepingLateRows() { KeepLate = true; }

@@ -16,16 +16,30 @@ struct SalvageRows {
     ResultRow** rows;
     int64_t count;
 };
-// Writes a fresh results file at path (whatever was there is replaced): the
-// header of the four selections, then the rows of each block in turn, each
-// freed (delete) and its entry set to null as it is written; a null entry is
-// skipped. progress (when set) is called with the total count before the
-// header and with i + 1 before the i-th row. Returns the number of rows
-// written, or -1 when the file cannot be created (the rows are then left as
-// they were).
-int64_t WriteSalvagedRows(const char* path, std::initializer_list<SalvageRows> blocks,
-                          const MultilogRecord (&records)[kMultilogSlotCount],
-                          const std::function<void(int64_t total, int64_t done)>& progress = {});
+// What the salvage wrote.
+struct SalvageWrite {
+    int64_t rows = 0;  // rows written whole
+    DWORD error = 0;   // 0 when the header and every row were written
+};
+// Writes a fresh results file at path (a results file there is replaced):
+// the header of the four selections, then the rows of each block in turn; a
+// null entry is skipped. Nothing is freed. progress (when set) is called
+// with the total count before the header and with i + 1 before the i-th
+// row. A failed open, header or row write ends the writing with its error;
+// the file then ends after the last row written whole.
+SalvageWrite WriteSalvagedRows(const char* path, std::initializer_list<SalvageRows> blocks,
+                               const MultilogRecord (&records)[kMultilogSlotCount],
+                               const std::function<void(int64_t total, int64_t done)>& progress = {});
+
+// Writes the rows held in memory (MemoryRows, ResultCount + 1 of them) and
+// the late rows to ResultsFilePath as WriteSalvagedRows does, with the four
+// live selections (another program's file there is moved aside first).
+// When that fails, the operator is told which file and why, over owner, and
+// is offered to save the rows to a CSV file elsewhere. Then the rows are
+// freed. Does nothing when no row is held (the rows of other runs are in
+// the results file already). The run's thread must have ended. Serves the
+// salvage dialog and the end of the Windows session alike.
+void SalvageMemoryRows(HWND owner, const std::function<void(int64_t total, int64_t done)>& progress = {});
 
 // Once memory has run out, the high-speed rows still on their way (queued
 // before the run saw the stop, and taken in by the loops of the messages
@@ -45,8 +59,11 @@ constexpr int kSalvageRowCommand = 182;
 // Procedure of the salvage dialog (template 178): 1 s after opening waits
 // (at most kRunEndBoundMs, handling the messages) for the run's thread to
 // end, so that every row it sent has arrived, then writes MemoryRows
-// (ResultCount + 1 rows) and the late rows to ResultsFilePath, frees them
-// and the array, and ends with -1.
+// (ResultCount + 1 rows) and the late rows to ResultsFilePath (another
+// program's file there is moved aside first). When that fails, the operator
+// is told which file and why, and is offered to save the rows to a CSV file
+// elsewhere, again until they are saved or the offer is declined. Only then
+// are the rows and the array freed; the dialog ends with -1.
 INT_PTR CALLBACK SalvageResultsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Runs the salvage dialog over owner: once only in a run of the program

@@ -604,6 +604,27 @@ TEST_F(LegacyMigration, ReadOnlyStoreIsUpgradedOnceAndToldOnce)
     EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
+// A read-only store whose upgrade cannot be remembered either (the settings
+// file cannot be written) is still offered only once in a run: the menu
+// that migrates is built again and again.
+TEST_F(LegacyMigration, ReadOnlyStoreIsUpgradedOnceEvenWhenTheSettingsCannotBeWritten)
+{
+    WriteFile(store, TenRecords(3092, {{5, "Locked"}}));
+    ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
+    DeleteFileA(IniFilePath);
+    ASSERT_TRUE(CreateDirectoryA(IniFilePath, nullptr));  // where the settings file would be
+    MessageBoxRecorder boxes;
+    MigrateLegacyConfigs(nullptr, true);
+    MigrateLegacyConfigs(nullptr, true);
+    MigrateLegacyConfigs(nullptr, false);
+    RemoveDirectoryA(IniFilePath);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(stored.size(), 1u);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("next starts"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_TRUE(FileExists(store.c_str()));
+}
+
 // Through the slot files themselves: an upgraded record goes into slot k
 // when that slot is free, else into the first free slot, so the two stores
 // never take one slot from each other or from a saved configuration; only
@@ -666,6 +687,20 @@ TEST_F(LegacyMigration, UpgradesNeverReplaceASavedConfigurationUnasked)
     EXPECT_EQ(ConfigSlotName(1), "Old A");
     EXPECT_EQ(fileText(ConfigSlotPath(2)), damaged);
     EXPECT_EQ(ConfigSlotName(9), "Mine 9");
+
+    // A question that could not be shown is no answer: nothing is replaced,
+    // and the store stays for the next start, as with the upgrade's dialog.
+    WriteFile(store2, TenRecords(3092, {{0, "Old F"}}));
+    MessageBoxRecorder boxes;
+    boxes.answers = {0};
+    MigrateLegacyIntoSlots(nullptr, false);
+    EXPECT_EQ(ConfigSlotName(0), "Old E");
+    EXPECT_TRUE(FileExists(store2.c_str()));
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[1].text.find("config2.dat is kept"), std::string::npos) << boxes.shown[1].text;
+    EXPECT_NE(boxes.shown[1].text.find("next starts"), std::string::npos) << boxes.shown[1].text;
+    MigrateLegacyIntoSlots(nullptr, false);
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 // The saved configurations' own writer names the file it could not write

@@ -289,6 +289,40 @@ TEST_F(InstrumentCommandTest, DualScreenTransferThatReachesNothingSaysSoOnce)
     }
 }
 
+// SET UP KZB of a dual-screen instrument whose screen groups hold the same
+// text that no write sends (both loaded from one file, say) names it in one
+// message for the command; the Frequency that the Frequency Lock writes
+// again is named once too. Nothing of either text goes out.
+TEST_F(InstrumentCommandTest, DualScreenWriteNamesEachRefusedTextOnce)
+{
+    kzbsim::Instrument& sim = Connected(3, SeriesKzb64);
+    CurrentSlotIndex = 3;
+    CurrentScreenGroup = 0;
+    const int32_t lock = 1;
+    for (int group : {6, 7}) {
+        Kzb64xxConfigs[group].SetValueFromText(85, "1;progra,recall,0");
+        Kzb64xxConfigs[group].SetValueFromText(48, "50,1");
+        Kzb64xxConfigs[group].SetValueFromInt(7, &lock);
+    }
+    ASSERT_TRUE(Command(12009));
+    ASSERT_EQ(boxes_.shown.size(), 1u) << boxes_.shown[1].text;
+    const std::string& text = boxes_.shown[0].text;
+    EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
+    for (const char* named : {" (85): \"1;progra,recall,0\"", " (48): \"50,1\""}) {
+        const size_t at = text.find(named);
+        ASSERT_NE(at, std::string::npos) << named << " in " << text;
+        EXPECT_EQ(text.find(named, at + 1), std::string::npos) << named << " twice in " << text;
+    }
+    for (const std::string& command : sim.Commands()) {
+        EXPECT_EQ(command.find("progra"), std::string::npos) << command;
+        EXPECT_EQ(command.rfind("config,48,", 0), std::string::npos) << command;
+    }
+    for (int group : {6, 7}) {
+        EXPECT_TRUE(Kzb64xxConfigs[group].IsModified(85));
+        EXPECT_TRUE(Kzb64xxConfigs[group].IsModified(48));
+    }
+}
+
 // Refuses every window the thread tries to make while it lives and counts
 // the tries: a dialog opened where none may be fails at once instead of
 // waiting for a click.

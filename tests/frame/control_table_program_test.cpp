@@ -254,10 +254,13 @@ const MenuRow kMenuRows[] = {
      TakenByRunOrTest},
     {IDM_SETTINGS, "\"Settings ...\"", "a run started and its results were not cleared since",
      [](const Live& s) { return s.menus == MenusTaken::ByRun; }},
-    {IDM_LOAD_CONFIG_FIRST, "\"Saved Config\" > \"Load\"", "no instrument connected",
-     [](const Live& s) { return !Any(s); }},
-    {IDM_IMPORT_CONFIG, "\"Saved Config\" > \"Import...\"", "no instrument connected",
-     [](const Live& s) { return !Any(s); }},
+    // Load and Import rewrite the configuration objects a run reads.
+    {IDM_LOAD_CONFIG_FIRST, "\"Saved Config\" > \"Load\"",
+     "no instrument connected, or the run state is neither 0 nor 3",
+     [](const Live& s) { return !Any(s) || (s.run != 0 && s.run != 3); }},
+    {IDM_IMPORT_CONFIG, "\"Saved Config\" > \"Import...\"",
+     "no instrument connected, or the run state is neither 0 nor 3",
+     [](const Live& s) { return !Any(s) || (s.run != 0 && s.run != 3); }},
 };
 
 // ---------------------------------------------------------------------------
@@ -558,8 +561,7 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
 
     ChooseDataMode(live, 2);
     ASSERT_TRUE(PressControl(kRunButton));
-    const std::string tests = folder_ + "scheduled\\";
-    CreateFolderPath(tests.c_str());
+    const std::string tests = NewScheduleFolder("controls");
     // The test logs instrument 1 only: its selections become the live ones.
     ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
     ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);

@@ -91,6 +91,25 @@ protected:
         ASSERT_TRUE(PressRunButton("START"));
     }
 
+    // In the open Scheduler: one test into a new folder, started at once
+    // and run until its file holds `lines` lines, then STOP, which ends it;
+    // the schedule, now empty, ends too. The lines of the test's file.
+    Lines RunOneScheduledTest(size_t lines)
+    {
+        const std::string folder = NewScheduleFolder("operator");
+        auto fileLines = [&] {
+            const std::vector<std::string> files = FilesIn(folder, "Scheduled Test #*.txt");
+            return files.size() == 1 ? FileLines(folder + files[0]) : Lines{};
+        };
+        EXPECT_TRUE(ScheduleTestAndStartNow(program_, folder, {{{kWatts, PhasePh1}}}));
+        EXPECT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
+        EXPECT_TRUE(WaitUntil([&] { return fileLines().size() >= lines; }, 60000)) << fileLines().size() << " lines";
+        EXPECT_TRUE(PressRunButton("START"));
+        EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
+                              60000));
+        return fileLines();
+    }
+
     // READ KZB or SET UP KZB, to its end: the transfer releases the
     // instrument with five "SUSPEN,OFF".
     void TransferConfiguration(int button)
@@ -178,21 +197,47 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
         SCOPED_TRACE("a scheduled test");
         ASSERT_TRUE(TickControl(kScheduledRadio));
         ASSERT_TRUE(PressControl(kRunButton));  // START opens the Scheduler
-        const std::string tests = folder_ + "scheduled\\";
-        CreateFolderPath(tests.c_str());
-        ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
-        ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
-        auto testRows = [&] {
-            const std::vector<std::string> files = FilesIn(tests, "Scheduled Test #*.txt");
-            return files.size() == 1 ? FileLines(tests + files[0]).size() : 0u;
-        };
-        EXPECT_TRUE(WaitUntil([&] { return testRows() >= 5; }, 60000)) << testRows() << " lines";
-        // STOP ends the test; the schedule, now empty, ends too.
-        ASSERT_TRUE(PressRunButton("START"));
-        EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
-                              60000));
-        EXPECT_GE(testRows(), 5u);
+        // The direct log's rows are still the results: they are cleared first.
+        EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("Scheduled tests start on cleared results", 0), 0u);
+        EXPECT_GE(RunOneScheduledTest(5).size(), 5u);
     }
+    EXPECT_TRUE(program_.Close());
+}
+
+// A schedule after a manual log whose appended rows were not saved: START
+// offers to clear them (Cancel keeps them and opens no Scheduler), then to
+// save them; the test's file starts with its heading, and the end of the
+// test waits for no answer.
+TEST_F(OperatorProgramTest, AScheduleAfterAnAppendRunStartsOnClearedResults)
+{
+    ChooseSelections();
+    ASSERT_TRUE(TickControl(kManualLogRadio));
+    ASSERT_TRUE(TypeInto(kIntervalField, "1"));
+    ASSERT_TRUE(PressRunButton("PAUSE"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
+    ASSERT_TRUE(PressControl(kAppendButton));
+    ASSERT_TRUE(WaitUntil([&] { return ListedRows() == 1; }, 30000));
+    ASSERT_TRUE(PressRunButton("START"));
+    const size_t rowsBytes = ReadFileBytes(results_).size();
+
+    ASSERT_TRUE(TickControl(kScheduledRadio));
+    const std::string offer = "Scheduled tests start on cleared results";
+    ASSERT_TRUE(PressControl(kRunButton));
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDCANCEL).rfind(offer, 0), 0u);
+    program_.Settle();
+    EXPECT_EQ(program_.Dialog("Scheduler", 0), nullptr) << "Cancel opens no Scheduler";
+    EXPECT_EQ(ListedRows(), 1);
+    EXPECT_EQ(ReadFileBytes(results_).size(), rowsBytes);
+
+    ASSERT_TRUE(PressControl(kRunButton));
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind(offer, 0), 0u);
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO), "Would you like to save your Multilog results");
+    const Lines lines = RunOneScheduledTest(4);
+    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "the end of the test asked";
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "#8193685");
+    EXPECT_EQ(lines[1].rfind("Time,", 0), 0u) << lines[1];
+    EXPECT_EQ(ListedRows(), 0);
     EXPECT_TRUE(program_.Close());
 }
 

@@ -176,13 +176,41 @@ inline ::testing::AssertionResult ChooseFolderInBrowser(const RunningProgram& pr
     if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     RemoteText path(program.ProcessId(), folder);
     if (!path.Address()) return ::testing::AssertionFailure() << "cannot reach the program's memory";
-    DWORD_PTR ignored;
-    SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.Address(), SMTO_NORMAL, 30000, &ignored);
+    // The folder is chosen until the browser's name field shows it, as a
+    // person looks before pressing OK: a browser not yet ready may not take
+    // the choice, and one that cannot find the folder is named here.
+    HWND name = FindChildOfClass(browser, "Edit");
+    const std::string last = folder.substr(folder.find_last_of("\\/") + 1);
+    const bool chosen = WaitUntil(
+        [&] {
+            DWORD_PTR ignored;
+            SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.Address(), SMTO_NORMAL, 30000, &ignored);
+            return !name || TextOf(name) == last;
+        },
+        30000);
+    if (!chosen) return ::testing::AssertionFailure() << "the folder browser shows \"" << TextOf(name) << "\"";
     ::testing::AssertionResult ok = Press(GetDlgItem(browser, IDOK));
     if (!ok) return ok;
     if (!WaitUntil([browser] { return !IsWindow(browser); }, 30000))
         return ::testing::AssertionFailure() << "the folder browser stayed open";
     return ::testing::AssertionSuccess();
+}
+
+// A new folder for a schedule's test files (ending in a backslash), in the
+// user's documents folder, where the folder browser starts. The browser
+// lists a folder once, as it opens it on the way to the one chosen; the
+// temporary folder, where other tests add and remove entries all the
+// while, may then be listed short, and a folder inside it never found.
+inline std::string NewScheduleFolder(const char* tag)
+{
+    char documents[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
+    for (int n = 0;; ++n) {
+        char path[MAX_PATH];
+        std::snprintf(path, sizeof path, "%s\\pellucor_%s_%lu_%lu_%d", documents, tag, GetCurrentProcessId(),
+                      GetTickCount(), n);
+        if (CreateDirectoryA(path, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return std::string(path) + "\\";
+    }
 }
 
 // In the Scheduler dialog (open): the export folder (ending in a backslash)

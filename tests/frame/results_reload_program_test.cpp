@@ -1,25 +1,36 @@
 // The real program at start finds the results file that an earlier run left
-// behind and offers to reload it; on an orderly close the results end with
-// it.
+// behind and offers to reload it; reloaded rows are the operator's until they
+// are saved or the save is declined, and a run appended to them goes on from
+// their start. A file at the results path that is not the program's is never
+// written over: the run keeps it whole under a name of its own first.
+// Pressed as a person presses, with a simulated instrument on the LAN or on
+// the COM port.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/strings.h"
-#include "support/program.h"
+#include "link/slots.h"
+#include "logging/multilog.h"
+#include "person_steps.h"
+#include "support/program_bench.h"
 #include "support/test_env.h"
 
 namespace {
 
+constexpr const char* kReloadQuestion =
+    "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session";
+constexpr const char* kSaveQuestion = "Would you like to save your Multilog results";
+constexpr int kWatts = 2;
+
 // A results file from the layout: the magic, empty item lists, the saved
 // flag 0 and the given number of zero rows plus part of one more.
-std::vector<unsigned char> LeftOverResults(int rows, size_t partial)
+std::string LeftOverResults(int rows, size_t partial)
 {
-    std::vector<unsigned char> bytes(3008 + 1976 * rows + partial, 0);
+    std::string bytes(3008 + 1976 * rows + partial, '\0');
     const uint32_t magic = 0x09D2E351;
     std::memcpy(bytes.data(), &magic, sizeof magic);
     return bytes;
@@ -27,74 +38,176 @@ std::vector<unsigned char> LeftOverResults(int rows, size_t partial)
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-class ResultsReloadProgramTest : public ::testing::Test {
+class ResultsReloadProgramTest : public ProgramBench {
 protected:
-    void SetUp() override
+    void Leave(const std::string& path, const std::string& bytes)
     {
-        const std::string folder = MakeTempFolder("reload");
-        folders_ = std::make_unique<ProgramFolders>(folder);
-        results_ = folder + "Results\\";
-        CreateFolderPath(results_.c_str());
-        ASSERT_TRUE(folders_->MakeDataFolder());
-        FILE* ini = std::fopen((folders_->DataFolder() + "Tandrel.ini").c_str(), "w");
-        ASSERT_NE(ini, nullptr);
-        std::fprintf(ini, "[Init]\nCreated=1\n[Results]\nResultsPath=%s\nResultsFilename=Run.DAT\n", results_.c_str());
-        std::fclose(ini);
-        file_ = results_ + "Run.DAT";
-    }
-    void TearDown() override { program_.Stop(); }
-
-    void LeaveFile(const std::vector<unsigned char>& bytes)
-    {
-        FILE* file = std::fopen(file_.c_str(), "wb");
+        FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
 
-    std::unique_ptr<ProgramFolders> folders_;
-    std::string results_;
-    std::string file_;
-    RunningProgram program_;
+    // Instrument 1's watts on phase 1, at the interval the program starts
+    // with (1 s, "Software").
+    void ChooseWatts()
+    {
+        ASSERT_TRUE(PressControl(kMultilogButton));
+        ASSERT_TRUE(ChooseInSelectionDialog(program_, {{{kWatts, PhasePh1}}}));
+    }
+
+    // START, until the results file holds more than `rows` rows, then STOP.
+    void LogBeyond(size_t rows)
+    {
+        ASSERT_TRUE(PressRunButton("STOP"));
+        EXPECT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() > rows; }, 60000));
+        ASSERT_TRUE(PressRunButton("START"));
+    }
+
+    // Started again after the program was killed: "Yes" to the reload
+    // offer, then until the list shows the rows.
+    void RestartAndReload(size_t rows)
+    {
+        StartProgram();
+        ASSERT_EQ(program_.AnswerBox("Pellucor", IDYES), kReloadQuestion);
+        EXPECT_TRUE(WaitUntil([&] { return ListedRows() == static_cast<int>(rows); }, 60000)) << ListedRows();
+    }
+
+    // START, answering the boxes it shows (kept in shown), until the run
+    // shows "STOP".
+    void StartAnswering(std::vector<std::string>* shown)
+    {
+        ASSERT_TRUE(PressAnswering(kRunButton, DeclineTheSave, shown));
+        ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
+    }
+
+    // Closes the program as its close box does; the boxes it shows, each
+    // answered as DeclineTheSave answers it.
+    std::vector<std::string> CloseAsked()
+    {
+        std::vector<std::string> asked;
+        EXPECT_TRUE(CloseAnsweringBoxes(program_, [&asked](const std::string& text) {
+            asked.push_back(text);
+            return DeclineTheSave(text);
+        }));
+        return asked;
+    }
 };
 
 TEST_F(ResultsReloadProgramTest, NoDeletesTheLeftOverResultsAtOnce)
 {
-    LeaveFile(LeftOverResults(3, 500));
-    ASSERT_TRUE(program_.Start(*folders_));
-    EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO),
-              "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
+    SetUpBench("reload-no", {});
+    Leave(results_, LeftOverResults(3, 500));
+    StartProgram();
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO), kReloadQuestion);
     program_.Settle();
-    EXPECT_FALSE(Exists(file_));
+    EXPECT_FALSE(Exists(results_));
     EXPECT_TRUE(program_.Close());
 }
 
-TEST_F(ResultsReloadProgramTest, YesKeepsThemUntilAnOrderlyClose)
+// Reloaded rows are kept nowhere else: closing offers the save, and "No"
+// lets them go with the program.
+TEST_F(ResultsReloadProgramTest, YesKeepsThemUntilTheSaveIsDeclined)
 {
-    LeaveFile(LeftOverResults(3, 500));
-    ASSERT_TRUE(program_.Start(*folders_));
-    EXPECT_NE(program_.AnswerBox("Pellucor", IDYES), "");
+    SetUpBench("reload-yes", {});
+    Leave(results_, LeftOverResults(3, 500));
+    StartProgram();
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES), kReloadQuestion);
     program_.Settle();
-    EXPECT_TRUE(Exists(file_));
-    EXPECT_TRUE(program_.Close());
-    EXPECT_FALSE(Exists(file_));
+    EXPECT_TRUE(Exists(results_));
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
+    EXPECT_FALSE(Exists(results_));
 }
 
 TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
 {
-    std::vector<unsigned char> damaged = LeftOverResults(3, 0);
-    damaged[0] ^= 0xFF;
-    LeaveFile(damaged);
-    ASSERT_TRUE(program_.Start(*folders_));
-    std::string text = program_.AnswerBox("Pellucor", IDOK);
+    SetUpBench("reload-damaged", {});
+    std::string damaged = LeftOverResults(3, 0);
+    damaged[0] ^= '\xFF';
+    Leave(results_, damaged);
+    StartProgram();
+    const std::string text = program_.AnswerBox("Pellucor", IDOK);
     EXPECT_NE(text.find("damaged"), std::string::npos) << text;
     program_.Settle();
-    EXPECT_TRUE(Exists(file_));
+    EXPECT_EQ(ReadFileBytes(results_), damaged);
     // A question would follow the report at once: once the program has
     // handled all that was posted to it, none is made.
     EXPECT_TRUE(program_.CatchUp());
     EXPECT_FALSE(program_.Holds("#32770", "Pellucor")) << "no reload question after the report";
     EXPECT_TRUE(program_.Close());
+    EXPECT_EQ(ReadFileBytes(results_), damaged) << "closing leaves it too";
+}
+
+// A run on the LAN, the program killed (a crash, a log-off), started again
+// and the rows reloaded: a run appended to them counts on from their start,
+// and after the next kill and reload, closing offers the save.
+TEST_F(ResultsReloadProgramTest, AKilledRunReloadedGoesOnAndIsOfferedForSavingAtClose)
+{
+    SetUpBench("reload-killed", {{SeriesKzb68, true, 1}});
+    StartProgram();
+    Connect(1);
+    ChooseWatts();
+    LogBeyond(2);
+    const std::vector<ResultRow> logged = ReadResultRows(results_);
+    ASSERT_GE(logged.size(), 3u);
+    program_.Stop();
+
+    RestartAndReload(logged.size());
+    Connect(1);
+    LogBeyond(logged.size());
+    const std::vector<ResultRow> appended = ReadResultRows(results_);
+    ASSERT_GT(appended.size(), logged.size());
+    EXPECT_EQ(std::memcmp(appended.data(), logged.data(), logged.size() * sizeof(ResultRow)), 0);
+    EXPECT_GT(appended[logged.size()].elapsedMs, logged.back().elapsedMs) << "the run goes on from the first row";
+    program_.Stop();
+
+    RestartAndReload(appended.size());
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
+    EXPECT_FALSE(Exists(results_));
+}
+
+// Another program's file at the results path: the start only says it is
+// not reloaded; START keeps it byte for byte under a name of its own, says
+// where, and the run's rows go to a results file of their own. So again for
+// another such file found there later (after CLEAR LOG). The instrument is
+// on the COM port.
+TEST_F(ResultsReloadProgramTest, FilesThatAreNotOursAreKeptByteForByteAndTheRunLogsBesideThem)
+{
+    if (ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
+    SetUpBench("reload-foreign", {{SeriesKzb68, false, 0}});
+    std::string first(5000, '\0');
+    for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<char>(i * 7);
+    const std::string second = "Someone's notes, kept where the results go.\r\n";
+    Leave(results_, first);
+    StartProgram();
+    const std::string told = program_.AnswerBox("Pellucor", IDOK);
+    EXPECT_NE(told.find("not a results file"), std::string::npos) << told;
+    program_.Settle();
+    EXPECT_EQ(ReadFileBytes(results_), first);
+
+    Connect(1);
+    ChooseWatts();
+    struct Round {
+        const std::string* bytes;
+        std::string kept;
+    } rounds[] = {{&first, results_ + ".1.bak"}, {&second, results_ + ".2.bak"}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.kept);
+        if (round.bytes == &second) {
+            ASSERT_TRUE(ClearLog());
+            ASSERT_FALSE(Exists(results_));
+            Leave(results_, second);
+        }
+        std::vector<std::string> shown;
+        StartAnswering(&shown);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("kept as\n" + round.kept), std::string::npos) << shown[0];
+        EXPECT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 2; }, 60000));
+        ASSERT_TRUE(PressRunButton("START"));
+        EXPECT_EQ(ReadFileBytes(round.kept), *round.bytes);
+    }
+    EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), first);
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
 }
 
 }  // namespace

@@ -296,6 +296,16 @@ TEST_F(SettingsFile, ResultsFilePathFollowsTheResultsKeys)
         {"[Results]\nResultsPath=" + folder + "\nResultsFilename=NUL\n", folderDefault},
         {"[Results]\nResultsPath=" + folder + "\nResultsFilename=con.txt\n", folderDefault},
         {"[Results]\nResultsPath=" + folder + "\nResultsFilename=COM1\n", folderDefault},
+        // Names Windows takes as devices all the same: blanks before the
+        // extension, however many, and the superscript digits.
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=NUL .txt\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=CON .dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=COM1 .DAT\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=nul" + std::string(20, ' ') + ".txt\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=COM\xB9\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=LPT\xB2.dat\n", folderDefault},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=CONSOLE.dat\n", folder + "CONSOLE.dat"},
+        {"[Results]\nResultsPath=" + folder + "\nResultsFilename=COM10.dat\n", folder + "COM10.dat"},
         {"[Results]\nResultsFilename=\\\\.\\pipe\\x\n", tempDefault},
     };
     for (const Row& row : rows) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -25,6 +26,7 @@
 #include "logging/run_control.h"
 #include "logging/run_state.h"
 #include "support/test_env.h"
+#include "support/test_pipe.h"
 
 namespace {
 
@@ -914,6 +916,70 @@ TEST_F(CsvFiles, AnImportWhoseResultsWereNotClearedChangesNothing)
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(lastRow, -7);
     ExpectResultsKept();
+}
+
+// The import takes the results path only after the present results were
+// cleared: another program's file there is kept, not replaced, and a path
+// the new results cannot take says so, and what became of the old results.
+TEST_F(CsvFiles, AnImportKeepsAForeignFileAndSaysWhatBecameOfTheClearedResults)
+{
+    const std::string path = Path("sound.txt");
+    WriteFile(path, "#8193685\r\nTime,Watts PH2 KZB1\r\n08:00:00.000,1.00000E2\r\n");
+    const std::string kept = std::string(ResultsFilePath) + ".1.bak";
+    const std::string foreign = "someone's own file\r\n";
+    WriteFile(ResultsFilePath, foreign);
+    int64_t lastRow = -7;
+    {
+        MessageBoxRecorder boxes;
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), [] { return true; }, &lastRow), CsvImportOutcome::Imported);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("kept as\n" + kept), std::string::npos) << boxes.shown[0].text;
+    }
+    EXPECT_EQ(lastRow, 0);
+    EXPECT_EQ(ReadFileBytes(kept), foreign);
+    ResultRow row;
+    ASSERT_EQ(ReadResultRow(0, &row), 0);
+    EXPECT_DOUBLE_EQ(row.values[0][0], 100.0);
+    ReadResultRow(-1, nullptr);
+
+    // Another program holds the results file and lets no one delete it.
+    Reset();
+    DeleteFileA(ResultsFilePath);
+    LogResultsToKeep();
+    HANDLE held = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    MessageBoxRecorder boxes;
+    lastRow = -7;
+    EXPECT_NE(ImportCsvFile(nullptr, path.c_str(), [] { return true; }, &lastRow), CsvImportOutcome::Imported);
+    CloseHandle(held);
+    ASSERT_FALSE(boxes.shown.empty());
+    const std::string& told = boxes.shown.back().text;
+    EXPECT_EQ(told.find("The CSV file chosen is not valid"), std::string::npos) << told;
+    EXPECT_NE(told.find(path), std::string::npos) << told;
+    EXPECT_NE(told.find("The earlier results had already been cleared"), std::string::npos) << told;
+    EXPECT_EQ(lastRow, -7);
+    EXPECT_FALSE(CsvResultsLoaded);
+    EXPECT_FALSE(FileExists((std::string(ResultsFilePath) + ".import").c_str()));
+    DeleteFileA(kept.c_str());
+}
+
+// A CSV log named in a dialog that leads to a pipe, not a file on a disk, is
+// written nothing, appended or overwritten (the append says why; the
+// overwrite's scratch file beside it cannot be made).
+TEST_F(CsvFiles, ACsvLogThatIsNotAFileOnADiskIsWrittenNothing)
+{
+    const TestPipe pipe("csv", 2);
+    ASSERT_TRUE(pipe.Listening());
+    SelectThreeItems();
+    for (bool overwrite : {false, true}) {
+        DWORD error = 0;
+        EXPECT_FALSE(WriteCsvLogRow(pipe.Name().c_str(), RowAt(1, 0, 0, 0), overwrite, &error)) << overwrite;
+        if (!overwrite) {
+            EXPECT_EQ(error, kNotADiskFileError);
+        }
+    }
+    EXPECT_EQ(pipe.Waiting(), 0u);
 }
 
 TEST_F(CsvFiles, ImportDialogAndItsEnds)

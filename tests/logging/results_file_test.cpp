@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/disk_file.h"
+#include "base/strings.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "support/test_env.h"
+#include "support/test_pipe.h"
 
 namespace {
 
@@ -395,6 +398,112 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
     }
 }
 
+// Before the results path is written, a file there that is not a sound
+// results file is moved aside whole, and the operator told where; a sound
+// one, an empty one or none is left as it is.
+TEST_F(ResultsFileTest, OnlyAFileThatIsNotASoundResultsFileIsMovedAside)
+{
+    Bytes foreign = LayoutFile(3);
+    Put<uint32_t>(foreign, 0, 0x09D2E352);
+    Bytes shortHeader = LayoutHeader();
+    shortHeader.resize(1000);
+    const std::string kept = path_ + ".1.bak";
+    struct Case {
+        const char* name;
+        bool exists;
+        Bytes bytes;
+        bool moved;
+    } cases[] = {
+        {"missing", false, {}, false},
+        {"empty", true, {}, false},
+        {"header only", true, LayoutFile(0), false},
+        {"rows and part of one", true, LayoutFile(3, 100), false},
+        {"saved by the CSV import", true, LayoutFile(3, 0, 1), false},
+        {"foreign magic", true, foreign, true},
+        {"header cut short", true, shortHeader, true},
+        {"saved flag out of range", true, LayoutFile(3, 0, 7), true},
+        {"text", true, Bytes(500, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(path_.c_str());
+        DeleteFileA(kept.c_str());
+        if (c.exists) WriteFileBytes(path_, c.bytes);
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(MoveForeignResultsFileAside(nullptr));
+        if (c.moved) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find(path_ + "\n"), std::string::npos) << boxes.shown[0].text;
+            EXPECT_NE(boxes.shown[0].text.find("kept as\n" + kept), std::string::npos) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+            EXPECT_EQ(ReadFileBytes(kept), c.bytes);
+            EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(GetFileAttributesA(kept.c_str()), INVALID_FILE_ATTRIBUTES);
+            if (c.exists) {
+                EXPECT_EQ(ReadFileBytes(path_), c.bytes);
+            }
+        }
+    }
+    DeleteFileA(kept.c_str());
+}
+
+// Each file moved aside takes the next free name, and one that cannot be
+// moved (another program holds it) stays where it is, said so.
+TEST_F(ResultsFileTest, FilesMovedAsideNeverReplaceOneAnother)
+{
+    const Bytes first(500, 0x11), second(700, 0x22);
+    WriteFileBytes(path_, first);
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(MoveForeignResultsFileAside(nullptr));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    WriteFileBytes(path_, second);
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(MoveForeignResultsFileAside(nullptr));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find(path_ + ".2.bak"), std::string::npos) << boxes.shown[0].text;
+    }
+    EXPECT_EQ(ReadFileBytes(path_ + ".1.bak"), first);
+    EXPECT_EQ(ReadFileBytes(path_ + ".2.bak"), second);
+
+    WriteFileBytes(path_, first);
+    HANDLE held = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(MoveForeignResultsFileAside(nullptr));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("could not be moved aside"), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(boxes.shown[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONERROR));
+    }
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(path_), first);
+    EXPECT_EQ(GetFileAttributesA((path_ + ".3.bak").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The start-up offer reads only a file on a disk: a pipe at the results path
+// (a name the settings refuse, reached another way) is not read at all.
+TEST_F(ResultsFileTest, TheReloadOfferNeverReadsFromAPipe)
+{
+    // An instance for each look that may come.
+    const TestPipe pipe("results", 2);
+    ASSERT_TRUE(pipe.Listening());
+    std::snprintf(ResultsFilePath, sizeof ResultsFilePath, "%s", pipe.Name().c_str());
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDYES};
+    EXPECT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::None);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    DWORD error = 0;
+    EXPECT_EQ(AppendResultRow(pipe.Name().c_str(), MakeRow(0), &error), -1) << "nor written";
+    EXPECT_EQ(error, kNotADiskFileError);
+    EXPECT_EQ(pipe.Waiting(), 0u);
+}
+
 TEST_F(ResultsFileTest, ReloadOfAFileThatIsGoneSaysSo)
 {
     MessageBoxRecorder boxes;
@@ -407,11 +516,24 @@ TEST_F(ResultsFileTest, ReloadOfAFileThatIsGoneSaysSo)
     EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
 }
 
-TEST_F(ResultsFileTest, AppendingReplacesADamagedFileAndRefusesASecondWriter)
+// Appending never cuts or replaces a file that is not a sound results file:
+// the row is refused and the file left byte for byte; once it is moved
+// aside the rows go to a new file.
+TEST_F(ResultsFileTest, AppendingRefusesADamagedFileAndASecondWriter)
 {
     for (Bytes damaged : {Bytes(1000, 0xAB), LayoutHeader()}) {
         if (damaged.size() == kHeader) Put<uint32_t>(damaged, 0, 0x12345678);
         WriteFileBytes(path_, damaged);
+        DWORD error = 0;
+        EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(0), &error), -1);
+        EXPECT_EQ(error, kNotAResultsFileError);
+        EXPECT_EQ(ReadFileBytes(path_), damaged);
+        {
+            MessageBoxRecorder boxes;
+            ASSERT_TRUE(MoveForeignResultsFileAside(nullptr));
+        }
+        EXPECT_EQ(ReadFileBytes(path_ + ".1.bak"), damaged);
+        DeleteFileA((path_ + ".1.bak").c_str());
         ASSERT_EQ(AppendResultRow(path_.c_str(), MakeRow(0)), 0);
         Bytes file = ReadFileBytes(path_);
         ASSERT_EQ(file.size(), kHeader + kRow);
@@ -433,6 +555,32 @@ TEST_F(ResultsFileTest, AppendingReplacesADamagedFileAndRefusesASecondWriter)
     EXPECT_EQ(AppendResultRow(path_.c_str(), MakeRow(1)), 1);
     ASSERT_EQ(ReadResultRow(1, &out), 0);
     EXPECT_TRUE(SameRow(out, MakeRow(1)));
+}
+
+// A file left with its header alone (its first row failed and was cut
+// back, or a run was killed before it) takes the header of the selections
+// its first row is logged with, not the one it was left with.
+TEST_F(ResultsFileTest, AFileWithoutRowsTakesTheHeaderOfItsFirstRowsSelections)
+{
+    for (bool run : {false, true}) {
+        SCOPED_TRACE(run ? "the run's file" : "one row appended");
+        WriteFileBytes(path_, LayoutFile(0));
+        MultilogRecords[0].items[0] = {1, 2};
+        MultilogRecords[3].items[59] = {7, 3};
+        ASSERT_EQ(run ? AppendRunResultRow(path_.c_str(), MakeRow(0)) : AppendResultRow(path_.c_str(), MakeRow(0)), 0);
+        CloseRunResultsFile();
+        Bytes expected = LayoutHeader();
+        Put<int32_t>(expected, 4, 1);
+        Put<int32_t>(expected, 8, 2);
+        Put<int32_t>(expected, 4 + 480 * 3 + 8 * 59, 7);
+        Put<int32_t>(expected, 4 + 480 * 3 + 8 * 59 + 4, 3);
+        Bytes row = LayoutRow(0);
+        expected.insert(expected.end(), row.begin(), row.end());
+        EXPECT_EQ(ReadFileBytes(path_), expected);
+        MultilogRecords[0].items[0] = TestItem(0, 0);
+        MultilogRecords[3].items[59] = TestItem(3, 59);
+        DeleteFileA(path_.c_str());
+    }
 }
 
 // A run opens its file at its first row and keeps it: each row is in the
@@ -492,8 +640,8 @@ TEST_F(ResultsFileTest, TheRunHoldsItsFileOpenAndEachAppendedRowIsInIt)
 }
 
 // Whether the run's file is there is answered as a look at the disk would
-// answer it, also for a file that is not a results file (the run replaces
-// it) and for a path that leads nowhere.
+// answer it, also for a file that is not a results file (which the run
+// refuses) and for a path that leads nowhere.
 TEST_F(ResultsFileTest, TheRunsFileIsThereAsTheDiskSays)
 {
     struct Case {
@@ -611,6 +759,29 @@ TEST_F(ResultsFileTest, DiscardingDeletesOnlyAResultsFile)
         EXPECT_EQ(GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES, c.deleted);
         DeleteFileA(path_.c_str());
     }
+}
+
+// A results file that cannot be deleted (another program holds it) is not
+// passed over in silence.
+TEST_F(ResultsFileTest, ADeleteThatFailsIsReported)
+{
+    WriteFileBytes(path_, LayoutFile(2));
+    HANDLE held = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        MessageBoxRecorder boxes;
+        DiscardResultsFile();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find(path_ + "\ncould not be deleted"), std::string::npos)
+            << boxes.shown[0].text;
+    }
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(path_), LayoutFile(2));
+    MessageBoxRecorder boxes;
+    DiscardResultsFile();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(ResultsFileSizes, RowCountsUseTheWholeSize)

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "base/timeutil.h"
 #include "link/slots.h"
 #include "logging/csv_files.h"
 #include "logging/multilog.h"
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
+#include "logging/row_pipeline.h"
 #include "logging/run_state.h"
 #include "logging/scheduler.h"
 #include "base/winutil.h"
@@ -110,7 +112,7 @@ TEST_F(RowDispatchTest, ReloadListsEveryRowAndBuildsEveryTrendPoint)
     for (int row : {0, 500, 999}) EXPECT_EQ(ListData(row), row);
     const ResultRow last = MakeRow(999);
     EXPECT_EQ(std::memcmp(&CurrentRow, &last, sizeof CurrentRow), 0);
-    EXPECT_EQ(ResultsUnsaved, 0) << "reloaded rows are not new";
+    EXPECT_EQ(ResultsUnsaved, 1) << "reloaded rows are kept nowhere else";
     EXPECT_EQ(GetWindowTextLengthA(windows_.elapsed), 8);
     for (int k = 0; k < kResultInstrumentCount; ++k) {
         SCOPED_TRACE(k);
@@ -213,6 +215,69 @@ TEST_F(RowDispatchTest, PanelsRebuiltTogetherGetThePointsOfEachRebuiltAlone)
         const TrendPoint& last = together[0].points.back();
         EXPECT_EQ(last.elapsedMs, static_cast<uint32_t>(c.whole - 1) * 250u);
         EXPECT_FLOAT_EQ(last.values[0], static_cast<float>(MakeRow(c.whole - 1).values[0][0]));
+    }
+}
+
+// Reloaded rows (a run killed, or the program closed without the save)
+// count as unsaved in every data mode until they are saved or the offer is
+// declined; only rows read in from a CSV file are kept elsewhere. The run's
+// start comes back from the first row, so that a run appending to them goes
+// on from it, on the program's clock and on the instruments' own.
+TEST_F(RowDispatchTest, AReloadedRunIsUnsavedAndGoesOnFromItsStart)
+{
+    // Three rows a second apart, the first ten minutes ago.
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    FILETIME now;
+    SystemTimeToFileTime(&local, &now);
+    const uint64_t nowTime = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr uint64_t kTenMinutes = 600000;
+    ResultRow rows[3];
+    for (int n = 0; n < 3; ++n) {
+        const uint64_t at = nowTime - (kTenMinutes - 1000 * n) * 10000;
+        const FILETIME time{static_cast<DWORD>(at), static_cast<DWORD>(at >> 32)};
+        FileTimeToSystemTime(&time, &local);
+        rows[n] = RowAtLocalTime(local, n);
+        rows[n].elapsedMs = 1000 * n;
+        rows[n].elapsedMsFull = 1000.0 * n;
+        ASSERT_EQ(AppendResultRow(ResultsFilePath, rows[n]), n);
+    }
+    for (const auto& [mode, csv] : {std::pair{1, false}, {0, false}, {3, false}, {1, true}}) {
+        SCOPED_TRACE(StringPrintf("data mode %d%s", mode, csv ? ", read in from a CSV file" : ""));
+        DataMode = mode;
+        CsvResultsLoaded = csv;
+        ResultsUnsaved = 0;
+        LoggingRunStartTime = 0;
+        ResultCount = 2;
+        DispatchNewRow(windows_, 2, true);
+        EXPECT_EQ(ResultsUnsaved, csv ? 0 : 1);
+        EXPECT_EQ(LoggingRunStartTime, rows[0].localFileTime);
+        const uint64_t since = GetTimeMs() - LoggingRunStartMs;
+        EXPECT_GE(since, kTenMinutes);
+        EXPECT_LT(since, kTenMinutes + 60000);
+        ClearResultListRows(windows_.list);
+    }
+    CsvResultsLoaded = false;
+
+    // A run appends: its rows count on from the first row, also when their
+    // time comes from the instrument's own counter.
+    DataMode = 1;
+    MultilogRecords[0].itemCount = 1;
+    MultilogRecords[0].items[0] = MultilogItem{3, PhasePh1};
+    for (int t : {0, 1}) {
+        SCOPED_TRACE(t ? "the instrument's clock" : "the program's clock");
+        PollLoopState state;
+        LoggingRunParams run;
+        double values[kRunInstruments][kMaxMultilogItems + 1] = {};
+        values[0][0] = 5000;  // the instrument's counter, when it leads
+        values[0][t] = 230.0;
+        ASSERT_EQ(FormRow(values, t, -1, state, RowDestination::ResultsFile, run), RowOutcome::Formed);
+        EXPECT_GE(AcquiredRow.elapsedMsFull, static_cast<double>(kTenMinutes));
+        EXPECT_LT(AcquiredRow.elapsedMsFull, static_cast<double>(kTenMinutes + 60000));
+    }
+    CloseRunResultsFile();
+    MSG message;  // the rows' announcements went to this thread's queue
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
 }
 

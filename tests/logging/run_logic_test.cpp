@@ -1,11 +1,12 @@
 // The decisions of a logging run that need no instrument: the start checks
-// of the run button, the instrument clock of the row pipeline, the frequency
-// check and high-speed mode's effect on the lists.
+// of the run button, the instrument clock and the averages of the row
+// pipeline, the frequency check and high-speed mode's effect on the lists.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "base/strings.h"
 #include "link/slots.h"
@@ -165,6 +166,32 @@ TEST_F(RowPipeline, FrequencyIsCheckedAtItsOwnPosition)
     ResultRow row;
     EXPECT_EQ(ReadResultRow(0, &row), 0);
     EXPECT_EQ(ReadResultRow(1, &row), -1) << "only the first row was formed";
+}
+
+// The program integrates (integrated items beside a THD item). An average
+// is the integral over the time it took: a pause, which is not integrated,
+// does not water it down. A steady 3600 W averages 3600 W throughout.
+TEST_F(RowPipeline, AnAverageIsTheIntegralOverTheTimeIntegrated)
+{
+    constexpr int kWatts = 2, kIntegratedWatts = 19, kAverageWatts = 29, kVoltageThd = 74;
+    Select({{kWatts, PhasePh1}, {kIntegratedWatts, PhasePh1}, {kAverageWatts, PhasePh1}, {kVoltageThd, PhasePh1}});
+    const auto row = [this] {
+        EXPECT_EQ(Form({3600.0, 0.0, 0.0, 0.0}, 0), RowOutcome::Formed);
+        return std::pair{AcquiredRow.values[0][1], AcquiredRow.values[0][2]};
+    };
+    row();
+    Sleep(50);
+    const auto [integral, average] = row();
+    EXPECT_GT(integral, 0.0);
+    EXPECT_NEAR(average, 3600.0, 1e-6);
+    // The run pauses and resumes: the next row adds nothing for the pause.
+    state_.restartIntegration = true;
+    Sleep(300);
+    const auto [resumedIntegral, resumedAverage] = row();
+    EXPECT_EQ(resumedIntegral, integral);
+    EXPECT_NEAR(resumedAverage, 3600.0, 1e-6);
+    Sleep(50);
+    EXPECT_NEAR(row().second, 3600.0, 1e-6);
 }
 
 }  // namespace

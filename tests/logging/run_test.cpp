@@ -252,6 +252,19 @@ protected:
         }
     }
 
+    // A run timed at 1 s until three rows are announced, then STOP: every
+    // row holds readings that instruments 1 and 2 sent.
+    void RunUntilThreeRowsHoldWhatWasSent(const kzbsim::Instrument& first, const kzbsim::Instrument& second)
+    {
+        ASSERT_TRUE(Start(1.0, true));
+        ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
+        Stop();
+        const std::vector<ResultRow> rows = FileRows();
+        ASSERT_GE(rows.size(), 3u);
+        ExpectRowsHoldReadings(rows, 0, first.SentReadings());
+        ExpectRowsHoldReadings(rows, 1, second.SentReadings());
+    }
+
     static Lines Repeated(const std::string& line, size_t n) { return Lines(n, line); }
     static Lines Join(std::initializer_list<Lines> parts)
     {
@@ -321,14 +334,36 @@ TEST_F(LoggingRunLong, TimedReplyCutOffByTheTimeOutFormsNoRow)
             return std::nullopt;
         });
     }
-    ASSERT_TRUE(Start(1.0, true));
-    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
-    Stop();
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);  // the cut reply waits it out twice
+    RunUntilThreeRowsHoldWhatWasSent(*com, *lan);
+}
 
-    const std::vector<ResultRow> rows = FileRows();
-    ASSERT_GE(rows.size(), 3u);
-    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
-    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
+// A "DAV?" answered only after the run's time-out arrives while the wait
+// asks again, and the answer to that ask follows it: neither may answer the
+// "MULTI#?" after the wait, or a status would be logged as a reading. The
+// COM instrument is late in the first poll, the LAN one in the second, each
+// while it is the last one waited for (the first ask of each is the
+// set-up's).
+TEST_F(LoggingRunLong, LateDataAnswerIsNeverTakenForAReading)
+{
+    const MultilogItemList oneItem = ItemList({{kCodeWatts, PhasePh1}});
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, oneItem, 0);  // "Very Slow": waited for
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, oneItem, 0);
+    ASSERT_TRUE(lan);
+    const std::pair<kzbsim::Instrument*, int> lateAt[] = {{com, 2}, {lan, 3}};
+    for (const auto& [sim, late] : lateAt) {
+        auto asked = std::make_shared<int>(0);
+        sim->SetHandler([asked, late = late](const std::string& command) -> std::optional<std::string> {
+            if (command != "DAV?") return std::nullopt;
+            const int n = ++*asked;
+            if (n == late) Sleep(kShortRunReplyTimeoutMs + 500);
+            if (n == late + 1) Sleep(50);
+            return std::string("4\r\n");
+        });
+    }
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
+    RunUntilThreeRowsHoldWhatWasSent(*com, *lan);
 }
 
 TEST_F(LoggingRunLong, TimedRunAtATenthSendsTheFastBlocksToEveryOpenLink)
@@ -562,6 +597,74 @@ TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
     EXPECT_TRUE(boxes.shown.empty()) << "the thread shows no dialog";
     EXPECT_EQ(MultilogRecords[1].resend, 1) << "the refused list is sent again next time";
     EXPECT_EQ(CountOf(first->Commands(), "MULTI#?"), 0u);
+}
+
+// A start whose lists need no sending still asks each instrument once
+// ("*ESR?", which the set-up's own first query is) and names one that does
+// not answer within its reply time-out: an instrument switched off since the
+// run before gives a run that says so, rather than one that logs nothing.
+// The lists' own set-up is that check when they are sent again.
+TEST_F(LoggingRunLong, AStartNamesAnInstrumentThatFellSilentSinceTheRunBefore)
+{
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, kThreeItems);
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, kThreeItems);
+    ASSERT_TRUE(lan);
+    ASSERT_TRUE(Start(0.5, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 2, 20000));
+    Stop();
+    ASSERT_EQ(MultilogRecords[0].resend + MultilogRecords[1].resend, 0) << "the lists are on the instruments";
+
+    // Both answer: the one line more each hears is the question itself.
+    com->ClearReceived();
+    lan->ClearReceived();
+    const size_t rowsBefore = view_.Count(kNewRowCommand);
+    ASSERT_TRUE(Start(0.5, true, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, rowsBefore + 2, 20000));
+    Stop();
+    EXPECT_EQ(view_.Count(kRunFailedCommand), 0u);
+    for (kzbsim::Instrument* sim : {com, lan}) {
+        const Lines commands = sim->Commands();
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front(), "*ESR?");
+        EXPECT_EQ(CountOf(commands, "*ESR?"), 1u);
+        EXPECT_EQ(CountOf(commands, "MULTI#?") + CountOf(commands, "fast,on") + CountOf(commands, "fast,off") + 1,
+                  commands.size())
+            << "nothing else is new";
+    }
+
+    // Both switched off: each is named, on either link, and nothing is polled.
+    com->SetFault(kzbsim::Fault::Silent);
+    lan->SetFault(kzbsim::Fault::Silent);
+    com->ClearReceived();
+    lan->ClearReceived();
+    ASSERT_TRUE(Start(0.5, true, true));
+    ASSERT_TRUE(view_.WaitFor(kRunFailedCommand, 2, 30000)) << "the run said nothing";
+    EXPECT_EQ(view_.Params(kRunFailedCommand), (std::vector<LPARAM>{RunFailureCode(RunFailure::NoAnswer, 0),
+                                                                    RunFailureCode(RunFailure::NoAnswer, 1)}));
+    EXPECT_LT(Stop(), 20000u);
+    for (kzbsim::Instrument* sim : {com, lan}) EXPECT_EQ(CountOf(sim->Commands(), "MULTI#?"), 0u);
+}
+
+// A run's stop drains each LAN link with a short reply time-out and then
+// puts the usual one back: the next start, which sends its lists again
+// (after the settings, say), does not give up on a LAN instrument that takes
+// longer than the drain's time-out to answer.
+TEST_F(LoggingRunLong, TheNextStartWaitsTheUsualTimeForALanInstrument)
+{
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems);
+    ASSERT_TRUE(lan);
+    ASSERT_TRUE(Start(1.0, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 1, 20000));
+    Stop();
+    lan->SetFault(kzbsim::Fault::Late, 300);
+    MultilogRecords[0].resend = 1;
+    const size_t rowsBefore = view_.Count(kNewRowCommand);
+    ASSERT_TRUE(Start(1.0, true));
+    EXPECT_TRUE(view_.WaitFor(kNewRowCommand, rowsBefore + 1, 30000));
+    EXPECT_EQ(view_.Count(kRunFailedCommand), 0u);
+    Stop();
+    EXPECT_EQ(MultilogRecords[0].resend, 0) << "the list was taken";
 }
 
 // The results file held by another program that lets no one write: the

@@ -179,22 +179,27 @@ TEST(SchedulerRules, CalendarCarriesRowsNamesAndSpeedCommands)
 }
 
 // Without a watcher in the way, a test's file holds the CSV log's marker and
-// heading once, then one CSV row per row.
+// heading once, then one CSV row per row; also when the test's first row is
+// not the first of the results (rows left from before it), since the
+// heading goes into whichever file is empty.
 TEST(ScheduledTestFile, RowsFollowOneCsvHeadingInTheirTestsFile)
 {
     const std::string folder = MakeTempFolder("scheduledfile");
     CopyBounded(ScheduleExportDir, folder.substr(0, folder.size() - 1).c_str());
-    ScheduledRowsStart = SYSTEMTIME{2026, 12, 4, 17, 10, 0, 0, 0};
     std::memset(MultilogRecords, 0, sizeof MultilogRecords);
     MultilogRecords[0].itemCount = 1;
     MultilogRecords[0].items[0] = MultilogItem{2, PhasePh1};
-    for (int n = 0; n < 2; ++n) {
-        const ResultRow row = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 10, 0, static_cast<WORD>(n), 0}, n);
-        AppendScheduledTestRow(n, row);
+    for (const int first : {0, 7}) {
+        SCOPED_TRACE(first);
+        ScheduledRowsStart = SYSTEMTIME{2026, 12, 4, 17, 10, static_cast<WORD>(first), 0, 0};
+        for (int n = 0; n < 2; ++n) {
+            const ResultRow row = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 10, 0, static_cast<WORD>(n), 0}, n);
+            AppendScheduledTestRow(first + n, row);
+        }
+        EXPECT_EQ(ReadFileBytes(ScheduledTestFileName(ScheduleExportDir, ScheduledRowsStart)),
+                  "#8193685\r\nTime,Watts PH1 KZB1\r\n10:00:00.000,0.00000E0\r\n10:00:01.000,1.00000E0\r\n");
     }
     std::memset(MultilogRecords, 0, sizeof MultilogRecords);
-    EXPECT_EQ(ReadFileBytes(ScheduledTestFileName(ScheduleExportDir, ScheduledRowsStart)),
-              "#8193685\r\nTime,Watts PH1 KZB1\r\n10:00:00.000,0.00000E0\r\n10:00:01.000,1.00000E0\r\n");
 }
 
 TEST(SchedulerRules, SiNumbers)
@@ -473,6 +478,7 @@ TEST_F(SchedulerDialog, ProgressSkipsToTheEndOrStartsNow)
 struct UiRecord {
     std::vector<std::string> events;  // "begin", "panel", "running", "end", "maths", "row"
     DWORD threadOfSteps = 0;
+    std::function<void()> onBegin;  // what the begin step does here, after taking it
     std::function<void()> onPanel;  // what the panel step does here
     // Begin steps that found the test's selections already in place: the
     // scheduler thread had written them while this thread might read them.
@@ -496,6 +502,7 @@ LRESULT CALLBACK UiWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             std::memcmp(MultilogRecords[0].items, CurrentTest.records[0].items, sizeof MultilogRecords[0].items) == 0)
             ++g_ui->selectionsWrittenElsewhere;
         TakeScheduledTestStep(static_cast<int>(lParam));
+        if (lParam == kStepBegin && g_ui->onBegin) g_ui->onBegin();
         if (lParam == kStepShowPanel) {
             if (g_ui->onPanel) g_ui->onPanel();
             AcknowledgeScheduledStep();
@@ -874,6 +881,36 @@ TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
               mode);
     EXPECT_NE(std::find_if(mode, commands.end(), [](const std::string& c) { return c.rfind("multil", 0) == 0; }),
               commands.end());
+}
+
+// The run button pressed while a test gets ready (its begin step, or the
+// panel step that writes the Mode its set-up chose) ends that test: it never
+// takes the links, sends no list and files no row, and the schedule ends.
+TEST_F(ScheduledTestingLong, ARunButtonPressBeforeTheTestTakesTheLinksEndsIt)
+{
+    for (const char* step : {"begin", "panel"}) {
+        SCOPED_TRACE(step);
+        ui_.events.clear();
+        sim_.ClearReceived();
+        const SYSTEMTIME start = WholeSecondsFromNow(1);
+        ScheduledTest test = Make(start, 120, 0.5f, true, 2, true);
+        test.records[0].thdCount = test.records[0].itemCount;  // so that a panel step comes
+        ScheduledTests.push_back(test);
+        const bool atBegin = std::string(step) == "begin";
+        ui_.onBegin = atBegin ? std::function<void()>(StopScheduledTest) : nullptr;
+        ui_.onPanel = atBegin ? nullptr : std::function<void()>(StopScheduledTest);
+        ASSERT_TRUE(StartScheduler(window_, window_));
+        EXPECT_TRUE(PumpUntilSchedulerEnds(30000));
+        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(Count("row"), 0u);
+        ASSERT_FALSE(ui_.events.empty());
+        EXPECT_EQ(ui_.events.back(), "end");
+        for (const std::string& command : sim_.Commands()) EXPECT_NE(command.rfind("multil", 0), 0u) << command;
+        EXPECT_TRUE(FileLines(start).size() <= 1u);
+        StopScheduler(20000);
+    }
+    ui_.onBegin = ui_.onPanel = nullptr;
+    EXPECT_EQ(Markers("**SCHEDULED TEST MANUALLY STOPPED**"), 2u);
 }
 
 TEST_F(ScheduledTestingLong, StoppingMidTestEndsCleanly)

@@ -924,6 +924,24 @@ TEST_F(PanelWindow, RangeCheckedFieldTakesANumberAsItIsTyped)
     EXPECT_EQ(TextOf(PageControl(PageHarmonicAnalyzer, 9)), "7500");
 }
 
+// Closing the program while a range-checked field holds a number on its
+// way takes the window and the field away: nothing is said (a box would
+// hold up the close with no field left to mend), and the stored value stays.
+TEST_F(PanelWindow, ClosingWithAHalfTypedNumberSaysNothing)
+{
+    Set(99, 1);
+    SlotConfigs[0]->SetValueFromText(100, "40");
+    ShowMode(5);
+    HWND harmonic = PageControl(PageHarmonicAnalyzer, 9);
+    ASSERT_TRUE(TypeKeys(harmonic, "1"));
+    ASSERT_EQ(GetFocus(), harmonic);
+    MessageBoxRecorder boxes;
+    DestroyWindow(main_);
+    main_ = nullptr;
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(100), "40");
+}
+
 // Only a whole number is a number: a text that merely begins with one stores
 // nothing, and leaving the field shows the stored value again.
 TEST_F(PanelWindow, RangeCheckedFieldTakesWholeNumbersOnly)

@@ -7,15 +7,18 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/numbers.h"
 #include "base/seams.h"
+#include "base/winutil.h"
 #include "base/strings.h"
 #include "config/instrument_config.h"
 #include "harmonics_fixture.h"
@@ -27,6 +30,7 @@
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
 #include "logging/row_notes.h"
+#include "logging/row_pipeline.h"
 #include "logging/csv_files.h"
 #include "logging/run_control.h"
 #include "logging/run_state.h"
@@ -679,6 +683,115 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
     AllowSalvageAgain();
 }
 
+// The salvage cannot write the results file (another program holds it): it
+// says so, naming the file and the reason, and while the rows are still
+// held it offers to save them, those still on their way included, to a CSV
+// file elsewhere, as often as asked.
+TEST_F(MeasureView, ASalvageThatFailsSaysSoAndOffersToSaveElsewhereBeforeFreeing)
+{
+    HoldRowsInMemory(3);
+    RunState = 2;
+    for (int n = 3; n < 5; ++n)
+        PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+    HANDLE holder = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const std::string saved = folder_ + "elsewhere.txt";
+    int dialogs = 0;
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool save) {
+        EXPECT_TRUE(save);
+        // The first choice is cancelled: the offer comes again.
+        if (++dialogs == 1) return false;
+        CopyBounded(ofn.lpstrFile, ofn.nMaxFile, saved.c_str());
+        return true;
+    });
+    std::vector<std::string> shown;
+    std::vector<bool> rowsHeld;
+    SetMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        PumpMessages();  // a message box runs a message loop of its own
+        shown.push_back(text);
+        rowsHeld.push_back(MemoryRows != nullptr);
+        return shown.size() == 1 ? IDOK : IDYES;
+    });
+    AllowSalvageAgain();
+    EXPECT_EQ(Command(kRunOutOfMemoryCommand), -1);
+    SetMessageBoxHook({});
+    SetFileDialogHook({});
+    CloseHandle(holder);
+    AllowSalvageAgain();
+
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], kOutOfMemoryText);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_NE(shown[i].find(ResultsFilePath), std::string::npos) << shown[i];
+        EXPECT_NE(shown[i].find(SystemErrorText(ERROR_SHARING_VIOLATION)), std::string::npos) << shown[i];
+        EXPECT_TRUE(rowsHeld[i]) << "nothing is freed while the offer stands";
+    }
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(MemoryRows, nullptr);
+    const std::string text = ReadFileBytes(saved);
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 2u + 5u) << "marker, heading and the five rows\n" << text;
+    EXPECT_NE(text.find(",1.40000E1"), std::string::npos) << "the last row on its way\n" << text;
+}
+
+// A file of another program at the results path is not replaced by the
+// salvage: it is kept under a name of its own, and the operator told.
+TEST_F(MeasureView, TheSalvageKeepsAnotherProgramsFile)
+{
+    const std::string foreign = "someone's own file\r\n";
+    {
+        FILE* file = std::fopen(ResultsFilePath, "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(foreign.c_str(), file);
+        std::fclose(file);
+    }
+    HoldRowsInMemory(2);
+    RunState = 2;
+    AllowSalvageAgain();
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_EQ(Command(kRunOutOfMemoryCommand), -1);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_NE(boxes.shown[1].text.find(std::string(ResultsFilePath) + ".1.bak"), std::string::npos)
+            << boxes.shown[1].text;
+    }
+    AllowSalvageAgain();
+    EXPECT_EQ(ReadFileBytes(std::string(ResultsFilePath) + ".1.bak"), foreign);
+    EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0}));
+}
+
+// The save of rows held in memory writes one row per list line, but never
+// reads past the rows the array holds.
+TEST_F(MeasureView, SavingRowsHeldInMemoryStaysWithinTheirArray)
+{
+    // Five rows in an array that counts room for three: the list shows five
+    // lines.
+    MemoryRows = static_cast<ResultRow**>(std::calloc(5, sizeof(ResultRow*)));
+    ASSERT_NE(MemoryRows, nullptr);
+    for (int n = 0; n < 5; ++n) {
+        MemoryRows[n] = new ResultRow(MakeRow(n));
+        AppendResultListRow(list_, n, true);
+    }
+    MemoryRowCapacity = 3;
+    ResultCount = 2;
+    const std::string path = folder_ + "memory.txt";
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool) {
+        CopyBounded(ofn.lpstrFile, ofn.nMaxFile, path.c_str());
+        return true;
+    });
+    MessageBoxRecorder boxes;
+    EXPECT_TRUE(PromptSaveResults(view_, false));
+    SetFileDialogHook({});
+    const std::string text = ReadFileBytes(path);
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 2u + 3u) << text;
+    MemoryRowCapacity = 5;
+    FreeMemoryRows();
+}
+
 // Results are cleared (CLEAR LOG, entering high-speed mode) only when they
 // were saved or the operator chose not to: a save that does not happen keeps
 // the results file, the rows and the list, and says so.
@@ -798,6 +911,36 @@ TEST_F(MeasureView, AcceptingTheHighSpeedOfferLeavesTheCsvLogAlone)
 
 // Rows logged with other selections than the live ones take no new rows:
 // START offers to clear them first, and Cancel starts nothing.
+// An instrument still marked busy (the worker of a view's download that
+// outlasted its STOP) is not taken by a run: START says so and starts none.
+TEST_F(MeasureView, ARunDoesNotTakeAnInstrumentStillInUse)
+{
+    const InstrumentSlot savedSlot = InstrumentSlots[0];
+    instrument_config* const savedConfig = SlotConfigs[0];
+    const std::unique_ptr<kzbsim::Instrument> sim = StartHarmonicsInstrument(SeriesKzb68, 151, 2, 50, 0);
+    ASSERT_NE(sim, nullptr);
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
+    DataMode = 1;
+    {
+        SlotJob stillInUse(0);
+        MessageBoxRecorder boxes;
+        Command(kRunButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  "An instrument is still busy with a download or capture that has not ended yet.\n\n"
+                  "Please try again in a moment.");
+        EXPECT_EQ(RunState.load(), 0);
+    }
+    // Once it is free, the same press starts the run.
+    Command(kRunButton);
+    EXPECT_EQ(RunState.load(), 2);
+    StopLoggingRun();
+    ResetHarmonicsSlots();
+    InstrumentSlots[0] = savedSlot;
+    SlotConfigs[0] = savedConfig;
+}
+
 TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
 {
     DataMode = 3;
@@ -836,6 +979,115 @@ TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], kCsvNoFileNameText);
+}
+
+// START in "Scheduled testing" while results are kept: the schedule's tests
+// start on cleared results, so START offers to clear them (and to save them
+// first); Cancel, or a save that did not happen, opens no Scheduler.
+TEST_F(MeasureView, AScheduleStartsOnlyOnClearedResults)
+{
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&classes);
+    // The Scheduler, when it opens, is closed as Cancel would close it.
+    struct SchedulerCloser {
+        std::atomic<bool> done{false};
+        std::atomic<int> opened{0};
+        std::thread thread{[this] {
+            while (!done) {
+                HWND scheduler = FindWindowA("#32770", "Scheduler");
+                if (scheduler && IsWindowVisible(scheduler)) {
+                    ++opened;
+                    PostMessageA(scheduler, WM_COMMAND, IDCANCEL, 0);
+                    while (IsWindow(scheduler) && !done) Sleep(10);
+                }
+                Sleep(10);
+            }
+        }};
+        ~SchedulerCloser()
+        {
+            done = true;
+            thread.join();
+        }
+    } closer;
+    const std::string kOffer = "Scheduled tests start on cleared results";
+    struct Case {
+        const char* name;
+        int offer;     // the answer to the offer
+        int save;      // the answer to the save question
+        bool opened;   // the Scheduler opened, on cleared results
+    } cases[] = {
+        {"Cancel", IDCANCEL, IDNO, false},
+        {"the save not made", IDOK, IDYES, false},
+        {"OK, not saved", IDOK, IDNO, true},
+    };
+    SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataMode = 0;
+        LogRows(3);
+        Command(14045);  // APPEND
+        ASSERT_EQ(ResultsUnsaved, 1);
+        DataMode = 2;
+        closer.opened = 0;
+        std::vector<std::string> shown;
+        SetMessageBoxHook([&shown, &c, &kOffer](HWND, const char* text, const char*, UINT) {
+            shown.push_back(text);
+            if (shown.back().rfind(kOffer, 0) == 0) return c.offer;
+            return shown.back() == kSaveResultsQuestion ? c.save : IDOK;
+        });
+        Command(kRunButton);
+        SetMessageBoxHook({});
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].rfind(kOffer, 0), 0u) << shown[0];
+        EXPECT_EQ(closer.opened.load(), c.opened ? 1 : 0);
+        EXPECT_EQ(FileRowValues().empty(), c.opened);
+        EXPECT_EQ(ResultCount, c.opened ? -1 : 2);
+        EXPECT_EQ(RunState.load(), 0);
+    }
+    SetFileDialogHook({});
+    // With no results there is nothing to offer.
+    std::vector<std::string> shown;
+    AnswerBoxes(&shown, {});
+    Command(kRunButton);
+    SetMessageBoxHook({});
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(closer.opened.load(), 2);
+}
+
+// Entering high-speed mode starts the results afresh: the rows held in
+// memory time and integrate from their own first row, not from the run
+// before.
+TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
+{
+    constexpr int kWatts = 2, kIntegratedWatts = 19, kVoltageThd = 74;
+    MultilogItemList items = {};
+    items.items[0] = {kWatts, PhasePh1};
+    items.items[1] = {kIntegratedWatts, PhasePh1};
+    items.items[2] = {kVoltageThd, PhasePh1};
+    RebuildMultilogRecord(0, MultilogRecords[0], items);
+    // The run before began long ago and left an integral.
+    LoggingRunStartTime = 1;
+    LoggingRunStartMs = 1;
+    Accumulators[0][PhasePh1][kWatts] = 5.0;
+    DataMode = 1;
+    PressHighSpeed();
+    ASSERT_EQ(HighSpeedMode.load(), 1);
+
+    double values[kRunInstruments][kMaxMultilogItems + 1] = {};
+    values[0][0] = 3600.0;
+    LoggingRunParams run;
+    run.resultsWindow = view_;
+    PollLoopState loop;
+    RunState = 2;
+    ASSERT_EQ(FormRow(values, 0, 0, loop, RowDestination::Memory, run), RowOutcome::Formed);
+    PumpMessages();
+    RunState = 0;
+    ASSERT_EQ(ResultCount, 0);
+    ASSERT_NE(MemoryRows[0], nullptr);
+    EXPECT_EQ(MemoryRows[0]->elapsedMs, 0u);
+    EXPECT_EQ(MemoryRows[0]->values[0][0], 3600.0);
+    EXPECT_EQ(MemoryRows[0]->values[0][1], 0.0) << "nothing integrated yet";
+    ResetRowPipeline();
 }
 
 // The main window's refresh asks the view to leave high-speed mode, perhaps
@@ -995,30 +1247,27 @@ TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
     ExpectRepaints({1, 0, 0, 0});
 }
 
-TEST(SalvagedRows, EveryStoredRowFollowsOneHeaderAndIsFreed)
+TEST(SalvagedRows, EveryStoredRowFollowsOneHeader)
 {
     const std::string path = MakeTempFolder("salvage") + "Results.DAT";
     MultilogRecord records[kMultilogSlotCount];
     std::memset(records, 0, sizeof records);
     records[0].items[0] = {2, 1};
     records[0].itemCount = 1;
-    FILE* old = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(old, nullptr);
-    std::fputs(std::string(10000, 'x').c_str(), old);
-    std::fclose(old);
+    // An older run's results file is replaced.
+    ASSERT_EQ(AppendResultRow(path.c_str(), MakeRow(100)), 0);
+    ASSERT_EQ(AppendResultRow(path.c_str(), MakeRow(101)), 1);
 
     ResultRow* rows[4] = {new ResultRow(MakeRow(0)), nullptr, new ResultRow(MakeRow(2)), new ResultRow(MakeRow(3))};
     std::vector<std::pair<int64_t, int64_t>> progress;
-    EXPECT_EQ(WriteSalvagedRows(path.c_str(), {{rows, 3}}, records,
-                                [&](int64_t total, int64_t done) { progress.emplace_back(total, done); }),
-              2)
-        << "a missing row is skipped; the fourth was never stored";
+    const SalvageWrite written = WriteSalvagedRows(path.c_str(), {{rows, 3}}, records,
+                                                   [&](int64_t total, int64_t done) { progress.emplace_back(total, done); });
+    EXPECT_EQ(written.rows, 2) << "a missing row is skipped; the fourth was never stored";
+    EXPECT_EQ(written.error, 0u);
     const std::vector<std::pair<int64_t, int64_t>> expected = {{3, 0}, {3, 1}, {3, 2}, {3, 3}};
     EXPECT_EQ(progress, expected);
-    EXPECT_EQ(rows[0], nullptr);
-    EXPECT_EQ(rows[2], nullptr);
-    ASSERT_NE(rows[3], nullptr);
-    delete rows[3];
+    ASSERT_NE(rows[0], nullptr) << "the caller frees the rows once they are kept";
+    for (ResultRow* row : rows) delete row;
 
     EXPECT_EQ(FileSize(path), kResultsHeaderSize + 2 * kResultRowSize);
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -1032,7 +1281,8 @@ TEST(SalvagedRows, EveryStoredRowFollowsOneHeaderAndIsFreed)
 
     ResultRow* none[1] = {nullptr};
     const std::string nowhere = MakeTempFolder("salvage") + "no\\such\\folder\\r.dat";
-    EXPECT_EQ(WriteSalvagedRows(nowhere.c_str(), {{none, 1}}, records), -1);
+    EXPECT_EQ(WriteSalvagedRows(nowhere.c_str(), {{none, 1}}, records).error,
+              static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
 }  // namespace
