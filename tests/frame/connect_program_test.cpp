@@ -245,7 +245,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
         SCOPED_TRACE(k + 1);
         ASSERT_TRUE(PressAndWait(program_.Control(12001 + k)));
         sims_[k]->ClearReceived();
-        ASSERT_TRUE(PressAndWait(program_.Control(12009)));
+        ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(12009)));
         WaitForQuiet({sims_[k].get()});
         EXPECT_FALSE(Commands(k).empty());
         EXPECT_EQ(ValueWrites(k), 0);
@@ -254,10 +254,10 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     // READ KZB brings a changed setting in; SET UP KZB puts it back.
     ASSERT_TRUE(PressAndWait(program_.Control(12001)));
     sims_[0]->SetText(12, "7.5");
-    ASSERT_TRUE(PressAndWait(program_.Control(12008)));
+    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(12008)));
     sims_[0]->SetText(12, "1.0");
     sims_[0]->ClearReceived();
-    ASSERT_TRUE(PressAndWait(program_.Control(12009)));
+    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(12009)));
     EXPECT_EQ(sims_[0]->Setting(12), "7.5");
     EXPECT_EQ(ValueWrites(0), 0);
     const Texts written = Commands(0);

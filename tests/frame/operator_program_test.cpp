@@ -110,34 +110,18 @@ protected:
         return fileLines();
     }
 
-    // READ KZB or SET UP KZB, to its end: the transfer releases the
-    // instrument with five "SUSPEN,OFF". The program gives each reply of a
-    // transfer 100 ms; on a loaded machine the simulated instrument may
-    // answer later, and the program rightly tells that a setting got no
-    // reply (ret:0). Such a box is answered as an operator would, and the
-    // transfer pressed again, three times at most; any other box fails.
+    // READ KZB or SET UP KZB, to its end (pressed again after a setting
+    // that got no reply in time): each transfer releases the instrument with
+    // five "SUSPEN,OFF".
     void TransferConfiguration(int button)
     {
-        constexpr int kPresses = 3;
-        for (int press = 1; press <= kPresses; ++press) {
-            SCOPED_TRACE(press);
-            sims_[0]->ClearReceived();
-            ASSERT_TRUE(PressControl(button));
-            std::vector<std::string> boxes;
-            auto released = [&] {
-                const std::string box = program_.AnswerBox("Read Instrument Setup", IDOK, 0);
-                if (!box.empty()) boxes.push_back(box);
-                return CountOf(sims_[0]->Commands(), "SUSPEN,OFF") == 5;
-            };
-            ASSERT_TRUE(WaitUntil(released, 180000)) << (boxes.empty() ? "" : boxes.back());
-            ASSERT_TRUE(program_.CatchUp());
-            const std::string after = program_.AnswerBox("Read Instrument Setup", IDOK, 0);
-            if (!after.empty()) boxes.push_back(after);
-            if (boxes.empty()) return;
-            for (const std::string& box : boxes)
-                ASSERT_NE(box.find(" ret:0)"), std::string::npos) << "only a reply that came late: " << box;
-        }
-        FAIL() << "every transfer lacked a reply";
+        sims_[0]->ClearReceived();
+        ASSERT_TRUE(WhenUsable(button));
+        int presses = 0;
+        ASSERT_TRUE(PressTransferToItsEnd(program_, Control(button), &presses));
+        const size_t released = 5u * static_cast<size_t>(presses);
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(sims_[0]->Commands(), "SUSPEN,OFF") == released; }, 30000))
+            << CountOf(sims_[0]->Commands(), "SUSPEN,OFF") << " of " << released;
     }
 };
 

@@ -256,14 +256,22 @@ std::string RunningProgram::OpenWindows() const
     return search.found;
 }
 
+std::string RunningProgram::MainWindowState() const
+{
+    if (!IsWindow(main)) return "main window gone";
+    DWORD_PTR ignored = 0;
+    const bool answers = SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
+    return std::string("main window ") + (IsWindowVisible(main) ? "shown" : "hidden") +
+           (answers ? ", answering" : ", not answering") + ", \"" + TextOf(main) + "\"";
+}
+
 ::testing::AssertionResult RunningProgram::Close()
 {
     if (!process_.hProcess) return ::testing::AssertionSuccess();
     ::testing::AssertionResult pressed = PressClose(main);
     if (pressed && !Ended(60000))
-        pressed = ::testing::AssertionFailure() << "the program did not end after its close; main window "
-                                                << (!IsWindow(main) ? "gone" : IsWindowVisible(main) ? "shown" : "hidden")
-                                                << ", \"" << TextOf(main) << "\"; open: " << OpenWindows();
+        pressed = ::testing::AssertionFailure() << "the program did not end after its close; " << MainWindowState()
+                                                << "; open: " << OpenWindows();
     Stop();
     return pressed;
 }
@@ -340,8 +348,8 @@ bool AnswerShownBox(const RunningProgram& program, const char* caption, const Bo
     const DWORD start = GetTickCount();
     while (!program.Ended(0)) {
         if (GetTickCount() - start > timeoutMs)
-            return ::testing::AssertionFailure() << "the program did not end after its close; open: "
-                                                 << program.OpenWindows();
+            return ::testing::AssertionFailure() << "the program did not end after its close; "
+                                                 << program.MainWindowState() << "; open: " << program.OpenWindows();
         if (!AnswerShownBox(program, caption, answer, nullptr)) Sleep(50);
     }
     program.Stop();
@@ -363,6 +371,23 @@ Answering WatchAnswering(HWND window, const std::function<bool()>& done, DWORD t
         Sleep(20);
     }
     return seen;
+}
+
+::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button, int* presses)
+{
+    constexpr int kPresses = 3;
+    for (int press = 1; press <= kPresses; ++press) {
+        if (presses) *presses = press;
+        std::vector<std::string> boxes;
+        ::testing::AssertionResult pressed = PressAnsweringBoxes(
+            program, button, [](const std::string&) { return IDOK; }, &boxes, "Read Instrument Setup", 180000);
+        if (!pressed) return pressed;
+        if (boxes.empty()) return ::testing::AssertionSuccess();
+        for (const std::string& box : boxes)
+            if (box.find(" ret:0)") == std::string::npos)
+                return ::testing::AssertionFailure() << "press " << press << " showed \"" << box << "\"";
+    }
+    return ::testing::AssertionFailure() << "every one of " << kPresses << " transfers lacked a reply";
 }
 
 // ---- The connection dialog ----

@@ -154,6 +154,9 @@ public:
     // window, a line each ("class: caption / text"): what a failed step left
     // open.
     std::string OpenWindows() const;
+    // Whether the main window is gone, shown or hidden, whether its thread
+    // answers, and its title: where a close that did not end stands.
+    std::string MainWindowState() const;
 
     // Whether the process has ended (waiting at most timeoutMs), and with
     // which exit code (false while it runs).
@@ -214,6 +217,15 @@ struct DialogInstrument {
     bool lan;
     std::string where;  // "127.x.y.z" or "COMn"
 };
+
+// "READ KZB" or "SET UP KZB" (the button given), handled to its end. The
+// program gives each reply of a transfer 100 ms; on a loaded machine the
+// simulated instrument may answer later, and the program rightly tells
+// that a setting got no reply (ret:0). Such a box is answered as an
+// operator would and the button pressed again, three presses at most; any
+// other box fails. The number of presses made is put in presses (when
+// given).
+::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button, int* presses = nullptr);
 
 // "Connection ..." from the menu: the connection dialog once it shows.
 ::testing::AssertionResult OpenConnectionDialog(const RunningProgram& program, HWND& dialog);
