@@ -56,20 +56,24 @@ HWND FindProcessWindow(DWORD processId, const char* className, const char* capti
     return FindWindowOfProcess(processId, className, caption, true);
 }
 
-HWND FindEdit(HWND parent)
+HWND FindEdit(HWND parent, bool shownOnly)
 {
-    HWND found = nullptr;
+    struct Search {
+        bool shownOnly;
+        HWND found;
+    } search{shownOnly, nullptr};
     EnumChildWindows(
         parent,
         [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
             char name[32] = {};
             GetClassNameA(child, name, sizeof name);
-            if (std::strcmp(name, "Edit") != 0 || !IsWindowVisible(child)) return TRUE;
-            *reinterpret_cast<HWND*>(data) = child;
+            if (std::strcmp(name, "Edit") != 0 || (s->shownOnly && !IsWindowVisible(child))) return TRUE;
+            s->found = child;
             return FALSE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 HWND FindDescendant(HWND root, int id)
@@ -169,17 +173,7 @@ bool RunningProgram::CatchUp(DWORD timeoutMs) const
     // The marker: the modified flag of an edit field of the main window,
     // which the program never reads, turned over and back. Posted messages
     // are handled in the order they came.
-    HWND edit = nullptr;
-    EnumChildWindows(
-        main,
-        [](HWND child, LPARAM data) -> BOOL {
-            char name[32] = {};
-            GetClassNameA(child, name, sizeof name);
-            if (std::strcmp(name, "Edit") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(data) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
+    HWND edit = FindEdit(main, false);
     if (!edit) return false;
     auto modified = [edit] {
         DWORD_PTR flag = 0;

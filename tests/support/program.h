@@ -56,9 +56,9 @@ std::string TextOf(HWND window);
 // given) caption, or null.
 HWND FindProcessWindow(DWORD processId, const char* className, const char* caption);
 
-// The first visible edit control inside a window (the file dialogs keep
-// theirs in a combo box).
-HWND FindEdit(HWND parent);
+// The first edit control inside a window, a visible one unless shownOnly
+// is false (the file dialogs keep theirs in a combo box).
+HWND FindEdit(HWND parent, bool shownOnly = true);
 
 // The window with the id anywhere below root, or null.
 HWND FindDescendant(HWND root, int id);
