@@ -246,7 +246,7 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
     }
 
     // A setting that is not answered ends the download after one try.
-    SingleTrySettingReads promptly;
+    GiveUpAtFirstSilence promptly;
     bool linkOpened = false;
     int failure = 0;
     if (!slot.connected || ControlLink(LinkOpen, slot) != 0) {
@@ -331,7 +331,7 @@ StartRead ReadBeforeStart(InstrumentSlot& slot, instrument_config& config, bool 
     StartRead result = StartRead::Answered;
     {
         ReplyTimeoutScope shortReplies(slot, kShortTimeoutMs);
-        SingleTrySettingReads promptly;
+        GiveUpAtFirstSilence promptly;
         auto read = [&](int setting) {
             try {
                 config.ReadParameter(setting, slot, true, nullptr);

@@ -65,7 +65,7 @@ ScopeStart OpenAndReadMode(InstrumentSlot& slot, instrument_config& config)
 {
     if (ControlLink(LinkOpen, slot) != 0) return ScopeStart::NoLink;
     try {
-        SingleTrySettingReads promptly;
+        GiveUpAtFirstSilence promptly;
         config.ReadParameter(kModeSetting, slot, true, nullptr);
     } catch (int) {
         ControlLink(LinkClose, slot);
@@ -418,7 +418,7 @@ void CaptureScopeSingle(HWND view)
     RunWhileAnswering(view, [&] {
         start = OpenAndReadMode(slot, config);
         if (start != ScopeStart::Ready) return;
-        SingleTrySettingReads promptly;
+        GiveUpAtFirstSilence promptly;
         SendCommand("HOLD#,ON\n", slot);
         fetched = FetchScopePlot(slot, secondGroup, presence, *record);
         SendCommand("HOLD#,OFF\n", slot);

@@ -867,10 +867,18 @@ TEST_P(HarmonicsOverEachLink, StartGivesASilentOrSlowInstrumentUpAtItsFirstRead)
 TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysSo)
 {
     SetHarmonicsReplyTimeout(1000);
-    enum class Fault { FallsSilent, CutBlock, ShortBlock };
-    for (Fault fault : {Fault::FallsSilent, Fault::CutBlock, Fault::ShortBlock}) {
+    enum class Fault { FallsSilent, SilentFromBandwidth, CutBlock, ShortBlock };
+    for (Fault fault : {Fault::FallsSilent, Fault::SilentFromBandwidth, Fault::CutBlock, Fault::ShortBlock}) {
         kzbsim::Instrument& sim = StartOnLink(5, 4, 1);
-        if (fault != Fault::FallsSilent) {
+        if (fault == Fault::SilentFromBandwidth) {
+            // Not taken for a series without the setting: nothing more is asked.
+            auto silent = std::make_shared<std::atomic<bool>>(false);
+            sim.SetHandler([silent](const std::string& command) -> std::optional<std::string> {
+                if (command == "config,31?") *silent = true;
+                if (*silent) return std::string();
+                return std::nullopt;
+            });
+        } else if (fault != Fault::FallsSilent) {
             const bool cut = fault == Fault::CutBlock;
             sim.SetHandler([cut](const std::string& command) -> std::optional<std::string> {
                 if (command != kHarmonicsPassCommandText) return std::nullopt;
@@ -898,6 +906,11 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
             const std::vector<std::string> commands = sim.Commands();
             const std::vector<std::string> tail(commands.begin() + static_cast<long>(before), commands.end());
             EXPECT_EQ(tail, (std::vector<std::string>{kHarmonicsPassCommandText, "hold,off"}));
+        } else if (fault == Fault::SilentFromBandwidth) {
+            const std::vector<std::string> commands = sim.Commands();
+            ASSERT_GE(commands.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
+                      (std::vector<std::string>{"config,31?", "hold,off"}));
         } else {
             EXPECT_EQ(CountOf(sim, kHarmonicsPassCommandText), 1);
         }

@@ -181,6 +181,9 @@ TEST_P(ScopeViewFaults, AFailedCaptureSaysSoAndLeavesNoPicture)
     } cases[] = {
         {"SCOPE#,PHASE1,CURR?", "3,0,1,2\r\n", "Failed to fetch scope plot data"},
         {"config,106?", "", "No response from the instrument"},
+        // Silent from the bandwidth read on: given up there, not taken for
+        // a series without the setting.
+        {"config,31?", "", "No response from the instrument"},
     };
     for (const auto& c : cases) {
         Press(kScopeSingle);
@@ -199,6 +202,11 @@ TEST_P(ScopeViewFaults, AFailedCaptureSaysSoAndLeavesNoPicture)
         ASSERT_EQ(boxes_.shown.size(), 1u) << c.command;
         EXPECT_EQ(boxes_.shown[0].text, c.message);
         EXPECT_EQ(boxes_.shown[0].caption, "Scope Mode");
+        // Nothing more was asked after the read that failed.
+        const std::vector<std::string> commands = instrument_->sim.Commands();
+        ASSERT_GE(commands.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
+                  (std::vector<std::string>{c.command, "HOLD#,OFF"}));
         // The last capture is not shown as if it were this one: the empty
         // grid is, and that is all a picture of the view can export.
         EXPECT_EQ(ScopeData[0].valid, 0) << c.command;
