@@ -131,18 +131,7 @@ std::string TempPathRefusal;
 void BuildTempPaths()
 {
     InterHarmonicsTempPath[0] = '\0';
-    TempPathRefusal.clear();
-    char folder[MAX_PATH + 2] = "";
-    const DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder) {
-        TempPathRefusal = std::string(kInterHarmonicsFileName) + " (the temporary folder is not known)";
-        return;
-    }
-    const std::string path = std::string(folder, length) + kInterHarmonicsFileName;
-    if (path.size() >= sizeof InterHarmonicsTempPath) {
-        TempPathRefusal = path + " (the path is too long)";
-        return;
-    }
+    const std::string path = TempFilePath(kInterHarmonicsFileName, sizeof InterHarmonicsTempPath, &TempPathRefusal);
     CopyBounded(InterHarmonicsTempPath, path.c_str());
 }
 

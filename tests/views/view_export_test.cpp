@@ -262,6 +262,21 @@ TEST_F(ViewExportTest, UnwrittenBitmapIsReportedAndNotSentToWord)
         Sleep(300);
         EXPECT_TRUE(ReadFile(standIn.RecordPath()).empty()) << "Word was started";
     }
+    {
+        // A temporary folder with no room left for the picture's name.
+        std::string tooLong = folder_;
+        while (tooLong.size() < 255) tooLong += "x";
+        tooLong += "\\";
+        TempFolderOverride temp(tooLong);
+        OfficeStandIn standIn;
+        MessageBoxRecorder boxes;
+        Export(kExportToWordCommand);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Word Export Error");
+        EXPECT_EQ(boxes.shown[0].text,
+                  "The bitmap file could not be written:\n" + tooLong + "screencap.bmp (the path is too long)");
+        EXPECT_TRUE(ReadFile(standIn.RecordPath()).empty()) << "Word was started";
+    }
     SetFileDialogHook([&](OPENFILENAMEA& ofn, bool) {
         lstrcpynA(ofn.lpstrFile, (missing + "a.bmp").c_str(), ofn.nMaxFile);
         return true;
