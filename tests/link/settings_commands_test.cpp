@@ -171,6 +171,28 @@ TEST_P(SettingsTest, GivingUpAtFirstSilenceAsksOnceAndTellsEmptyFromNothing)
     sim.SetFault(kzbsim::Fault::None);
 }
 
+// Where the instrument is given up at its first silence, the rest of a
+// reply that a pause cut is not waited for: it comes after the read has
+// failed, and the next query is still answered by its own reply.
+TEST_P(SettingsTest, GivingUpAtFirstSilenceDoesNotWaitForTheRestOfACutReply)
+{
+    sim.SetText(12, "12.5");
+    sim.SetText(13, "3");
+    sim.SetFault(kzbsim::Fault::SplitPause, 1600);
+    sim.LimitFault("config,12?", 1);
+    Open();
+    SetReplyTimeout(1000, slot());
+    char buffer[128] = "";
+    {
+        GiveUpAtFirstSilence promptly;
+        EXPECT_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()), int);
+    }
+    EXPECT_TRUE(WaitFor([&] { return InputWaiting(slot()); })) << "the read waited for the rest and took it";
+    ReadConfigValue(13, buffer, sizeof buffer, slot());
+    EXPECT_STREQ(buffer, "3");
+    sim.SetFault(kzbsim::Fault::None);
+}
+
 // A reply cut off by the time-out is no answer, even where the port gave
 // part of it: the setting is asked again, and when no try gets a whole
 // reply the read fails rather than keep a part. Nor is the rest of the cut
