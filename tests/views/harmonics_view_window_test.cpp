@@ -494,6 +494,57 @@ TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
     HarmonicsCsvPath[0] = '\0';
 }
 
+// A pass whose rows cannot go into the CSV file (another program holds it,
+// as a spreadsheet showing it does) is told, once while it lasts; the rows
+// go in again once the file is free, and a later failure is told again.
+TEST_F(HarmonicsViewWindow, PassRowsTheCsvFileDoesNotTakeAreTold)
+{
+    CurrentSlotIndex = 0;
+    InstrumentSlots[0].seriesCode = SeriesKzb68;
+    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
+    const std::string csv = MakeTempFolder("heldcsv") + "harmonics.csv";
+    CopyBounded(HarmonicsCsvPath, csv.c_str());
+    std::ofstream(csv) << "heading\n";
+    HarmonicsJob& job = CurrentHarmonicsJob;
+    ResetHarmonicsJob(job, frame_, view_, 0, false);
+    job.record.harmonicCount = 3;
+    job.record.frequency = 50;
+    const size_t linesOfAPass = 3 + 1;
+    float value = 1.f;
+    auto pass = [&] {  // a pass unlike the last, so that it is written
+        job.record.blocks[0].entries[0].value = value++;
+        job.passTaken = 0;
+        SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
+    };
+    auto hold = [&] {
+        return CreateFileA(csv.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    const std::string told = "The harmonics results could not be written to:\n" + csv;
+    MessageBoxRecorder boxes;
+
+    HANDLE held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    pass();
+    pass();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, told);
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_EQ(job.passTaken.load(), 1) << "the worker goes on";
+    CloseHandle(held);
+
+    pass();
+    EXPECT_EQ(FileLines(csv).size(), 1 + linesOfAPass);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+
+    held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    pass();
+    CloseHandle(held);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, told);
+    HarmonicsCsvPath[0] = '\0';
+}
+
 // A sweep that fails after one that succeeded leaves EXPORT nothing to send:
 // not the earlier sweep's lines under the failed one's count.
 TEST_F(HarmonicsViewWindow, AFailedSweepLeavesNothingToExport)
