@@ -6,6 +6,7 @@
 
 #include "base/seams.h"
 #include "base/winutil.h"
+#include "base/worker_stop.h"
 #include "link/connection.h"
 #include "link/slots.h"
 
@@ -87,7 +88,10 @@ void GetCaptureImageRect(HWND view, RECT* image, bool whole, RECT* client)
 void CaptureActiveScreen(HWND view, bool colour)
 {
     SlotJob mark(CurrentSlotIndex);
-    if (!mark.Runs()) return;
+    if (!mark.Runs()) {
+        ShowMessageBox(view, kInstrumentStillBusyText, "Error", MB_ICONINFORMATION);
+        return;
+    }
     switch (CaptureScreen(CurrentSlotIndex, colour, view)) {
     case ScreenCaptureRun::NoLink:
         ShowMessageBox(view, LinkOpenFailureText(InstrumentSlots[CurrentSlotIndex]).c_str(), kCommunicationCaption,

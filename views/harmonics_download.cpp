@@ -390,7 +390,10 @@ void ToggleHarmonicsDownload(HWND view)
     }
     const uint32_t slotIndex = static_cast<uint32_t>(CurrentSlotIndex);
     auto mark = std::make_unique<SlotJob>(static_cast<int>(slotIndex));
-    if (!mark->Runs()) return;
+    if (!mark->Runs()) {
+        ShowMessageBox(view, kInstrumentStillBusyText, kModeCaption, MB_ICONINFORMATION);
+        return;
+    }
     InstrumentSlot& slot = InstrumentSlots[slotIndex];
     instrument_config& config = *SlotConfigs[slotIndex];
     const bool logCsv = IsDlgButtonChecked(view, kLogCsvCheck) == BST_CHECKED;

@@ -405,7 +405,10 @@ void CaptureScopeSingle(HWND view)
     if (LastCaptureStillEnding(view)) return;
     const int index = CurrentSlotIndex;
     SlotJob mark(index);
-    if (!mark.Runs()) return;
+    if (!mark.Runs()) {
+        ShowMessageBox(view, kInstrumentStillBusyText, kScopeCaption, MB_ICONINFORMATION);
+        return;
+    }
     InstrumentSlot& slot = InstrumentSlots[index];
     instrument_config& config = *SlotConfigs[index];
     const bool secondGroup = SecondScreenGroup(slot);
@@ -447,7 +450,10 @@ void ToggleScopeContinuous(HWND view)
     if (LastCaptureStillEnding(view)) return;
     const int index = CurrentSlotIndex;
     auto mark = std::make_unique<SlotJob>(index);
-    if (!mark->Runs()) return;
+    if (!mark->Runs()) {
+        ShowMessageBox(view, kInstrumentStillBusyText, kScopeCaption, MB_ICONINFORMATION);
+        return;
+    }
     InstrumentSlot& slot = InstrumentSlots[index];
     instrument_config& config = *SlotConfigs[index];
     ScopeStart start = ScopeStart::NoLink;

@@ -831,6 +831,23 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
     EXPECT_EQ(RunState, kHarmonicsRunState) << "once the worker has ended, START starts again";
 }
 
+// START that finds its instrument held by another job (a capture whose
+// thread outlasted its STOP) says so and asks nothing.
+TEST_F(HarmonicsViewWindow, StartWhileAnotherJobHoldsTheInstrumentSaysSo)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 10, 0);
+    SlotJob other(0);
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The instrument is still busy with another download or capture.\n\nPlease try again in a moment.");
+    EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(ButtonText(), "START");
+    EXPECT_EQ(CountOf(sim, "config,1?"), 0);
+}
+
 // START asks the mode (and the time-based layout's harmonic count) on a link
 // it opens, handling the window's messages meanwhile.
 TEST_F(HarmonicsViewWindow, StartKeepsTheWindowAnsweringWhileItAsks)

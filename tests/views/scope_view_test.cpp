@@ -526,6 +526,14 @@ TEST_P(ScopeViewFaults, AThreadThatOutlastsStopKeepsItsInstrumentUntilItEnds)
                   "Please try again in a moment.");
         EXPECT_EQ(shown.caption, "Scope Mode");
     }
+    // Nor does a screenshot of that instrument start: it says why.
+    boxes_.shown.clear();
+    SendMessageA(GetCaptureWindow(), WM_COMMAND, kCaptureMono, 0);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text,
+              "The instrument is still busy with another download or capture.\n\nPlease try again in a moment.");
+    EXPECT_EQ(boxes_.shown[0].caption, "Error");
+    EXPECT_EQ(instrument_->CountCommand("SCREEN?"), 0);
 
     SetEvent(release);
     EXPECT_TRUE(PumpUntil([] { return !IsSlotBusy(0) && !InstrumentSlots[0].linkOpen; }));
