@@ -332,22 +332,7 @@ TEST_P(CaptureOneSeries, ALinkThatWillNotOpenSaysSoAtOnce)
 {
     InstrumentSlot& slot = InstrumentSlots[0];
     const InstrumentSlot reachable = slot;
-    const std::string nobody = NextViewsAddress();  // nothing listens there
-    const struct {
-        const char* what;
-        std::function<void()> breakIt;
-        std::string message;
-    } cases[] = {
-        {"no LAN connection", [&] { CopyBounded(slot.ipAddress, nobody.c_str()); },
-         "Failed to connect to IP address " + nobody},
-        {"no COM port",
-         [&] {
-             slot.interfaceType = InterfaceSerial;
-             slot.baudRate = 19200;
-             CopyBounded(slot.comPort, "COM99");
-         },
-         "Unable to open port COM99"},
-    };
+    const std::vector<UnopenableLink> cases = UnopenableLinks(slot);
     SetLanTimeout(500);
     for (const auto& c : cases) {
         for (int button : {kCaptureMono, kCaptureColour}) {

@@ -185,6 +185,22 @@ protected:
         SetDlgItemTextA(view_, kHarmonicsCsvEdit, path.c_str());
     }
 
+    // Passes of three harmonics (a KZB68 in slot 0) that go to a CSV file
+    // of their own in a new folder, which holds a heading line: its path.
+    std::string LogPassesTo(const char* folder)
+    {
+        CurrentSlotIndex = 0;
+        InstrumentSlots[0].seriesCode = SeriesKzb68;
+        SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
+        const std::string csv = MakeTempFolder(folder) + "harmonics.csv";
+        CopyBounded(HarmonicsCsvPath, csv.c_str());
+        std::ofstream(csv) << "heading\n";
+        ResetHarmonicsJob(CurrentHarmonicsJob, frame_, view_, 0, false);
+        CurrentHarmonicsJob.record.harmonicCount = 3;
+        CurrentHarmonicsJob.record.frequency = 50;
+        return csv;
+    }
+
     // Draws the chart of slot 0 as its painting does (and so notes the
     // ranges it chooses in the record on show).
     void DrawChart()
@@ -462,16 +478,8 @@ TEST_F(HarmonicsViewWindow, CancelEndsASweepTheInstrumentNeverCompletes)
 // chart (which notes in the record on show the range it chose) has drawn it.
 TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
 {
-    CurrentSlotIndex = 0;
-    InstrumentSlots[0].seriesCode = SeriesKzb68;
-    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
-    const std::string csv = MakeTempFolder("samepass") + "harmonics.csv";
-    CopyBounded(HarmonicsCsvPath, csv.c_str());
-    std::ofstream(csv) << "heading\n";
+    const std::string csv = LogPassesTo("samepass");
     HarmonicsJob& job = CurrentHarmonicsJob;
-    ResetHarmonicsJob(job, frame_, view_, 0, false);
-    job.record.harmonicCount = 3;
-    job.record.frequency = 50;
     for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
         job.record.blocks[k].peak = 230;
         for (int h = 0; h < 3; ++h) job.record.blocks[k].entries[h] = {230.f / (h + 1), 10.f, 10.f, 230.f / (h + 1)};
@@ -499,16 +507,8 @@ TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
 // go in again once the file is free, and a later failure is told again.
 TEST_F(HarmonicsViewWindow, PassRowsTheCsvFileDoesNotTakeAreTold)
 {
-    CurrentSlotIndex = 0;
-    InstrumentSlots[0].seriesCode = SeriesKzb68;
-    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
-    const std::string csv = MakeTempFolder("heldcsv") + "harmonics.csv";
-    CopyBounded(HarmonicsCsvPath, csv.c_str());
-    std::ofstream(csv) << "heading\n";
+    const std::string csv = LogPassesTo("heldcsv");
     HarmonicsJob& job = CurrentHarmonicsJob;
-    ResetHarmonicsJob(job, frame_, view_, 0, false);
-    job.record.harmonicCount = 3;
-    job.record.frequency = 50;
     const size_t linesOfAPass = 3 + 1;
     float value = 1.f;
     auto pass = [&] {  // a pass unlike the last, so that it is written

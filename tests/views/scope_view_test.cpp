@@ -203,8 +203,11 @@ TEST_P(ScopeViewFaults, AFailedCaptureSaysSoAndLeavesNoPicture)
         EXPECT_EQ(boxes_.shown[0].text, c.message);
         EXPECT_EQ(boxes_.shown[0].caption, "Scope Mode");
         // Nothing more was asked after the read that failed.
-        const std::vector<std::string> commands = instrument_->sim.Commands();
-        ASSERT_GE(commands.size(), 2u);
+        std::vector<std::string> commands;
+        ASSERT_TRUE(PumpUntil([&] {
+            commands = instrument_->sim.Commands();
+            return commands.size() >= 2 && commands.back() == "HOLD#,OFF";
+        })) << "the capture's last words reach the instrument";
         EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
                   (std::vector<std::string>{c.command, "HOLD#,OFF"}));
         // The last capture is not shown as if it were this one: the empty
@@ -433,23 +436,9 @@ TEST_P(ScopeViewFaults, APressThatCannotCaptureLeavesTheEmptyGrid)
     const ScopePlotLayout layout = LayoutScopePlot({0, 0, area.right - area.left, area.bottom - area.top}, 0);
     InstrumentSlot& slot = InstrumentSlots[0];
     const InstrumentSlot reachable = slot;
-    const std::string nobody = NextViewsAddress();  // nothing listens there
-    const struct {
-        const char* what;
-        std::function<void()> breakIt;
-        std::string message;
-    } cases[] = {
-        {"no LAN connection", [&] { CopyBounded(slot.ipAddress, nobody.c_str()); },
-         "Failed to connect to IP address " + nobody},
-        {"no COM port",
-         [&] {
-             slot.interfaceType = InterfaceSerial;
-             slot.baudRate = 19200;
-             CopyBounded(slot.comPort, "COM99");
-         },
-         "Unable to open port COM99"},
-        {"silent", [&] { instrument_->sim.SetFault(kzbsim::Fault::Silent); }, "No response from the instrument"},
-    };
+    std::vector<UnopenableLink> cases = UnopenableLinks(slot);
+    cases.push_back(
+        {"silent", [&] { instrument_->sim.SetFault(kzbsim::Fault::Silent); }, "No response from the instrument"});
     SetLanTimeout(1000);
     for (const auto& c : cases) {
         slot = reachable;
