@@ -283,7 +283,10 @@ TEST_P(TransferTest, LateSuspensionStatusIsNeverTakenForASetting)
     auto asked = std::make_shared<int>(0);
     sim_->SetHandler([asked](const std::string& command) -> std::optional<std::string> {
         if (command != "*ESR?") return std::nullopt;
-        Sleep(++*asked == 1 ? 1000 : 30);  // the first beyond the time-out below
+        // The first beyond the time-out below; the later tries' statuses
+        // follow it at once, not a few milliseconds apart that a loaded
+        // machine could stretch beyond the drain after the suspension.
+        if (++*asked == 1) Sleep(1000);
         return std::string("0\r\n");
     });
     ASSERT_EQ(ControlLink(LinkOpen, slot_), 0);
