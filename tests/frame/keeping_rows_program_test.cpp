@@ -209,6 +209,46 @@ TEST_F(KeepingRowsProgramTest, AForcedLogOffKeepsTheRowsHeldInMemoryForTheNextSt
     EXPECT_TRUE(next.Close());
 }
 
+// Windows ends the session while the instruments have fallen silent in a
+// run. Windows gives the program only seconds, and the reply time-outs (5 s
+// each) must not hold what the session's end owes: the instruments get the
+// goodbye on their open links while the run's thread still waits for their
+// replies, before the run's own stop, and the rows logged stay in the
+// results file for the next start.
+TEST_F(KeepingRowsProgramTest, ALogOffWhileTheInstrumentsAreSilentSaysGoodbyeBeforeTheirTimeOuts)
+{
+    ASSERT_TRUE(StartRun("0.5", true));
+    ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 2; }, 60000));
+    for (auto& sim : sims_) sim->SetFault(kzbsim::Fault::Silent);
+    // The next round is asked for and will wait out each instrument's reply
+    // time-out in turn.
+    const size_t asked = sims_[3]->Commands().size();
+    ASSERT_TRUE(WaitUntil([&] { return sims_[3]->Commands().size() > asked; }, 30000));
+    const size_t logged = ReadResultRows(results_).size();
+
+    const LPARAM forced = static_cast<LPARAM>(ENDSESSION_CRITICAL | ENDSESSION_LOGOFF);
+    DWORD_PTR allowed = 0, ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, forced, SMTO_NORMAL, 60000, &allowed));
+    EXPECT_EQ(allowed, static_cast<DWORD_PTR>(TRUE));
+    SendMessageTimeoutA(program_.main, WM_ENDSESSION, TRUE, forced, SMTO_NORMAL, 120000, &ignored);
+    EXPECT_TRUE(program_.Ended(60000));
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k + 1);
+        const Lines commands = sims_[k]->Commands();
+        const auto stop = std::find(commands.begin(), commands.end(), "STOP");
+        ASSERT_NE(stop, commands.end()) << "no goodbye";
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "STOP"), 1);
+        EXPECT_NE(std::find(stop, commands.end(), "fast,off"), commands.end()) << "the run's own stop came first";
+    }
+    EXPECT_EQ(ReadResultsHeader(results_).saved, 0) << "unsaved rows";
+    EXPECT_GE(ReadResultRows(results_).size(), logged);
+    RunningProgram next;
+    ASSERT_TRUE(next.Start(*folders_));
+    EXPECT_EQ(next.AnswerBox("Pellucor", IDNO),
+              "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
+    EXPECT_TRUE(next.Close());
+}
+
 // A restart that allows a question, after a manual log with a note: the
 // results are offered for saving before the session may end, and the note
 // reaches the file.
