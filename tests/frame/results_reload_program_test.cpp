@@ -131,8 +131,9 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
     program_.Settle();
     EXPECT_EQ(ReadFileBytes(results_), damaged);
     // A question would follow the report at once: once the program has
-    // caught up, none shows.
-    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "no reload question after the report";
+    // handled all that was posted to it, none is made.
+    EXPECT_TRUE(program_.CatchUp());
+    EXPECT_FALSE(program_.Holds("#32770", "Pellucor")) << "no reload question after the report";
     EXPECT_TRUE(program_.Close());
     EXPECT_EQ(ReadFileBytes(results_), damaged) << "closing leaves it too";
 }
