@@ -676,6 +676,31 @@ void DiscardResults()
     FreeMemoryRows();
 }
 
+namespace {
+
+// The results go, whatever holds them: the results file (ours only; a
+// delete that fails is reported once), the rows held in memory, the list's
+// lines and notes, the trend points and the run's clock and integrals; the
+// selections chosen meanwhile become the live ones, and the menus a run
+// greyed come back. The instruments are not touched. The caller refreshes
+// the views (their trace selectors follow the selections).
+void EmptyResults(HWND view)
+{
+    ResetRowPipeline();
+    ResetResults();
+    FreeMemoryRows();
+    ClearRowNotes();
+    for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    TakePendingSelections();
+    HWND list = Item(view, kResultsList);
+    ClearResultListRows(list);
+    SetResultListColumns(list, false);
+    SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
+    SetMainMenuGreyed(MainWindowOf(view), false);
+}
+
+}  // namespace
+
 bool ClearResults(HWND view, bool offerSave)
 {
     // Nothing is cleared (nor the integrators zeroed) unless the results
@@ -687,25 +712,12 @@ bool ClearResults(HWND view, bool offerSave)
     WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t**CLEAR RESULTS**\n", now.wHour, now.wMinute, now.wSecond,
                                now.wMilliseconds)
                       .c_str());
-    ResetRowPipeline();
     // Integrating instruments start their sums again with the new results.
     bool thd = false;
     for (const MultilogRecord& record : MultilogRecords) thd = thd || record.thdCount > 0;
     if (AnySelectionIntegrates() && !thd) ZeroIntegrators(false);
-    // The file once (a delete that fails is reported once), then the rows
-    // held in memory.
-    ResetResults();
-    FreeMemoryRows();
-    ClearRowNotes();
-    LoggingRunStartTime = 0;
+    EmptyResults(view);
     RunState = 0;
-    for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
-    TakePendingSelections();
-    HWND list = Item(view, kResultsList);
-    ClearResultListRows(list);
-    SetResultListColumns(list, false);
-    SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
-    SetMainMenuGreyed(MainWindowOf(view), false);
     RefreshResultViews(true, false);
     return true;
 }
@@ -714,18 +726,16 @@ bool ToggleHighSpeedMode(HWND view)
 {
     const bool entering = !HighSpeedMode.load();
     if (entering) {
-        // The new rows begin at index 0. Rows still held in memory from an
-        // earlier high-speed run go once the operator has had the offer to
-        // save them (unsaved, they stay, and high-speed mode is not entered);
-        // the results file and the instruments are left alone. The list's
-        // lines, which name rows by their index, go with them.
+        // The new rows begin at index 0, timed and integrated from their own
+        // first row. The results before them (in the file, or held in
+        // memory by an earlier high-speed run) go once the operator has had
+        // the offer to save them (unsaved, they stay, and high-speed mode is
+        // not entered): rows saved or declined never come back, neither
+        // under a later run's rows in the file nor in the next start's
+        // reload offer. The instruments are left alone.
         if (!PromptSaveResults(view, true)) return false;
-        ClearResultListRows(Item(view, kResultsList));
-        ClearRowNotes();
-        FreeMemoryRows();
-        ResultCount = -1;
-        // The memory rows are timed and integrated from their own first row.
-        ResetRowPipeline();
+        EmptyResults(view);
+        RefreshResultViews(true, false);
         SetHighSpeedMode(true);
         SetHighSpeedHint(view, false);
         SetWindowTextA(Item(view, kHighSpeedButton), "Exit Highspeed\r\nMode");

@@ -512,10 +512,11 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
     EXPECT_EQ(MemoryRows[0]->values[0][0], MakeRow(7).values[0][0]);
 }
 
-// Entering high-speed mode starts the results again at index 0 and nothing
-// more: the instruments' integrators are not zeroed, the comms log records
-// no clearing and the results file stays.
-TEST_F(MeasureView, EnteringHighSpeedModeLeavesTheInstrumentsAndTheFileAlone)
+// Entering high-speed mode starts the results again at index 0: the rows
+// of the results file, their save declined, go with the answer, but the
+// instruments' integrators are not zeroed and the comms log records no
+// clearing.
+TEST_F(MeasureView, EnteringHighSpeedModeLetsTheDeclinedRowsGoAndLeavesTheInstrumentsAlone)
 {
     kzbsim::Instrument sim(SeriesKzb68);
     const std::string ip = TestIpAddress(TestGroup::Views, 180);
@@ -549,10 +550,7 @@ TEST_F(MeasureView, EnteringHighSpeedModeLeavesTheInstrumentsAndTheFileAlone)
     }
     EXPECT_EQ(HighSpeedMode.load(), 1);
     EXPECT_EQ(ResultCount, -1);
-    EXPECT_EQ(GetFileAttributesA(ResultsFilePath) == INVALID_FILE_ATTRIBUTES, false) << "the results file stays";
-    ResultRow row;
-    EXPECT_EQ(ReadResultRow(2, &row), 0);
-    ReadResultRow(-1, nullptr);
+    EXPECT_EQ(GetFileAttributesA(ResultsFilePath), INVALID_FILE_ATTRIBUTES) << "the declined rows are gone";
     for (const std::string& line : logged) EXPECT_EQ(line.find("CLEAR RESULTS"), std::string::npos) << line;
     Sleep(200);
     EXPECT_TRUE(sim.Commands().empty()) << sim.Commands().front();
@@ -644,11 +642,10 @@ int64_t FileSize(const std::string& path)
 
 TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
 {
-    // An older run's rows are still in the results file.
-    for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
     DataMode = 1;
-    PressHighSpeed();  // the results file stays
-    ASSERT_EQ(FileSize(ResultsFilePath), kResultsHeaderSize + 5 * kResultRowSize);
+    PressHighSpeed();
+    // A results file of ours with other rows is at the path meanwhile.
+    for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
     RunState = 2;
     for (int n = 0; n < 3; ++n) Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     ASSERT_EQ(ResultCount, 2);
