@@ -62,3 +62,17 @@ bool StopWorker(HANDLE& thread, DWORD timeoutMs, HWND window)
     thread = nullptr;
     return true;
 }
+
+void RunWhileAnswering(HWND window, const std::function<void()>& job)
+{
+    auto run = [](LPVOID parameter) -> DWORD {
+        (*static_cast<const std::function<void()>*>(parameter))();
+        return 0;
+    };
+    HANDLE thread = CreateThread(nullptr, 0, run, const_cast<std::function<void()>*>(&job), 0, nullptr);
+    if (!thread) {
+        job();
+        return;
+    }
+    StopWorker(thread, INFINITE, window);
+}

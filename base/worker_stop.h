@@ -6,6 +6,8 @@
 // the instrument the worker may still be using.
 #include <windows.h>
 
+#include <functional>
+
 // True while the thread runs; the handle of one that has ended is closed and
 // cleared. A null handle: false.
 bool WorkerRuns(HANDLE& thread);
@@ -17,3 +19,12 @@ bool WorkerRuns(HANDLE& thread);
 // a thread that ended; false, the handle kept, when it did not end in time.
 // A null handle: true.
 bool StopWorker(HANDLE& thread, DWORD timeoutMs, HWND window);
+
+// Runs job on a thread of its own and waits for it to end, with window kept
+// alive meanwhile as StopWorker keeps it: a talk with an instrument that
+// waits for replies never freezes the window. The job bounds its own waits
+// (each read has its reply time-out), so the wait ends when it does. It must
+// touch no window (it reports through what it returns to the caller); a
+// thread-local setting of the caller's does not follow it there. When no
+// thread can be started the job runs on the calling thread.
+void RunWhileAnswering(HWND window, const std::function<void()>& job);

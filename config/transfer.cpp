@@ -217,13 +217,20 @@ void LogStep(const char* step, const char* name, int id)
 // forth: a few tries until its status reads 0 or less.
 void SuspendInstrument(InstrumentSlot& slot)
 {
+    bool unanswered = false;
     for (int i = 0; i < kSuspendTries; ++i) {
         SendCommand("SUSPEN,ON\n", slot);
-        SendCommand("*ESR?\n", slot);
+        SendQuery("*ESR?\n", slot);
         char reply[16] = {};
         ReceiveReply(reply, sizeof reply, slot);
-        if (reply[0] != '\0' && std::atoi(reply) <= 0) break;
+        if (reply[0] == '\0') {
+            unanswered = true;
+        } else if (std::atoi(reply) <= 0) {
+            break;
+        }
     }
+    // A late status must not answer the first setting read or written.
+    if (unanswered) DrainLateAnswers(slot);
 }
 
 void ResumeInstrument(InstrumentSlot& slot)

@@ -26,7 +26,6 @@ const char kKzbPrefix[] = "QUORVANTEN,KZB";
 const char kMakerPrefix[] = "QUORVANTEN,";
 const char kTestCaption[] = "Test Connection";
 constexpr int kIdentifyTries = 5;
-constexpr uint32_t kLateAnswerDrainMs = 100;
 
 // Asks "*IDN?" up to five times (500 ms each) and leaves the reply, or the
 // last thing read, in reply.
@@ -39,9 +38,8 @@ void Identify(InstrumentSlot& slot, char (&reply)[kIdentitySize])
         std::memset(reply, 0, sizeof reply);
         ReceiveReply(reply, sizeof reply, slot);
         if (reply[0] && IsKzbIdentity(reply)) {
-            // An identity slower than a try came only now, and the answer
-            // to this try follows it: neither may answer "version?".
-            if (attempt > 0) DrainInput(slot, kLateAnswerDrainMs);
+            // What a later try still brings must not answer "version?".
+            if (attempt > 0) DrainLateAnswers(slot);
             break;
         }
         SendCommand(kControlByteText, slot);
@@ -55,8 +53,14 @@ void ReadOptionAndPhases(InstrumentSlot& slot)
     WaitCursor wait;
     slot.currentOption = 0;
     SendQuery("version?\n", slot);
+    // An instrument slower than the identity's tries may still be answering
+    // the later ones: an identity that comes now is no version.
     char reply[kIdentitySize] = {};
-    ReceiveReply(reply, sizeof reply, slot);
+    for (int read = 0; read < kIdentifyTries; ++read) {
+        ReceiveReply(reply, sizeof reply, slot);
+        if (!IsMakerIdentity(reply)) break;
+        reply[0] = '\0';
+    }
     if (reply[0]) slot.currentOption = CurrentOptionFromVersion(reply);
     char phase[8] = {};
     GetSlotField(phase, 5, slot);

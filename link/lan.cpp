@@ -168,7 +168,7 @@ int ReadLanChar(InstrumentSlot& slot)
     return TakeRingByte(slot.ring);
 }
 
-int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limitMs)
+int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limitMs, LineReadEnd* end)
 {
     if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
     int stored = 0;
@@ -190,6 +190,7 @@ int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limit
             }
         } else {
             waiting = false;
+            if (end) *end = {true, GetTickCount()};
             if (byte == '\n') return stored;
             if (byte != '\r' && stored < size - 1) buffer[stored++] = static_cast<char>(byte);
         }

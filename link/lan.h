@@ -10,6 +10,8 @@
 
 #include "link/slots.h"
 
+struct LineReadEnd;
+
 constexpr uint16_t kInstrumentTcpPort = 10001;
 constexpr uint32_t kClosedSocket = static_cast<uint32_t>(-1);
 
@@ -75,5 +77,6 @@ int ReadLanChar(InstrumentSlot& slot);
 // dropped, bytes beyond size - 1 are dropped up to the line feed. Each byte
 // may take up to LanReplyTimeout ms, and the whole read ends after limitMs
 // even while bytes keep coming. Returns the bytes stored, or -1 on either
-// time-out (what arrived stays in the buffer).
-int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limitMs);
+// time-out (what arrived stays in the buffer); a non-null end then tells
+// when the last byte came.
+int ReadLanLine(InstrumentSlot& slot, char* buffer, int32_t size, uint32_t limitMs, LineReadEnd* end = nullptr);

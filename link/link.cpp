@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr uint32_t kLateAnswerDrainMs = 100;
+
 bool IsSerialInterface(const InstrumentSlot& slot)
 {
     return slot.interfaceType == InterfaceUsb || slot.interfaceType == InterfaceSerial;
@@ -42,18 +44,6 @@ uint32_t ReplyTimeoutMs(const InstrumentSlot& slot)
     return 0;
 }
 
-// One line from the slot's transport: the count as the transport gives it,
-// or -1 when no line ended within the time-out (what came is in the buffer).
-int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
-{
-    const uint32_t limitMs = ReadLimitMs(ReplyTimeoutMs(slot), size, TimingBitsPerSecond(slot));
-    if (IsLanInterface(slot)) return ReadLanLine(slot, buffer, size, limitMs);
-    if (IsSerialInterface(slot))
-        return ReadSerialLine(slot.serialPort, slot.ring, buffer, static_cast<uint32_t>(size), limitMs);
-    if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
-    return -1;
-}
-
 // What a read gives when no reply came: 0 on a COM port, -1 on the LAN.
 int NoReplyCount(const InstrumentSlot& slot)
 {
@@ -69,8 +59,10 @@ int ReadChar(InstrumentSlot& slot)
 }
 
 // One byte: waits up to the reply time-out for it, and never past limitMs
-// from start. -1 when none came.
-int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t perByteMs)
+// from start. -1 when none came; a non-null waitedMs then receives how long
+// it waited.
+int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t perByteMs,
+                   DWORD* waitedMs = nullptr)
 {
     const DWORD waitStart = GetTickCount();
     for (;;) {
@@ -78,7 +70,10 @@ int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t
         if (byte >= 0) return byte;
         const DWORD waited = GetTickCount() - waitStart;
         const DWORD elapsed = GetTickCount() - start;
-        if (waited >= perByteMs || elapsed >= limitMs) return -1;
+        if (waited >= perByteMs || elapsed >= limitMs) {
+            if (waitedMs) *waitedMs = waited;
+            return -1;
+        }
         if (IsLanInterface(slot)) {
             WaitForLanInput(slot);
         } else if (!IsSerialInterface(slot) ||
@@ -86,6 +81,46 @@ int ReadByteBefore(InstrumentSlot& slot, DWORD start, uint32_t limitMs, uint32_t
             Sleep(1);  // no transport, or a port whose read failed: not asked again at once
         }
     }
+}
+
+// After a read that ended before the reply's end with part of it in, and
+// nothing more for idleMs: whether a pause longer than the reply time-out cut
+// the reply, rather than the bound on a whole read while the instrument kept
+// sending. A bound that came during a shorter gap waits the gap out: a byte
+// within it means that the instrument is still sending (the byte goes with
+// the reply).
+bool CutByAPause(InstrumentSlot& slot, DWORD idleMs, uint32_t perByteMs)
+{
+    if (idleMs >= perByteMs) return true;
+    const DWORD rest = perByteMs - idleMs;
+    return ReadByteBefore(slot, GetTickCount(), rest, rest) < 0;
+}
+
+// One line from the slot's transport: the count as the transport gives it,
+// or -1 when no line ended within the time-out (what came is in the buffer).
+// The rest of a line that a pause cut may still come, and would then answer
+// the next query: it is waited for as a reply is, and read and dropped up to
+// its line feed. A line that the bound on the whole read ended while the
+// instrument kept sending is not waited for again.
+int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
+{
+    const uint32_t perByteMs = ReplyTimeoutMs(slot);
+    const uint32_t limitMs = ReadLimitMs(perByteMs, size, TimingBitsPerSecond(slot));
+    LineReadEnd end;
+    int count = -1;
+    if (IsLanInterface(slot)) {
+        count = ReadLanLine(slot, buffer, size, limitMs, &end);
+    } else if (IsSerialInterface(slot)) {
+        count = ReadSerialLine(slot.serialPort, slot.ring, buffer, static_cast<uint32_t>(size), limitMs, &end);
+    } else if (size > 0) {
+        std::memset(buffer, 0, static_cast<size_t>(size));
+    }
+    if (count < 0 && end.byteCame && CutByAPause(slot, GetTickCount() - end.lastByteAt, perByteMs)) {
+        const DWORD start = GetTickCount();
+        for (int byte = 0; byte != '\n';)
+            if ((byte = ReadByteBefore(slot, start, limitMs, perByteMs)) < 0) break;
+    }
+    return count;
 }
 
 // Powers of ten from 10^0 to 10^22: every one a double holds exactly.
@@ -304,13 +339,28 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
     const size_t room = kValueReplySize - 1;
     const uint32_t perByteMs = ReplyTimeoutMs(slot);
     const uint32_t limitMs = ReadLimitMs(perByteMs, kValueReplySize, TimingBitsPerSecond(slot));
-    const DWORD start = GetTickCount();
-    auto next = [&] { return ReadByteBefore(slot, start, limitMs, perByteMs); };
+    DWORD start = GetTickCount();
+    bool came = false;    // a byte of the reply came
+    bool paused = false;  // a pause longer than the reply time-out cut the reply
+    auto next = [&] {
+        DWORD idle = 0;
+        int byte = ReadByteBefore(slot, start, limitMs, perByteMs, &idle);
+        if (byte < 0 && came && !paused && CutByAPause(slot, idle, perByteMs)) {
+            // The rest of a reply cut by a pause may still come, and would
+            // then answer the next query: it is waited for once more and read
+            // to the reply's end, but the reply counts as none.
+            paused = true;
+            start = GetTickCount();
+            byte = ReadByteBefore(slot, start, limitMs, perByteMs);
+        }
+        if (byte >= 0) came = true;
+        return byte;
+    };
 
-    // A reply counts only when it reached its end: a binary one its zero
-    // byte, a text one its line feed. One that the time-out cut off, inside
-    // a field or after its last comma, could otherwise show the expected
-    // number of values with a wrong last one.
+    // A reply counts only when it reached its end in time: a binary one its
+    // zero byte, a text one its line feed. One that the time-out cut off,
+    // inside a field or after its last comma, could otherwise show the
+    // expected number of values with a wrong last one.
     int count = -1;
     int byte = next();
     if (byte >= 0x80) {
@@ -331,7 +381,7 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
             byte = next();
         }
         if (byte == 0) {
-            count = fields;
+            count = paused ? -1 : fields;
             while ((byte = next()) >= 0 && byte != '\n') {
             }
         }
@@ -340,7 +390,7 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
         for (; byte >= 0 && byte != '\n'; byte = next()) {
             if (byte != '\r' && stored < room) reply[stored++] = static_cast<char>(byte);
         }
-        if (byte == '\n') {
+        if (byte == '\n' && !paused) {
             if (text != nullptr && textLength >= 0)
                 CopyBounded(text, static_cast<size_t>(textLength) + 1, reply.data());
             count = 0;
@@ -379,6 +429,20 @@ void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot)
     }
 }
 
+uint32_t GetReplyTimeout(const InstrumentSlot& slot) { return ReplyTimeoutMs(slot); }
+
+ReplyTimeoutScope::ReplyTimeoutScope(InstrumentSlot& slot, uint32_t milliseconds)
+    : slot_(slot), previous_(ReplyTimeoutMs(slot))
+{
+    SetReplyTimeout(milliseconds, slot);
+}
+
+ReplyTimeoutScope::~ReplyTimeoutScope()
+{
+    // A port closed meanwhile takes its time-out with it.
+    if (previous_ != 0) SetReplyTimeout(previous_, slot_);
+}
+
 void DrainInput(InstrumentSlot& slot, uint32_t milliseconds)
 {
     const DWORD start = GetTickCount();
@@ -392,6 +456,8 @@ void DrainInput(InstrumentSlot& slot, uint32_t milliseconds)
         Sleep(10);
     }
 }
+
+void DrainLateAnswers(InstrumentSlot& slot) { DrainInput(slot, kLateAnswerDrainMs); }
 
 uint32_t ReadLimitMs(uint32_t waitMs, int32_t bufferSize, uint32_t bitsPerSecond)
 {

@@ -47,7 +47,9 @@ int SendQuery(const char* text, InstrumentSlot& slot);
 // as the text of its first number. Returns the transport's count: serial the
 // text length, LAN the bytes stored. A line that did not end with its line
 // feed within the time-out is no reply, however much of it came: the buffer
-// is then empty and the count 0 on serial, -1 on the LAN. Each byte may take
+// is then empty and the count 0 on serial, -1 on the LAN. When a pause cut
+// it, its rest is waited for once more as a reply is and dropped, so that
+// it cannot answer the next query. Each byte may take
 // up to the reply time-out, and the whole read ends by ReadLimitMs(reply
 // time-out, size, the link's speed) as on a time-out, however long the
 // instrument keeps sending.
@@ -73,7 +75,8 @@ int ReceiveValuesWithText(double* values, int32_t capacity, InstrumentSlot& slot
 // returns how many the reply held (a text reply holding more counts
 // capacity + 1), 0 for an empty line, or -1 when the reply did not reach its
 // end (the zero byte, the line feed) within the reply time-out: nothing
-// came, or what came was cut off, and what waits of it then is drained. A
+// came, or what came was cut off, and what waits of it then is drained (the
+// rest of a reply that a pause cut is waited for once more, and dropped). A
 // non-null text receives a text reply (textLength characters and a NUL;
 // empty for a binary one or none). Bounded as ReceiveValues.
 int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, char* text, int32_t textLength);
@@ -87,12 +90,36 @@ bool InputWaiting(InstrumentSlot& slot);
 // LAN: sets the reply time-out of every LAN link. Serial: sets the open
 // port's per-byte read time-out until it is closed.
 void SetReplyTimeout(uint32_t milliseconds, InstrumentSlot& slot);
+// The reply time-out in force for the slot: the LAN links' one, or the open
+// port's; 0 for a port that is not open.
+uint32_t GetReplyTimeout(const InstrumentSlot& slot);
+
+// Sets the slot's reply time-out while it lives and puts the one before it
+// back when it goes, however the job leaves. Made once the link is open:
+// opening a COM port gives the port a time-out of its own.
+class ReplyTimeoutScope {
+public:
+    ReplyTimeoutScope(InstrumentSlot& slot, uint32_t milliseconds);
+    ~ReplyTimeoutScope();
+    ReplyTimeoutScope(const ReplyTimeoutScope&) = delete;
+    ReplyTimeoutScope& operator=(const ReplyTimeoutScope&) = delete;
+
+private:
+    InstrumentSlot& slot_;
+    uint32_t previous_;
+};
 
 // Reads and discards pending input; with milliseconds above 0 it lasts at
 // least that long and keeps reading while bytes keep coming, but never past
 // ReadLimitMs(milliseconds, kValueReplySize, the link's speed): a stream that
 // never pauses cannot hold it longer than a full value reply would.
 void DrainInput(InstrumentSlot& slot, uint32_t milliseconds);
+
+// After an exchange that was asked again because an ask went unanswered:
+// the answer just read may be the late one of that ask, with the answer to
+// the last ask still to come. Drains input for 100 ms, so that neither
+// answers the next query.
+void DrainLateAnswers(InstrumentSlot& slot);
 
 // The longest a read may go on: waitMs (the reply time-out, or a drain's
 // milliseconds) plus the time that the longest reply a buffer of bufferSize

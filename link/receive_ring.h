@@ -6,6 +6,14 @@
 
 #include "link/slots.h"
 
+// How a line read that found no line end ended: whether any byte of the line
+// came, and when the last one did. A reply cut by a pause is told by it from
+// one that the bound on a whole read ended while bytes kept coming.
+struct LineReadEnd {
+    bool byteCame = false;
+    uint32_t lastByteAt = 0;  // tick count (GetTickCount)
+};
+
 // The next byte of the ring (0 to 255), -2 when it is empty.
 inline int TakeRingByte(LanReceiveRing& ring)
 {

@@ -142,7 +142,8 @@ uint32_t SerialReplyTimeout(HANDLE handle)
     return GetCommTimeouts(handle, &timeouts) ? timeouts.ReadTotalTimeoutConstant : 0;
 }
 
-int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t size, uint32_t limitMs)
+int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t size, uint32_t limitMs,
+                   LineReadEnd* end)
 {
     if (size == 0) return -1;
     std::memset(buffer, 0, size);
@@ -155,6 +156,7 @@ int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t s
         // Each byte waits up to the port's time-out, and never past the limit.
         if (ring.count <= 0 && WaitForSerialInput(handle, ring, limitMs - elapsed) <= 0) break;
         const int byte = TakeRingByte(ring);
+        if (end) *end = {true, GetTickCount()};
         // The rest of a line longer than the buffer is read and dropped: left
         // in the input it would answer the next query.
         if (stored < size - 1) buffer[stored++] = static_cast<char>(byte);

@@ -10,6 +10,8 @@
 
 #include "link/slots.h"
 
+struct LineReadEnd;
+
 // Reply time-out that every open sets, in ms.
 constexpr uint32_t kSerialDefaultTimeout = 5000;
 
@@ -54,8 +56,10 @@ int ReadSerialChar(HANDLE handle, LanReceiveRing& ring);
 // in the buffer; -1 when the line did not end, because a byte did not come
 // within the port's reply time-out or limitMs passed since the read began
 // (bytes that keep coming do not hold it open): what came then stays in the
-// buffer, but it is no reply.
-int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t size, uint32_t limitMs);
+// buffer, but it is no reply; a non-null end then tells when the last byte
+// came.
+int ReadSerialLine(HANDLE handle, LanReceiveRing& ring, char* buffer, uint32_t size, uint32_t limitMs,
+                   LineReadEnd* end = nullptr);
 
 // Sets the per-byte read time-out in ms. True when the port took it.
 bool SetSerialTimeouts(HANDLE handle, uint32_t milliseconds);

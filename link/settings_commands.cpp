@@ -73,10 +73,8 @@ void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot
         SendQuery(query, slot);
         char reply[kReplySize];
         if (ReceiveReply(reply, sizeof reply, slot) > 0) {
-            // The answer to a try that timed out may have come only now, and
-            // this try's own answer follows it: neither may answer the next
-            // setting.
-            if (attempt > 0) DrainInput(slot, kRetryDrainMs);
+            // What an earlier try still brings must not answer the next setting.
+            if (attempt > 0) DrainLateAnswers(slot);
             if (size > 0) CopyBounded(buffer, size, reply);
             return;
         }

@@ -72,7 +72,9 @@ public:
 // slot could start and close the link under the job; so the commands that
 // talk to a slot take the mark too, and one that finds it taken does nothing.
 // The mark is not a lock: these jobs run on the user-interface thread, one
-// after another or one inside another.
+// after another or one inside another. A download or capture that goes on
+// on a worker thread is handed its mark, and the worker lets go of it once
+// it has closed the link, however long after its STOP that is.
 class SlotJob {
 public:
     // Takes the mark unless the slot is busy already. An index outside 0 to 3

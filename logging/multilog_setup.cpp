@@ -28,7 +28,7 @@ enum class Status { Value, Empty, Unreadable };
 
 Status QueryStatus(InstrumentSlot& slot, int& value)
 {
-    SendCommand("*esr?\n", slot);
+    SendQuery("*esr?\n", slot);
     char reply[kStatusReplySize];
     ReceiveReply(reply, sizeof reply, slot);
     if (reply[0] == '\0') return Status::Empty;
@@ -120,7 +120,12 @@ int SendMultilogItem(int32_t code, int32_t phase, int32_t position, int slotInde
     for (int tries = kLineTries;;) {
         bool empty = false;
         int result = AwaitStatus(*slot, sentAt, stopRequested, empty);
-        if (!empty) return result;
+        if (!empty) {
+            // A status late for the line's first sending must not answer
+            // the next line: a refusal would be taken for the wrong line.
+            if (tries < kLineTries) DrainLateAnswers(*slot);
+            return result;
+        }
         // The instrument is told to drop what it was doing, and gets the line again.
         SendCommand(kControlByteText, *slot);
         DrainInput(*slot, kRetryDrainMs);

@@ -284,11 +284,17 @@ void PollTimedResults(LoggingRunParams& run)
         const bool wait = w > run.interval || ConfigInt(k, 70) == 1;
         if (!Started(run, k) || !wait) continue;
         InstrumentSlot& slot = InstrumentSlots[k];
-        for (;;) {
+        for (bool unanswered = false;;) {
             SendQuery("DAV?\n", slot);
             char reply[kDataReplySize];
             ReceiveReply(reply, sizeof reply, slot);
-            if (reply[0] != '\0' && std::atoi(reply) > 2) break;
+            if (reply[0] != '\0' && std::atoi(reply) > 2) {
+                // A late status must not answer "MULTI#?", where it would
+                // pass for a reading.
+                if (unanswered) DrainLateAnswers(slot);
+                break;
+            }
+            if (reply[0] == '\0') unanswered = true;
             if (!RunGoesOn()) return;
             SendCommand(kControlByteText, slot);
             DrainInput(slot, 2);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/seams.h"
@@ -23,10 +25,15 @@ HarmonicsJob CurrentHarmonicsJob;
 bool InterHarmonicsMode = false;
 bool HarmonicsListStale = false;
 std::atomic<uint8_t> HarmonicTooltipsStale[3];
+DWORD HarmonicsStopWaitMs = kHarmonicsStopWaitMs;
 
 namespace {
 
 constexpr const char* kProductCaption = "Pellucor";
+constexpr const char* kModeCaption = "Harmonic Mode";
+constexpr const char* kStillEndingText =
+    "The last harmonics download has not ended yet: the instrument still keeps it busy.\n\n"
+    "Please try again in a moment.";
 constexpr int kModeSetting = 1;
 constexpr int kHarmonicAnalyzerMode = 5;
 constexpr int kHarmonicCountSetting = 101;
@@ -34,7 +41,6 @@ constexpr int kComputationSetting = 99;
 constexpr int kFrequencyStepSetting = 68;
 
 constexpr uint32_t kShortTimeoutMs = 200;
-constexpr uint32_t kNormalTimeoutMs = 5000;
 constexpr uint32_t kWorkerTimeoutMs = 10000;
 std::atomic<uint32_t> WorkerTimeoutMs{kWorkerTimeoutMs};
 constexpr uint32_t kDistortionTimeoutMs = 500;
@@ -92,12 +98,12 @@ int ReadDownloadSettings(HarmonicsJob& job, InstrumentSlot& slot)
     return 0;
 }
 
-// How a turn of the worker ended.
-enum class Turn { Done, Dropped, NoReply };
+// How a turn of the worker ended: Done (a pass or a poll made, the loop
+// goes on), Stopped (STOP or Cancel came first), Short (a block did not
+// hold the values expected) or NoReply (a reply did not come at all).
+enum class Turn { Done, Stopped, Short, NoReply };
 
-// One harmonics pass: Done when all seven blocks came (the view is told),
-// Dropped for a block of the wrong length or a stop, NoReply when a reply
-// did not come at all.
+// One harmonics pass; the view is told of it when all seven blocks came.
 Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
 {
     HarmonicsRecord& record = job.record;
@@ -109,15 +115,15 @@ Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
     if (frequencyCount < 0) return Turn::NoReply;
     if (frequencyCount >= 1) record.frequency = frequency;
     for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
-        if (!Running()) return Turn::Dropped;
+        if (!Running()) return Turn::Stopped;
         int count = ReceiveNumbers(values.data(), expected, slot);
         if (count < 0) return Turn::NoReply;
-        if (!ApplyHarmonicBlockReply(record.blocks[k], record.harmonicCount, values.data(), count)) return Turn::Dropped;
+        if (!ApplyHarmonicBlockReply(record.blocks[k], record.harmonicCount, values.data(), count)) return Turn::Short;
     }
 
     const HarmonicsComputation computation = ClassifyComputation(*SlotConfigs[job.slot]);
     if (HasDistortionColumn(computation)) {
-        SetReplyTimeout(kDistortionTimeoutMs, slot);
+        ReplyTimeoutScope distortionReplies(slot, kDistortionTimeoutMs);
         for (int phase = 1; phase <= 3; ++phase) {
             char command[32];
             std::snprintf(command, sizeof command, "harmon,phase%d?\n", phase);
@@ -133,7 +139,6 @@ Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
                 ApplyDistortionReply(nullptr, record.blocks[6], values.data(), count);
             }
         }
-        SetReplyTimeout(WorkerTimeoutMs.load(), slot);
     }
     Post(job, kHarmonicsPassCommand);
     return Turn::Done;
@@ -142,7 +147,7 @@ Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
 // One poll of a sweep; reads the blocks once the instrument has them.
 Turn PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
 {
-    if (!Running()) return Turn::Dropped;
+    if (!Running()) return Turn::Stopped;
     SendCommand("dav?\n", slot);
     double status = 0;
     const int statusCount = ReceiveNumbers(&status, 1, slot);
@@ -150,7 +155,7 @@ Turn PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
     job.passTaken = 1;
     if ((static_cast<int>(status) & kSweepComplete) == 0) {
         SleepEx(kSweepPollMs, TRUE);
-        return Turn::Dropped;
+        return Turn::Done;
     }
     ReportProgress(progress, kProgressTimeMode);
     ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Results..."));
@@ -158,6 +163,13 @@ Turn PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
     SendCommand("harmon,phases,series?\n", slot);
     bool whole = true;
     for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
+        // A block takes long on a slow port: Cancel ends the download at the
+        // next one, and the instrument is told to drop the rest.
+        if (!Running()) {
+            SendCommand(kControlByteText, slot);
+            DrainInput(slot, kDrainMs);
+            return Turn::Stopped;
+        }
         ReportProgress(progress, kProgressStep);
         int count = ReceiveNumbers(InterHarmonicsBlocks[k], kMaxInterHarmonicLines, slot);
         if (count < 0) return Turn::NoReply;
@@ -165,6 +177,7 @@ Turn PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
     }
     job.sweepRead = whole;
     job.passTaken = 0;
+    if (!whole) return Turn::Short;
     RunState = 0;
     return Turn::Done;
 }
@@ -215,6 +228,16 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
 {
     ProgressJob* progress = static_cast<ProgressJob*>(progressJob);
     HarmonicsJob& job = *static_cast<HarmonicsJob*>(progress->data);
+    // Last of all, with the link closed: the slot is free for other jobs and
+    // a new download may start.
+    struct LetGo {
+        HarmonicsJob& job;
+        ~LetGo()
+        {
+            job.slotMark.reset();
+            job.workerAlive = false;
+        }
+    } letGo{job};
     InstrumentSlot& slot = InstrumentSlots[job.slot];
     const bool sweep = job.interHarmonics;
     if (sweep) {
@@ -230,27 +253,25 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
         failure = HarmonicsNoLink;
     } else {
         linkOpened = true;
-        SetReplyTimeout(WorkerTimeoutMs.load(), slot);
+        // The download's own time-out, until its last words.
+        ReplyTimeoutScope workerReplies(slot, WorkerTimeoutMs.load());
         SendCommand(kControlByteText, slot);
         DrainInput(slot, kDrainMs);
         failure = ReadDownloadSettings(job, slot);
-    }
-
-    if (failure == 0) {
-        if (sweep) {
+        if (failure == 0 && sweep) {
             ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Waiting for Results..."));
             SendCommand("resolu,binary\n", slot);
             SendCommand("start\n", slot);
         }
-        // A reply that never comes ends the download at once: the
-        // instrument has gone silent, and the operator is told (unless the
-        // download was being stopped anyway).
-        while (Running()) {
+        // A reply that never comes, or a block that does not hold what it
+        // should, ends the download at once, and the operator is told
+        // (unless the download was being stopped anyway).
+        while (failure == 0 && Running()) {
             if (job.passTaken.load() == 1) {
                 job.passTaken = 0;
                 const Turn turn = sweep ? PollSweep(job, progress, slot) : MakePass(job, slot);
-                if (turn == Turn::NoReply) {
-                    if (Running()) failure = HarmonicsNoReply;
+                if (turn == Turn::NoReply || turn == Turn::Short) {
+                    if (Running()) failure = turn == Turn::NoReply ? HarmonicsNoReply : HarmonicsShortBlock;
                     break;
                 }
             }
@@ -264,7 +285,6 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
         ReportProgress(progress, kProgressFinished);
     }
     if (linkOpened) {
-        SetReplyTimeout(kNormalTimeoutMs, slot);
         SendCommand("hold,off\n", slot);
         ControlLink(LinkClose, slot);
     }
@@ -297,14 +317,42 @@ void ShowThreadFailed(HWND view)
     ShowMessageBox(view, "The measurement thread failed!!", kProductCaption, MB_ICONINFORMATION);
 }
 
-// The configuration's harmonic count for the time-based CSV heading.
-int32_t HarmonicCountForCsv(instrument_config& config, InstrumentSlot& slot)
+// What START's reads found.
+enum class StartRead { Answered, NoLink, NoReply };
+
+// START's reads on a link opened for them: the mode, and when asked (and the
+// mode is Harmonic Analyzer) the harmonic count, into the configuration.
+// Once the link is open the reply time-out is short and each setting asked
+// once, the time-out put back before the link closes. A read answered with
+// something unusable leaves the configuration's own value, as before.
+StartRead ReadBeforeStart(InstrumentSlot& slot, instrument_config& config, bool wantCount)
 {
-    try {
-        config.ReadParameter(kHarmonicCountSetting, slot, false, nullptr);
-    } catch (int) {
+    if (ControlLink(LinkOpen, slot) != 0) return StartRead::NoLink;
+    StartRead result = StartRead::Answered;
+    {
+        ReplyTimeoutScope shortReplies(slot, kShortTimeoutMs);
+        SingleTrySettingReads promptly;
+        auto read = [&](int setting) {
+            try {
+                config.ReadParameter(setting, slot, true, nullptr);
+            } catch (int code) {
+                if (NothingCameBack(code, setting)) result = StartRead::NoReply;
+            }
+            return result == StartRead::Answered;
+        };
+        if (read(kModeSetting) && wantCount && config.GetValueInt(kModeSetting, nullptr) == kHarmonicAnalyzerMode)
+            read(kHarmonicCountSetting);
     }
-    return std::atoi(config.GetValueString(kHarmonicCountSetting).c_str());
+    ControlLink(LinkClose, slot);
+    return result;
+}
+
+void ShowStopped(HWND view)
+{
+    HWND owner = GetParent(view);
+    SetDlgItemTextA(view, kStartStopButton, "START");
+    SetBusyMenus(owner, false);
+    PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
 }
 
 }  // namespace
@@ -316,40 +364,56 @@ bool EndHarmonicsDownload(HWND window, DWORD timeoutMs)
     return StopWorker(CurrentHarmonicsJob.thread, timeoutMs, window);
 }
 
+void StopHarmonicsDownload(HWND view)
+{
+    RunState = 0;
+    // A worker still in a read after the wait keeps its handle and its
+    // slot's mark until it ends: START says so, and nothing else takes the
+    // instrument meanwhile.
+    StopWorker(CurrentHarmonicsJob.thread, HarmonicsStopWaitMs, view);
+    StopWorker(InterHarmonicsProgressJob.workerThread, HarmonicsStopWaitMs, view);
+    ShowStopped(view);
+}
+
 void ToggleHarmonicsDownload(HWND view)
 {
     HWND owner = GetParent(view);
     if (RunState.load() != 0) {
-        RunState = 0;
-        StopWorker(CurrentHarmonicsJob.thread, kHarmonicsStopWaitMs, view);
-        StopWorker(InterHarmonicsProgressJob.workerThread, kHarmonicsStopWaitMs, view);
-        SetDlgItemTextA(view, kStartStopButton, "START");
-        SetBusyMenus(owner, false);
-        PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
+        StopHarmonicsDownload(view);
         return;
     }
 
+    HarmonicsJob& job = CurrentHarmonicsJob;
+    if (WorkerRuns(job.thread) || job.workerAlive.load()) {
+        ShowMessageBox(view, kStillEndingText, kModeCaption, MB_ICONINFORMATION);
+        return;
+    }
     const uint32_t slotIndex = static_cast<uint32_t>(CurrentSlotIndex);
+    auto mark = std::make_unique<SlotJob>(static_cast<int>(slotIndex));
+    if (!mark->Runs()) return;
     InstrumentSlot& slot = InstrumentSlots[slotIndex];
     instrument_config& config = *SlotConfigs[slotIndex];
-    SetReplyTimeout(kShortTimeoutMs, slot);
-    try {
-        config.ReadParameter(kModeSetting, slot, false, nullptr);
-    } catch (int) {
+    const bool logCsv = IsDlgButtonChecked(view, kLogCsvCheck) == BST_CHECKED;
+    StartRead read = StartRead::Answered;
+    RunWhileAnswering(view, [&] { read = ReadBeforeStart(slot, config, logCsv && TimeBasedHarmonicsCsv); });
+    if (read != StartRead::Answered) {
+        const std::string text =
+            read == StartRead::NoLink ? LinkOpenFailureText(slot) : std::string("No response from the instrument");
+        ShowMessageBox(view, text.c_str(), kModeCaption, MB_ICONEXCLAMATION);
+        return;
     }
     int32_t mode = -1;
     config.GetValueInt(kModeSetting, &mode);
     if (mode != kHarmonicAnalyzerMode) {
-        ShowMessageBox(view, "The connected KZB is not in Harmonic Analyzer mode", "Harmonic Mode",
-                       MB_ICONINFORMATION);
+        ShowMessageBox(view, "The connected KZB is not in Harmonic Analyzer mode", kModeCaption, MB_ICONINFORMATION);
         return;
     }
 
     HarmonicsCsvPath[0] = '\0';
-    if (IsDlgButtonChecked(view, kLogCsvCheck) == BST_CHECKED) {
+    if (logCsv) {
         int32_t count = 0;
         if (TimeBasedHarmonicsCsv) {
-            count = HarmonicCountForCsv(config, slot);
+            count = std::atoi(config.GetValueString(kHarmonicCountSetting).c_str());
             if (count < 1) {
                 count = 0;
                 TimeBasedHarmonicsCsv = false;
@@ -359,17 +423,19 @@ void ToggleHarmonicsDownload(HWND view)
         if (HarmonicsCsvPath[0] == '\0') return;
     }
 
-    SetReplyTimeout(kNormalTimeoutMs, slot);
     RunState = kHarmonicsRunState;
     InterHarmonicsMode = IsInterHarmonicsDownload(config);
-    HarmonicsJob& job = CurrentHarmonicsJob;
+    ResetHarmonicsJob(job, owner, view, slotIndex, InterHarmonicsMode);
+    job.slotMark = std::move(mark);
+    job.workerAlive = true;
 
-    if (!InterHarmonicsMode && !WorkerRuns(job.thread)) {
-        ResetHarmonicsJob(job, owner, view, slotIndex, false);
+    if (!InterHarmonicsMode) {
         HarmonicsThreadJob = ProgressJob{};
         HarmonicsThreadJob.data = &job;
         job.thread = CreateThread(nullptr, 0, StartPasses, &HarmonicsThreadJob, 0, nullptr);
         if (!job.thread) {
+            job.slotMark.reset();
+            job.workerAlive = false;
             ShowThreadFailed(view);
             return;
         }
@@ -379,20 +445,17 @@ void ToggleHarmonicsDownload(HWND view)
         HarmonicsListStale = true;
         return;
     }
-    if (InterHarmonicsMode && !WorkerRuns(InterHarmonicsProgressJob.workerThread) && !WorkerRuns(job.thread)) {
-        ResetHarmonicsJob(job, owner, view, slotIndex, true);
-        InterHarmonicsProgressJob = ProgressJob{};
-        InterHarmonicsProgressJob.worker = HarmonicsDownloadThread;
-        InterHarmonicsProgressJob.cancel = CancelSweep;
-        InterHarmonicsProgressJob.data = &job;
-        RunProgressJob(view, InterHarmonicsProgressJob);
-        if (job.sweepRead) {
-            ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
-        }
-        RunState = 0;
-        return;
+    InterHarmonicsProgressJob = ProgressJob{};
+    InterHarmonicsProgressJob.worker = HarmonicsDownloadThread;
+    InterHarmonicsProgressJob.cancel = CancelSweep;
+    InterHarmonicsProgressJob.data = &job;
+    if (RunProgressJob(view, InterHarmonicsProgressJob) == -1) {
+        // The worker never started.
+        job.slotMark.reset();
+        job.workerAlive = false;
     }
-    ShowThreadFailed(view);
+    if (job.sweepRead) ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
+    RunState = 0;
 }
 
 void SetHarmonicsReplyTimeout(uint32_t milliseconds) { WorkerTimeoutMs = milliseconds ? milliseconds : kWorkerTimeoutMs; }

@@ -6,14 +6,17 @@
 // The worker never touches a window other than by posting: WM_COMMAND
 // kHarmonicsPassCommand after each complete pass, kInterHarmonicsEndCommand
 // when a sweep run ends, and kHarmonicsFailedCommand with a HarmonicsFailure
-// when it could not download; the view shows what needs showing. RunState 4
-// is the download's stop flag; PassTaken hands each pass to the view.
+// when it could not download; the view shows what needs showing, and ends a
+// passes download whose worker has given up. RunState 4 is the download's
+// stop flag; PassTaken hands each pass to the view.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "base/progress_dialog.h"
+#include "link/slots.h"
 #include "views/harmonics_data.h"
 
 constexpr int kHarmonicsRunState = 4;
@@ -29,6 +32,7 @@ enum HarmonicsFailure : int {
     HarmonicsOver417 = 3,        // passes: more harmonics than a record holds
     HarmonicsOver7500 = 4,       // sweep: more lines than the blocks hold
     HarmonicsNoReply = 5,        // a reply did not come within the reply time-out
+    HarmonicsShortBlock = 6,     // a block did not hold the harmonics expected
 };
 
 struct HarmonicsJob {
@@ -40,6 +44,11 @@ struct HarmonicsJob {
     bool interHarmonics = false;  // this run is a sweep
     bool sweepRead = false;       // the sweep's blocks came in whole
     HarmonicsRecord record{};
+    // Set by START before it starts a worker, cleared by the worker as it
+    // ends, after it has closed the link and let go of slotMark, the mark
+    // of its slot that START hands it.
+    std::atomic<bool> workerAlive{false};
+    std::unique_ptr<SlotJob> slotMark;
 };
 
 // The one download of the program.
@@ -51,15 +60,23 @@ extern bool HarmonicsListStale;
 // download sets the first two at each start of its worker.
 extern std::atomic<uint8_t> HarmonicTooltipsStale[3];
 
-// Clears the job and fills it for a new download of the slot.
+// Clears the job's record and flags and fills it for a new download of the
+// slot (workerAlive and slotMark are START's and the worker's).
 void ResetHarmonicsJob(HarmonicsJob& job, HWND owner, HWND view, uint32_t slot, bool interHarmonics);
 
 // The worker: data is the ProgressJob whose `data` is the HarmonicsJob (its
 // dialog null for a passes download). Returns 0.
 unsigned __stdcall HarmonicsDownloadThread(void* progressJob);
 
-// START/STOP of the view (user-interface thread).
+// START/STOP of the view (user-interface thread). START asks the
+// instrument its mode (and the harmonic count of the time-based CSV layout)
+// on a link opened for it, with a short reply time-out and one try, the
+// window alive meanwhile; it starts nothing while the last download's worker
+// has not ended, and says so.
 void ToggleHarmonicsDownload(HWND view);
+// The stop of a passes download, as STOP does it: also when its worker has
+// given up by itself (the view then ends the download it shows).
+void StopHarmonicsDownload(HWND view);
 
 // Tests only: how long the worker waits for each reply of the instrument
 // (10 s; 0 puts that back), so that a test of a silent instrument need not
@@ -76,6 +93,8 @@ bool EndHarmonicsDownload(HWND window, DWORD timeoutMs);
 // reads: one read's time-out and the time a longest reply takes at 19200
 // baud, with room to spare. The window stays alive meanwhile.
 constexpr DWORD kHarmonicsStopWaitMs = 45000;
+// What STOP waits (kHarmonicsStopWaitMs); tests shorten it.
+extern DWORD HarmonicsStopWaitMs;
 
 // The pure steps of a pass, for the worker and for tests.
 // Updates block from a reply of count values (pairs of value and ratio, one

@@ -16,6 +16,7 @@
 #include "base/winutil.h"
 #include "config/instrument_config.h"
 #include "link/connection.h"
+#include "logging/run_state.h"
 #include "views/harmonics_chart.h"
 #include "views/harmonics_download.h"
 #include "views/office/excel_export.h"
@@ -185,8 +186,11 @@ void OnSweepEnded(HWND view, bool read)
     if (written.temp) InterHarmonicsFileLines = sweep.harmonicCount;
 }
 
+// A passes download whose worker has given up ends in the view too: the
+// button reads START again before the operator is told why.
 void OnFailure(HWND view, LPARAM failure)
 {
+    if (RunState.load() == kHarmonicsRunState && !InterHarmonicsMode) StopHarmonicsDownload(view);
     switch (failure) {
     case HarmonicsOver417:
         ShowMessageBox(view, "Harmonics measurements can only go up to 417 harmonics", "Error",
@@ -195,6 +199,10 @@ void OnFailure(HWND view, LPARAM failure)
     case HarmonicsOver7500:
         ShowMessageBox(view, "Interharmonics measurements can only go up to 7500", "Error",
                        MB_OKCANCEL | MB_ICONINFORMATION);
+        break;
+    case HarmonicsShortBlock:
+        ShowMessageBox(view, "The harmonics download has stopped: the instrument sent an incomplete harmonics table",
+                       "Harmonic Mode", MB_ICONEXCLAMATION);
         break;
     default:
         ShowMessageBox(view, "The harmonics download failed: the instrument did not answer", "Harmonic Mode",

@@ -59,6 +59,9 @@ const char* const kEndingRunCaption = "Ending the run";
 namespace {
 
 constexpr const char* kCaption = "Pellucor";
+constexpr const char* kInstrumentBusyText =
+    "An instrument is still busy with a download or capture that has not ended yet.\n\n"
+    "Please try again in a moment.";
 constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
 
 // Commands of the main window that the view posts or sends.
@@ -776,6 +779,12 @@ void StartStopLogging(HWND view)
         return;
     case 0:
     case 3:
+        // A download or capture whose worker outlasted its STOP still talks
+        // to its instrument: a run does not take it meanwhile.
+        if (IsAnySlotBusy()) {
+            ShowMessageBox(MainWindowOf(view), kInstrumentBusyText, kCaption, MB_OK | MB_ICONINFORMATION);
+            return;
+        }
         StartRun(view);
         return;
     default:

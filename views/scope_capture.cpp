@@ -157,5 +157,6 @@ DWORD WINAPI ScopeCaptureThread(LPVOID parameter)
     // before it began.
     if (opened) ControlLink(LinkClose, slot);
     if (!answering && Running()) PostMessageA(job.view, WM_COMMAND, kScopeCaptureEnded, 0);
+    job.slotMark.reset();
     return 0;
 }

@@ -37,7 +37,8 @@ UINT ScopeFetchIcon(ScopeFetch result);
 // the same pause. It runs while RunState is 5; when it cannot start (slot
 // not connected, link not opened) or the instrument stops answering (a read
 // gets nothing back), it posts kScopeCaptureEnded and ends. It closes the
-// link it opened however it ends.
+// link it opened however it ends, and then lets go of the slot's mark that
+// it was handed.
 constexpr int kScopeCaptured = 111;
 constexpr int kScopeRefresh = 112;
 constexpr int kScopeCaptureEnded = 113;
@@ -51,5 +52,6 @@ struct ScopeCaptureJob {
     std::atomic<uint8_t> armed;
     ScopeTracePresence presence;  // written by the view only while not armed
     ScopeDataRecord record;       // written by the thread only while armed
+    std::unique_ptr<SlotJob> slotMark;  // set before the thread starts; the thread ends it
 };
 DWORD WINAPI ScopeCaptureThread(LPVOID job);

@@ -8,7 +8,6 @@
 
 #include "base/numbers.h"
 #include "base/seams.h"
-#include "base/wait_cursor.h"
 #include "base/winutil.h"
 #include "base/worker_stop.h"
 #include "config/instrument_config.h"
@@ -31,11 +30,9 @@ constexpr int32_t kShuntSetting = 25;
 constexpr int32_t kWiringSetting = 82;
 constexpr int32_t kCaptureRunState = 5;
 constexpr char kScopeCaption[] = "Scope Mode";
-// Stopping waits this long for the capture thread (the window stays alive
-// meanwhile): each of its reads is bounded, so it ends well within it; one
-// that does not is left to end on its own, and no new capture starts until
-// it has.
-constexpr DWORD kStopWaitMs = 20000;
+constexpr char kStillEndingText[] =
+    "The last oscilloscope capture has not ended yet: the instrument still keeps it busy.\n\n"
+    "Please try again in a moment.";
 static_assert(kScopeSelectorCount == sizeof TraceColours / sizeof TraceColours[0], "one colour per selector");
 // Menu items that stay grey while continuous capture runs: "Open CSV
 // File ...", "Connection ...", "Harmonics", "Capture", "Measure".
@@ -43,8 +40,6 @@ constexpr UINT kBusyMenuItems[] = {32791, 32775, 32786, 32787, 32784};
 
 ScopePhaseRange PhaseRangeRule = nullptr;
 ScopeCaptureJob CaptureJob{};
-// Holds the slot for other commands while continuous capture uses its link.
-std::unique_ptr<SlotJob> CaptureSlotMark;
 int TitleHeight = 0;
 
 HWND Control(HWND view, int id) { return GetDlgItem(view, id); }
@@ -59,35 +54,61 @@ bool Refuse(HWND view)
 
 bool SecondScreenGroup(const InstrumentSlot& slot) { return slot.seriesCode == SeriesKzb64 && CurrentScreenGroup == 1; }
 
-// Reads the instrument's mode into the configuration on an open link; false
-// (and the link closed) when the read fails, or when the mode is not
-// Oscilloscope (the link stays open). The operator is told either way; an
-// instrument that does not answer is given up after one try.
-bool ReadModeIsScope(HWND view, InstrumentSlot& slot)
+// What a press found before it could capture.
+enum class ScopeStart { Ready, NoLink, NoReply, NotScope };
+
+// Opens the link and reads the instrument's mode into the configuration,
+// asking once (a silent instrument is given up at its first read). Ready
+// leaves the link open for the capture; otherwise it is closed again.
+// Touches no window: it runs while the view stays answering.
+ScopeStart OpenAndReadMode(InstrumentSlot& slot, instrument_config& config)
 {
-    instrument_config* config = SlotConfigs[CurrentSlotIndex];
+    if (ControlLink(LinkOpen, slot) != 0) return ScopeStart::NoLink;
     try {
         SingleTrySettingReads promptly;
-        config->ReadParameter(kModeSetting, slot, true, nullptr);
+        config.ReadParameter(kModeSetting, slot, true, nullptr);
     } catch (int) {
         ControlLink(LinkClose, slot);
-        ShowMessageBox(view, ScopeFetchMessage(ScopeFetch::NoReply), kScopeCaption, ScopeFetchIcon(ScopeFetch::NoReply));
-        return false;
+        return ScopeStart::NoReply;
     }
-    if (config->GetParameterInfo(kModeSetting).value == kOscilloscopeMode) return true;
-    ShowMessageBox(view, "The connected KZB is not in Oscilloscope mode", kScopeCaption, MB_ICONINFORMATION);
-    return false;
+    if (config.GetParameterInfo(kModeSetting).value == kOscilloscopeMode) return ScopeStart::Ready;
+    ControlLink(LinkClose, slot);
+    return ScopeStart::NotScope;
+}
+
+// A press that cannot capture says why, and the slot's last capture is not
+// left on show as if it were this press's: the empty grid is.
+void RefusePress(HWND view, ScopeStart start, int index)
+{
+    ScopeData[index] = ScopeDataRecord{};
+    PostMessageA(view, WM_COMMAND, kScopeRefresh, 0);
+    if (start == ScopeStart::NotScope) {
+        ShowMessageBox(view, "The connected KZB is not in Oscilloscope mode", kScopeCaption, MB_ICONINFORMATION);
+        return;
+    }
+    const std::string text = start == ScopeStart::NoLink ? LinkOpenFailureText(InstrumentSlots[index])
+                                                         : std::string(ScopeFetchMessage(ScopeFetch::NoReply));
+    ShowMessageBox(view, text.c_str(), kScopeCaption, ScopeFetchIcon(ScopeFetch::NoReply));
+}
+
+// A capture thread that outlasted its STOP still talks to its instrument:
+// nothing new starts on it, and the operator is told.
+bool LastCaptureStillEnding(HWND view)
+{
+    if (!WorkerRuns(CaptureJob.thread)) return false;
+    ShowMessageBox(view, kStillEndingText, kScopeCaption, MB_ICONINFORMATION);
+    return true;
 }
 
 void SetBusyMenus(HWND owner, bool busy) { SetMenuItemsGreyed(owner, kBusyMenuItems, busy); }
 
 // The end of continuous capture: the flag, the thread (bounded, the window
-// alive meanwhile), the button and the menus.
+// alive meanwhile), the button and the menus. A thread still in a read after
+// the wait keeps its handle and its slot's mark until it ends.
 void StopContinuous(HWND view)
 {
     RunState = 0;
-    StopWorker(CaptureJob.thread, kStopWaitMs, view);
-    CaptureSlotMark.reset();
+    StopWorker(CaptureJob.thread, ScopeStopWaitMs, view);
     SetWindowTextA(Control(view, kScopeContinuous), "Continuous");
     HWND owner = GetParent(view);
     SetBusyMenus(owner, false);
@@ -311,6 +332,8 @@ LRESULT SelectorColour(HWND view, HDC dc, HWND control)
 
 }  // namespace
 
+DWORD ScopeStopWaitMs = kScopeStopWaitMs;
+
 void SetScopePhaseRange(ScopePhaseRange rule) { PhaseRangeRule = rule; }
 
 void GetScopePlotRect(HWND view, RECT* area, bool whole, RECT* client)
@@ -379,25 +402,37 @@ void InitScopeView(HWND view)
 
 void CaptureScopeSingle(HWND view)
 {
-    SlotJob mark(CurrentSlotIndex);
+    if (LastCaptureStillEnding(view)) return;
+    const int index = CurrentSlotIndex;
+    SlotJob mark(index);
     if (!mark.Runs()) return;
-    InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
-    if (ControlLink(LinkOpen, slot) != 0) return;
-    if (!ReadModeIsScope(view, slot)) {
+    InstrumentSlot& slot = InstrumentSlots[index];
+    instrument_config& config = *SlotConfigs[index];
+    const bool secondGroup = SecondScreenGroup(slot);
+    const ScopeTracePresence presence = PresenceOfSelection(ReadScopeSelection(view));
+    // Fetched into a record of its own, cleared first, while the view goes
+    // on painting the slot's last capture.
+    auto record = std::make_unique<ScopeDataRecord>();
+    ScopeStart start = ScopeStart::NoLink;
+    ScopeFetch fetched = ScopeFetch::Ok;
+    RunWhileAnswering(view, [&] {
+        start = OpenAndReadMode(slot, config);
+        if (start != ScopeStart::Ready) return;
+        SingleTrySettingReads promptly;
+        SendCommand("HOLD#,ON\n", slot);
+        fetched = FetchScopePlot(slot, secondGroup, presence, *record);
+        SendCommand("HOLD#,OFF\n", slot);
         ControlLink(LinkClose, slot);
+    });
+    if (start != ScopeStart::Ready) {
+        RefusePress(view, start, index);
         return;
     }
-    WaitCursor wait;
-    SingleTrySettingReads promptly;
-    SendCommand("HOLD#,ON\n", slot);
-    // Fetched into the slot's record, which is cleared first: a capture that
-    // fails leaves no picture that looks like its own.
-    const ScopeFetch result = FetchScopePlot(slot, SecondScreenGroup(slot),
-                                             PresenceOfSelection(ReadScopeSelection(view)), ScopeData[CurrentSlotIndex]);
-    SendCommand("HOLD#,OFF\n", slot);
-    ControlLink(LinkClose, slot);
-    wait.Restore();
-    if (result != ScopeFetch::Ok) ShowMessageBox(view, ScopeFetchMessage(result), kScopeCaption, ScopeFetchIcon(result));
+    // A capture that failed leaves its cleared record: no picture that looks
+    // like its own.
+    ScopeData[index] = *record;
+    if (fetched != ScopeFetch::Ok)
+        ShowMessageBox(view, ScopeFetchMessage(fetched), kScopeCaption, ScopeFetchIcon(fetched));
 }
 
 void ToggleScopeContinuous(HWND view)
@@ -409,33 +444,38 @@ void ToggleScopeContinuous(HWND view)
         return;
     }
     if (RunState.load() != 0) return;
-    auto mark = std::make_unique<SlotJob>(CurrentSlotIndex);
+    if (LastCaptureStillEnding(view)) return;
+    const int index = CurrentSlotIndex;
+    auto mark = std::make_unique<SlotJob>(index);
     if (!mark->Runs()) return;
-    InstrumentSlot& slot = InstrumentSlots[CurrentSlotIndex];
-    if (ControlLink(LinkOpen, slot) != 0) return;
-    const bool scope = ReadModeIsScope(view, slot);
-    ControlLink(LinkClose, slot);
-    if (!scope) return;
+    InstrumentSlot& slot = InstrumentSlots[index];
+    instrument_config& config = *SlotConfigs[index];
+    ScopeStart start = ScopeStart::NoLink;
+    RunWhileAnswering(view, [&] {
+        start = OpenAndReadMode(slot, config);
+        if (start == ScopeStart::Ready) ControlLink(LinkClose, slot);
+    });
+    if (start != ScopeStart::Ready) {
+        RefusePress(view, start, index);
+        return;
+    }
 
     RunState = kCaptureRunState;
-    bool started = false;
-    if (!WorkerRuns(CaptureJob.thread)) {
-        CaptureJob.owner = owner;
-        CaptureJob.view = view;
-        CaptureJob.slot = static_cast<uint32_t>(CurrentSlotIndex);
-        CaptureJob.secondScreenGroup = SecondScreenGroup(slot);
-        CaptureJob.presence = PresenceOfSelection(ReadScopeSelection(view));
-        std::memset(&CaptureJob.record, 0, sizeof CaptureJob.record);
-        CaptureJob.armed = 1;
-        CaptureJob.thread = CreateThread(nullptr, 0, ScopeCaptureThread, &CaptureJob, 0, nullptr);
-        started = CaptureJob.thread != nullptr;
-    }
-    if (!started) {
+    CaptureJob.owner = owner;
+    CaptureJob.view = view;
+    CaptureJob.slot = static_cast<uint32_t>(index);
+    CaptureJob.secondScreenGroup = SecondScreenGroup(slot);
+    CaptureJob.presence = PresenceOfSelection(ReadScopeSelection(view));
+    std::memset(&CaptureJob.record, 0, sizeof CaptureJob.record);
+    CaptureJob.armed = 1;
+    CaptureJob.slotMark = std::move(mark);
+    CaptureJob.thread = CreateThread(nullptr, 0, ScopeCaptureThread, &CaptureJob, 0, nullptr);
+    if (!CaptureJob.thread) {
+        CaptureJob.slotMark.reset();
         RunState = 0;
         ShowMessageBox(owner, "The measurement thread failed!!", "Pellucor", MB_ICONINFORMATION);
         return;
     }
-    CaptureSlotMark = std::move(mark);
     SetBusyMenus(owner, true);
     SetWindowTextA(Control(view, kScopeContinuous), "STOP");
     PostMessageA(owner, WM_COMMAND, 110, 0);
@@ -444,9 +484,7 @@ void ToggleScopeContinuous(HWND view)
 bool EndScopeCapture(uint32_t timeoutMs, HWND window)
 {
     if (RunState.load() == kCaptureRunState) RunState = 0;
-    if (!StopWorker(CaptureJob.thread, timeoutMs, window)) return false;
-    CaptureSlotMark.reset();
-    return true;
+    return StopWorker(CaptureJob.thread, timeoutMs, window);
 }
 
 bool HandleScopeViewCommand(HWND view, WPARAM wParam, LPARAM)

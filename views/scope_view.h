@@ -45,10 +45,20 @@ void DrawScopeView(HWND view, int slot, HDC dc, const RECT& area);
 // What the selectors show, read from the view.
 ScopeSelection ReadScopeSelection(HWND view);
 
-// One capture of the current instrument (on this thread), or the start and
-// stop of continuous capture.
+// One capture of the current instrument, or the start and stop of
+// continuous capture. The instrument is talked to on a thread of its own
+// while the view stays answering; a press that cannot capture says why and
+// leaves the empty grid, and none starts while the last capture thread has
+// not ended.
 void CaptureScopeSingle(HWND view);
 void ToggleScopeContinuous(HWND view);
+// Stopping continuous capture waits this long for the capture thread (the
+// window stays alive meanwhile): each of its reads is bounded, so it ends
+// well within it; one that does not is left to end on its own, and no new
+// capture starts until it has. Tests shorten it.
+constexpr DWORD kScopeStopWaitMs = 20000;
+extern DWORD ScopeStopWaitMs;
+
 // Ends a continuous capture that still runs (closing the program); waits
 // for its thread at most timeoutMs (the window's messages handled meanwhile
 // when window is given). False, the thread's handle kept, while it runs.

@@ -162,7 +162,10 @@ bool DownloadScreenColour(ScreenDownload& job)
             return false;
         }
         line[0] = '\0';
-        if (ReceiveReply(line, sizeof line, *job.slot) <= 0 || std::strlen(line) < kLinePrefix + quarter) return false;
+        if (ReceiveReply(line, sizeof line, *job.slot) <= 0 || std::strlen(line) < kLinePrefix + quarter) {
+            AbandonTransfer(*job.slot);
+            return false;
+        }
         row.append(line + kLinePrefix, quarter);
         if (n % 4 == 3) {
             DecodeColourRow(row.c_str(), n / 4, image);

@@ -61,7 +61,8 @@ struct ScreenDownload {
 };
 // False when a line did not come or was short, or the download was
 // cancelled: the instrument is then sent its recovery bytes and the input
-// drained (a colour transfer that merely fails sends none). A colour picture
+// drained, so that the rest of the picture is not taken for the replies
+// that follow. A colour picture
 // is also written to DownloadedPicturePath(); failing that fails the
 // download and sets fileNotWritten. The image is valid only on success.
 bool DownloadScreenMono(ScreenDownload& job);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -270,6 +271,31 @@ TEST_P(TransferTest, WholeReadAsksEveryNamedSettingAndFillsTheObject)
     ASSERT_EQ(steps.size(), 157u);
     EXPECT_EQ(steps.front(), "Read::VLO Adjust (219)\n");
     EXPECT_EQ(steps.back(), "Read::Mode (1)\n");
+}
+
+// A suspension status that comes after its try's time-out is read by the
+// next try, and that try's own status follows it: neither may answer the
+// first setting of the read, which would keep a status as its value.
+TEST_P(TransferTest, LateSuspensionStatusIsNeverTakenForASetting)
+{
+    auto source = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    auto asked = std::make_shared<int>(0);
+    sim_->SetHandler([asked](const std::string& command) -> std::optional<std::string> {
+        if (command != "*ESR?") return std::nullopt;
+        Sleep(++*asked == 1 ? 1000 : 30);  // the first beyond the time-out below
+        return std::string("0\r\n");
+    });
+    ASSERT_EQ(ControlLink(LinkOpen, slot_), 0);
+    SetReplyTimeout(300, slot_);
+    kzb_cfg_68xx target;
+    EXPECT_TRUE(target.ReadFromInstrument(slot_, false));
+    ControlLink(LinkClose, slot_);
+    EXPECT_TRUE(boxes_.shown.empty());
+    for (int id = 1; id <= 255; ++id) {
+        if (!Named(names_, id)) continue;
+        SCOPED_TRACE(id);
+        EXPECT_EQ(target.GetValueString(id), source->GetValueString(id));
+    }
 }
 
 TEST_P(TransferTest, ThirdFailedReadStopsTheWholeRead)

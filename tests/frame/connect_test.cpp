@@ -72,9 +72,10 @@ TEST_F(ConnectTest, AnInstrumentThatNeedsTwoTriesAnswersTheSecond)
     EXPECT_EQ(WithoutNuls(sim.Received()), "\x14*IDN?\n\x14*IDN?\nversion?\n");
 }
 
-// An identity that comes slower than a try, or is longer than the reply
-// buffer, never answers "version?": over either link the current option is
-// the instrument's own.
+// An identity that comes slower than a try (once, or every time, so that
+// the answer of a later try is still on its way when "version?" is asked),
+// or is longer than the reply buffer, never answers "version?": over either
+// link the current option is the instrument's own.
 class IdentifyOverEitherLink : public ConnectTest, public ::testing::WithParamInterface<bool> {
 protected:
     bool Lan() const { return GetParam(); }
@@ -86,19 +87,20 @@ TEST_P(IdentifyOverEitherLink, SlowOrLongIdentityLeavesVersionItsOwnAnswer)
     const struct {
         const char* what;
         std::string identity;
-        bool late;
+        int lateTimes;  // -1: never late; 0: every time
     } cases[] = {
-        {"slower than a try", kzbsim::IdentityFor(SeriesKzb68), true},
-        {"longer than the buffer", kzbsim::IdentityFor(SeriesKzb68) + "," + std::string(150, 'V'), false},
+        {"slower than a try", kzbsim::IdentityFor(SeriesKzb68), 1},
+        {"slower than every try", kzbsim::IdentityFor(SeriesKzb68), 0},
+        {"longer than the buffer", kzbsim::IdentityFor(SeriesKzb68) + "," + std::string(150, 'V'), -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         kzbsim::Instrument sim(SeriesKzb68);
         sim.SetIdentity(c.identity);
         sim.SetVersionReply("V1.23,2");
-        if (c.late) {
+        if (c.lateTimes >= 0) {
             sim.SetFault(kzbsim::Fault::Late, 700);  // a try waits 500 ms
-            sim.LimitFault("*IDN?", 1);
+            sim.LimitFault("*IDN?", c.lateTimes);
         }
         if (Lan()) {
             const std::string ip = NextFrameAddress();

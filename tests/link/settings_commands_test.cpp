@@ -134,17 +134,36 @@ TEST_P(SettingsTest, NoReplyThrowsTheSettingNumberAfterThreeTries)
 
 // A reply cut off by the time-out is no answer, even where the port gave
 // part of it: the setting is asked again, and when no try gets a whole
-// reply the read fails rather than keep a part.
+// reply the read fails rather than keep a part. Nor is the rest of the cut
+// reply, when it comes while the next try waits: that try gets its own.
 TEST_P(SettingsTest, ReplyCutOffByTheTimeOutIsNotTaken)
 {
+    const struct {
+        const char* what;
+        int pauseMs;
+        bool throws;
+    } cases[] = {
+        {"the rest comes while the next try waits", 1500, false},
+        {"the rest comes after the last try", 8000, true},  // last: the instrument stays paused
+    };
     sim.SetText(12, "12.5");
-    sim.SetFault(kzbsim::Fault::SplitPause, 5000);  // the rest comes after the last try
-    sim.LimitFault("config,12?", 1);
-    Open();
-    SetReplyTimeout(300, slot());
-    char buffer[128] = "";
-    EXPECT_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()), int);
-    EXPECT_STREQ(buffer, "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.SetFault(kzbsim::Fault::SplitPause, c.pauseMs);
+        sim.LimitFault("config,12?", 1);
+        Open();
+        SetReplyTimeout(1000, slot());
+        char buffer[128] = "";
+        if (c.throws) {
+            EXPECT_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()), int);
+            EXPECT_STREQ(buffer, "");
+        } else {
+            EXPECT_NO_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()));
+            EXPECT_STREQ(buffer, "12.5");
+        }
+        ControlLink(LinkClose, slot());
+        sim.SetFault(kzbsim::Fault::None);
+    }
 }
 
 // An answer slower than a try's time-out comes while the next try waits,

@@ -91,22 +91,42 @@ TEST_P(ValueFieldsTest, ReplyCutOffByTheTimeOutIsNoReply)
 }
 
 // The rest of a reply that a pause longer than the time-out cut in two
-// comes after the read gave up: it must not answer the next query.
+// comes after the read gave up, before the next query or while it waits for
+// its reply: it must not answer that query, text or binary.
 TEST_P(ValueFieldsTest, RestOfACutReplyDoesNotAnswerTheNextQuery)
 {
-    sim.SetReply("ROW?", "1000.5,2000.5,3000.5");
+    const struct {
+        const char* what;
+        bool binary;
+        int pauseMs;  // a read waits 1000 ms for each byte
+        bool restCameFirst;
+    } cases[] = {
+        {"text, the rest in before the next query", false, 3000, true},
+        {"text, the rest on its way", false, 1500, false},
+        {"binary, the rest on its way", true, 1500, false},
+    };
     sim.SetReply("TXT?", "1.5,2,-3e2");
-    sim.SetFault(kzbsim::Fault::SplitPause, 1000);
-    sim.LimitFault("ROW?", 1);
     Open();
-    SetReplyTimeout(300, slot());
-    std::vector<double> values;
-    EXPECT_EQ(Ask("ROW?", values), -1);
-    // The instrument has sent the rest of its line.
-    ASSERT_TRUE(WaitFor([&] { return InputWaiting(slot()); }));
-    std::string text;
-    EXPECT_EQ(Ask("TXT?", values, &text), 3);
-    EXPECT_EQ(text, "1.5,2,-3e2");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string row = c.binary ? kzbsim::PackedValueList({1000.5, 2000.5, 3000.5}) + "\r\n"
+                                         : std::string("1000.5,2000.5,3000.5\r\n");
+        sim.SetHandler([row](const std::string& command) -> std::optional<std::string> {
+            if (command == "ROW?") return row;
+            return std::nullopt;
+        });
+        sim.SetFault(kzbsim::Fault::SplitPause, c.pauseMs);
+        sim.LimitFault("ROW?", 1);
+        SetReplyTimeout(1000, slot());
+        std::vector<double> values;
+        EXPECT_EQ(Ask("ROW?", values), -1);
+        // The instrument has sent the rest of its line.
+        if (c.restCameFirst) ASSERT_TRUE(WaitFor([&] { return InputWaiting(slot()); }));
+        std::string text;
+        EXPECT_EQ(Ask("TXT?", values, &text), 3);
+        EXPECT_EQ(text, "1.5,2,-3e2");
+        DrainInput(slot(), 1600);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ValueFieldsTest, testing::Values(Transport::Serial, Transport::Lan),

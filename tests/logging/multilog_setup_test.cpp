@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -359,6 +360,25 @@ TEST_P(MultilogSetupTest, StatusAnswersDecideEachLine)
         sim_.SetHandler(nullptr);
         SetReplyTimeout(5000, Slot());
     }
+}
+
+// A status that comes after its query's time-out is read by the query after
+// the line sent again, and that query's own status follows it: each later
+// line still gets its own status, so a refusal of the last one is told.
+TEST_P(MultilogSetupTest, LateStatusIsNeverTakenForTheNextLine)
+{
+    Connect();
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto asked = std::make_shared<int>(0);
+    sim_.SetHandler([asked](const std::string& command) -> std::optional<std::string> {
+        if (command != "*esr?") return std::nullopt;
+        const int n = ++*asked;
+        if (n == 1) Sleep(1000);  // "multil,0", beyond the time-out below
+        return std::string(n == 4 ? "16\r\n" : "0\r\n");  // "multil,2,2,51" refused
+    });
+    SetReplyTimeout(300, Slot());
+    EXPECT_EQ(Setup(Record({{50, PhasePh1}, {51, PhasePh2}})), 16);
+    SetReplyTimeout(5000, Slot());
 }
 
 // An instrument that answers "busy" for ever holds the set-up only for the

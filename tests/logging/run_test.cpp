@@ -252,6 +252,19 @@ protected:
         }
     }
 
+    // A run timed at 1 s until three rows are announced, then STOP: every
+    // row holds readings that instruments 1 and 2 sent.
+    void RunUntilThreeRowsHoldWhatWasSent(const kzbsim::Instrument& first, const kzbsim::Instrument& second)
+    {
+        ASSERT_TRUE(Start(1.0, true));
+        ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
+        Stop();
+        const std::vector<ResultRow> rows = FileRows();
+        ASSERT_GE(rows.size(), 3u);
+        ExpectRowsHoldReadings(rows, 0, first.SentReadings());
+        ExpectRowsHoldReadings(rows, 1, second.SentReadings());
+    }
+
     static Lines Repeated(const std::string& line, size_t n) { return Lines(n, line); }
     static Lines Join(std::initializer_list<Lines> parts)
     {
@@ -321,14 +334,36 @@ TEST_F(LoggingRunLong, TimedReplyCutOffByTheTimeOutFormsNoRow)
             return std::nullopt;
         });
     }
-    ASSERT_TRUE(Start(1.0, true));
-    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 60000));
-    Stop();
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);  // the cut reply waits it out twice
+    RunUntilThreeRowsHoldWhatWasSent(*com, *lan);
+}
 
-    const std::vector<ResultRow> rows = FileRows();
-    ASSERT_GE(rows.size(), 3u);
-    ExpectRowsHoldReadings(rows, 0, com->SentReadings());
-    ExpectRowsHoldReadings(rows, 1, lan->SentReadings());
+// A "DAV?" answered only after the run's time-out arrives while the wait
+// asks again, and the answer to that ask follows it: neither may answer the
+// "MULTI#?" after the wait, or a status would be logged as a reading. The
+// COM instrument is late in the first poll, the LAN one in the second, each
+// while it is the last one waited for (the first ask of each is the
+// set-up's).
+TEST_F(LoggingRunLong, LateDataAnswerIsNeverTakenForAReading)
+{
+    const MultilogItemList oneItem = ItemList({{kCodeWatts, PhasePh1}});
+    kzbsim::Instrument* com = AddInstrument(0, Via::Com, oneItem, 0);  // "Very Slow": waited for
+    if (!com) GTEST_SKIP() << "no COM port pair";
+    kzbsim::Instrument* lan = AddInstrument(1, Via::Lan, oneItem, 0);
+    ASSERT_TRUE(lan);
+    const std::pair<kzbsim::Instrument*, int> lateAt[] = {{com, 2}, {lan, 3}};
+    for (const auto& [sim, late] : lateAt) {
+        auto asked = std::make_shared<int>(0);
+        sim->SetHandler([asked, late = late](const std::string& command) -> std::optional<std::string> {
+            if (command != "DAV?") return std::nullopt;
+            const int n = ++*asked;
+            if (n == late) Sleep(kShortRunReplyTimeoutMs + 500);
+            if (n == late + 1) Sleep(50);
+            return std::string("4\r\n");
+        });
+    }
+    SetRunReplyTimeout(kShortRunReplyTimeoutMs);
+    RunUntilThreeRowsHoldWhatWasSent(*com, *lan);
 }
 
 TEST_F(LoggingRunLong, TimedRunAtATenthSendsTheFastBlocksToEveryOpenLink)

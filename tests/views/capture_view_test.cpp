@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/seams.h"
+#include "link/settings_commands.h"
 #include "views/bmp_file.h"
 #include "views_fixture.h"
 
@@ -404,6 +405,72 @@ TEST_P(CaptureOneSeries, DownloadReportsOneStepPerLine)
 
 INSTANTIATE_TEST_SUITE_P(Kzb68, CaptureOneSeries, ::testing::Values(CaptureCase{5, 0}),
                          [](const ::testing::TestParamInfo<CaptureCase>&) { return std::string("kzb68"); });
+
+// A transfer that fails part-way tells the instrument to give up the rest of
+// the picture, and lets what was still coming go by, whether the picture is
+// monochrome or in colour: the reply read next is the instrument's answer,
+// not picture lines.
+class ScreenTransferOverEachLink : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ScreenTransferOverEachLink, AFailedTransferTellsTheInstrumentToStop)
+{
+    const bool overCom = GetParam();
+    if (overCom && ProgramComPort(TestGroup::Views).empty()) GTEST_SKIP() << "no COM port pair";
+    const std::string line = "#S" + std::string(80, '0') + "\r\n";
+    for (const char* command : {"SCREEN?", "SCREEN,COLOUR?"}) {
+        kzbsim::Instrument sim(SeriesKzb68);
+        sim.SetInt(1, 6);
+        const std::string expected = command;
+        sim.SetHandler([&](const std::string& c) -> std::optional<std::string> {
+            if (c != expected) return std::nullopt;
+            // Ten lines, one cut short, and the rest of the picture after it.
+            std::string lines;
+            for (int i = 0; i < 10; ++i) lines += line;
+            lines += "#S\r\n";
+            for (int i = 0; i < 30; ++i) lines += line;
+            return lines;
+        });
+        InstrumentSlot& slot = InstrumentSlots[0];
+        slot = InstrumentSlot{};
+        slot.tcpSocket = kClosedSocket;
+        slot.serialPort = INVALID_HANDLE_VALUE;
+        slot.seriesCode = SeriesKzb68;
+        slot.connected = 1;
+        if (overCom) {
+            ASSERT_TRUE(sim.OpenSerial(InstrumentComPort(TestGroup::Views)));
+            slot.interfaceType = InterfaceSerial;
+            slot.baudRate = 19200;
+            CopyBounded(slot.comPort, ProgramComPort(TestGroup::Views).c_str());
+        } else {
+            const std::string ip = NextViewsAddress();
+            ASSERT_TRUE(sim.ListenTcp(ip));
+            slot.interfaceType = InterfaceLan;
+            CopyBounded(slot.ipAddress, ip.c_str());
+        }
+        ASSERT_EQ(ControlLink(LinkOpen, slot), 0);
+        const bool colour = expected == "SCREEN,COLOUR?";
+        ScreenDownload download{&slot, 0, colour, nullptr, {}};
+        EXPECT_FALSE(colour ? DownloadScreenColour(download) : DownloadScreenMono(download)) << command;
+        char reply[128] = "";
+        ReadConfigValue(1, reply, sizeof reply, slot);
+        EXPECT_STREQ(reply, "6") << command;
+        ControlLink(LinkClose, slot);
+        const std::string received = sim.Received();
+        const size_t asked = received.find(command);
+        ASSERT_NE(asked, std::string::npos) << command;
+        const size_t stop = received.find("\x14\n", asked);
+        ASSERT_NE(stop, std::string::npos) << command;
+        EXPECT_NE(received.find("\x19\n", stop), std::string::npos) << command;
+        slot = InstrumentSlot{};
+        slot.tcpSocket = kClosedSocket;
+        slot.serialPort = INVALID_HANDLE_VALUE;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ScreenTransferOverEachLink, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Com" : "Lan");
+                         });
 
 TEST(CaptureViewButtons, ExportsGoToTheMainWindow)
 {

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kPassCommand = "newlock;freq?harmon?phases,series";
+constexpr const char* kPassCommand = kHarmonicsPassCommandText;
 constexpr DWORD kGenerousMs = 20000;
 // The worker's reply time-out in the tests of an instrument that does not
 // answer: short, yet long enough for every answer that does come.
@@ -267,25 +267,22 @@ TEST_F(HarmonicsDownloadTest, MoreThan417HarmonicsEndPassesBeforeTheFirst)
     EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
 }
 
-TEST_F(HarmonicsDownloadTest, ABlockOfTheWrongLengthDropsThePassAndHoldsTheWorker)
+// A block of the wrong length drops the pass, and the download ends there
+// and tells why, rather than waiting for a pass that will never be made.
+TEST_F(HarmonicsDownloadTest, ABlockOfTheWrongLengthEndsTheDownloadAndSaysSo)
 {
     for (int delta : {-1, +1}) {
         posted_.clear();
         kzbsim::Instrument& sim = Start(SeriesKzb68, 4, 1);
         sim.SetHandler([delta](const std::string& command) -> std::optional<std::string> {
             if (command != kPassCommand) return std::nullopt;
-            std::string reply = "50\r\n";
-            for (int k = 0; k < 7; ++k) {
-                const int values = k == 3 ? 8 + delta : 8;
-                std::string line;
-                for (int i = 0; i < values; ++i) line += (i ? "," : "") + std::to_string(i + 1);
-                reply += line + "\r\n";
-            }
-            return reply;
+            return HarmonicsPassReply(4, 8 + delta);
         });
-        ASSERT_TRUE(Run(1, false, 2000));
+        ASSERT_TRUE(Run(0, false));
         EXPECT_EQ(passesTaken_, 0) << delta;
-        EXPECT_EQ(CountOf(sim.Commands(), kPassCommand), 1) << "no further pass until STOP";
+        EXPECT_EQ(PostedValues(kHarmonicsFailedCommand), std::vector<LPARAM>{HarmonicsShortBlock}) << delta;
+        EXPECT_EQ(CountOf(sim.Commands(), kPassCommand), 1) << delta;
+        EXPECT_TRUE(LastCommandBecomes(sim, "hold,off")) << delta;
     }
 }
 
@@ -321,7 +318,7 @@ TEST_F(HarmonicsDownloadTest, AnInstrumentFallingSilentEndsTheDownloadAndSaysSo)
             if (command == unanswered) return std::string();  // never answered
             return std::nullopt;
         });
-        ASSERT_TRUE(Run(0, c.sweep, 3 * kGenerousMs)) << c.unanswered;
+        ASSERT_TRUE(Run(0, c.sweep)) << c.unanswered;
         EXPECT_EQ(PostedValues(kHarmonicsFailedCommand), std::vector<LPARAM>{HarmonicsNoReply}) << c.unanswered;
         EXPECT_EQ(CountOf(sim.Commands(), c.unanswered), 1) << c.unanswered;
         EXPECT_TRUE(LastCommandBecomes(sim, "hold,off")) << c.unanswered;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/progress_ids.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -24,6 +25,7 @@
 #include "link/connection.h"
 #include "link/lan.h"
 #include "link/link.h"
+#include "link/slots.h"
 #include "base/progress_dialog.h"
 #include "logging/run_state.h"
 #include "support/press.h"
@@ -156,16 +158,25 @@ protected:
     {
         if (RunState != 0) ToggleHarmonicsDownload(view_);
         ResetHarmonicsSlots();
+        HarmonicsStopWaitMs = kHarmonicsStopWaitMs;
         DestroyWindow(frame_);
         std::memset(HarmonicsData, 0, sizeof HarmonicsData);
     }
 
-    kzbsim::Instrument& Start(uint32_t series, int mode, int harmonics, int computation)
+    kzbsim::Instrument& Start(uint32_t series, int mode, int harmonics, int computation,
+                              HarmonicsLink link = HarmonicsLink::Lan)
     {
         static int address = 60;
-        sim_ = StartHarmonicsInstrument(series, ++address, mode, harmonics, computation);
+        sim_.reset();  // a COM port is served by one instrument at a time
+        sim_ = StartHarmonicsInstrument(series, ++address, mode, harmonics, computation, link);
         EXPECT_TRUE(sim_) << "the simulated instrument listens";
         return *sim_;
+    }
+
+    int CountOf(const kzbsim::Instrument& sim, const std::string& command)
+    {
+        const std::vector<std::string> commands = sim.Commands();
+        return static_cast<int>(std::count(commands.begin(), commands.end(), command));
     }
 
     void LogTo(const std::string& path)
@@ -691,7 +702,7 @@ TEST_F(HarmonicsViewWindow, ASilentInstrumentIsGivenUpAtTheFirstRead)
     ASSERT_TRUE(LastCommandBecomes(sim, "hold,off"));
     const std::vector<std::string> commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "config,101?"), 1);
-    ToggleHarmonicsDownload(view_);  // STOP finds the worker ended
+    // The download ended with its worker: nothing shows it running.
     EXPECT_EQ(RunState, 0);
     EXPECT_EQ(ButtonText(), "START");
 }
@@ -730,5 +741,225 @@ TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
     EXPECT_EQ(RunState, 0);
     EXPECT_EQ(ButtonText(), "START");
 }
+
+// STOP that finds the worker still in a read leaves the instrument to it
+// until it ends: a new START says so and asks the instrument nothing, and
+// no other job takes the slot meanwhile.
+TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb65, 5, 4, 1);
+    SetHarmonicsReplyTimeout(60000);
+    HarmonicsStopWaitMs = 300;
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    sim.SetHandler([release](const std::string& command) -> std::optional<std::string> {
+        if (command == kHarmonicsPassCommandText) WaitForSingleObject(release, 60000);  // answered when let
+        return std::nullopt;
+    });
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, kHarmonicsPassCommandText) >= 1; }));
+    ToggleHarmonicsDownload(view_);  // STOP, while the worker waits for the pass
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(ButtonText(), "START");
+    EXPECT_TRUE(IsSlotBusy(0)) << "the worker still holds its instrument";
+
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The last harmonics download has not ended yet: the instrument still keeps it busy.\n\n"
+              "Please try again in a moment.");
+    EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(CountOf(sim, "config,1?"), 1) << "only the first START asked the mode";
+
+    SetEvent(release);
+    EXPECT_TRUE(PumpUntil([] { return !IsSlotBusy(0) && !InstrumentSlots[0].linkOpen; }));
+    sim.SetHandler(nullptr);
+    CloseHandle(release);
+    ToggleHarmonicsDownload(view_);
+    EXPECT_EQ(RunState, kHarmonicsRunState) << "once the worker has ended, START starts again";
+}
+
+// START asks the mode (and the time-based layout's harmonic count) on a link
+// it opens, handling the window's messages meanwhile.
+TEST_F(HarmonicsViewWindow, StartKeepsTheWindowAnsweringWhileItAsks)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb68, 2, 10, 0);
+    WindowProbe probe;
+    sim.SetHandler([&probe](const std::string& command) -> std::optional<std::string> {
+        if (command == "config,1?") probe.Ask(5000);  // handled only by a thread that pumps meanwhile
+        return std::nullopt;
+    });
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    sim.SetHandler(nullptr);
+    EXPECT_TRUE(probe.answered) << "the window did not answer while START asked the mode";
+    EXPECT_TRUE(probe.waitCursor);
+    EXPECT_EQ(RunState, 0);
+}
+
+class HarmonicsOverEachLink : public HarmonicsViewWindow, public ::testing::WithParamInterface<HarmonicsLink> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == HarmonicsLink::Com && ProgramComPort(TestGroup::Views).empty())
+            GTEST_SKIP() << "no COM port pair";
+        HarmonicsViewWindow::SetUp();
+    }
+    kzbsim::Instrument& StartOnLink(int mode, int harmonics, int computation)
+    {
+        return Start(SeriesKzb68, mode, harmonics, computation, GetParam());
+    }
+};
+
+// START's reads give an instrument that is silent, or slower than their
+// short time-out, up at the first try, also on a COM port (which an open
+// gives a time-out of its own), and say so; nothing starts, and every later
+// read of a LAN link finds its time-out as it was.
+TEST_P(HarmonicsOverEachLink, StartGivesASilentOrSlowInstrumentUpAtItsFirstRead)
+{
+    const struct {
+        const char* what;
+        int mode;            // the instrument's
+        bool timeBased;      // "Log to .CSV" in the time-based layout: the count is asked too
+        const char* unanswered;
+        int lateMs;          // every reply comes this late (0: on time)
+        const char* message;
+    } cases[] = {
+        {"silent", 5, false, "config,1?", 0, "No response from the instrument"},
+        {"silent count", 5, true, "config,101?", 0, "No response from the instrument"},
+        {"not in mode", 2, false, nullptr, 0, "The connected KZB is not in Harmonic Analyzer mode"},
+        {"slow", 5, false, nullptr, 2500, "No response from the instrument"},
+    };
+    const std::string csv = MakeTempFolder("harmstart") + "start.csv";
+    for (const auto& c : cases) {
+        kzbsim::Instrument& sim = StartOnLink(c.mode, 10, 1);
+        const std::string unanswered = c.unanswered ? c.unanswered : "";
+        sim.SetHandler([unanswered](const std::string& command) -> std::optional<std::string> {
+            if (command == unanswered) return std::string();  // never answered
+            return std::nullopt;
+        });
+        if (c.lateMs) sim.SetFault(kzbsim::Fault::Late, c.lateMs);
+        CheckDlgButton(view_, 14710, c.timeBased ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemTextA(view_, kHarmonicsCsvEdit, csv.c_str());
+        TimeBasedHarmonicsCsv = c.timeBased;
+        DeleteFileA(csv.c_str());
+        MessageBoxRecorder boxes;
+        ToggleHarmonicsDownload(view_);
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
+        EXPECT_EQ(boxes.shown[0].text, c.message) << c.what;
+        EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode") << c.what;
+        EXPECT_EQ(RunState, 0) << c.what;
+        EXPECT_EQ(ButtonText(), "START") << c.what;
+        EXPECT_EQ(CountOf(sim, "config,1?"), 1) << c.what;
+        EXPECT_EQ(CountOf(sim, "config,101?"), c.timeBased ? 1 : 0) << c.what;
+        EXPECT_EQ(CountOf(sim, kHarmonicsPassCommandText), 0) << c.what;
+        EXPECT_EQ(GetFileAttributesA(csv.c_str()), INVALID_FILE_ATTRIBUTES) << c.what;
+        EXPECT_EQ(InstrumentSlots[0].linkOpen, 0) << c.what;
+        EXPECT_EQ(LanReplyTimeout.load(), 5000u) << c.what;
+    }
+    TimeBasedHarmonicsCsv = false;
+}
+
+// An instrument that stops answering in the middle of a download, or sends
+// a block of the wrong length, is given up at that reply: the download ends
+// (its link closed, the button back to START) and the operator is told.
+TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysSo)
+{
+    SetHarmonicsReplyTimeout(1000);
+    enum class Fault { FallsSilent, CutBlock, ShortBlock };
+    for (Fault fault : {Fault::FallsSilent, Fault::CutBlock, Fault::ShortBlock}) {
+        kzbsim::Instrument& sim = StartOnLink(5, 4, 1);
+        if (fault != Fault::FallsSilent) {
+            const bool cut = fault == Fault::CutBlock;
+            sim.SetHandler([cut](const std::string& command) -> std::optional<std::string> {
+                if (command != kHarmonicsPassCommandText) return std::nullopt;
+                return HarmonicsPassReply(4, cut ? 6 : 7, cut);
+            });
+        }
+        MessageBoxRecorder boxes;
+        ToggleHarmonicsDownload(view_);
+        ASSERT_EQ(RunState, kHarmonicsRunState);
+        size_t before = 0;
+        if (fault == Fault::FallsSilent) {
+            ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 2; }));
+            sim.SetFault(kzbsim::Fault::Silent);
+            before = sim.Commands().size();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); })) << static_cast<int>(fault);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
+        EXPECT_EQ(RunState, 0);
+        EXPECT_EQ(ButtonText(), "START");
+        EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
+        ASSERT_TRUE(LastCommandBecomes(sim, "hold,off"));
+        // The pass that went unanswered, or came wrong, was the last asked.
+        if (fault == Fault::FallsSilent) {
+            const std::vector<std::string> commands = sim.Commands();
+            const std::vector<std::string> tail(commands.begin() + static_cast<long>(before), commands.end());
+            EXPECT_EQ(tail, (std::vector<std::string>{kHarmonicsPassCommandText, "hold,off"}));
+        } else {
+            EXPECT_EQ(CountOf(sim, kHarmonicsPassCommandText), 1);
+        }
+        if (fault == Fault::ShortBlock) {
+            EXPECT_EQ(boxes.shown[0].text,
+                      "The harmonics download has stopped: the instrument sent an incomplete harmonics table");
+        }
+    }
+}
+
+// Cancel while the sweep's blocks come in ends the download at the next
+// block: the instrument is told to drop the rest, nothing is written and
+// nothing claims the sweep was downloaded.
+TEST_P(HarmonicsOverEachLink, CancelWhileTheSweepComesInEndsItAtTheNextBlock)
+{
+    kzbsim::Instrument& sim = StartOnLink(5, 40, 7);
+    sim.SetText(68, "2.5");
+    SetHarmonicsReplyTimeout(60000);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    sim.SetHandler([release](const std::string& command) -> std::optional<std::string> {
+        if (command == "harmon,phases,series?") WaitForSingleObject(release, 60000);  // the blocks come when let
+        return std::nullopt;
+    });
+    DeleteFileA(InterHarmonicsTempPath);
+    std::thread operatorHand([&] {
+        const DWORD start = GetTickCount();
+        bool cancelled = false;
+        while (GetTickCount() - start < kGenerousMs) {
+            HWND dialog = FindOwnWindow("#32770", "Download");
+            char status[64] = "";
+            if (dialog) GetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, status, sizeof status);
+            if (!cancelled && std::string(status) == "Downloading Results...") {
+                PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                cancelled = true;
+            }
+            if (cancelled && RunState == 0) break;
+            Sleep(20);
+        }
+        SetEvent(release);
+    });
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);  // returns when the dialog has closed
+    operatorHand.join();
+    sim.SetHandler(nullptr);
+    CloseHandle(release);
+    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(boxes.shown.empty()) << "a cancelled sweep is no failure, nor downloaded: "
+                                     << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
+    // After the blocks were asked for, the control byte told the instrument
+    // to drop what it was sending.
+    const std::string received = sim.Received();
+    const size_t asked = received.find("harmon,phases,series?");
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_NE(received.find('\x14', asked), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, HarmonicsOverEachLink, ::testing::Values(HarmonicsLink::Lan, HarmonicsLink::Com),
+                         [](const ::testing::TestParamInfo<HarmonicsLink>& info) {
+                             return std::string(LinkName(info.param));
+                         });
+
 
 }  // namespace

@@ -908,6 +908,36 @@ TEST_F(MeasureView, AcceptingTheHighSpeedOfferLeavesTheCsvLogAlone)
 
 // Rows logged with other selections than the live ones take no new rows:
 // START offers to clear them first, and Cancel starts nothing.
+// An instrument still marked busy (the worker of a view's download that
+// outlasted its STOP) is not taken by a run: START says so and starts none.
+TEST_F(MeasureView, ARunDoesNotTakeAnInstrumentStillInUse)
+{
+    const InstrumentSlot savedSlot = InstrumentSlots[0];
+    instrument_config* const savedConfig = SlotConfigs[0];
+    const std::unique_ptr<kzbsim::Instrument> sim = StartHarmonicsInstrument(SeriesKzb68, 151, 2, 50, 0);
+    ASSERT_NE(sim, nullptr);
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
+    DataMode = 1;
+    {
+        SlotJob stillInUse(0);
+        MessageBoxRecorder boxes;
+        Command(kRunButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  "An instrument is still busy with a download or capture that has not ended yet.\n\n"
+                  "Please try again in a moment.");
+        EXPECT_EQ(RunState.load(), 0);
+    }
+    // Once it is free, the same press starts the run.
+    Command(kRunButton);
+    EXPECT_EQ(RunState.load(), 2);
+    StopLoggingRun();
+    ResetHarmonicsSlots();
+    InstrumentSlots[0] = savedSlot;
+    SlotConfigs[0] = savedConfig;
+}
+
 TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
 {
     DataMode = 3;

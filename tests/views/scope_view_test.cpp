@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,8 @@ protected:
     void TearDown() override
     {
         EndScopeCapture(20000);
+        ScopeStopWaitMs = kScopeStopWaitMs;
+        SetLanTimeout(5000);
         RunState = 0;
         instrument_.reset();
         window_.reset();
@@ -410,6 +413,116 @@ TEST_P(ScopeViewFaults, StoppingKeepsTheWindowAnswering)
     EXPECT_TRUE(probe.waitCursor);
     EXPECT_EQ(RunState.load(), 0);
     EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
+}
+
+// A press that cannot capture says why, also when the link does not open,
+// and the last capture is not left on show as if it were this one: the
+// empty grid is.
+TEST_P(ScopeViewFaults, APressThatCannotCaptureLeavesTheEmptyGrid)
+{
+    RECT area;
+    GetScopePlotRect(view_, &area, false, nullptr);
+    const ScopePlotLayout layout = LayoutScopePlot({0, 0, area.right - area.left, area.bottom - area.top}, 0);
+    InstrumentSlot& slot = InstrumentSlots[0];
+    const InstrumentSlot reachable = slot;
+    const std::string nobody = NextViewsAddress();  // nothing listens there
+    const struct {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string message;
+    } cases[] = {
+        {"no LAN connection", [&] { CopyBounded(slot.ipAddress, nobody.c_str()); },
+         "Failed to connect to IP address " + nobody},
+        {"no COM port",
+         [&] {
+             slot.interfaceType = InterfaceSerial;
+             slot.baudRate = 19200;
+             CopyBounded(slot.comPort, "COM99");
+         },
+         "Unable to open port COM99"},
+        {"silent", [&] { instrument_->sim.SetFault(kzbsim::Fault::Silent); }, "No response from the instrument"},
+    };
+    SetLanTimeout(1000);
+    for (const auto& c : cases) {
+        slot = reachable;
+        instrument_->sim.SetFault(kzbsim::Fault::None);
+        Press(kScopeSingle);
+        ASSERT_EQ(ScopeData[0].valid, 1) << c.what;
+        ASSERT_GT(Draw().Count(layout.plot, kFirstTraceColour), 200) << c.what;
+
+        c.breakIt();
+        boxes_.shown.clear();
+        Press(kScopeSingle);
+        PumpViewMessages();
+        EXPECT_EQ(ScopeData[0].valid, 0) << c.what;
+        EXPECT_EQ(Draw().Count(layout.plot, kFirstTraceColour), 0) << c.what;
+        Press(kScopeContinuous);
+        EXPECT_EQ(RunState.load(), 0) << c.what;
+        ASSERT_EQ(boxes_.shown.size(), 2u) << c.what;
+        for (const auto& shown : boxes_.shown) {
+            EXPECT_EQ(shown.text, c.message) << c.what;
+            EXPECT_EQ(shown.caption, "Scope Mode") << c.what;
+        }
+    }
+    slot = reachable;
+    instrument_->sim.SetFault(kzbsim::Fault::None);
+}
+
+// A single capture talks to the instrument while the window goes on
+// handling its messages, under the wait cursor.
+TEST_P(ScopeViewFaults, SingleKeepsTheWindowAnsweringWhileItCaptures)
+{
+    WindowProbe probe;
+    instrument_->sim.SetHandler([&probe](const std::string& command) -> std::optional<std::string> {
+        if (command == "config,106?") probe.Ask(5000);  // handled only by a thread that pumps meanwhile
+        return std::nullopt;
+    });
+    Press(kScopeSingle);
+    instrument_->sim.SetHandler(nullptr);
+    EXPECT_TRUE(probe.answered) << "the window did not answer while Single captured";
+    EXPECT_TRUE(probe.waitCursor);
+    EXPECT_EQ(ScopeData[0].valid, 1);
+}
+
+// STOP that finds the capture thread still in a read leaves the instrument
+// to it until it ends: a new capture says so and asks the instrument
+// nothing, and no other job takes the slot meanwhile.
+TEST_P(ScopeViewFaults, AThreadThatOutlastsStopKeepsItsInstrumentUntilItEnds)
+{
+    Press(kScopeContinuous);
+    ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("*TRG") >= 1; }));
+    SetLanTimeout(60000);
+    ScopeStopWaitMs = 300;
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    instrument_->sim.SetHandler([release](const std::string& command) -> std::optional<std::string> {
+        if (command == "DAV?") WaitForSingleObject(release, 60000);  // answered when let
+        return std::nullopt;
+    });
+    const int asked = instrument_->CountCommand("DAV?");
+    ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("DAV?") > asked; }));
+    Press(kScopeContinuous);  // STOP, while the thread waits for "DAV?"
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
+    EXPECT_TRUE(IsSlotBusy(0)) << "the thread still holds its instrument";
+
+    const int modeReads = instrument_->CountCommand("config,1?");
+    boxes_.shown.clear();
+    Press(kScopeSingle);
+    Press(kScopeContinuous);
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(instrument_->CountCommand("config,1?"), modeReads);
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    for (const auto& shown : boxes_.shown) {
+        EXPECT_EQ(shown.text,
+                  "The last oscilloscope capture has not ended yet: the instrument still keeps it busy.\n\n"
+                  "Please try again in a moment.");
+        EXPECT_EQ(shown.caption, "Scope Mode");
+    }
+
+    SetEvent(release);
+    EXPECT_TRUE(PumpUntil([] { return !IsSlotBusy(0) && !InstrumentSlots[0].linkOpen; }));
+    instrument_->sim.SetHandler(nullptr);
+    CloseHandle(release);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kzb68, ScopeViewFaults, ::testing::Values(5),
