@@ -469,7 +469,15 @@ void ResetResults()
 ReloadOffer OfferReloadLastRun(HWND owner)
 {
     Inspection inspection = InspectResultsFile(ResultsFilePath);
-    if (!inspection.opened || inspection.state == ResultsFileState::Saved) return ReloadOffer::None;
+    if (!inspection.opened) return ReloadOffer::None;
+    if (inspection.state == ResultsFileState::Saved) {
+        // The copy of a CSV import that a killed program left: its rows are
+        // in their CSV file, and they are not the results of this start.
+        // Left here, a run's rows would go behind them, under a header that
+        // says they are kept elsewhere, and no later start would offer them.
+        DiscardResultsFile();
+        return ReloadOffer::None;
+    }
     if (inspection.state == ResultsFileState::Damaged) {
         // Only said: the file is someone's until something is to be written
         // at the path, which then moves it aside first.

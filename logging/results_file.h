@@ -202,16 +202,18 @@ void ResetResults();
 // The reload offer at start
 
 enum class ReloadOffer {
-    None,      // no file, a saved one, or a damaged one (reported)
+    None,      // no file, a saved one (deleted), or a damaged one (reported)
     Declined,  // No: the file is deleted
     Accepted,  // Yes: the four live records hold the header's items again
 };
 
 // Offers to reload the results left in the results file by an earlier run
 // that were not saved: "Yes" rebuilds the four live MultilogRecords from the
-// header (names empty), "No" deletes the file. A damaged or foreign file is
-// reported and left as it is (whatever writes the path first moves it aside:
-// MoveForeignResultsFileAside). A file that is not on a disk is never read.
+// header (names empty), "No" deletes the file. A file whose rows are kept
+// elsewhere (a CSV import's copy) is deleted unasked. A damaged or foreign
+// file is reported and left as it is (whatever writes the path first moves
+// it aside: MoveForeignResultsFileAside). A file that is not on a disk is
+// never read.
 // The caller then reloads the views with ReloadResultsFile.
 ReloadOffer OfferReloadLastRun(HWND owner);
 

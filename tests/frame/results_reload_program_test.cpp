@@ -273,4 +273,31 @@ TEST_F(ResultsReloadProgramTest, RowsDeclinedOnEnteringHighSpeedModeNeverComeBac
     EXPECT_FALSE(Exists(results_));
 }
 
+// A CSV import's copy of its rows (its header says they are kept elsewhere)
+// left by a program killed after the import: the next start lets it go, so
+// that a run logs into a results file of its own, from row 0, and its rows
+// are offered after the next kill. The instrument is on the LAN.
+TEST_F(ResultsReloadProgramTest, AnImportsCopyLeftByAKillTakesNoRunBehindIt)
+{
+    SetUpBench("reload-import-copy", {{SeriesKzb68, true, 1}});
+    std::string copy = LeftOverResults(3, 0);
+    const int32_t watts[2] = {kWatts, PhasePh1};
+    std::memcpy(&copy[4], watts, sizeof watts);  // the run's own selection
+    copy[1924] = 1;                              // kept elsewhere
+    Leave(results_, copy);
+    StartProgram();
+    Connect(1);
+    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "nothing to offer";
+    ChooseWatts();
+    LogBeyond(1);
+    program_.Settle();
+    const std::vector<ResultRow> rows = ReadResultRows(results_);
+    EXPECT_EQ(ListedRows(), static_cast<int>(rows.size())) << "every row of the file is one of this run's";
+    EXPECT_EQ(ReadResultsHeader(results_).saved, 0);
+    program_.Stop();
+
+    RestartAndReload(rows.size());
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
+}
+
 }  // namespace
