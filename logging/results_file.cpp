@@ -36,6 +36,12 @@ constexpr char kKeptAsideText[] =
 constexpr char kNotKeptAsideText[] =
     "The file at the results path\n%s\nis not a Multilog results file of this program, or its header is damaged, "
     "and it could not be moved aside:\n%s\n\nNothing will be written to it.";
+constexpr char kLeftOverKeptText[] =
+    "The results file\n%s\nstill holds rows of results that were cleared. So that the new run's rows do not "
+    "follow them, it has been kept as\n%s";
+constexpr char kLeftOverNotKeptText[] =
+    "The results file\n%s\nstill holds rows of results that were cleared, and it could not be moved aside:\n%s"
+    "\n\nThe run was not started.";
 constexpr char kNotDeletedText[] = "The results file\n%s\ncould not be deleted:\n%s";
 
 // The reader's state; it belongs to the user-interface thread.
@@ -447,6 +453,28 @@ bool MoveForeignResultsFileAside(HWND owner)
         return true;
     }
     const std::string text = StringPrintf(kNotKeptAsideText, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
+    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool MoveLeftOverRowsAside(HWND owner)
+{
+    if (ResultCount >= 0) return true;
+    ReadResultRow(-1, nullptr);
+    CloseRunResultsFile();
+    const Inspection inspection = InspectResultsFile(ResultsFilePath);
+    // A damaged file is MoveForeignResultsFileAside's; a header alone takes
+    // the run's header with its first row.
+    if (!inspection.opened || inspection.state == ResultsFileState::Damaged ||
+        ResultRowCountForSize(inspection.size) == 0)
+        return true;
+    std::string kept;
+    if (KeepFileAside(ResultsFilePath, &kept)) {
+        const std::string text = StringPrintf(kLeftOverKeptText, ResultsFilePath, kept.c_str());
+        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    const std::string text = StringPrintf(kLeftOverNotKeptText, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
     ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
     return false;
 }

@@ -189,6 +189,15 @@ void DiscardResultsFile();
 // moved.
 bool MoveForeignResultsFileAside(HWND owner);
 
+// Before a run starts on no results (ResultCount -1): rows of ours still in
+// the results file are none of the present results (their delete failed
+// while another program held the file, say), and a run appending to them
+// would number its rows after theirs, under their header, and offer them
+// again after a kill. Such a file is moved aside as a foreign one is, and
+// the operator is told where it went. True when the run may start; false,
+// after telling the operator why, when the file could not be moved.
+bool MoveLeftOverRowsAside(HWND owner);
+
 // The reason for a failed write of the results file, in words.
 std::string ResultsWriteErrorText(DWORD error);
 

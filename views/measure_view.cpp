@@ -470,8 +470,8 @@ void StartRun(HWND view)
 {
     HWND main = MainWindowOf(view);
     // The rows of any run go to the results file: nothing else found there
-    // is written over.
-    if (!MoveForeignResultsFileAside(main)) return;
+    // is written over, and no rows that were let go are added to.
+    if (!MoveForeignResultsFileAside(main) || !MoveLeftOverRowsAside(main)) return;
     if (DataMode.load() == 2) {
         // Rows read in from a CSV file take no scheduled tests on top either.
         if (CsvResultsLoaded)

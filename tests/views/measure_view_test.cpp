@@ -978,6 +978,49 @@ TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
     EXPECT_EQ(shown[0], kCsvNoFileNameText);
 }
 
+// CLEAR LOG while another program holds the results file (deny-write):
+// the delete fails and says so, and the rows stay in the file. START on no
+// results never adds a run to them: held still, it says why and starts
+// nothing; let go, the file is kept whole under a name of its own and the
+// run's first row is row 0 of a file of its own.
+TEST_F(MeasureView, ARunNeverFollowsRowsThatWereClearedButCouldNotBeDeleted)
+{
+    LogListedRows(3);
+    const std::string cleared = ReadFileBytes(ResultsFilePath);
+    HANDLE holder = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    std::vector<std::string> shown;
+    AnswerBoxes(&shown, {{kSaveResultsQuestion, IDNO}});
+    Command(14035);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].find("could not be deleted"), std::string::npos) << shown[1];
+    ASSERT_EQ(ResultCount, -1);
+
+    // A start in "Direct CSV" mode, which stops at once for want of a log
+    // file: enough to show what START does with the rows left behind.
+    DataMode = 3;
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    shown.clear();
+    Command(kRunButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("could not be moved aside"), std::string::npos) << shown[0];
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(ReadFileBytes(ResultsFilePath), cleared);
+
+    CloseHandle(holder);
+    shown.clear();
+    Command(kRunButton);
+    SetMessageBoxHook({});
+    const std::string kept = std::string(ResultsFilePath) + ".1.bak";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.front().find("kept as\n" + kept), std::string::npos) << shown.front();
+    EXPECT_EQ(shown.back(), kCsvNoFileNameText);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(kept), cleared);
+    EXPECT_EQ(AppendResultRow(ResultsFilePath, MakeRow(7)), 0) << "the run's first row is row 0";
+    DeleteFileA(kept.c_str());
+}
+
 // START in "Scheduled testing" while results are kept: the schedule's tests
 // start on cleared results, so START offers to clear them (and to save them
 // first); Cancel, or a save that did not happen, opens no Scheduler.
