@@ -101,6 +101,11 @@ constexpr const char* kScheduleClearsResultsText =
     "of their own.\n\nPress OK to clear the present results (you can save them first) and open the Scheduler, "
     "or Cancel to keep them and not start.";
 
+constexpr const char* kHighSpeedRowsKeptText =
+    "The present results were logged in high-speed mode and are held in memory, where a run outside that mode "
+    "cannot add to them.\n\nPress OK to clear the present results (you can save them first) and start, or Cancel "
+    "to keep them and not start.";
+
 constexpr const char* kSelectionsChangedText =
     "The multilog selections have changed since the present results were logged, and the new rows cannot "
     "go under their columns.\n\nPress OK to clear the present results (you can save them first) and start, "
@@ -436,9 +441,13 @@ bool OfferToClearResults(HWND view, const char* question)
 
 // Whether a run may add rows to the present results: unless the selections
 // (those chosen meanwhile, or the live ones) differ from the results' own,
-// which the operator may clear first.
+// or the results are rows held in memory and the run is not in high-speed
+// mode (its rows go to the results file, numbered from 0 beside them, and
+// only the memory rows would be saved); the operator may clear them first.
 bool ResultsTakeTheSelections(HWND view)
 {
+    if (MemoryRows && ResultCount >= 0 && !HighSpeedMode.load())
+        return OfferToClearResults(view, kHighSpeedRowsKeptText);
     ResultsFileHeader present;
     if (!PresentResultsItems(&present)) return true;
     const MultilogRecord (&chosen)[kMultilogSlotCount] = SelectionsPending ? PendingSelections : MultilogRecords;

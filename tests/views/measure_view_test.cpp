@@ -1021,6 +1021,45 @@ TEST_F(MeasureView, ARunNeverFollowsRowsThatWereClearedButCouldNotBeDeleted)
     DeleteFileA(kept.c_str());
 }
 
+// High-speed mode left with rows held in memory: a run outside the mode
+// writes the results file, so START offers to clear them first (they would
+// stay the results that are saved, and the run's rows, numbered from 0
+// beside them, would be lost); Cancel keeps them and starts nothing.
+TEST_F(MeasureView, ARunOutsideHighSpeedModeTakesNoRowsHeldInMemory)
+{
+    HoldRowsInMemory(3);
+    RunState = 0;
+    PressHighSpeed();
+    ASSERT_EQ(HighSpeedMode.load(), 0);
+    DataMode = 3;
+    SendMessageA(GetDlgItem(view_, kInstrumentRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    std::vector<std::string> shown;
+    SetMessageBoxHook([&shown](HWND, const char* text, const char*, UINT) {
+        shown.push_back(text);
+        return IDCANCEL;
+    });
+    Command(kRunButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("held in memory"), std::string::npos) << shown[0];
+    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(ResultCount, 2);
+    EXPECT_NE(MemoryRows, nullptr);
+
+    // OK, and No to the save: the rows go, and the start goes on (here to
+    // the CSV log, which no file was chosen for).
+    shown.clear();
+    AnswerBoxes(&shown, {{kSaveResultsQuestion, IDNO}});
+    Command(kRunButton);
+    SetMessageBoxHook({});
+    EXPECT_EQ(shown.back(), kCsvNoFileNameText);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kSaveResultsQuestion), 1);
+    EXPECT_EQ(ResultCount, -1);
+    EXPECT_EQ(MemoryRows, nullptr);
+    EXPECT_EQ(Lines(), 0);
+}
+
 // START in "Scheduled testing" while results are kept: the schedule's tests
 // start on cleared results, so START offers to clear them (and to save them
 // first); Cancel, or a save that did not happen, opens no Scheduler.
