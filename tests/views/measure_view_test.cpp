@@ -1021,15 +1021,16 @@ TEST_F(MeasureView, ARunNeverFollowsRowsThatWereClearedButCouldNotBeDeleted)
     DeleteFileA(kept.c_str());
 }
 
-// High-speed mode left with rows held in memory: a run outside the mode
-// writes the results file, so START offers to clear them first (they would
-// stay the results that are saved, and the run's rows, numbered from 0
-// beside them, would be lost); Cancel keeps them and starts nothing.
+// High-speed mode left with rows held in memory (the main window's refresh
+// leaves it when instrument 1 is disconnected during a pause): a run
+// outside the mode writes the results file, so START offers to clear them
+// first (they would stay the results that are listed and saved, and the
+// run's rows, numbered from 0 beside them, would be lost); Cancel keeps
+// them and starts nothing.
 TEST_F(MeasureView, ARunOutsideHighSpeedModeTakesNoRowsHeldInMemory)
 {
     HoldRowsInMemory(3);
-    RunState = 0;
-    PressHighSpeed();
+    Command(kLeaveHighSpeedCommand);
     ASSERT_EQ(HighSpeedMode.load(), 0);
     DataMode = 3;
     SendMessageA(GetDlgItem(view_, kInstrumentRadio), BM_SETCHECK, BST_UNCHECKED, 0);
@@ -1043,7 +1044,7 @@ TEST_F(MeasureView, ARunOutsideHighSpeedModeTakesNoRowsHeldInMemory)
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("held in memory"), std::string::npos) << shown[0];
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), 3) << "still paused";
     EXPECT_EQ(ResultCount, 2);
     EXPECT_NE(MemoryRows, nullptr);
 
