@@ -314,8 +314,14 @@ void OutOfMemory(HWND view, ResultRow* unkept = nullptr)
     StartKeepingLateRows();
     if (unkept) KeepLateRow(unkept);
     HWND main = MainWindowOf(view);
+    // The box has no owner, so the main window would take presses meanwhile:
+    // a CLEAR LOG would free the rows about to be salvaged, a START begin a
+    // run that the close does not stop. It is held until the salvage is
+    // done, and given back for the close, which may still be refused.
+    const bool held = !EnableWindow(main, FALSE);
     ShowMessageBox(nullptr, kOutOfMemoryText, kOutOfMemoryCaption, MB_OK | MB_ICONSTOP);
     RunSalvageDialog(main);
+    if (held) EnableWindow(main, TRUE);
     // lParam 1: the results file stays for the reload offer of the next start.
     PostMessageA(main, WM_CLOSE, 0, 1);
 }

@@ -1208,6 +1208,28 @@ TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
     AllowSalvageAgain();
 }
 
+// The out-of-memory box has no owner: while it shows, and while the rows
+// are salvaged, the main window takes no press (a CLEAR LOG would free the
+// rows before they are written, a START begin a run the close does not
+// stop); it is given back for the close.
+TEST_F(MeasureView, TheMainWindowTakesNoPressUntilTheRowsAreSalvaged)
+{
+    HoldRowsInMemory(3);
+    RunState = 2;
+    AllowSalvageAgain();
+    std::vector<bool> enabled;
+    SetMessageBoxHook([&](HWND, const char*, const char*, UINT) {
+        enabled.push_back(IsWindowEnabled(parent_) != FALSE);
+        return IDOK;
+    });
+    EXPECT_EQ(Command(kRunOutOfMemoryCommand), -1);
+    SetMessageBoxHook({});
+    EXPECT_EQ(enabled, std::vector<bool>{false});
+    EXPECT_TRUE(IsWindowEnabled(parent_)) << "given back for the close";
+    EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0, 12.0}));
+    AllowSalvageAgain();
+}
+
 // ---------------------------------------------------------------------------
 // The results panels under the view: rows ask the view once to repaint them.
 
