@@ -440,21 +440,33 @@ void DiscardResultsFile()
     ShowMessageBox(ActiveWindowOfCallingThread(), text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
 }
 
+namespace {
+
+// The file at the results path moved to the first free "<path>.<n>.bak";
+// the operator is told where (kept: the path and the new name) or why not
+// (notKept: the path and the reason). True when it was moved.
+bool KeepResultsFileAside(HWND owner, const char* kept, const char* notKept)
+{
+    std::string keptPath;
+    if (KeepFileAside(ResultsFilePath, &keptPath)) {
+        const std::string text = StringPrintf(kept, ResultsFilePath, keptPath.c_str());
+        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    const std::string text = StringPrintf(notKept, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
+    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+}  // namespace
+
 bool MoveForeignResultsFileAside(HWND owner)
 {
     const Inspection inspection = InspectResultsFile(ResultsFilePath);
     // Nothing there, or nothing to judge (a file held by another program
     // stays where it is, and a write to it fails and says so).
     if (!inspection.opened || inspection.size == 0 || inspection.state != ResultsFileState::Damaged) return true;
-    std::string kept;
-    if (KeepFileAside(ResultsFilePath, &kept)) {
-        const std::string text = StringPrintf(kKeptAsideText, ResultsFilePath, kept.c_str());
-        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
-        return true;
-    }
-    const std::string text = StringPrintf(kNotKeptAsideText, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
-    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
-    return false;
+    return KeepResultsFileAside(owner, kKeptAsideText, kNotKeptAsideText);
 }
 
 bool MoveLeftOverRowsAside(HWND owner)
@@ -468,15 +480,7 @@ bool MoveLeftOverRowsAside(HWND owner)
     if (!inspection.opened || inspection.state == ResultsFileState::Damaged ||
         ResultRowCountForSize(inspection.size) == 0)
         return true;
-    std::string kept;
-    if (KeepFileAside(ResultsFilePath, &kept)) {
-        const std::string text = StringPrintf(kLeftOverKeptText, ResultsFilePath, kept.c_str());
-        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
-        return true;
-    }
-    const std::string text = StringPrintf(kLeftOverNotKeptText, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
-    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
-    return false;
+    return KeepResultsFileAside(owner, kLeftOverKeptText, kLeftOverNotKeptText);
 }
 
 std::string ResultsWriteErrorText(DWORD error)
