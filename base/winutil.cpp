@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "base/disk_file.h"
+#include "base/seams.h"
+#include "base/strings.h"
 
 int GetEditLine(HWND edit, char* buffer, int size)
 {
@@ -352,4 +354,12 @@ std::string SystemErrorText(DWORD error)
         result.pop_back();
     if (result.empty()) result = "error " + std::to_string(error);
     return result;
+}
+
+bool ConfirmFileOverwrite(HWND owner, const char* path)
+{
+    if (!FileExists(path)) return true;
+    const std::string question =
+        StringPrintf("The file %s exists already.\n\nWould you like to Override this file?", path);
+    return ShowMessageBox(owner, question.c_str(), "Pellucor", MB_OKCANCEL) != IDCANCEL;
 }

@@ -105,6 +105,11 @@ void SetMenuItemsGreyed(HWND window, const UINT (&items)[N], bool greyed, UINT s
 // words of its own.
 std::string SystemErrorText(DWORD error);
 
+// Whether a file may be written at path: true when nothing is there, else
+// the operator's answer to "The file ... exists already" (OK replaces it,
+// Cancel keeps it).
+bool ConfirmFileOverwrite(HWND owner, const char* path);
+
 // True when left < x < right and top < y < bottom: the edges are outside.
 bool IsPointInsideRect(int x, int y, int left, int top, int right, int bottom);
 

@@ -139,6 +139,9 @@ ConnectionControlDecisions DecideConnectionControls(const ConnectionControlInput
     DecideRange(out.enabled, 12008, 12011, in.any && idle);
     out.scopeMenuEnabled = in.seriesCode != SeriesKzb8 && run == 0;
     out.savedConfigMenuEnabled = in.any;
+    // Load and Import rewrite the configuration objects that a run or a
+    // download reads: like the panel and "READ KZB", idle only.
+    out.savedConfigLoadEnabled = in.any && idle;
 
     MeasureControlInputs measure = in.measure;
     measure.measureViewMode = out.measureViewMode;

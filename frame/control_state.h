@@ -74,6 +74,7 @@ struct ConnectionControlDecisions {
     std::vector<ControlDecision> enabled;  // toolbar buttons
     bool scopeMenuEnabled;       // "Sc&ope" 32785
     bool savedConfigMenuEnabled;
+    bool savedConfigLoadEnabled; // its "Load" and "Import..."
     bool scopeControlsEnabled;
     bool scopeSingleEnabled;     // 14501 "Single", off during continuous capture
     bool captureControlsEnabled;

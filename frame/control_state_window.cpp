@@ -120,7 +120,7 @@ ConnectionControlDecisions UpdateConnectionControls(HWND window, const Connectio
         EnableMenuItem(menu, kScopeCommand, MF_BYCOMMAND | (out.scopeMenuEnabled ? MF_ENABLED : MF_GRAYED));
         DrawMenuBar(window);
     }
-    BuildSavedConfigMenu(window, false, out.savedConfigMenuEnabled);
+    BuildSavedConfigMenu(window, false, out.savedConfigMenuEnabled, out.savedConfigLoadEnabled);
     if (HWND logo = FindControl(12007)) {
         EnableWindow(logo, TRUE);
         ShowWindow(logo, SW_SHOW);

@@ -38,6 +38,7 @@
 #include "views/measure_view.h"
 #include "views/results_list.h"
 #include "views/results_panels.h"
+#include "views/salvage_dialog.h"
 #include "views/scope_view.h"
 #include "views/trend_graph.h"
 #include "views/value_table.h"
@@ -132,6 +133,9 @@ constexpr const char* kCaptureStillEndingText =
 // Set while a close is under way: a second one (the close box pressed
 // again while the first waits) changes nothing.
 bool Closing = false;
+// Set once the Windows session has ended the program: a close that was
+// waiting for an answer meanwhile does nothing more when it resumes.
+bool SessionEnded = false;
 
 uint32_t StartAutoAppendTimer(HWND view, int32_t seconds)
 {
@@ -199,7 +203,7 @@ LRESULT OnCreate(HWND window)
     LoadIconImageList();
     BuildResultsFilePath();
     InitEquationFileReporting(window);
-    BuildSavedConfigMenu(window, true, false);
+    BuildSavedConfigMenu(window, true, false, false);
 
     PostMessageA(window, WM_COMMAND, kOfferReloadCommand, 0);
 
@@ -210,26 +214,28 @@ LRESULT OnCreate(HWND window)
     return 0;
 }
 
-// Whether the program may close now; the results are saved or declined on
-// the way. A run still going owns the links, the equations, the rows and
-// the selections: it ends its run on the instruments, and its thread ends,
-// before anything of it goes. Results that were to be saved and were not
-// keep the program open.
-bool ReadyToClose(HWND window, LPARAM lParam)
+// Ends the logging run, the harmonics download and the oscilloscope
+// capture, each within its bound. A run still going owns the links, the
+// equations, the rows and the selections: it ends its run on the
+// instruments, and its thread ends, before anything of it goes; a download
+// or capture worker still reading uses its link and the view's records.
+// Returns what has not ended yet (the text that says so), or null.
+const char* EndJobsBeforeClosing(HWND window)
 {
     HWND view = GetMeasureWindow();
-    if (view && !EndRunsBeforeClosing(view, kRunEndBoundMs)) {
-        ShowMessageBox(window, kRunStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    // A download or capture worker still reading uses its link and the
-    // view's records: nothing of theirs may go before it has ended.
-    if (!EndHarmonicsDownload(window, kHarmonicsStopWaitMs)) {
-        ShowMessageBox(window, kDownloadStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    if (!EndScopeCapture(kViewJobEndTimeoutMs, window)) {
-        ShowMessageBox(window, kCaptureStillEndingText, kProductName, MB_OK | MB_ICONWARNING);
+    if (view && !EndRunsBeforeClosing(view, kRunEndBoundMs)) return kRunStillEndingText;
+    if (!EndHarmonicsDownload(window, kHarmonicsStopWaitMs)) return kDownloadStillEndingText;
+    if (!EndScopeCapture(kViewJobEndTimeoutMs, window)) return kCaptureStillEndingText;
+    return nullptr;
+}
+
+// Whether the program may close now; the results are saved or declined on
+// the way. Results that were to be saved and were not keep the program
+// open.
+bool ReadyToClose(HWND window, LPARAM lParam)
+{
+    if (const char* stillEnding = EndJobsBeforeClosing(window)) {
+        ShowMessageBox(window, stillEnding, kProductName, MB_OK | MB_ICONWARNING);
         return false;
     }
     // lParam 1 comes after the salvage of an interrupted high-speed run,
@@ -238,18 +244,59 @@ bool ReadyToClose(HWND window, LPARAM lParam)
     return lParam != 0 || PromptSaveResults(window, true);
 }
 
+// The last step of every way out: the goodbye to the links still open, the
+// results file discarded unless kept for the reload offer of the next
+// start, the window destroyed.
+void CloseProgram(HWND window, bool keepResults)
+{
+    SendShutdownCommands();
+    if (!keepResults) DiscardResults();
+    FreeMemoryRows();
+    DestroyWindow(window);
+}
+
 LRESULT OnClose(HWND window, LPARAM lParam)
 {
     if (Closing) return 0;
     Closing = true;
-    if (!ReadyToClose(window, lParam)) {
+    const bool ready = ReadyToClose(window, lParam);
+    if (SessionEnded) return 0;
+    if (!ready) {
         Closing = false;
         return 0;
     }
-    SendShutdownCommands();
-    if (lParam == 0) DiscardResults();
-    FreeMemoryRows();
-    DestroyWindow(window);
+    CloseProgram(window, lParam != 0);
+    return 0;
+}
+
+// Windows asks whether the session (a log-off, restart or shut-down) may
+// end. Where it allows a question, the close's own path runs up to its end:
+// runs and downloads end, and unsaved results are offered for saving; a save
+// that does not happen keeps the session, as it keeps the program open. A
+// session that must end (ENDSESSION_CRITICAL) allows no question: the
+// results are then kept at WM_ENDSESSION.
+LRESULT OnQueryEndSession(HWND window, LPARAM lParam)
+{
+    if ((lParam & ENDSESSION_CRITICAL) || Closing) return TRUE;
+    Closing = true;
+    const bool ready = ReadyToClose(window, 0);
+    Closing = false;
+    return ready ? TRUE : FALSE;
+}
+
+// The session ends (ending set): the program will not get another message.
+// Runs and downloads end within their bounds, results still unsaved (the
+// rows held in memory written into the results file, as the out-of-memory
+// path does) are kept for the reload offer of the next start, and the links
+// still open get the closing goodbye. Any question still open is left.
+LRESULT OnEndSession(HWND window, WPARAM ending)
+{
+    if (!ending) return 0;
+    SessionEnded = Closing = true;
+    EndJobsBeforeClosing(window);  // nobody is left to read why one has not ended
+    const bool keep = ResultsUnsaved != 0;
+    if (keep) SalvageMemoryRows(window);
+    CloseProgram(window, keep);
     return 0;
 }
 
@@ -345,6 +392,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return HandleMainCommand(wParam, window, lParam);
     case WM_CLOSE:
         return OnClose(window, lParam);
+    case WM_QUERYENDSESSION:
+        return OnQueryEndSession(window, lParam);
+    case WM_ENDSESSION:
+        return OnEndSession(window, wParam);
     case WM_DESTROY:
         return OnDestroy();
     default:

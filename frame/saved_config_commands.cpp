@@ -25,6 +25,13 @@
 
 namespace {
 
+// The states the menu was last given (command 110 decides them): a rebuild
+// after a Save, Delete or Import keeps them.
+bool MenuEnabled = false;
+bool LoadEnabled = false;
+
+void RebuildSavedConfigMenu(HWND window) { BuildSavedConfigMenu(window, true, MenuEnabled, LoadEnabled); }
+
 // The SavedConfig of the current instrument: its codes and its object, or
 // for the dual-screen series the objects of both screen groups.
 SavedConfig CurrentInstrumentConfig()
@@ -71,7 +78,7 @@ void SaveSlot(HWND window, int n)
     SavedConfig saved = CurrentInstrumentConfig();
     CopyBounded(saved.name, name);
     if (!WriteConfigSlot(saved, n)) ShowMessageBox(window, "Unable to save config to that slot", "Error", MB_OK);
-    BuildSavedConfigMenu(window, true, true);
+    RebuildSavedConfigMenu(window);
 }
 
 void Import(HWND window)
@@ -91,7 +98,7 @@ void Import(HWND window)
             DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_IMPORT_CONFIG), window, ImportConfigDlgProc, 0));
     });
     switch (result.outcome) {
-    case ImportOutcome::Stored: BuildSavedConfigMenu(window, true, true); break;
+    case ImportOutcome::Stored: RebuildSavedConfigMenu(window); break;
     case ImportOutcome::Unreadable: ShowReadError(window, "Unable to import that file.", result.detail); break;
     case ImportOutcome::SlotUnwritable:
         ShowMessageBox(window, "Unable to save config to that slot", "Error", MB_OK);
@@ -118,8 +125,10 @@ HMENU NewSlotMenu(const char* verb, int firstId, const std::string (&names)[kCon
 
 }  // namespace
 
-void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable)
+void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable, bool loadEnable)
 {
+    MenuEnabled = enable;
+    LoadEnabled = loadEnable;
     MigrateLegacyIntoSlots(window, rebuild);
     HMENU bar = GetMenu(window);
     HMENU configure = bar ? GetSubMenu(bar, 0) : nullptr;
@@ -147,6 +156,9 @@ void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable)
         InsertMenuA(saved, 5, MF_BYPOSITION | MF_STRING, IDM_IMPORT_CONFIG, "Import...");
     }
     EnableMenuItem(configure, 1, MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
+    const UINT loadState = loadEnable ? MF_ENABLED : MF_GRAYED;
+    EnableMenuItem(saved, 0, MF_BYPOSITION | loadState);
+    EnableMenuItem(saved, IDM_IMPORT_CONFIG, MF_BYCOMMAND | loadState);
     DrawMenuBar(window);
 }
 
@@ -163,7 +175,7 @@ bool HandleSavedConfigCommand(WPARAM wParam, HWND window)
     }
     if (id >= IDM_DELETE_CONFIG_FIRST && id < IDM_DELETE_CONFIG_FIRST + kConfigSlotCount) {
         DeleteConfigSlot(id - IDM_DELETE_CONFIG_FIRST, window);
-        BuildSavedConfigMenu(window, true, true);
+        RebuildSavedConfigMenu(window);
         return true;
     }
     switch (id) {

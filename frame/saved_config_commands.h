@@ -9,5 +9,7 @@ bool HandleSavedConfigCommand(WPARAM wParam, HWND window);
 
 // Migrates the legacy stores into the slots first ("config.dat" only with
 // rebuild), then builds the "Saved Config" menu (item 1 of the first menu)
-// anew with the slots' names when rebuild is set, and enables or greys it.
-void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable);
+// anew with the slots' names when rebuild is set, and enables or greys it,
+// and within it "Load" and "Import..." by loadEnable. A rebuild after a
+// command of the menu keeps the states last given.
+void BuildSavedConfigMenu(HWND window, bool rebuild, bool enable, bool loadEnable);

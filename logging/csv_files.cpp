@@ -17,6 +17,7 @@
 #include "base/strings.h"
 #include "base/timeutil.h"
 #include "base/wait_cursor.h"
+#include "base/winutil.h"
 #include "link/link.h"
 #include "logging/csv_format.h"
 #include "logging/multilog.h"
@@ -42,7 +43,6 @@ constexpr const char* kCaption = "Pellucor";
 constexpr const char* kNoFileSelectedCaption = "No File selected";
 constexpr const char* kAppendQuestion =
     "The file %s exists already.\n\nSelect Yes to overwrite or No to append to this file";
-constexpr const char* kOverrideQuestion = "The file %s exists already.\n\nWould you like to Override this file?";
 constexpr const char* kImportNotPlacedText =
     "The CSV file\n%s\nwas read, but it could not take the place of the results file\n%s\n\n%s\n\nNothing was "
     "imported. The earlier results had already been cleared, after the offer to save them.";
@@ -337,7 +337,7 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
         return CsvExportOutcome::NoData;
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
-    if (!progress.overwriteConfirmed && !ConfirmCsvOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
+    if (!progress.overwriteConfirmed && !ConfirmFileOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
     ExportWriter writer(path);
     if (!writer.Open()) return CsvExportOutcome::Failed;
     if (progress.total) progress.total(static_cast<int64_t>(rowIndices.size()));
@@ -353,13 +353,6 @@ CsvExportOutcome ExportResultRowsToCsv(HWND owner, const char* path, const std::
         if (progress.step) progress.step();
     }
     return writer.Finish() ? CsvExportOutcome::Written : CsvExportOutcome::Failed;
-}
-
-bool ConfirmCsvOverwrite(HWND owner, const char* path)
-{
-    if (!FileExists(path)) return true;
-    const std::string question = StringPrintf(kOverrideQuestion, path);
-    return ShowMessageBox(owner, question.c_str(), kCaption, MB_OKCANCEL) != IDCANCEL;
 }
 
 std::vector<int64_t> ListedResultRows()
@@ -385,6 +378,9 @@ CsvExportOutcome ExportRowsToCsv(HWND owner, const char* path, int64_t count,
         return CsvExportOutcome::NoData;
     }
     if (!path || !path[0]) return CsvExportOutcome::NotWritten;
+    // Rows held in memory replace a file no more unasked than rows of the
+    // results file do.
+    if (!progress.overwriteConfirmed && !ConfirmFileOverwrite(owner, path)) return CsvExportOutcome::NotWritten;
     ExportWriter writer(path);
     if (!writer.Open()) return CsvExportOutcome::Failed;
     if (progress.total) progress.total(count);

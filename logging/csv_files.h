@@ -106,8 +106,6 @@ CsvExportOutcome SaveMemoryResultsAsCsv(HWND owner, ResultRow* const* rows, int6
                                         std::string* path = nullptr);
 // The file chosen in the save dialog, or empty when cancelled.
 std::string AskCsvSavePath(HWND owner);
-// Whether an export may write to path: asks before replacing a file.
-bool ConfirmCsvOverwrite(HWND owner, const char* path);
 
 // The row lines left in source, each written to target as a results-file
 // row: the value of each column to the item the heading gave it (columns,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,28 @@ void ConfirmRecord(MultilogRecord& record, int slot)
     WriteMultilogRecord(slot, record);
 }
 
+// Commits the shown instrument's list and accessory definitions into its
+// caller's record, marked for sending and stored; false when the
+// integrator check refuses them. The list is committed into a copy first:
+// a refused list never reaches the live record, so that Cancel after the
+// refusal leaves the record as it was (a half-made list without its resend
+// flag would have the next run file the old values under the new items).
+bool CommitShownInstrument(HWND dialog)
+{
+    DialogState& s = State();
+    const int shown = ShownSlot();
+    auto committed = std::make_unique<MultilogRecord>(s.caller[shown]);
+    CopyAccessoryDefinitions(s.working[shown], *committed);
+    s.model.Commit(*committed);
+    if (!IntegratorsMatch(*committed)) {
+        ShowIntegratorMismatch(dialog);
+        return false;
+    }
+    ConfirmRecord(*committed, shown);
+    s.caller[shown] = *committed;
+    return true;
+}
+
 void SwitchInstrument(HWND dialog, bool forward)
 {
     DialogState& s = State();
@@ -277,14 +300,7 @@ void SwitchInstrument(HWND dialog, bool forward)
     const int target = SwitchTarget(shown, forward, connected);
     if (target < 0) return;
 
-    MultilogRecord& left = s.caller[shown];
-    CopyAccessoryDefinitions(s.working[shown], left);
-    s.model.Commit(left);
-    if (!IntegratorsMatch(left)) {
-        ShowIntegratorMismatch(dialog);
-        return;
-    }
-    ConfirmRecord(left, shown);
+    if (!CommitShownInstrument(dialog)) return;
 
     SelectionSlotIndex = target;
     SelectionModel& m = s.model;
@@ -303,15 +319,9 @@ void SwitchInstrument(HWND dialog, bool forward)
 void Confirm(HWND dialog)
 {
     DialogState& s = State();
-    for (int k = 0; k < kMultilogSlotCount; ++k) CopyAccessoryDefinitions(s.working[k], s.caller[k]);
-    const int shown = ShownSlot();
-    MultilogRecord& record = s.caller[shown];
-    s.model.Commit(record);
-    if (!IntegratorsMatch(record)) {
-        ShowIntegratorMismatch(dialog);
-        return;
-    }
-    ConfirmRecord(record, shown);
+    if (!CommitShownInstrument(dialog)) return;
+    for (int k = 0; k < kMultilogSlotCount; ++k)
+        if (k != ShownSlot()) CopyAccessoryDefinitions(s.working[k], s.caller[k]);
     EndDialog(dialog, 1);
 }
 

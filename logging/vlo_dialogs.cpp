@@ -13,6 +13,7 @@
 #include "config/slot_connection.h"
 #include "link/connection.h"
 #include "link/slots.h"
+#include "logging/csv_format.h"
 #include "logging/multilog_rules.h"
 #include "logging/vlo_ids.h"
 
@@ -272,8 +273,12 @@ void InitOutputDialog(HWND dialog, const VloDialogBlock& block)
     SetDialogText(dialog, IDC_VLO_SOURCE, OutputRowTexts(source, block.conversion).function);
     if (current) {
         const VloOutputDef& output = record.outputs[current];
-        SetDialogText(dialog, IDC_VLO_SCALE, StringPrintf("%0.3f", output.scale));
-        SetDialogText(dialog, IDC_VLO_OFFSET, StringPrintf("%0.3f", output.zeroOffset));
+        // As many decimals as read back the same number (0.0025, not
+        // 0.003): OK reads the fields back, and a dialog opened only to
+        // rename the output must leave its scale and offset as exact as
+        // they were.
+        SetDialogText(dialog, IDC_VLO_SCALE, CsvScaleText(output.scale));
+        SetDialogText(dialog, IDC_VLO_OFFSET, CsvScaleText(output.zeroOffset));
         SetDialogText(dialog, IDC_VLO_NAME, output.name);
         CheckDlgButton(dialog, IDC_VLO_DISPLAY, output.display ? BST_CHECKED : BST_UNCHECKED);
     } else {

@@ -11,6 +11,7 @@
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/progress_dialog.h"
+#include "base/winutil.h"
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
@@ -86,8 +87,7 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
         ShowMessageBox(owner, kCsvNoDataText, kCsvNoDataCaption, MB_OK | MB_ICONINFORMATION);
         return CsvExportOutcome::NoData;
     }
-    if (path.empty() || (!memoryRows && !ConfirmCsvOverwrite(owner, path.c_str())))
-        return CsvExportOutcome::NotWritten;
+    if (path.empty() || !ConfirmFileOverwrite(owner, path.c_str())) return CsvExportOutcome::NotWritten;
     ExportJob export_;
     std::strcpy(export_.job.title, "Export to CSV");
     export_.job.worker = ExportWorker;

@@ -50,9 +50,11 @@ constexpr int kSweepComplete = 4;  // "dav?" bit: the sweep is in
 constexpr DWORD kSweepPollMs = 98;
 
 // Menu items grayed while passes download: "Open CSV File ...",
-// "Connection ...", "Scope", "Capture", "Measure". The KZB800 series has no
-// oscilloscope: its "Scope" stays grey.
-constexpr UINT kBusyMenuItems[] = {32791, 32775, 32785, 32787, 32784};
+// "Connection ...", "Scope", "Capture", "Measure", and "Settings ...",
+// whose CSV format and time-based layout would change the rows of the
+// harmonics CSV file under the heading already written. The KZB800 series
+// has no oscilloscope: its "Scope" stays grey.
+constexpr UINT kBusyMenuItems[] = {32791, 32775, 32785, 32787, 32784, 32793};
 constexpr UINT kScopeMenuItem = 32785;
 constexpr int kStartStopButton = 14706;
 constexpr int kLogCsvCheck = 14710;

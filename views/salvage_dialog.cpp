@@ -93,32 +93,35 @@ void Salvage(HWND dialog)
     // The rows the run sent before it ended are taken in (as late rows)
     // before the file is written.
     WaitHandlingMessages(RunThreadEnded, kRunEndBoundMs);
+    SalvageMemoryRows(dialog, [dialog](int64_t total, int64_t done) {
+        if (done == 0)
+            SendMessageA(dialog, WM_COMMAND, kSalvageTotalCommand, static_cast<LPARAM>(total));
+        else
+            SendMessageA(dialog, WM_COMMAND, kSalvageRowCommand, static_cast<LPARAM>(done));
+    });
+    EndDialog(dialog, -1);
+}
+}  // namespace
+
+void SalvageMemoryRows(HWND owner, const std::function<void(int64_t total, int64_t done)>& progress)
+{
+    if (!MemoryRows && LateRowCount == 0) return;
     // The reader (or a run before) may hold the file open; the salvage
     // replaces it.
     ReadResultRow(-1, nullptr);
     CloseRunResultsFile();
-    if (MemoryRows || LateRowCount > 0) {
-        const int64_t stored = MemoryRows ? std::min(ResultCount + 1, MemoryRowCapacity) : 0;
-        const std::initializer_list<SalvageRows> blocks = {{MemoryRows, stored}, {LateRows, LateRowCount}};
-        SalvageWrite written{0, kNotAResultsFileError};
-        if (MoveForeignResultsFileAside(dialog)) {
-            written = WriteSalvagedRows(ResultsFilePath, blocks, MultilogRecords, [dialog](int64_t total, int64_t done) {
-                if (done == 0)
-                    SendMessageA(dialog, WM_COMMAND, kSalvageTotalCommand, static_cast<LPARAM>(total));
-                else
-                    SendMessageA(dialog, WM_COMMAND, kSalvageRowCommand, static_cast<LPARAM>(done));
-            });
-        }
-        // Nothing is freed before the rows are kept somewhere, or the
-        // operator has said they need not be.
-        if (written.error != 0) OfferToSaveElsewhere(dialog, written.error, blocks);
-        FreeRows(blocks);
-        FreeMemoryRows();
-        LateRowCount = 0;
-    }
-    EndDialog(dialog, -1);
+    const int64_t stored = MemoryRows ? std::min(ResultCount + 1, MemoryRowCapacity) : 0;
+    const std::initializer_list<SalvageRows> blocks = {{MemoryRows, stored}, {LateRows, LateRowCount}};
+    SalvageWrite written{0, kNotAResultsFileError};
+    if (MoveForeignResultsFileAside(owner))
+        written = WriteSalvagedRows(ResultsFilePath, blocks, MultilogRecords, progress);
+    // Nothing is freed before the rows are kept somewhere, or the operator
+    // has said they need not be.
+    if (written.error != 0) OfferToSaveElsewhere(owner, written.error, blocks);
+    FreeRows(blocks);
+    FreeMemoryRows();
+    LateRowCount = 0;
 }
-}  // namespace
 
 SalvageWrite WriteSalvagedRows(const char* path, std::initializer_list<SalvageRows> blocks,
                                const MultilogRecord (&records)[kMultilogSlotCount],

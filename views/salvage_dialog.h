@@ -31,6 +31,16 @@ SalvageWrite WriteSalvagedRows(const char* path, std::initializer_list<SalvageRo
                                const MultilogRecord (&records)[kMultilogSlotCount],
                                const std::function<void(int64_t total, int64_t done)>& progress = {});
 
+// Writes the rows held in memory (MemoryRows, ResultCount + 1 of them) and
+// the late rows to ResultsFilePath as WriteSalvagedRows does, with the four
+// live selections (another program's file there is moved aside first).
+// When that fails, the operator is told which file and why, over owner, and
+// is offered to save the rows to a CSV file elsewhere. Then the rows are
+// freed. Does nothing when no row is held (the rows of other runs are in
+// the results file already). The run's thread must have ended. Serves the
+// salvage dialog and the end of the Windows session alike.
+void SalvageMemoryRows(HWND owner, const std::function<void(int64_t total, int64_t done)>& progress = {});
+
 // Once memory has run out, the high-speed rows still on their way (queued
 // before the run saw the stop, and taken in by the loops of the messages
 // that follow) are kept here for the salvage rather than dropped. Keeping

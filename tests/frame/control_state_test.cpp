@@ -217,6 +217,7 @@ TEST(ControlState, MainWindowFollowsConnectionSeriesAndRunState)
         EXPECT_EQ(out.colourDownloadEnabled, row.colour);
         EXPECT_EQ(out.panelLayoutMode, row.layout);
         EXPECT_EQ(out.savedConfigMenuEnabled, row.in.any);
+        EXPECT_EQ(out.savedConfigLoadEnabled, row.configEnabled) << "Load and Import follow the panel";
     }
 }
 }  // namespace

@@ -254,10 +254,13 @@ const MenuRow kMenuRows[] = {
      TakenByRunOrTest},
     {IDM_SETTINGS, "\"Settings ...\"", "a run started and its results were not cleared since",
      [](const Live& s) { return s.menus == MenusTaken::ByRun; }},
-    {IDM_LOAD_CONFIG_FIRST, "\"Saved Config\" > \"Load\"", "no instrument connected",
-     [](const Live& s) { return !Any(s); }},
-    {IDM_IMPORT_CONFIG, "\"Saved Config\" > \"Import...\"", "no instrument connected",
-     [](const Live& s) { return !Any(s); }},
+    // Load and Import rewrite the configuration objects a run reads.
+    {IDM_LOAD_CONFIG_FIRST, "\"Saved Config\" > \"Load\"",
+     "no instrument connected, or the run state is neither 0 nor 3",
+     [](const Live& s) { return !Any(s) || (s.run != 0 && s.run != 3); }},
+    {IDM_IMPORT_CONFIG, "\"Saved Config\" > \"Import...\"",
+     "no instrument connected, or the run state is neither 0 nor 3",
+     [](const Live& s) { return !Any(s) || (s.run != 0 && s.run != 3); }},
 };
 
 // ---------------------------------------------------------------------------

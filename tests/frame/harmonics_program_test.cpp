@@ -71,6 +71,9 @@ TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
     ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "STOP"; }, 20000));
     ASSERT_TRUE(WaitUntil([&] { return sim_->HarmonicsPasses() >= 3; }, 30000));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view, 14710))) << "the CSV controls wait for the end";
+    // The CSV format and layout of "Settings ..." wait for the end too: the
+    // file's rows must match its heading.
+    EXPECT_TRUE(MenuCommandState(program_.main, IDM_SETTINGS) & MF_GRAYED);
     program_.Settle();
     SaveWindowScreenshot(program_.main, TestExecutableFolder() + "harmonics_program_chart.bmp");
 
@@ -78,6 +81,7 @@ TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
     ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "START"; }, 60000));
     program_.Settle();
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(view, 14710)) != FALSE; }, 10000));
+    EXPECT_FALSE(MenuCommandState(program_.main, IDM_SETTINGS) & (MF_GRAYED | MF_DISABLED));
     EXPECT_TRUE(WaitUntil([&] { return !sim_->Commands().empty() && sim_->Commands().back() == "hold,off"; }, 10000));
 
     ASSERT_TRUE(PressAndWait(WhenUsable(GetDlgItem(view, 14702))));

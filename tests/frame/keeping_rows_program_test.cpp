@@ -11,12 +11,15 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/strings.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
@@ -105,6 +108,16 @@ protected:
         }
     }
 
+    // Enters high-speed mode and starts a run at the instruments' speed.
+    ::testing::AssertionResult StartHighSpeedRun()
+    {
+        ::testing::AssertionResult pressed = PressAnswering(kHighSpeedButton);
+        if (!pressed) return pressed;
+        if (Text(kHighSpeedButton) != "Exit Highspeed\r\nMode")
+            return ::testing::AssertionFailure() << "high-speed mode not entered";
+        return StartRun(nullptr, false);
+    }
+
     int ListColumns() const
     {
         DWORD_PTR header = 0, columns = 0;
@@ -144,17 +157,9 @@ TEST_F(KeepingRowsProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWith
 
 TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeldInMemory)
 {
-    ASSERT_TRUE(PressAnswering(kHighSpeedButton));
-    ASSERT_EQ(Text(kHighSpeedButton), "Exit Highspeed\r\nMode");
-    ASSERT_TRUE(StartRun(nullptr, false));
-    HWND list = Control(kResultsList);
-    auto listed = [&] {
-        DWORD_PTR lines = 0;
-        SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &lines);
-        return static_cast<size_t>(lines);
-    };
-    ASSERT_TRUE(WaitUntil([&] { return listed() >= 20; }, 60000));
-    const size_t received = listed();
+    ASSERT_TRUE(StartHighSpeedRun());
+    ASSERT_TRUE(WaitUntil([&] { return ListedRows() >= 20; }, 60000));
+    const size_t received = static_cast<size_t>(ListedRows());
     const std::string saved = folder_ + "memory.txt";
     ASSERT_TRUE(PressClose(program_.main));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES, 120000), kSaveQuestion);
@@ -174,6 +179,64 @@ TEST_F(KeepingRowsProgramTest, ClosingDuringAHighSpeedRunOffersToSaveTheRowsHeld
     FormatScientific(watts, first[1], 5);
     const size_t firstRow = text.find('\n', text.find('\n') + 1) + 1;
     EXPECT_NE(text.find(std::string(",") + va + "," + watts, firstRow), std::string::npos) << text.substr(0, 400);
+}
+
+// Windows ends the session at once (a forced log-off) during a high-speed
+// run: no question can be asked, so the run ends and the rows held in
+// memory are written into the results file, which the next start offers to
+// reload.
+TEST_F(KeepingRowsProgramTest, AForcedLogOffKeepsTheRowsHeldInMemoryForTheNextStart)
+{
+    ASSERT_TRUE(StartHighSpeedRun());
+    ASSERT_TRUE(WaitUntil([&] { return ListedRows() >= 20; }, 60000));
+    const size_t received = static_cast<size_t>(ListedRows());
+
+    const LPARAM forced = static_cast<LPARAM>(ENDSESSION_CRITICAL | ENDSESSION_LOGOFF);
+    DWORD_PTR allowed = 0, ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, forced, SMTO_NORMAL, 60000, &allowed));
+    EXPECT_EQ(allowed, static_cast<DWORD_PTR>(TRUE));
+    SendMessageTimeoutA(program_.main, WM_ENDSESSION, TRUE, forced, SMTO_NORMAL, 120000, &ignored);
+    EXPECT_TRUE(program_.Ended(60000));
+
+    EXPECT_EQ(ReadResultsHeader(results_).saved, 0) << "unsaved rows";
+    EXPECT_GE(ReadResultRows(results_).size(), received) << "every row received is in the results file";
+    const Lines commands = sims_[0]->Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "resolu,normal"), commands.end()) << "the run's stop";
+    RunningProgram next;
+    ASSERT_TRUE(next.Start(*folders_));
+    EXPECT_EQ(next.AnswerBox("Pellucor", IDNO),
+              "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
+    EXPECT_TRUE(next.Close());
+}
+
+// A restart that allows a question, after a manual log with a note: the
+// results are offered for saving before the session may end, and the note
+// reaches the file.
+TEST_F(KeepingRowsProgramTest, ARestartOffersToSaveAManualLogWithItsNotes)
+{
+    ASSERT_TRUE(TickControl(kManualLogRadio));
+    program_.Settle();
+    ASSERT_TRUE(StartRun("1", false));
+    ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 1; }, 60000));
+    ASSERT_TRUE(TypeInto(kNotesField, "before the restart"));
+    ASSERT_TRUE(PressToEnd(kAppendButton));
+
+    std::atomic<DWORD_PTR> allowed{2};
+    std::thread windows([&] {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 180000, &answer))
+            allowed = answer;
+    });
+    const std::string saved = folder_ + "restart.txt";
+    EXPECT_EQ(program_.AnswerBox("Pellucor", IDYES, 60000), kSaveQuestion);
+    program_.AnswerFileDialog(kSaveDialog, saved);
+    windows.join();
+    EXPECT_EQ(allowed.load(), static_cast<DWORD_PTR>(TRUE));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(program_.main, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 120000, &ignored);
+    EXPECT_TRUE(program_.Ended(60000));
+    EXPECT_NE(ReadFileBytes(saved).find("before the restart"), std::string::npos) << ReadFileBytes(saved);
+    EXPECT_FALSE(FileExists(results_.c_str())) << "saved results go as at a close";
 }
 
 // The run's thread is still waiting for replies that never come: closing

@@ -19,6 +19,7 @@
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
+#include "resources/resource_ids.h"
 #include "support/press.h"
 #include "support/program_bench.h"
 #include "support/test_env.h"
@@ -432,6 +433,11 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     StartRun();
     WaitUntil([&] { return listed() >= reloaded + 4; }, 60000);
     EXPECT_GE(listed(), reloaded + 4) << "the list fills while the run goes on";
+    // The run reads the configuration objects: "Saved Config" Load and
+    // Import, which rewrite them, wait for its end; Save does not.
+    EXPECT_TRUE(MenuCommandState(program_.main, IDM_LOAD_CONFIG_FIRST) & MF_GRAYED);
+    EXPECT_TRUE(MenuCommandState(program_.main, IDM_IMPORT_CONFIG) & MF_GRAYED);
+    EXPECT_FALSE(MenuCommandState(program_.main, IDM_SAVE_CONFIG_FIRST) & (MF_GRAYED | MF_DISABLED));
     shot("measure_view_table.bmp");
     ASSERT_TRUE(PressToEnd(14031));  // GRAPH
     WaitUntil([&] { return listed() >= reloaded + 8; }, 60000);

@@ -188,6 +188,30 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_STRNE(created, "");
 }
 
+// A second copy on the same data folder would share the settings and the
+// results file: it says the program is already running and ends without a
+// window of its own. A copy on a data folder of its own starts as usual.
+// (That it brings the first copy forward is not asserted: the programs of
+// other test executables share the desktop and may take the foreground.)
+TEST_F(ProgramTest, ASecondCopyOnTheSameDataFolderSaysSoAndBringsTheFirstForward)
+{
+    RunningProgram second;
+    ASSERT_TRUE(second.Launch(*folders_));
+    ASSERT_NE(second.Dialog("Pellucor", 60000), nullptr) << "no word from the second copy";
+    EXPECT_EQ(FindProcessWindow(second.ProcessId(), "QvTandrelWClass", nullptr), nullptr);
+    EXPECT_EQ(second.AnswerBox("Pellucor", IDOK), "Pellucor is already running.");
+    EXPECT_TRUE(second.Ended(30000));
+    DWORD exitCode = 1;
+    EXPECT_TRUE(second.ExitCode(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
+
+    ProgramFolders other(MakeTempFolder("program-other"));
+    RunningProgram beside;
+    EXPECT_TRUE(beside.Start(other)) << "a copy on its own data folder";
+    EXPECT_TRUE(beside.Close());
+    CloseAndExpectCleanExit();
+}
+
 // The menu bar, item by item, as a read gives it: each command (or "-" for
 // a separator) with the positions of the popups on the way to it.
 std::vector<std::string> MenuLayout(const MenuBar& read, HMENU menu, const std::string& path = "")

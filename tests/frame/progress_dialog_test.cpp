@@ -16,6 +16,8 @@
 #include "base/strings.h"
 #include "views/csv_export_job.h"
 #include "base/progress_dialog.h"
+#include "base/seams.h"
+#include "logging/csv_files.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "support/test_env.h"
@@ -471,6 +473,34 @@ TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, "There is no data to export");
     EXPECT_EQ(boxes.shown[1].caption, "Export to CSV error");
+}
+
+// Rows held in memory (high-speed mode) replace a file no more unasked than
+// rows of the results file: the export and the save offered before the
+// results go both ask, and Cancel keeps the file.
+TEST_F(CsvExportBehindDialog, RowsHeldInMemoryAskBeforeReplacingAFile)
+{
+    const std::string path = folder_ + "earlier.txt";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("earlier", file);
+    std::fclose(file);
+    ResultRow first = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 0, 0}, 7);
+    ResultRow second = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 1, 0}, 8);
+    ResultRow* memory[] = {&first, &second};
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool) {
+        CopyBounded(ofn.lpstrFile, ofn.nMaxFile, path.c_str());
+        return true;
+    });
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDCANCEL, IDCANCEL};
+    EXPECT_EQ(ExportCsvWithProgress(nullptr, path, {}, memory, 2), CsvExportOutcome::NotWritten);
+    EXPECT_EQ(SaveMemoryResultsAsCsv(nullptr, memory, 2), CsvExportOutcome::NotWritten);
+    SetFileDialogHook({});
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& box : boxes.shown)
+        EXPECT_EQ(box.text, "The file " + path + " exists already.\n\nWould you like to Override this file?");
+    EXPECT_EQ(ReadFileBytes(path), "earlier");
 }
 
 }  // namespace

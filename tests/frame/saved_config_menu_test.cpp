@@ -56,7 +56,7 @@ protected:
 
 TEST_F(SavedConfigMenu, ListsTheTenSlotsByNameAndFollowsChanges)
 {
-    BuildSavedConfigMenu(window_, true, false);
+    BuildSavedConfigMenu(window_, true, false, false);
     ASSERT_EQ(std::string(ConfigSlotBasePath), std::string(DataFolder) + "\\config3");
     kzb_cfg_68xx config;
     SavedConfig saved;
@@ -65,7 +65,7 @@ TEST_F(SavedConfigMenu, ListsTheTenSlotsByNameAndFollowsChanges)
     ASSERT_TRUE(WriteConfigSlot(saved, 3));
     EXPECT_EQ(ItemText(GetSubMenu(Saved(), 0), 3), "Load (empty)");  // not rebuilt yet
 
-    BuildSavedConfigMenu(window_, true, false);
+    BuildSavedConfigMenu(window_, true, false, false);
     EXPECT_EQ(ItemText(Configure(), 1), "Saved Config");
     EXPECT_TRUE(GetMenuState(Configure(), 1, MF_BYPOSITION) & MF_GRAYED);
     ASSERT_EQ(GetMenuItemCount(Saved()), 6);
@@ -90,18 +90,28 @@ TEST_F(SavedConfigMenu, ListsTheTenSlotsByNameAndFollowsChanges)
     EXPECT_EQ(GetMenuItemID(Configure(), 2), static_cast<UINT>(IDM_OPEN_CSV));
 
     // Without rebuild only the enabled state changes.
-    BuildSavedConfigMenu(window_, false, true);
+    BuildSavedConfigMenu(window_, false, true, true);
     EXPECT_FALSE(GetMenuState(Configure(), 1, MF_BYPOSITION) & MF_GRAYED);
     EXPECT_EQ(GetMenuItemCount(Configure()), 6);
+
+    // While a run reads the configuration objects, Load and Import, which
+    // rewrite them, are greyed; the rest of the menu is not.
+    BuildSavedConfigMenu(window_, false, true, false);
+    auto greyed = [this](int position) { return (GetMenuState(Saved(), position, MF_BYPOSITION) & MF_GRAYED) != 0; };
+    EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3), greyed(4), greyed(5)}),
+              (std::vector<bool>{true, false, false, false, false, true}));
+    BuildSavedConfigMenu(window_, true, true, false);  // rebuilt with the slots' names
+    EXPECT_TRUE(greyed(0));
+    EXPECT_TRUE(greyed(5));
 }
 
 // A slot file with a name and a damaged stream is shown as damaged, not as
 // a free slot.
 TEST_F(SavedConfigMenu, ADamagedSlotShowsAsDamaged)
 {
-    BuildSavedConfigMenu(window_, true, false);
+    BuildSavedConfigMenu(window_, true, false, false);
     std::ofstream(ConfigSlotPath(4), std::ios::binary) << "Rig 4\r\n1\r\n5\r\n";
-    BuildSavedConfigMenu(window_, true, false);
+    BuildSavedConfigMenu(window_, true, false, false);
     EXPECT_EQ(ItemText(GetSubMenu(Saved(), 0), 4), "Load (Rig 4 - damaged)");
     EXPECT_EQ(ItemText(GetSubMenu(Saved(), 2), 4), "Delete (Rig 4 - damaged)");
     EXPECT_EQ(ItemText(GetSubMenu(Saved(), 0), 5), "Load (empty)");
@@ -125,7 +135,7 @@ TEST_F(SavedConfigMenu, TheLegacyUpgradeRunsOnceWhileItsDialogsRefreshTheMenu)
         if (depth > 3) return;
         ++depth;
         ++refreshes;
-        BuildSavedConfigMenu(window_, false, true);
+        BuildSavedConfigMenu(window_, false, true, true);
         --depth;
     };
     std::vector<std::string> asked;
@@ -144,7 +154,7 @@ TEST_F(SavedConfigMenu, TheLegacyUpgradeRunsOnceWhileItsDialogsRefreshTheMenu)
     });
 
     writeStore({"Old A", "Old B"});
-    BuildSavedConfigMenu(window_, false, true);
+    BuildSavedConfigMenu(window_, false, true, true);
     EXPECT_EQ(asked, (std::vector<std::string>{"Old A", "Old B"}));
     EXPECT_EQ(ConfigSlotName(0), "Old A");
     EXPECT_EQ(ConfigSlotName(1), "Old B");
@@ -161,7 +171,7 @@ TEST_F(SavedConfigMenu, TheLegacyUpgradeRunsOnceWhileItsDialogsRefreshTheMenu)
     }
     asked.clear();
     writeStore({"Old C"});
-    BuildSavedConfigMenu(window_, false, true);
+    BuildSavedConfigMenu(window_, false, true, true);
     EXPECT_EQ(asked, std::vector<std::string>{"Old C"});
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(ConfigSlotName(0), "Old C");

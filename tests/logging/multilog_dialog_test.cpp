@@ -664,26 +664,42 @@ TEST_F(SelectionDialog, RemoveAndTheSixtyValueLimitInTheWindow)
     EXPECT_EQ(boxes.shown[0].text, "A maximum of 60 values can be selected");
 }
 
-TEST_F(SelectionDialog, IntegratorMismatchKeepsTheDialogOpen)
+// A refused OK or switch keeps the dialog open and the record as it was:
+// Cancel after the refusal discards the half-made list, which would
+// otherwise reach the next run without its resend flag.
+TEST_F(SelectionDialog, IntegratorMismatchKeepsTheDialogOpenAndCancelDiscards)
 {
     Connect(0, SeriesKzb68);
+    Connect(2, SeriesKzb68);
+    records[0].itemCount = 1;
+    records[0].items[0] = {kRmsVoltage, PhasePh1};
+    records[0].functionIndex[0] = 14;
+    const MultilogRecord before = records[0];
     MessageBoxRecorder boxes;
     bool openAfterOk = false;
+    std::string titleAfterSwitch;
     const INT_PTR result = Run([&](HWND dialog) {
         TickThd(dialog, PhasePh1, IDC_THD_SERIES);
         Tick(dialog, kIntegratedWatts, PhasePh2);  // ticks Watts PH2 with it
         EXPECT_TRUE(Ticked(dialog, kWatts, PhasePh2));
-        SelectRow(dialog, IDC_ML_SELECTED_LIST, 1);
+        SelectRow(dialog, IDC_ML_SELECTED_LIST, 2);
         Press(dialog, IDC_ML_REMOVE);  // the source goes, the integrated value stays
         Press(dialog, IDOK);
         openAfterOk = IsWindowVisible(dialog);
+        Press(dialog, IDC_ML_NEXT);
+        titleAfterSwitch = WindowText(dialog);
         Press(dialog, IDCANCEL);
     });
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(openAfterOk);
-    ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back().text, "Integrator functions do not match");
-    EXPECT_EQ(boxes.shown.back().type, static_cast<unsigned>(MB_OK));
+    EXPECT_EQ(titleAfterSwitch, "KZB1 Multi Log Selection");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& box : boxes.shown) {
+        EXPECT_EQ(box.text, "Integrator functions do not match");
+        EXPECT_EQ(box.type, static_cast<unsigned>(MB_OK));
+    }
+    EXPECT_EQ(std::memcmp(&records[0], &before, sizeof before), 0)
+        << "items " << records[0].itemCount << ", resend " << records[0].resend;
     EXPECT_EQ(StoreRecord(0)->itemCount, 0);
 }
 
@@ -845,6 +861,42 @@ TEST_F(SelectionDialog, AccessoryDialogsDefineWhatTheNextRunSends)
     EXPECT_EQ(maps[0].position, 1);
     EXPECT_DOUBLE_EQ(maps[0].offset, 2.5);
     EXPECT_DOUBLE_EQ(maps[0].scale, 2.0);
+}
+
+// The output dialog shows an existing output's scale and offset and reads
+// them back on OK: opened only to rename the output, it leaves them exact.
+TEST_F(SelectionDialog, OutputDialogOpenedToRenameKeepsScaleAndOffsetExact)
+{
+    Connect(0, SeriesKzb68);
+    auto record = std::make_unique<MultilogRecord>();
+    std::memset(record.get(), 0, sizeof *record);
+    VloOutputDef& output = record->outputs[2];
+    CopyBounded(output.name, "Drive");
+    output.sourceCode = kWatts;
+    output.sourcePhase = PhasePh1;
+    output.number = 2;
+    output.scale = 0.0025;
+    output.zeroOffset = 0.0125;
+    record->vloOutputDefCount = 1;
+    VloDialogBlock block{nullptr, record.get(), 0, kWatts, PhasePh1, 0};
+    std::string scaleShown, offsetShown;
+    std::thread driver([&] {
+        HWND dialog = FindDialog("VLO Output");
+        ASSERT_NE(dialog, nullptr);
+        scaleShown = WindowText(GetDlgItem(dialog, IDC_VLO_SCALE));
+        offsetShown = WindowText(GetDlgItem(dialog, IDC_VLO_OFFSET));
+        SetDlgItemTextA(dialog, IDC_VLO_NAME, "Pump");
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_VLO_OUTPUT), nullptr,
+                                           VloOutputDlgProc, reinterpret_cast<LPARAM>(&block));
+    driver.join();
+    EXPECT_EQ(result, -kVloOutputCodeBase - 2);
+    EXPECT_EQ(scaleShown, "0.0025");
+    EXPECT_EQ(offsetShown, "0.0125");
+    EXPECT_STREQ(output.name, "Pump");
+    EXPECT_EQ(output.scale, 0.0025);
+    EXPECT_EQ(output.zeroOffset, 0.0125);
 }
 
 // The panels draw the first column's labels; each keeps its data block at

@@ -91,6 +91,34 @@ TEST_F(AutomationTest, ServerThatCannotCreateTheApplication)
     EXPECT_NE(std::find(record.begin(), record.end(), "CREATE Excel | FAILED"), record.end());
 }
 
+// The result of a call is initialised whatever happens, a failed name
+// lookup included, so that callers may read and clear it; the start says
+// which way it failed and hands out what it had.
+TEST_F(AutomationTest, ARefusedNameLeavesAnEmptyResult)
+{
+    OfficeStandIn standIn;
+    standIn.Fail("", "Add");
+    IDispatch *application, *workbooks, *workbook;
+    HRESULT refused = S_OK;
+    EXPECT_EQ(StartExcel(&application, &workbooks, &workbook, nullptr, &refused), -3);
+    EXPECT_EQ(refused, DISP_E_UNKNOWNNAME);
+    ASSERT_NE(workbooks, nullptr);
+    EXPECT_EQ(workbook, nullptr);
+    for (IDispatch* object : {workbooks, static_cast<IDispatch*>(nullptr)}) {
+        VARIANT result;
+        V_VT(&result) = VT_DISPATCH;
+        V_DISPATCH(&result) = reinterpret_cast<IDispatch*>(16);  // what a stack may hold
+        InvokeDispatch(kDispatchGet, &result, object, L"Add");
+        EXPECT_EQ(V_VT(&result), VT_EMPTY);
+    }
+    ReleaseDispatch(workbooks);
+    ReleaseDispatch(application);
+    CoUninitialize();
+    auto record = standIn.WaitForRecord();
+    EXPECT_NE(std::find(record.begin(), record.end(), "NAME Excel.Workbooks | Add | UNKNOWN"), record.end());
+    EXPECT_EQ(OfficeStandIn::Unreleased(record), Lines{});
+}
+
 // Cells, formats and the one-array value assignment, each object released.
 TEST_F(AutomationTest, ExcelCallsAndValues)
 {

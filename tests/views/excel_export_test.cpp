@@ -5,11 +5,13 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "base/numbers.h"
 #include "base/settings.h"
+#include "base/strings.h"
 #include "logging/multilog.h"
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
@@ -26,6 +28,18 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+using TextTable = std::vector<Lines>;
+
+// How each cell of a table reads.
+TextTable Texts(const ExcelTable& table)
+{
+    TextTable texts;
+    for (const auto& row : table) {
+        texts.emplace_back();
+        for (const ExcelCell& cell : row) texts.back().push_back(cell.text);
+    }
+    return texts;
+}
 
 ResultRow MakeRow(int hour, int minute, int second, int ms, std::initializer_list<double> values)
 {
@@ -53,7 +67,7 @@ ResultsTableInput TwoRowInput(std::vector<ResultRow> rows)
 TEST(ResultsTable, StandardNumbersTimesDatesAndNotes)
 {
     ResultsTableInput in = TwoRowInput({MakeRow(12, 3, 4, 5, {0.5, 2.0}), MakeRow(23, 59, 59, 999, {-1234.125, 0})});
-    EXPECT_EQ(BuildResultsTable(in),
+    EXPECT_EQ(Texts(BuildResultsTable(in)),
               (TextTable{{"Time           ", "Voltage PH1 KZB1", "Current PH1 KZB1"},
                          {" 12:03:04.005", "0.5", "2"},
                          {" 23:59:59.999", "-1234.125", "0"}}));
@@ -62,7 +76,7 @@ TEST(ResultsTable, StandardNumbersTimesDatesAndNotes)
     in.notesColumn = true;
     in.decimalComma = true;
     in.note = [](int position) { return position == 0 ? std::string(200, 'n') : std::string("second"); };
-    TextTable table = BuildResultsTable(in);
+    TextTable table = Texts(BuildResultsTable(in));
     EXPECT_EQ(table[0], (Lines{"Time           ", "Date           ", "Voltage PH1 KZB1", "Current PH1 KZB1",
                                "Notes          "}));
     EXPECT_EQ(table[1], (Lines{" 12:03:04,005", " 2026/12/17", "0,5", "2", std::string(127, 'n')}));
@@ -75,11 +89,11 @@ TEST(ResultsTable, StylesAndTheRunClock)
     char engineering[128], scientific[128];
     in.style = 1;
     FormatEngineering(1500, engineering, sizeof(engineering));
-    EXPECT_EQ(BuildResultsTable(in)[1][1], engineering);
+    EXPECT_EQ(BuildResultsTable(in)[1][1].text, engineering);
     EXPECT_EQ(std::string(engineering), "1.5000 k");
     in.style = 2;
     FormatScientific(scientific, 0.000123, 5);
-    EXPECT_EQ(BuildResultsTable(in)[1][2], scientific);
+    EXPECT_EQ(BuildResultsTable(in)[1][2].text, scientific);
 
     // The run started at 23:59:59.500 local time; the row came 1.2 s later.
     SYSTEMTIME start{2026, 12, 4, 17, 23, 59, 59, 500};
@@ -92,12 +106,45 @@ TEST(ResultsTable, StylesAndTheRunClock)
         return true;
     };
     in.style = 0;
-    EXPECT_EQ(BuildResultsTable(in)[1][0], " 09:09:09.009");  // file rows keep their own time
+    EXPECT_EQ(BuildResultsTable(in)[1][0].text, " 09:09:09.009");  // file rows keep their own time
     in.runClock = true;
-    EXPECT_EQ(BuildResultsTable(in)[1][0], " 00:00:00.700");
+    EXPECT_EQ(BuildResultsTable(in)[1][0].text, " 00:00:00.700");
     in.runClock = false;
     in.style = 3;  // memory rows always count from the run's start
-    EXPECT_EQ(BuildResultsTable(in)[1][0], " 00:00:00.700");
+    EXPECT_EQ(BuildResultsTable(in)[1][0].text, " 00:00:00.700");
+}
+
+// Values are numbers, exact whatever their text shows, in the Standard and
+// Scientific styles; Engineering values, values that are not finite,
+// times and headings are texts.
+TEST(ResultsTable, ValuesAreNumbersAndEverythingElseTexts)
+{
+    ResultsTableInput in = TwoRowInput({MakeRow(1, 2, 3, 4, {1e-12, std::numeric_limits<double>::infinity()})});
+    in.decimalComma = true;
+    for (int style : {0, 2, 5}) {
+        in.style = style;
+        ExcelTable table = BuildResultsTable(in);
+        EXPECT_FALSE(table[0][1].isNumber);
+        EXPECT_FALSE(table[1][0].isNumber) << "the time";
+        ASSERT_TRUE(table[1][1].isNumber) << style;
+        EXPECT_EQ(table[1][1].number, 1e-12);
+        EXPECT_FALSE(table[1][2].isNumber) << "no number Excel could hold";
+    }
+    in.style = 0;
+    EXPECT_EQ(BuildResultsTable(in)[1][1].text, "0");
+    in.style = 1;
+    EXPECT_FALSE(BuildResultsTable(in)[1][1].isNumber) << "Engineering keeps its SI prefix";
+}
+
+// A text is never taken for a formula.
+TEST(ResultsTable, TextsThatExcelWouldTakeForAFormulaAreMarkedAsTexts)
+{
+    struct {
+        const char* text;
+        const char* cell;
+    } const cases[] = {{"=A1*2", "'=A1*2"}, {"+5 V", "'+5 V"}, {"-950.00 m", "'-950.00 m"}, {"@home", "'@home"},
+                       {"Watts PH1 KZB1", "Watts PH1 KZB1"}, {" 12:03:04.005", " 12:03:04.005"}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(ExcelCellText(c.text), c.cell) << c.text;
 }
 
 TEST(ResultsTable, ARowThatCannotBeReadEndsTheFilling)
@@ -107,7 +154,7 @@ TEST(ResultsTable, ARowThatCannotBeReadEndsTheFilling)
         row = MakeRow(1, 0, 0, 0, {1});
         return position != 1;
     };
-    TextTable table = BuildResultsTable(in);
+    TextTable table = Texts(BuildResultsTable(in));
     ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(table[1][1], "1");
     EXPECT_EQ(table[2], (Lines{"", "", ""}));
@@ -155,7 +202,7 @@ TEST(HarmonicsTable, ValuesPeakModeAndDecimalCommas)
     in.rowCount = 2;
     in.headings = HarmonicListHeadings(HarmonicsComputation::DifferenceThd);
     in.distortion = true;
-    TextTable table = BuildHarmonicsTable(in);
+    TextTable table = Texts(BuildHarmonicsTable(in));
     ASSERT_EQ(table.size(), 3u);
     ASSERT_EQ(table[0].size(), 2u + 7 * 3);
     EXPECT_EQ(Lines(table[0].begin(), table[0].begin() + 5), (Lines{"Harmonic", "Frequency", "PH1 V", "PH1 V %", "THD 1 V %"}));
@@ -166,7 +213,7 @@ TEST(HarmonicsTable, ValuesPeakModeAndDecimalCommas)
 
     in.peakMode = true;
     in.decimalComma = true;
-    table = BuildHarmonicsTable(in);
+    table = Texts(BuildHarmonicsTable(in));
     EXPECT_EQ(Lines(table[1].begin(), table[1].begin() + 5), (Lines{"1", "50", "-2,5", "101", "4,5"}));
     EXPECT_EQ(Lines(table[2].begin(), table[2].begin() + 5), (Lines{"2", "100", "0,75", "13", "-"}));
 }
@@ -199,8 +246,7 @@ TEST(HarmonicsExport, CurrentInstrumentsPassToExcel)
                                 "BSTR:\"PH1 V %\",BSTR:\"HVF 1 V %\","),
                   std::string::npos)
             << calls[4];
-        EXPECT_NE(calls[4].find("[BSTR:\"1\",BSTR:\"50.00000\",BSTR:\"1.50000\",BSTR:\"100.00000\",BSTR:\"3.25000\","),
-                  std::string::npos)
+        EXPECT_NE(calls[4].find("[R8:1,R8:50,R8:1.5,R8:100,R8:3.25,"), std::string::npos)
             << calls[4];
         EXPECT_EQ(calls.back(), "Excel | Visible | PUT | I4:1");
         EXPECT_EQ(calls[calls.size() - 2], "Excel.Workbooks.Add.ActiveSheet.Range(A1:W1).Cells.EntireColumn | AutoFit | METHOD | ");
@@ -295,8 +341,8 @@ TEST_F(ResultsExportTest, WholeTableInOneAssignmentThenTheHeadingFormats)
                      sheet + ".Range(A1:E3) | Value | PUT | ARRAY(VARIANT 3x5 from 1,1)["
                              "[BSTR:\"Time           \",BSTR:\"VLO Input3\",BSTR:\"VLO Output2\","
                              "BSTR:\"VLO Input1\",BSTR:\"Notes          \"],"
-                             "[BSTR:\" 10:00:01.250\",BSTR:\"1.5\",BSTR:\"2\",BSTR:\"3000\",BSTR:\"newest\"],"
-                             "[BSTR:\" 10:00:00.250\",BSTR:\"0.5\",BSTR:\"2\",BSTR:\"1500\",BSTR:\"first\"]]",
+                             "[BSTR:\" 10:00:01.250\",R8:1.5,R8:2,R8:3000,BSTR:\"newest\"],"
+                             "[BSTR:\" 10:00:00.250\",R8:0.5,R8:2,R8:1500,BSTR:\"first\"]]",
                      sheet + " | Range | GET | BSTR:\"A1:E1\"", head + " | Font | GET | ", head + ".Font | Bold | PUT | BOOL:-1",
                      head + " | Font | GET | ", head + ".Font | Size | PUT | INT:12", head + " | Borders | GET | ",
                      head + ".Borders | Weight | PUT | I4:2", head + " | Interior | GET | ",
@@ -353,6 +399,78 @@ TEST_F(ResultsExportTest, FailuresAreReported)
         EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
         if (*c.fail) standIn.WaitForRecord();
     }
+}
+
+// What Excel receives: numbers as numbers, and texts, a negative
+// Engineering value and a note that begins like a formula among them, as
+// texts.
+TEST_F(ResultsExportTest, NumbersAsNumbersAndTextsAsTexts)
+{
+    ResultRow a = Row(7);
+    a.values[0][0] = -0.95;
+    a.values[0][1] = -2;
+    ResultRow* rows[] = {&a, &a};
+    StoreRowNote(0, "=1+2");
+    for (int style : {3, 4}) {
+        OfficeStandIn standIn;
+        ExportResultsToExcel(list_, list_, style, rows);
+        Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());
+        ASSERT_GE(calls.size(), 5u);
+        const std::string values = style == 3 ? "R8:-0.94999999999999996,R8:-2,R8:12000,"
+                                              : "BSTR:\"'-950.00 m\",BSTR:\"'-2.0000 \",BSTR:\"12.000 k\",";
+        EXPECT_NE(calls[4].find("[BSTR:\" 00:00:00.000\"," + values + "BSTR:\"'=1+2\"]"), std::string::npos)
+            << calls[4];
+    }
+}
+
+// A call Excel refuses is told once, with what reached the workbook and
+// what did not; no object is left behind.
+TEST_F(ResultsExportTest, RefusedCallsAreReportedWithWhatWasAndWasNotExported)
+{
+    const std::string table = "the table of 3 rows and 5 columns";
+    struct {
+        const char* fail;
+        const char* unknown;
+        std::string text;
+    } const cases[] = {
+        {"Value", "", "(error 0x80004005).\n\nExported: nothing.\nNot exported: " + table + "."},
+        {"Add", "", "(error 0x80004005).\n\nExported: nothing.\nNot exported: " + table + "."},
+        {"", "ActiveSheet", "(error 0x80020006).\n\nExported: nothing.\nNot exported: " + table + "."},
+        {"", "AutoFit", "(error 0x80020006).\n\nExported: " + table + ".\nNot exported: the column widths."},
+        {"Bold;NumberFormat;Visible", "",
+         "(error 0x80004005).\n\nExported: " + table +
+             ".\nNot exported: the headings' format, the values' number format, showing the workbook."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fail) + c.unknown);
+        OfficeStandIn standIn;
+        standIn.Fail(c.fail, c.unknown);
+        MessageBoxRecorder boxes;
+        ExportResultsToExcel(list_, list_, 0, nullptr);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Excel refused a call of the export " + c.text);
+        EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
+        const Lines record = standIn.WaitForRecord();
+        EXPECT_EQ(OfficeStandIn::Unreleased(record), Lines{});
+    }
+}
+
+// A worksheet holds 1,048,576 rows: a taller table is refused before Excel
+// is started, rather than leaving an empty sheet without a word.
+TEST_F(ResultsExportTest, ATableTallerThanAWorksheetIsRefusedBeforeExcelStarts)
+{
+    ClearResultListRows(list_);
+    for (int64_t n = 0; n < kWorksheetRows; ++n) AppendResultListRow(list_, n % 2, false);
+    FlushResultList(list_);
+    OfficeStandIn standIn;
+    MessageBoxRecorder boxes;
+    ExportResultsToExcel(list_, list_, 0, nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The table has 1048577 rows with its headings, more than an Excel worksheet holds (1048576).\n\n"
+              "Nothing was exported to Excel. The results can be exported to a .CSV file instead.");
+    EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
+    EXPECT_FALSE(FileExists(standIn.RecordPath().c_str())) << "Excel was started";
 }
 
 TEST_F(ResultsExportTest, MemoryRowsInsteadOfTheFile)

@@ -35,6 +35,7 @@ OfficeStandIn::OfficeStandIn(bool registered)
     RemoveRegistration();
     SetDefault(HKEY_CURRENT_USER, kControlKey, record_.c_str(), "Record");
     SetDefault(HKEY_CURRENT_USER, kControlKey, "", "Fail");
+    SetDefault(HKEY_CURRENT_USER, kControlKey, "", "Unknown");
     if (!registered) return;
     std::string server = TestExecutableFolder() + "officestandin.exe";
     SetDefault(HKEY_CLASSES_ROOT, "Excel.Application\\CLSID", kExcelClsid);
@@ -50,7 +51,11 @@ OfficeStandIn::~OfficeStandIn()
     RegDeleteTreeA(HKEY_CURRENT_USER, kControlKey);
 }
 
-void OfficeStandIn::Fail(const std::string& members) { SetDefault(HKEY_CURRENT_USER, kControlKey, members.c_str(), "Fail"); }
+void OfficeStandIn::Fail(const std::string& members, const std::string& unknownNames)
+{
+    SetDefault(HKEY_CURRENT_USER, kControlKey, members.c_str(), "Fail");
+    SetDefault(HKEY_CURRENT_USER, kControlKey, unknownNames.c_str(), "Unknown");
+}
 
 std::vector<std::string> OfficeStandIn::WaitForRecord()
 {

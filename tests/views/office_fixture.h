@@ -20,8 +20,9 @@ public:
     OfficeStandIn(const OfficeStandIn&) = delete;
     OfficeStandIn& operator=(const OfficeStandIn&) = delete;
 
-    // Member names (and "CreateInstance") separated by ';' that fail.
-    void Fail(const std::string& members);
+    // Member names (and "CreateInstance") separated by ';' that fail, and
+    // those whose name lookup fails (DISP_E_UNKNOWNNAME).
+    void Fail(const std::string& members, const std::string& unknownNames = "");
 
     // Waits (at most 20 s) until the stand-in process has ended, and returns
     // every line it recorded. An export that leaks an object never lets it

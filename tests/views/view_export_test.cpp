@@ -152,6 +152,29 @@ TEST_F(ViewExportTest, SaveToBitmapWritesTheNamedFile)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A file of the chosen name is replaced only when the operator says so.
+TEST_F(ViewExportTest, SaveToBitmapAsksBeforeReplacingAFile)
+{
+    const std::string path = folder_ + "earlier.bmp";
+    std::ofstream(path, std::ios::binary) << "keep";
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool) {
+        lstrcpynA(ofn.lpstrFile, path.c_str(), ofn.nMaxFile);
+        return true;
+    });
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDCANCEL, IDOK};
+    Export(kSaveBitmapCommand);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The file " + path + " exists already.\n\nWould you like to Override this file?");
+    EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OKCANCEL));
+    EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(draws_, 0);
+
+    Export(kSaveBitmapCommand);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    ExpectViewBmp(path);
+}
+
 TEST_F(ViewExportTest, CancelledSaveDialogPicturesNothing)
 {
     SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });
@@ -244,6 +267,38 @@ TEST_F(ViewExportTest, WordThatCannotBeStartedIsReported)
         EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(boxes.shown[0].owner, view_);
         if (c.registered) standIn.WaitForRecord();
+    }
+}
+
+// A call Word refuses, also a name it does not know, is told with where the
+// picture is; no object is left behind.
+TEST_F(ViewExportTest, WordRefusalsAreReportedAndThePictureStaysOnDisk)
+{
+    TempFolderOverride temp(folder_);
+    const std::string picture = folder_ + "screencap.bmp";
+    struct {
+        const char* fail;
+        const char* unknown;
+        const char* text;
+    } const cases[] = {
+        {"Add", "", "Word could not open a new document (error 0x80004005)."},
+        {"", "Add", "Word could not open a new document (error 0x80020006)."},
+        {"Documents", "", "Word could not open a new document (error 0x80004005)."},
+        {"AddPicture", "", "Word could not take the picture (error 0x80004005)."},
+        {"", "InlineShapes", "Word could not take the picture (error 0x80020006)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fail) + c.unknown);
+        OfficeStandIn standIn;
+        standIn.Fail(c.fail, c.unknown);
+        MessageBoxRecorder boxes;
+        Export(kExportToWordCommand);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  std::string(c.text) + "\n\nThe picture was not put into Word; it is saved as " + picture + ".");
+        EXPECT_EQ(boxes.shown[0].caption, "Word Export Error");
+        ExpectViewBmp(picture);
+        EXPECT_EQ(OfficeStandIn::Unreleased(standIn.WaitForRecord()), Lines{});
     }
 }
 

@@ -96,11 +96,11 @@ std::string RowsAndBytes(double seconds, int64_t rows)
 }
 
 // Every data row of the table was filled (its last value cell has a text).
-bool TableComplete(const TextTable& table, int64_t rows)
+bool TableComplete(const ExcelTable& table, int64_t rows)
 {
     if (table.size() != static_cast<size_t>(rows) + 1) return false;
     for (size_t r = 1; r < table.size(); ++r)
-        if (table[r].empty() || table[r].back().empty()) return false;
+        if (table[r].empty() || table[r].back().text.empty()) return false;
     return true;
 }
 
@@ -192,7 +192,7 @@ void ReloadSection(int64_t rows)
     });
     add("Excel export's table of every row", [&] {
         listEveryRow();
-        const TextTable table = BuildResultsTable(ListedResultsTableInput(static_cast<int>(rows), 0, nullptr));
+        const ExcelTable table = BuildResultsTable(ListedResultsTableInput(static_cast<int>(rows), 0, nullptr));
         return TableComplete(table, rows);
     });
     add("  the same rows from memory: the texts alone", [&] {

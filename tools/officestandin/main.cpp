@@ -7,6 +7,7 @@
 //   START
 //   CALL <object path> | <member> | GET|PUT|METHOD | names <lcid> | lcid <lcid> | named <ids> | <args>
 //   CALL ... | FAILED                      (a call the fixture asked to fail)
+//   NAME <object path> | <member> | UNKNOWN  (a name lookup the fixture asked to fail)
 //   NEW <object path>                      (an object handed out as a result)
 //   RELEASED <object path>                 (the object's last reference went)
 //   END live <objects still referenced>
@@ -23,7 +24,9 @@
 // HKCU\Software\Pellucor Tests\Office Stand-in, read at each call:
 //   Record  the file the record is appended to (no record without it);
 //   Fail    member names separated by ';' whose calls fail with E_FAIL, and
-//           "CreateInstance" to refuse the creation of the application.
+//           "CreateInstance" to refuse the creation of the application;
+//   Unknown member names separated by ';' whose name lookup fails with
+//           DISP_E_UNKNOWNNAME (the call is then never made).
 // The process ends when the last object it handed out is released.
 #include <windows.h>
 #include <ole2.h>
@@ -67,9 +70,10 @@ void Record(const std::string& line)
     std::fclose(file);
 }
 
-bool ShouldFail(const std::string& member)
+// Whether member is in the control value's list (names separated by ';').
+bool Listed(const char* control, const std::string& member)
 {
-    std::string list = ReadControl("Fail") + ";";
+    std::string list = ReadControl(control) + ";";
     size_t start = 0;
     for (size_t end; (end = list.find(';', start)) != std::string::npos; start = end + 1)
         if (list.compare(start, end - start, member) == 0 && !member.empty()) return true;
@@ -237,6 +241,12 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
     {
         for (UINT i = 0; i < count; ++i) {
+            const std::string member = Narrow(names[i], wcslen(names[i]));
+            if (Listed("Unknown", member)) {
+                Record("NAME " + path_ + " | " + member + " | UNKNOWN");
+                for (UINT j = 0; j < count; ++j) ids[j] = DISPID_UNKNOWN;
+                return DISP_E_UNKNOWNNAME;
+            }
             ids[i] = MemberId(names[i]);
             nameLocales_[ids[i]] = lcid;
         }
@@ -271,7 +281,7 @@ public:
             line += (i ? ", " : "") + DescribeVariant(arg);
             if (V_VT(&arg) == VT_BSTR) brackets += (brackets.empty() ? "" : ",") + BstrText(V_BSTR(&arg));
         }
-        if (ShouldFail(member)) {
+        if (Listed("Fail", member)) {
             Record(line + " | FAILED");
             return E_FAIL;
         }
@@ -310,7 +320,7 @@ public:
     {
         *out = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        if (ShouldFail("CreateInstance")) {
+        if (Listed("Fail", "CreateInstance")) {
             Record(std::string("CREATE ") + root_ + " | FAILED");
             // Nothing will be released: the process ends after a pause that
             // lets the client finish with the factory.

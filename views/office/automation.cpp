@@ -38,12 +38,22 @@ int CreateApplication(const wchar_t* progId, IDispatch** application)
     return 0;
 }
 
-// object.<interim>.<member> = value, the interim object released.
-void PutThrough(IDispatch* object, const wchar_t* interim, const wchar_t* member, VARIANT value)
+// object.<interim>.<member> = value, the interim object released; the
+// first failure.
+HRESULT PutThrough(IDispatch* object, const wchar_t* interim, const wchar_t* member, VARIANT value)
 {
-    IDispatch* inner = GetDispatchProperty(object, interim);
-    InvokeDispatch(kDispatchPut, nullptr, inner, member, {value});
+    IDispatch* inner = nullptr;
+    HRESULT hr = GetObjectProperty(object, interim, &inner);
+    if (SUCCEEDED(hr)) hr = InvokeDispatch(kDispatchPut, nullptr, inner, member, {value});
     ReleaseDispatch(inner);
+    return hr;
+}
+
+// A start that got its application but was refused a call after it.
+int Refused(HRESULT* refused, HRESULT hr)
+{
+    if (refused) *refused = hr;
+    return -3;
 }
 
 }  // namespace
@@ -51,6 +61,8 @@ void PutThrough(IDispatch* object, const wchar_t* interim, const wchar_t* member
 HRESULT InvokeDispatch(DispatchKind kind, VARIANT* result, IDispatch* object, const wchar_t* name,
                        std::initializer_list<VARIANT> args)
 {
+    // Initialised before anything can return: callers read and clear it.
+    if (result) VariantInit(result);
     if (!object) return 0;
     DISPID id = 0;
     LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
@@ -64,19 +76,32 @@ HRESULT InvokeDispatch(DispatchKind kind, VARIANT* result, IDispatch* object, co
         params.cNamedArgs = 1;
         params.rgdispidNamedArgs = &putId;
     }
-    if (result) VariantInit(result);
     return object->Invoke(id, IID_NULL, kInvokeLocale, static_cast<WORD>(kind), &params, result, nullptr, nullptr);
+}
+
+HRESULT GetObjectProperty(IDispatch* object, const wchar_t* name, IDispatch** out, std::initializer_list<VARIANT> args)
+{
+    *out = nullptr;
+    if (!object) return E_POINTER;
+    VARIANT result;
+    HRESULT hr = InvokeDispatch(kDispatchGet, &result, object, name, args);
+    if (FAILED(hr)) {
+        VariantClear(&result);
+        return hr;
+    }
+    if (V_VT(&result) != VT_DISPATCH || !V_DISPATCH(&result)) {
+        VariantClear(&result);
+        return DISP_E_TYPEMISMATCH;
+    }
+    *out = V_DISPATCH(&result);
+    return S_OK;
 }
 
 IDispatch* GetDispatchProperty(IDispatch* object, const wchar_t* name, std::initializer_list<VARIANT> args)
 {
-    VARIANT result;
-    if (FAILED(InvokeDispatch(kDispatchGet, &result, object, name, args)) || !object) return nullptr;
-    if (V_VT(&result) != VT_DISPATCH) {
-        VariantClear(&result);
-        return nullptr;
-    }
-    return V_DISPATCH(&result);
+    IDispatch* out = nullptr;
+    GetObjectProperty(object, name, &out, args);
+    return out;
 }
 
 void ReleaseDispatch(IDispatch* object)
@@ -167,7 +192,7 @@ int GetExcelVersion(const char* className, char* buffer, DWORD bufferSize)
     return ExcelVersionFromNumber(point + 1);
 }
 
-int StartExcel(IDispatch** application, IDispatch** workbooks, IDispatch** workbook, int* version)
+int StartExcel(IDispatch** application, IDispatch** workbooks, IDispatch** workbook, int* version, HRESULT* refused)
 {
     *application = *workbooks = *workbook = nullptr;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -177,42 +202,51 @@ int StartExcel(IDispatch** application, IDispatch** workbooks, IDispatch** workb
     }
     int started = CreateApplication(L"Excel.Application", application);
     if (started != 0) return started;
-    *workbooks = GetDispatchProperty(*application, L"Workbooks");
-    *workbook = GetDispatchProperty(*workbooks, L"Add");
-    return 0;
+    HRESULT hr = GetObjectProperty(*application, L"Workbooks", workbooks);
+    if (SUCCEEDED(hr)) hr = GetObjectProperty(*workbooks, L"Add", workbook);
+    return SUCCEEDED(hr) ? 0 : Refused(refused, hr);
 }
 
-int StartWord(IDispatch** application, IDispatch** documents, IDispatch** document)
+int StartWord(IDispatch** application, IDispatch** documents, IDispatch** document, HRESULT* refused)
 {
     *application = *documents = *document = nullptr;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int started = CreateApplication(L"Word.Application", application);
     if (started != 0) return started;
-    MakeVisible(*application);
-    *documents = GetDispatchProperty(*application, L"Documents");
-    VARIANT result;
-    InvokeDispatch(kDispatchMethod, &result, *documents, L"Add",
-                   {VariantOmitted(), VariantOmitted(), VariantOmitted(), VariantOmitted()});
-    if (V_VT(&result) == VT_DISPATCH)
-        *document = V_DISPATCH(&result);
-    else
-        VariantClear(&result);
-    return 0;
+    HRESULT hr = MakeVisible(*application);
+    if (SUCCEEDED(hr)) hr = GetObjectProperty(*application, L"Documents", documents);
+    if (SUCCEEDED(hr)) {
+        VARIANT result;
+        hr = InvokeDispatch(kDispatchMethod, &result, *documents, L"Add",
+                            {VariantOmitted(), VariantOmitted(), VariantOmitted(), VariantOmitted()});
+        if (SUCCEEDED(hr) && V_VT(&result) == VT_DISPATCH && V_DISPATCH(&result))
+            *document = V_DISPATCH(&result);
+        else
+            VariantClear(&result);
+        if (SUCCEEDED(hr) && !*document) hr = DISP_E_TYPEMISMATCH;
+    }
+    return SUCCEEDED(hr) ? 0 : Refused(refused, hr);
 }
 
 HRESULT AddWordPicture(IDispatch* document, const char* path)
 {
-    IDispatch* shapes = GetDispatchProperty(document, L"InlineShapes");
-    VARIANT file = VariantText(path);
-    VARIANT result;
-    HRESULT hr = InvokeDispatch(kDispatchMethod, &result, shapes, L"AddPicture", {file});
-    VariantClear(&result);
-    VariantClear(&file);
+    IDispatch* shapes = nullptr;
+    HRESULT hr = GetObjectProperty(document, L"InlineShapes", &shapes);
+    if (SUCCEEDED(hr)) {
+        VARIANT file = VariantText(path);
+        VARIANT result;
+        hr = InvokeDispatch(kDispatchMethod, &result, shapes, L"AddPicture", {file});
+        VariantClear(&result);
+        VariantClear(&file);
+    }
     ReleaseDispatch(shapes);
     return hr;
 }
 
-void MakeVisible(IDispatch* application) { InvokeDispatch(kDispatchPut, nullptr, application, L"Visible", {VariantI4(1)}); }
+HRESULT MakeVisible(IDispatch* application)
+{
+    return InvokeDispatch(kDispatchPut, nullptr, application, L"Visible", {VariantI4(1)});
+}
 
 // ---------------------------------------------------------------------------
 
@@ -236,44 +270,62 @@ void FormatRangeAddress(char* out, size_t size, int firstColumn, int firstRow, i
     std::snprintf(out + used, size - used, "%s%d", ExcelColumnLetters(lastColumn), lastRow);
 }
 
-IDispatch* GetExcelRange(IDispatch* sheet, int firstColumn, int firstRow, int lastColumn, int lastRow)
+IDispatch* GetExcelRange(IDispatch* sheet, int firstColumn, int firstRow, int lastColumn, int lastRow, HRESULT* result)
 {
     char address[32];
     FormatRangeAddress(address, sizeof(address), firstColumn, firstRow, lastColumn, lastRow);
     VARIANT text = VariantText(address);
-    IDispatch* range = GetDispatchProperty(sheet, L"Range", {text});
+    IDispatch* range = nullptr;
+    const HRESULT hr = GetObjectProperty(sheet, L"Range", &range, {text});
     VariantClear(&text);
+    if (result) *result = hr;
     return range;
 }
 
 IDispatch* GetActiveSheet(IDispatch* workbook) { return GetDispatchProperty(workbook, L"ActiveSheet"); }
 
-void SetRangeColor(IDispatch* range, long color) { PutThrough(range, L"Interior", L"Color", VariantI4(color)); }
-void SetRangeBold(IDispatch* range) { PutThrough(range, L"Font", L"Bold", VariantBool(true)); }
-void SetRangeFontSize(IDispatch* range, int size) { PutThrough(range, L"Font", L"Size", VariantInt(size)); }
-void SetRangeBorderWeight(IDispatch* range, long weight) { PutThrough(range, L"Borders", L"Weight", VariantI4(weight)); }
-void SetRangeLineStyle(IDispatch* range, long style) { PutThrough(range, L"Borders", L"LineStyle", VariantI4(style)); }
-
-int SetRangeNumberFormat(IDispatch* range, const char* format)
+HRESULT SetRangeColor(IDispatch* range, long color)
 {
+    return PutThrough(range, L"Interior", L"Color", VariantI4(color));
+}
+HRESULT SetRangeBold(IDispatch* range) { return PutThrough(range, L"Font", L"Bold", VariantBool(true)); }
+HRESULT SetRangeFontSize(IDispatch* range, int size) { return PutThrough(range, L"Font", L"Size", VariantInt(size)); }
+HRESULT SetRangeBorderWeight(IDispatch* range, long weight)
+{
+    return PutThrough(range, L"Borders", L"Weight", VariantI4(weight));
+}
+HRESULT SetRangeLineStyle(IDispatch* range, long style)
+{
+    return PutThrough(range, L"Borders", L"LineStyle", VariantI4(style));
+}
+
+int SetRangeNumberFormat(IDispatch* range, const char* format, HRESULT* result)
+{
+    if (result) *result = S_OK;
     if (!format || !*format) return 0;
     VARIANT text = VariantText(format);
-    InvokeDispatch(kDispatchPut, nullptr, range, L"NumberFormat", {text});
+    const HRESULT hr = InvokeDispatch(kDispatchPut, nullptr, range, L"NumberFormat", {text});
     VariantClear(&text);
+    if (result) *result = hr;
     return 1;
 }
 
-void AutoFitColumns(IDispatch* sheet, int firstColumn, int lastColumn)
+HRESULT AutoFitColumns(IDispatch* sheet, int firstColumn, int lastColumn)
 {
-    IDispatch* range = GetExcelRange(sheet, firstColumn, 1, lastColumn, 1);
-    IDispatch* cells = GetDispatchProperty(range, L"Cells");
-    IDispatch* columns = GetDispatchProperty(cells, L"EntireColumn");
-    VARIANT result;
-    InvokeDispatch(kDispatchMethod, &result, columns, L"AutoFit");
-    VariantClear(&result);
+    HRESULT hr = S_OK;
+    IDispatch* range = GetExcelRange(sheet, firstColumn, 1, lastColumn, 1, &hr);
+    IDispatch *cells = nullptr, *columns = nullptr;
+    if (SUCCEEDED(hr)) hr = GetObjectProperty(range, L"Cells", &cells);
+    if (SUCCEEDED(hr)) hr = GetObjectProperty(cells, L"EntireColumn", &columns);
+    if (SUCCEEDED(hr)) {
+        VARIANT result;
+        hr = InvokeDispatch(kDispatchMethod, &result, columns, L"AutoFit");
+        VariantClear(&result);
+    }
     ReleaseDispatch(columns);
     ReleaseDispatch(cells);
     ReleaseDispatch(range);
+    return hr;
 }
 
 // ---------------------------------------------------------------------------
@@ -285,6 +337,16 @@ HRESULT PutSafeArrayText(VARIANT* array, const char* text, long row, long column
     HRESULT hr = SafeArrayPutElement(V_ARRAY(array), index, &cell);
     VariantClear(&cell);
     return hr;
+}
+
+HRESULT PutSafeArrayNumber(VARIANT* array, double value, long row, long column)
+{
+    VARIANT cell;
+    VariantInit(&cell);
+    V_VT(&cell) = VT_R8;
+    V_R8(&cell) = value;
+    LONG index[2] = {row, column};
+    return SafeArrayPutElement(V_ARRAY(array), index, &cell);
 }
 
 bool CreateTextArray(VARIANT* array, long rows, long columns)

@@ -16,11 +16,18 @@ enum DispatchKind { kDispatchMethod = DISPATCH_METHOD, kDispatchGet = DISPATCH_P
 // (they travel last first, as IDispatch expects; a put passes its one value
 // as the named argument DISPID_PROPERTYPUT). The name is looked up with
 // locale 1024 and invoked with locale 2048. Returns the HRESULT, or 0 for a
-// null object; a failed name lookup is returned without invoking.
+// null object; a failed name lookup is returned without invoking. result,
+// when given, is initialised (VT_EMPTY) on every path, so that the caller
+// may read and clear it whatever happened.
 HRESULT InvokeDispatch(DispatchKind kind, VARIANT* result, IDispatch* object, const wchar_t* name,
                        std::initializer_list<VARIANT> args = {});
-// A property get that returns an object (null when the call fails or gives
-// something else).
+// A property get that returns an object, into *out (null unless it
+// succeeds). A null object, or a result that is no object, is a failure
+// (E_POINTER, DISP_E_TYPEMISMATCH): a chain of gets stops at its first
+// missing link.
+HRESULT GetObjectProperty(IDispatch* object, const wchar_t* name, IDispatch** out,
+                          std::initializer_list<VARIANT> args = {});
+// The same, giving the object or null.
 IDispatch* GetDispatchProperty(IDispatch* object, const wchar_t* name, std::initializer_list<VARIANT> args = {});
 // Releases a non-null object; a fault raised by the release is traced, never
 // passed on.
@@ -37,10 +44,14 @@ VARIANT VariantText(const char* text);
 // ---------------------------------------------------------------------------
 // Starting the applications. Both initialise COM on the calling thread
 // (apartment-threaded); the caller balances it with CoUninitialize, whatever
-// the result. -1: the class is not registered; -2: it cannot be created.
+// the result. -1: the class is not registered; -2: it cannot be created;
+// -3: it started but refused a call on the way to the new workbook or
+// document (*refused, when given, then holds why; the objects had so far
+// are handed out, for the caller to release).
 
-int StartExcel(IDispatch** application, IDispatch** workbooks, IDispatch** workbook, int* version);
-int StartWord(IDispatch** application, IDispatch** documents, IDispatch** document);
+int StartExcel(IDispatch** application, IDispatch** workbooks, IDispatch** workbook, int* version,
+               HRESULT* refused = nullptr);
+int StartWord(IDispatch** application, IDispatch** documents, IDispatch** document, HRESULT* refused = nullptr);
 
 // Excel's version from HKEY_CLASSES_ROOT\<className>\CurVer (such as
 // "Excel.Application.15"): 7 to 12, 14 and 15 as such, another number n as 6
@@ -50,7 +61,7 @@ int GetExcelVersion(const char* className, char* buffer, DWORD bufferSize);
 // The same judgement of the text after the last "." (without the registry).
 int ExcelVersionFromNumber(const char* number);
 
-// document.InlineShapes.AddPicture(path).
+// document.InlineShapes.AddPicture(path): the first failure on the way.
 HRESULT AddWordPicture(IDispatch* document, const char* path);
 
 // ---------------------------------------------------------------------------
@@ -61,25 +72,33 @@ HRESULT AddWordPicture(IDispatch* document, const char* path);
 const char* ExcelColumnLetters(int column);
 // "A1:H1" for columns 1 to 8 of row 1.
 void FormatRangeAddress(char* out, size_t size, int firstColumn, int firstRow, int lastColumn, int lastRow);
-// sheet.Range of that address; the caller releases it.
-IDispatch* GetExcelRange(IDispatch* sheet, int firstColumn, int firstRow, int lastColumn, int lastRow);
+// sheet.Range of that address; the caller releases it. *result, when given,
+// receives the call's HRESULT.
+IDispatch* GetExcelRange(IDispatch* sheet, int firstColumn, int firstRow, int lastColumn, int lastRow,
+                         HRESULT* result = nullptr);
 IDispatch* GetActiveSheet(IDispatch* workbook);
 
-void SetRangeColor(IDispatch* range, long color);     // Interior.Color
-void SetRangeBold(IDispatch* range);                  // Font.Bold = true
-void SetRangeFontSize(IDispatch* range, int size);    // Font.Size (VT_INT)
-void SetRangeBorderWeight(IDispatch* range, long weight);
-void SetRangeLineStyle(IDispatch* range, long style);  // Borders.LineStyle (1 continuous)
-// NumberFormat = format; an empty or null format sets nothing and gives 0.
-int SetRangeNumberFormat(IDispatch* range, const char* format);
-// Cells.EntireColumn.AutoFit of those columns in row 1.
-void AutoFitColumns(IDispatch* sheet, int firstColumn, int lastColumn);
+// The setters give the first failure of their calls (the interim object's
+// get, then the put).
+HRESULT SetRangeColor(IDispatch* range, long color);     // Interior.Color
+HRESULT SetRangeBold(IDispatch* range);                  // Font.Bold = true
+HRESULT SetRangeFontSize(IDispatch* range, int size);    // Font.Size (VT_INT)
+HRESULT SetRangeBorderWeight(IDispatch* range, long weight);
+HRESULT SetRangeLineStyle(IDispatch* range, long style);  // Borders.LineStyle (1 continuous)
+// NumberFormat = format; an empty or null format sets nothing and gives 0,
+// else 1. *result, when given, receives the put's HRESULT (S_OK when nothing
+// was set).
+int SetRangeNumberFormat(IDispatch* range, const char* format, HRESULT* result = nullptr);
+// Cells.EntireColumn.AutoFit of those columns in row 1; the first failure.
+HRESULT AutoFitColumns(IDispatch* sheet, int firstColumn, int lastColumn);
 // Application.Visible = 1.
-void MakeVisible(IDispatch* application);
+HRESULT MakeVisible(IDispatch* application);
 
 // Puts text (ANSI) as a BSTR into element (row, column) of the SAFEARRAY the
 // VARIANT holds; returns the HRESULT of SafeArrayPutElement.
 HRESULT PutSafeArrayText(VARIANT* array, const char* text, long row, long column);
+// Puts a number (VT_R8) there.
+HRESULT PutSafeArrayNumber(VARIANT* array, double value, long row, long column);
 // A rows x columns SAFEARRAY of VARIANT, both dimensions 1-based, held by the
 // VARIANT (VT_ARRAY | VT_VARIANT); false when it cannot be made.
 bool CreateTextArray(VARIANT* array, long rows, long columns);

@@ -3,8 +3,11 @@
 
 #include <commctrl.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "base/numbers.h"
@@ -82,6 +85,80 @@ std::string Fixed5(double value)
     return text;
 }
 
+ExcelCell TextCell(std::string text) { return ExcelCell{std::move(text), false, 0}; }
+
+// A number with the text it reads as; one that is not finite (an equation's
+// division by zero) has no number Excel could hold and stays a text.
+ExcelCell NumberCell(std::string text, double value) { return ExcelCell{std::move(text), std::isfinite(value), value}; }
+
+// A harmonics figure: the number as its text shows it.
+ExcelCell ShownNumberCell(const std::string& text, bool decimalComma)
+{
+    return NumberCell(decimalComma ? DecimalCommaNumber(text) : text, std::strtod(text.c_str(), nullptr));
+}
+
+// Refuses, before Excel is started, a table taller than a worksheet: Excel
+// would refuse the whole assignment and leave an empty sheet.
+bool FitsWorksheet(HWND owner, int64_t rows)
+{
+    if (rows <= kWorksheetRows) return true;
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "The table has %lld rows with its headings, more than an Excel worksheet holds (%lld).\n\n"
+                  "Nothing was exported to Excel. The results can be exported to a .CSV file instead.",
+                  static_cast<long long>(rows), static_cast<long long>(kWorksheetRows));
+    Report(owner, text);
+    return false;
+}
+
+// What reached Excel and what it refused, told once at the end of the export.
+class ExcelOutcome {
+public:
+    ExcelOutcome(int rows, int columns)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "the table of %d rows and %d columns", rows, columns);
+        table_ = text;
+    }
+    // Notes a step (what names what it gives the sheet); true when it went.
+    bool Step(HRESULT hr, const std::string& what)
+    {
+        if (SUCCEEDED(hr)) return true;
+        if (missing_.empty()) first_ = hr;
+        missing_.push_back(what);
+        return false;
+    }
+    bool TableStep(HRESULT hr)
+    {
+        tableExported_ = Step(hr, table_);
+        return tableExported_;
+    }
+    void Report(HWND owner) const
+    {
+        if (missing_.empty()) return;
+        std::string missing;
+        for (const std::string& what : missing_) missing += (missing.empty() ? "" : ", ") + what;
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "Excel refused a call of the export (error 0x%08lX).\n\nExported: %s.\nNot exported: %s.",
+                      static_cast<unsigned long>(first_), tableExported_ ? table_.c_str() : "nothing", missing.c_str());
+        ::Report(owner, text);
+    }
+
+private:
+    std::string table_;
+    bool tableExported_ = false;
+    std::vector<std::string> missing_;
+    HRESULT first_ = S_OK;
+};
+
+HRESULT FirstFailure(std::initializer_list<HRESULT> results)
+{
+    for (HRESULT hr : results)
+        if (FAILED(hr)) return hr;
+    return S_OK;
+}
+
 
 }  // namespace
 
@@ -119,103 +196,140 @@ const char* ResultsNumberFormat(int style)
     }
 }
 
-TextTable BuildResultsTable(const ResultsTableInput& in)
+ExcelTable BuildResultsTable(const ResultsTableInput& in)
 {
-    std::vector<std::string> headings{Padded("Time")};
-    if (in.dateColumn) headings.push_back(Padded("Date"));
-    headings.insert(headings.end(), in.valueHeadings.begin(), in.valueHeadings.end());
-    if (in.notesColumn) headings.push_back(Padded("Notes"));
-    TextTable table(in.rowCount + 1, std::vector<std::string>(headings.size()));
+    std::vector<ExcelCell> headings{TextCell(Padded("Time"))};
+    if (in.dateColumn) headings.push_back(TextCell(Padded("Date")));
+    for (const std::string& heading : in.valueHeadings) headings.push_back(TextCell(heading));
+    if (in.notesColumn) headings.push_back(TextCell(Padded("Notes")));
+    ExcelTable table(in.rowCount + 1, std::vector<ExcelCell>(headings.size()));
     table[0] = headings;
     const bool runClock = in.runClock || IsMemoryStyle(in.style);
+    // Engineering texts keep their SI prefix; the other styles' values are
+    // numbers, their texts only how they read.
+    const bool numbers = in.style % kExcelStyleCount != 1;
     for (int position = 0; position < in.rowCount; ++position) {
         ResultRow row{};
         if (!in.readRow || !in.readRow(position, row)) break;
         auto& cells = table[position + 1];
         size_t column = 0;
-        cells[column++] = TimeText(row, runClock, in.runStartFileTime);
+        cells[column++] = TextCell(TimeText(row, runClock, in.runStartFileTime));
         if (in.dateColumn) {
             char date[32];
             std::snprintf(date, sizeof(date), " %04u/%02u/%02u", row.localTime.wYear, row.localTime.wMonth,
                           row.localTime.wDay);
-            cells[column++] = date;
+            cells[column++] = TextCell(date);
         }
         for (int k = 0; k < kResultInstrumentCount; ++k)
-            for (int i = 0; i < in.itemCounts[k] && i < kResultValuesPerInstrument && column < cells.size(); ++i)
-                cells[column++] = NumberText(row.values[k][i], in.style);
+            for (int i = 0; i < in.itemCounts[k] && i < kResultValuesPerInstrument && column < cells.size(); ++i) {
+                const double value = row.values[k][i];
+                cells[column++] = numbers ? NumberCell(NumberText(value, in.style), value)
+                                          : TextCell(NumberText(value, in.style));
+            }
         if (in.decimalComma)
-            for (size_t c = 0; c < column; ++c) UseDecimalComma(cells[c]);
-        if (in.notesColumn && in.note) cells.back() = in.note(position).substr(0, kNoteLength);
+            for (size_t c = 0; c < column; ++c) UseDecimalComma(cells[c].text);
+        if (in.notesColumn && in.note) cells.back() = TextCell(in.note(position).substr(0, kNoteLength));
     }
     return table;
 }
 
-TextTable BuildHarmonicsTable(const HarmonicsTableInput& in)
+ExcelTable BuildHarmonicsTable(const HarmonicsTableInput& in)
 {
-    TextTable table(in.rowCount + 1, std::vector<std::string>(in.headings.size()));
-    table[0] = in.headings;
+    ExcelTable table(in.rowCount + 1, std::vector<ExcelCell>(in.headings.size()));
+    for (size_t c = 0; c < in.headings.size(); ++c) table[0][c] = TextCell(in.headings[c]);
     if (!in.record) return table;
     const int rows = in.rowCount < kMaxHarmonics ? in.rowCount : kMaxHarmonics;
     for (int h = 1; h <= rows; ++h) {
         auto& cells = table[h];
-        std::vector<std::string> texts{std::to_string(h), Fixed5(h * in.record->frequency)};
+        std::vector<ExcelCell> figures{NumberCell(std::to_string(h), h),
+                                       ShownNumberCell(Fixed5(h * in.record->frequency), in.decimalComma)};
         for (int c = 0; c < kFilledHarmonicBlocks; ++c) {
             const HarmonicBlock& block = in.record->blocks[c];
             const HarmonicEntry& entry = block.entries[h - 1];
-            texts.push_back(Fixed5(in.peakMode ? entry.valuePeak : entry.value));
-            texts.push_back(Fixed5(in.peakMode ? entry.ratioMax : entry.ratio));
-            if (in.distortion) texts.push_back(h == 1 ? Fixed5(in.peakMode ? block.thdMax : block.thd) : "-");
+            figures.push_back(ShownNumberCell(Fixed5(in.peakMode ? entry.valuePeak : entry.value), in.decimalComma));
+            figures.push_back(ShownNumberCell(Fixed5(in.peakMode ? entry.ratioMax : entry.ratio), in.decimalComma));
+            if (in.distortion) {
+                const double distortion = in.peakMode ? block.thdMax : block.thd;
+                figures.push_back(h == 1 ? ShownNumberCell(Fixed5(distortion), in.decimalComma) : TextCell("-"));
+            }
         }
-        for (size_t c = 0; c < texts.size() && c < cells.size(); ++c)
-            cells[c] = in.decimalComma ? DecimalCommaNumber(texts[c]) : texts[c];
+        for (size_t c = 0; c < figures.size() && c < cells.size(); ++c) cells[c] = figures[c];
     }
     return table;
 }
 
-void PassTableToExcel(HWND owner, const TextTable& table, const char* numberFormat)
+std::string ExcelCellText(const std::string& text)
 {
+    if (!text.empty() && std::strchr("=+-@", text[0])) return "'" + text;
+    return text;
+}
+
+void PassTableToExcel(HWND owner, const ExcelTable& table, const char* numberFormat)
+{
+    const int rows = static_cast<int>(table.size());
+    const int columns = rows ? static_cast<int>(table[0].size()) : 0;
+    if (!FitsWorksheet(owner, static_cast<int64_t>(table.size()))) return;
     IDispatch *application = nullptr, *workbooks = nullptr, *workbook = nullptr;
-    int started = StartExcel(&application, &workbooks, &workbook, nullptr);
-    if (started != 0) {
+    HRESULT refused = S_OK;
+    int started = StartExcel(&application, &workbooks, &workbook, nullptr, &refused);
+    if (started == -1 || started == -2) {
         CoUninitialize();
         Report(owner, started == -1 ? "Excel server not found on this PC" : "Excel is not registered properly on this PC");
         return;
     }
-    const int rows = static_cast<int>(table.size());
-    const int columns = rows ? static_cast<int>(table[0].size()) : 0;
-    IDispatch* sheet = GetActiveSheet(workbook);
+    ExcelOutcome outcome(rows, columns);
+    IDispatch* sheet = nullptr;
+    if (started != 0)
+        outcome.TableStep(refused);
+    else
+        outcome.TableStep(GetObjectProperty(workbook, L"ActiveSheet", &sheet));
     VARIANT array;
-    if (!CreateTextArray(&array, rows, columns)) {
+    if (!sheet) {
+        // Nothing to put the table on.
+    } else if (!CreateTextArray(&array, rows, columns)) {
         Report(owner, kTooLarge);
     } else {
         bool complete = true;
         for (int r = 0; r < rows && complete; ++r)
-            for (int c = 0; c < columns && complete; ++c)
-                complete = SUCCEEDED(PutSafeArrayText(&array, table[r][c].c_str(), r + 1, c + 1));
+            for (int c = 0; c < columns && complete; ++c) {
+                const ExcelCell& cell = table[r][c];
+                const HRESULT put = cell.isNumber
+                                        ? PutSafeArrayNumber(&array, cell.number, r + 1, c + 1)
+                                        : PutSafeArrayText(&array, ExcelCellText(cell.text).c_str(), r + 1, c + 1);
+                complete = SUCCEEDED(put);
+            }
         if (!complete) Report(owner, kTooLargeAtElement);
-        IDispatch* all = GetExcelRange(sheet, 1, 1, columns, rows);
-        InvokeDispatch(kDispatchPut, nullptr, all, L"Value", {array});
+        HRESULT hr = S_OK;
+        IDispatch* all = GetExcelRange(sheet, 1, 1, columns, rows, &hr);
+        if (SUCCEEDED(hr)) hr = InvokeDispatch(kDispatchPut, nullptr, all, L"Value", {array});
         ReleaseDispatch(all);
-        IDispatch* heading = GetExcelRange(sheet, 1, 1, columns, 1);
-        SetRangeBold(heading);
-        SetRangeFontSize(heading, 12);
-        SetRangeBorderWeight(heading, 2);
-        SetRangeColor(heading, kHeadingColor);
-        ReleaseDispatch(heading);
-        AutoFitColumns(sheet, 1, columns);
-        if (numberFormat) {
-            IDispatch* values = GetExcelRange(sheet, 2, 2, columns, rows);
-            SetRangeNumberFormat(values, numberFormat);
-            ReleaseDispatch(values);
+        // Formats of an empty sheet would be no use: they follow the table.
+        if (outcome.TableStep(hr)) {
+            IDispatch* heading = GetExcelRange(sheet, 1, 1, columns, 1, &hr);
+            if (SUCCEEDED(hr))
+                hr = FirstFailure({SetRangeBold(heading), SetRangeFontSize(heading, 12),
+                                   SetRangeBorderWeight(heading, 2), SetRangeColor(heading, kHeadingColor)});
+            ReleaseDispatch(heading);
+            outcome.Step(hr, "the headings' format");
+            outcome.Step(AutoFitColumns(sheet, 1, columns), "the column widths");
+            if (numberFormat) {
+                IDispatch* values = GetExcelRange(sheet, 2, 2, columns, rows, &hr);
+                if (SUCCEEDED(hr)) SetRangeNumberFormat(values, numberFormat, &hr);
+                ReleaseDispatch(values);
+                outcome.Step(hr, "the values' number format");
+            }
         }
         VariantClear(&array);
     }
-    MakeVisible(application);
+    // A workbook, even an empty one, is left on screen; without one there is
+    // nothing to show.
+    if (workbook) outcome.Step(MakeVisible(application), "showing the workbook");
     ReleaseDispatch(sheet);
     ReleaseDispatch(workbook);
     ReleaseDispatch(workbooks);
     ReleaseDispatch(application);
     CoUninitialize();
+    outcome.Report(owner);
 }
 
 // The value headings are the results list's own, the rows those its lines
@@ -265,6 +379,8 @@ void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* me
         Report(owner, kNoResults);
         return;
     }
+    // Before the table is built: a table too tall would only fill memory.
+    if (!FitsWorksheet(owner, static_cast<int64_t>(rowCount) + 1)) return;
     PassTableToExcel(owner, BuildResultsTable(ListedResultsTableInput(rowCount, style, memoryRows)),
                      ResultsNumberFormat(style));
 }

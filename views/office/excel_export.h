@@ -16,8 +16,19 @@
 
 constexpr char kExcelCaption[] = "Excel Export Error";
 
+// One cell of a table for Excel: a number or a text. text is how the cell
+// reads (for a number too). A number reaches Excel as a number, exact and
+// whatever Excel's own decimal mark; a text as a text, never as a formula.
+struct ExcelCell {
+    std::string text;
+    bool isNumber = false;
+    double number = 0;
+};
 // Row 0 holds the headings; every row has the same number of cells.
-using TextTable = std::vector<std::vector<std::string>>;
+using ExcelTable = std::vector<std::vector<ExcelCell>>;
+
+// The rows an Excel worksheet holds, the headings' row included.
+constexpr int64_t kWorksheetRows = 1048576;
 
 // Number styles of the results export: 0 Standard, 1 Engineering, 2
 // Scientific for rows read from the results file, 3 to 5 the same for the
@@ -51,7 +62,10 @@ struct ResultsTableInput {
     std::function<bool(int position, ResultRow& row)> readRow;
     std::function<std::string(int position)> note;  // at most 127 characters
 };
-TextTable BuildResultsTable(const ResultsTableInput& in);
+// The values are numbers in the Standard and Scientific styles (texts in
+// Engineering, which keeps the SI prefix); a value that is not finite
+// stays a text.
+ExcelTable BuildResultsTable(const ResultsTableInput& in);
 
 // The number format of a results table's values by style.
 const char* ResultsNumberFormat(int style);
@@ -67,14 +81,22 @@ struct HarmonicsTableInput {
     bool peakMode = false;    // the view's "TABLE pk": held peaks and the largest distortion
     bool decimalComma = false;
 };
-TextTable BuildHarmonicsTable(const HarmonicsTableInput& in);
+// The harmonic numbers, frequencies and values are numbers, each as its
+// text shows it (five decimals); "-" is a text.
+ExcelTable BuildHarmonicsTable(const HarmonicsTableInput& in);
 
-// Starts Excel and passes the table: the values in one array, the heading
+// The text as a cell keeps it: one that Excel would take for a formula
+// (beginning with "=", "+", "-" or "@") gets Excel's text mark "'" before it.
+std::string ExcelCellText(const std::string& text);
+
+// Starts Excel and passes the table: the cells in one array, the heading
 // row bold, size 12, borders of weight 2, light grey and its columns
 // auto-fitted, and, when numberFormat is not null, that format from column 2
-// row 2 on. Reports under kExcelCaption: no server, a server that cannot be
-// created, an array that cannot be made, an element that cannot be put.
-void PassTableToExcel(HWND owner, const TextTable& table, const char* numberFormat);
+// row 2 on. Reports under kExcelCaption: a table taller than a worksheet
+// (before Excel is started), no server, a server that cannot be created, an
+// array that cannot be made, an element that cannot be put, and any call
+// Excel refused, with what was and was not exported.
+void PassTableToExcel(HWND owner, const ExcelTable& table, const char* numberFormat);
 
 // The table input of the results list's first rowCount lines, from the
 // live selections and settings: rows read from the results file (in

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/seams.h"
+#include "base/winutil.h"
 #include "views/bmp_file.h"
 #include "views/office/automation.h"
 
@@ -77,11 +78,12 @@ bool ViewExportPath(HWND owner, int id, char* path, size_t size)
         ofn.nMaxFile = static_cast<DWORD>(size);
         ofn.lpstrTitle = "Save to Bitmap";
         ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-        if (!ShowFileDialog(ofn, true)) {
+        // A file of that name is replaced only when the operator says so.
+        if (!ShowFileDialog(ofn, true) || !path[0] || !ConfirmFileOverwrite(owner, path)) {
             path[0] = '\0';
             return false;
         }
-        return path[0] != '\0';
+        return true;
     }
     return id == kCopyToClipboardCommand;
 }
@@ -112,16 +114,28 @@ void ExportViewBitmap(HWND owner, int id, const std::function<ViewPicture()>& ch
 void ExportPictureToWord(HWND owner, const char* path)
 {
     IDispatch *application = nullptr, *documents = nullptr, *document = nullptr;
-    int started = StartWord(&application, &documents, &document);
-    if (started != 0) {
+    HRESULT refused = S_OK;
+    int started = StartWord(&application, &documents, &document, &refused);
+    if (started == -1 || started == -2) {
         CoUninitialize();
         ShowMessageBox(owner, started == -1 ? "Word server not found on this PC" : "Word is not registered properly on this PC",
                        kWordCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    AddWordPicture(document, path);
+    const char* step = "open a new document";
+    if (started == 0) {
+        step = "take the picture";
+        refused = AddWordPicture(document, path);
+    }
     ReleaseDispatch(document);
     ReleaseDispatch(documents);
     ReleaseDispatch(application);
     CoUninitialize();
+    if (SUCCEEDED(refused)) return;
+    // The picture stays in its file: the operator can still insert it by hand.
+    char text[kPathSize + 160];
+    std::snprintf(text, sizeof(text),
+                  "Word could not %s (error 0x%08lX).\n\nThe picture was not put into Word; it is saved as %s.", step,
+                  static_cast<unsigned long>(refused), path);
+    ShowMessageBox(owner, text, kWordCaption, MB_OK | MB_ICONINFORMATION);
 }

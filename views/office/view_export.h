@@ -33,7 +33,8 @@ struct ViewPicture {
 // The path a command writes to: for "Export to Word" screencap.bmp in the
 // temporary folder (false when that does not fit in size characters), for
 // "Save to Bitmap" the name the operator gives in the Save dialog (false when
-// cancelled), for "Copy to Clipboard" an empty path.
+// cancelled, or when the file exists and the operator keeps it), for "Copy
+// to Clipboard" an empty path.
 bool ViewExportPath(HWND owner, int id, char* path, size_t size);
 
 // Pictures the view of the choice into a bitmap of the rectangle's size and
@@ -43,5 +44,7 @@ bool ViewExportPath(HWND owner, int id, char* path, size_t size);
 void ExportViewBitmap(HWND owner, int id, const std::function<ViewPicture()>& chooseView);
 
 // Starts Word and inserts the picture file into a new document; Word stays
-// open. Failures to start Word are reported under "Word Export Error".
+// open. Failures to start Word, and any call Word refused on the way (the
+// picture then stays in its file, whose path the message gives), are
+// reported under "Word Export Error".
 void ExportPictureToWord(HWND owner, const char* path);
