@@ -1342,7 +1342,16 @@ TEST_F(MeasureViewPanels, APanelMadeAnewAfterTheFirstRowsStillGetsItsRepaint)
 // A high-speed row is instrument 1's alone: the burst repaints panel 1 only.
 TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
 {
-    HoldRowsInMemory(30);
+    // Entering high-speed mode refreshes the panels and their trace
+    // selectors, as CLEAR LOG does; then instrument 1's first value is
+    // traced again, as a person would choose it before the run.
+    PressHighSpeed();
+    ASSERT_EQ(HighSpeedMode.load(), 1);
+    PumpMessages();
+    ResultsPanelTraces[0].item[0] = 0;
+    std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
+    RunState = 3;
+    for (int n = 0; n < 30; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
     PumpMessages();
     ASSERT_EQ(ResultsPanelTraces[0].count, 30);
     EXPECT_EQ(ResultsPanelTraces[0].points[29].values[0], static_cast<float>(MakeRow(29).values[0][0]));
