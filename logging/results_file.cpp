@@ -135,16 +135,6 @@ bool StartsWithOurMagic(HANDLE file)
     return ReadAt(file, 0, &magic, sizeof magic) && magic == kResultsFileMagic;
 }
 
-// True when the file at path starts with the results file's magic number.
-bool CarriesResultsFileMagic(const char* path)
-{
-    HANDLE file = OpenForReading(path);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ours = StartsWithOurMagic(file);
-    CloseHandle(file);
-    return ours;
-}
-
 // Makes the open file end after its last whole row, so that the next write
 // lands on a row boundary. Returns the new size (0 for an empty file), or -1
 // and the error: a file that is not a sound results file (another
