@@ -32,7 +32,9 @@
 
 namespace {
 
-TEST(ScheduledTestSteps, TheEndOfATestClearsTheResultsWithoutAQuestion)
+// A measure view in main with the controls a clear touches: the results
+// list, the elapsed time and the run button.
+HWND MakeMeasureView(HWND main)
 {
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&classes);
@@ -41,16 +43,24 @@ TEST(ScheduledTestSteps, TheEndOfATestClearsTheResultsWithoutAQuestion)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "ScheduledStepsMeasureView";
     RegisterClassA(&wc);
-    HWND main = CreateWindowA("Static", "main", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
     HWND view = CreateWindowA(wc.lpszClassName, "", WS_CHILD, 0, 0, 600, 400, main, nullptr, nullptr, nullptr);
-    ASSERT_NE(view, nullptr);
+    if (!view) return nullptr;
     auto child = [view](const char* className, int id, DWORD style) {
-        return CreateWindowA(className, "", WS_CHILD | style, 0, 0, 100, 20, view,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        CreateWindowA(className, "", WS_CHILD | style, 0, 0, 100, 20, view,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     };
     child("SysListView32", kResultsList, LVS_REPORT | LVS_OWNERDATA);
     child("Static", kElapsedTimeField, 0);
-    HWND runButton = child("Button", kRunButton, BS_PUSHBUTTON);
+    child("Button", kRunButton, BS_PUSHBUTTON);
+    return view;
+}
+
+TEST(ScheduledTestSteps, TheEndOfATestClearsTheResultsWithoutAQuestion)
+{
+    HWND main = CreateWindowA("Static", "main", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    HWND view = MakeMeasureView(main);
+    ASSERT_NE(view, nullptr);
+    HWND runButton = GetDlgItem(view, kRunButton);
     SetWindowTextA(runButton, "STOP");
     const HWND kept = MainControls[MainMeasureView].window;
     MainControls[MainMeasureView].window = view;
@@ -137,13 +147,6 @@ class HeldResultsFile : public testing::TestWithParam<HeldFileCase> {};
 TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
 {
     const HeldFileCase& held = GetParam();
-    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&classes);
-    WNDCLASSA viewClass{};
-    viewClass.lpfnWndProc = MeasureViewWndProc;
-    viewClass.hInstance = GetModuleHandleA(nullptr);
-    viewClass.lpszClassName = "ScheduledStepsMeasureView";
-    RegisterClassA(&viewClass);
     WNDCLASSA mainClass{};
     mainClass.lpfnWndProc = StepsMainWndProc;
     mainClass.hInstance = GetModuleHandleA(nullptr);
@@ -151,17 +154,8 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
     RegisterClassA(&mainClass);
     HWND main = CreateWindowA(mainClass.lpszClassName, "main", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr,
                               nullptr, nullptr, nullptr);
-    HWND view = CreateWindowA(viewClass.lpszClassName, "", WS_CHILD, 0, 0, 600, 400, main, nullptr, nullptr, nullptr);
+    HWND view = MakeMeasureView(main);
     ASSERT_NE(view, nullptr);
-    auto child = [view](const char* className, int id, DWORD style) {
-        return CreateWindowA(className, "", WS_CHILD | style, 0, 0, 100, 20, view,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    };
-    child("SysListView32", kResultsList, LVS_REPORT | LVS_OWNERDATA);
-    child("Static", kElapsedTimeField, 0);
-    child("Button", kRunButton, BS_PUSHBUTTON);
-    const HWND kept = MainControls[MainMeasureView].window;
-    MainControls[MainMeasureView].window = view;
 
     const std::string folder = MakeTempFolder("heldresults");
     CopyBounded(ResultsFilePath, (folder + "TandrelResults.DAT").c_str());
@@ -172,23 +166,7 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
     DataMode = 2;
 
     kzbsim::Instrument sim(SeriesKzb68);
-    sim.LoadDefaultConfiguration();
-    InstrumentSlot& slot = InstrumentSlots[0];
-    std::memset(&slot, 0, sizeof slot);
-    slot.seriesCode = SeriesKzb68;
-    slot.phaseCount = 3;
-    slot.connected = 1;
-    CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
-    slot.tcpSocket = kClosedSocket;
-    slot.serialPort = INVALID_HANDLE_VALUE;
-    slot.interfaceType = InterfaceLan;
-    const std::string ip = TestIpAddress(TestGroup::Frame, 201);
-    ASSERT_TRUE(sim.ListenTcp(ip));
-    CopyBounded(slot.ipAddress, ip.c_str());
-    SlotConfigs[0] = &Kzb68xxConfigs[0];
-    const int32_t medium = 2, mode = 2;
-    SlotConfigs[0]->SetValueFromInt(13, &medium);
-    SlotConfigs[0]->SetValueFromInt(70, &mode);
+    ASSERT_TRUE(ConnectTimedKzb68(sim, TestIpAddress(TestGroup::Frame, 201)));
     MultilogItemList items{};
     items.items[0] = {5, PhasePh1};
     MultilogRecord selection{};
@@ -227,6 +205,8 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
         return IDOK;
     });
 
+    const HWND kept = MainControls[MainMeasureView].window;
+    MainControls[MainMeasureView].window = view;
     ASSERT_TRUE(StartScheduler(main, main));
     const uint64_t began = GetTimeMs();
     bool ended = false;
@@ -250,6 +230,16 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
     EXPECT_TRUE(ended) << "the schedule did not end";
     SetMessageBoxHook(nullptr);
     letGo();
+    StopScheduler(20000);
+    JoinMeasurementThread();
+    ResetLinksSelectionsAndRunFlags();
+    sim.Stop();
+    ScheduledTestFileFormat = {};
+    ScheduledTests.clear();
+    MainControls[MainMeasureView].window = kept;
+    DestroyWindow(main);
+    DataMode = 1;
+    ResultsUnsaved = 0;
 
     EXPECT_TRUE(opened);
     for (const Told& box : told) EXPECT_FALSE(box.stepWaited) << "a box held the schedule:\n" << box.text;
@@ -262,15 +252,19 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
 
     const std::vector<std::string> first = Lines(ScheduledTestFileName(ScheduleExportDir, tests[0].start));
     const std::vector<std::string> second = Lines(ScheduledTestFileName(ScheduleExportDir, tests[1].start));
-    ASSERT_GE(first.size(), 2u);
+    // Each test's file: its heading, then its rows from index 0 on.
+    auto numberedFromZero = [](const std::vector<std::string>& lines) {
+        EXPECT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.empty() ? "" : lines[0], "heading");
+        for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], std::to_string(i - 1));
+    };
+    numberedFromZero(first);
     if (held.letGoWhenTold) {
         // The first test's rows were moved aside, and the operator told
         // where; the second test's rows are numbered from 0 under its own
         // heading.
         EXPECT_EQ(toldOf("it has been kept as"), 1);
-        ASSERT_GE(second.size(), 2u);
-        EXPECT_EQ(second[0], "heading");
-        for (size_t i = 1; i < second.size(); ++i) EXPECT_EQ(second[i], std::to_string(i - 1));
+        numberedFromZero(second);
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA((std::string(ResultsFilePath) + ".*.bak").c_str(), &found);
         EXPECT_NE(search, INVALID_HANDLE_VALUE) << "the left-over rows were kept";
@@ -282,21 +276,10 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
         EXPECT_TRUE(second.empty());
         const uint64_t size = ReadFileBytes(ResultsFilePath).size();
         EXPECT_EQ((size - kResultsHeaderSize) % kResultRowSize, 0u);
-        EXPECT_EQ(ResultRowCountForSize(size), static_cast<int64_t>(first.size() - 1));
+        EXPECT_EQ(ResultRowCountForSize(size) + 1, static_cast<int64_t>(first.size()));
     }
-    for (size_t i = 1; i < first.size(); ++i) EXPECT_EQ(first[i], std::to_string(i - 1));
 
-    StopScheduler(20000);
-    JoinMeasurementThread();
-    ResetLinksSelectionsAndRunFlags();
-    sim.Stop();
     DiscardResultsFile();
-    ScheduledTestFileFormat = {};
-    ScheduledTests.clear();
-    MainControls[MainMeasureView].window = kept;
-    DestroyWindow(main);
-    DataMode = 1;
-    ResultsUnsaved = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(, HeldResultsFile,
