@@ -115,18 +115,6 @@ LRESULT CALLBACK StepsMainWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-SYSTEMTIME SecondsFrom(SYSTEMTIME time, int seconds)
-{
-    FILETIME file{};
-    SystemTimeToFileTime(&time, &file);
-    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
-    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ull;
-    file = {value.LowPart, value.HighPart};
-    SYSTEMTIME later{};
-    FileTimeToSystemTime(&file, &later);
-    return later;
-}
-
 std::vector<std::string> Lines(const std::string& path)
 {
     std::vector<std::string> lines;
@@ -178,8 +166,8 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
     now.wMilliseconds = 0;
     ScheduledTest tests[2];
     for (int t = 0; t < 2; ++t) {
-        tests[t].start = SecondsFrom(now, 3 + 6 * t);
-        tests[t].end = SecondsFrom(tests[t].start, 3);
+        tests[t].start = PlusSeconds(now, 3 + 6 * t);
+        tests[t].end = PlusSeconds(tests[t].start, 3);
         tests[t].interval = 0.5f;
         tests[t].timed = 1;
         tests[t].records[0] = selection;

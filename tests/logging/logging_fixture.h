@@ -2,7 +2,10 @@
 // What every logging test that talks to simulated instruments leaves behind
 // it: links closed, slots and live selections empty, the time-item and run
 // flags off, the LAN reply time-out, the run's and the set-up's patience at
-// their defaults.
+// their defaults. Also what the schedule tests share: an instrument that a
+// timed test reads, and times some seconds on.
+#include <windows.h>
+
 #include <cstring>
 #include <string>
 
@@ -55,4 +58,17 @@ inline bool ConnectTimedKzb68(kzbsim::Instrument& sim, const std::string& ip)
     SlotConfigs[0]->SetValueFromInt(13, &medium);
     SlotConfigs[0]->SetValueFromInt(70, &mode);
     return true;
+}
+
+// A local time plus whole seconds, carried through the calendar.
+inline SYSTEMTIME PlusSeconds(const SYSTEMTIME& time, int seconds)
+{
+    FILETIME file{};
+    SystemTimeToFileTime(&time, &file);
+    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
+    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ull;
+    file = {value.LowPart, value.HighPart};
+    SYSTEMTIME later{};
+    FileTimeToSystemTime(&file, &later);
+    return later;
 }

@@ -560,18 +560,6 @@ SYSTEMTIME WholeSecondsFromNow(int seconds)
     return later;
 }
 
-SYSTEMTIME PlusSeconds(const SYSTEMTIME& time, int seconds)
-{
-    FILETIME file{};
-    SystemTimeToFileTime(&time, &file);
-    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
-    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ull;
-    file = {value.LowPart, value.HighPart};
-    SYSTEMTIME later{};
-    FileTimeToSystemTime(&file, &later);
-    return later;
-}
-
 class ScheduledTestingLong : public testing::Test {
 protected:
     void SetUp() override
