@@ -108,6 +108,7 @@ struct SweepEndCase {
     bool lan;
     SweepEnd end;
 };
+void PrintTo(const SweepEndCase& c, std::ostream* out) { *out << c.name; }
 
 // The program ends while an inter-harmonics sweep's blocks are still coming
 // in, behind its progress dialog: the sweep ends as Esc ends it (the control
