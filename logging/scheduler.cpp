@@ -211,9 +211,19 @@ double ParseSiNumber(const char* text, uint8_t* valid)
 // ---------------------------------------------------------------------------
 // The rows' files
 
-void TakeScheduledTestStep(int step)
+ScheduledStepTaken TakeScheduledTestStep(int step)
 {
-    if (step != kStepBegin) return;
+    ScheduledStepTaken taken;
+    if (step != kStepBegin) return taken;
+    // Behind rows left over, the test's rows would be numbered after them,
+    // in its file and on the graphs. Still held by another program, they
+    // keep the test from starting; the schedule goes on.
+    taken.testRefused = !MoveLeftOverRowsAsideForScheduledTest(&taken.note);
+    Scheduler.testRefused = taken.testRefused ? 1 : 0;
+    if (taken.testRefused) {
+        AcknowledgeScheduledStep();
+        return taken;
+    }
     for (int k = 0; k < kMultilogSlotCount; ++k) {
         MultilogRecords[k] = CurrentTest.records[k];
         MultilogRecords[k].slot = k;
@@ -223,6 +233,7 @@ void TakeScheduledTestStep(int step)
     ScheduledRowsStart = CurrentTest.start;
     ResumeRowFiles();
     AcknowledgeScheduledStep();
+    return taken;
 }
 
 void AcknowledgeScheduledStep()
@@ -294,8 +305,9 @@ void RunTest(SchedulerBlock& block)
     const ScheduledTest test = CurrentTest;
     // The selections and equations are taken up on the user-interface
     // thread, which reads them.
-    if (!PostStepAndWait(block, kStepBegin)) {
+    if (!PostStepAndWait(block, kStepBegin) || block.testRefused.load()) {
         ScheduledTestActive = 0;
+        RunState = 0;
         return;
     }
     int32_t equationCount = 0;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+struct ResultsFileNote;
+
 // What the view needs of the frame, which owns the timer service, the fonts
 // and the configuration panel. Set once at start; a missing entry is skipped.
 struct MeasureViewServices {
@@ -78,8 +80,10 @@ void DiscardResults();
 // Selections chosen while the results were kept then take effect. False,
 // with nothing changed, when the results were to be saved and were not.
 // Without offerSave nothing is asked: for rows kept elsewhere (a scheduled
-// test's, in its own file), whose clearing no one may have to wait for.
-bool ClearResults(HWND view, bool offerSave = true);
+// test's, in its own file), whose clearing no one may have to wait for; a
+// delete of the results file that fails then goes to *notDeleted, for the
+// caller to tell once nothing waits on it (else it is shown at once).
+bool ClearResults(HWND view, bool offerSave = true, ResultsFileNote* notDeleted = nullptr);
 
 // "%d Seconds" of the milliseconds left until the next automatic append.
 std::string CountdownText(LPARAM millisecondsLeft);
