@@ -20,6 +20,7 @@
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "base/worker_stop.h"
 #include "config/instrument_config.h"
 #include "kzbsim/kzbsim.h"
 #include "link/connection.h"
@@ -825,6 +826,9 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
 
     SetEvent(release);
     EXPECT_TRUE(PumpUntil([] { return !IsSlotBusy(0) && !InstrumentSlots[0].linkOpen; }));
+    // The worker lets go of the slot and the link a moment before its
+    // thread has ended; START in that moment rightly says to try again.
+    EXPECT_TRUE(PumpUntil([] { return !WorkerRuns(CurrentHarmonicsJob.thread); }));
     sim.SetHandler(nullptr);
     CloseHandle(release);
     ToggleHarmonicsDownload(view_);
