@@ -156,11 +156,11 @@ int32_t WindowSpeedValue(uint32_t seriesCode);
 
 // What the measure view's controls said when START was pressed.
 struct RunStartControls {
-    bool instrumentInterval = false;  // radio "Instrument" (14038); else "Software"
-    std::string intervalText;         // edit 14040
-    bool freezeDisplay = false;       // 14042
-    bool autoAppend = false;          // 14046
-    std::string autoAppendText;       // 14047
+    bool instrumentInterval = false;  // radio "Instrument" (kInstrumentRadio); else "Software"
+    std::string intervalText;         // edit kIntervalField
+    bool freezeDisplay = false;       // kFreezeCheck
+    bool autoAppend = false;          // kAutoAppendCheck
+    std::string autoAppendText;       // kAutoAppendField
 };
 
 // The interval checks of a press that starts a run.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/winutil.h"
@@ -56,8 +57,6 @@ constexpr DWORD kSweepPollMs = 98;
 // has no oscilloscope: its "Scope" stays grey.
 constexpr UINT kBusyMenuItems[] = {32791, 32775, 32785, 32787, 32784, 32793};
 constexpr UINT kScopeMenuItem = 32785;
-constexpr int kStartStopButton = 14706;
-constexpr int kLogCsvCheck = 14710;
 constexpr int kRefreshCommand = 110;
 
 ProgressJob HarmonicsThreadJob{};
@@ -352,7 +351,7 @@ StartRead ReadBeforeStart(InstrumentSlot& slot, instrument_config& config, bool 
 void ShowStopped(HWND view)
 {
     HWND owner = GetParent(view);
-    SetDlgItemTextA(view, kStartStopButton, "START");
+    SetDlgItemTextA(view, kHarmonicsRunButton, "START");
     SetBusyMenus(owner, false);
     PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
 }
@@ -395,7 +394,7 @@ void ToggleHarmonicsDownload(HWND view)
     if (!mark->Runs()) return;
     InstrumentSlot& slot = InstrumentSlots[slotIndex];
     instrument_config& config = *SlotConfigs[slotIndex];
-    const bool logCsv = IsDlgButtonChecked(view, kLogCsvCheck) == BST_CHECKED;
+    const bool logCsv = IsDlgButtonChecked(view, kHarmonicsLogCsvCheck) == BST_CHECKED;
     StartRead read = StartRead::Answered;
     RunWhileAnswering(view, [&] { read = ReadBeforeStart(slot, config, logCsv && TimeBasedHarmonicsCsv); });
     if (read != StartRead::Answered) {
@@ -442,7 +441,7 @@ void ToggleHarmonicsDownload(HWND view)
             return;
         }
         SetBusyMenus(owner, true);
-        SetDlgItemTextA(view, kStartStopButton, "STOP");
+        SetDlgItemTextA(view, kHarmonicsRunButton, "STOP");
         PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
         HarmonicsListStale = true;
         return;

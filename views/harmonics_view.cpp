@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/control_ids.h"
 #include "base/disk_file.h"
 #include "base/numbers.h"
 #include "base/seams.h"
@@ -31,12 +32,7 @@ namespace {
 
 constexpr const char* kProductCaption = "Pellucor";
 constexpr unsigned char kDegreeSign = 0xB0;
-constexpr int kFirstModeButton = 14702;
-constexpr int kLastModeButton = 14704;
 constexpr int kGraphMode = 2;
-constexpr int kStartStopButton = 14706;
-constexpr int kExportButton = 14708;
-constexpr int kSelectFileButton = 14711;
 constexpr int kRefreshCommand = 110;
 constexpr int kChartRedrawCommand = 112;
 constexpr int kFirstColumnWidth = 70;
@@ -451,14 +447,14 @@ HarmonicsControlDecision DecideHarmonicsControls(bool enable, int32_t runState, 
     d.startAndModes = anyConnected;
     d.fileControls = anyConnected && runState == 0;
     d.chartControls = anyConnected;
-    d.boldButton = kFirstModeButton + (viewMode >= 0 && viewMode <= kGraphMode ? viewMode : kGraphMode);
+    d.boldButton = kHarmonicsTableButton + (viewMode >= 0 && viewMode <= kGraphMode ? viewMode : kGraphMode);
     return d;
 }
 
 LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (id >= kFirstModeButton && id <= kLastModeButton) {
-        const int mode = id - kFirstModeButton;
+    if (id >= kHarmonicsTableButton && id <= kHarmonicsGraphButton) {
+        const int mode = id - kHarmonicsTableButton;
         if (mode != HarmonicsViewMode) {
             HarmonicsViewMode = mode;
             PostMessageA(GetParent(view), WM_COMMAND, kRefreshCommand, 0);
@@ -468,9 +464,9 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
         return 0;
     }
     switch (id) {
-    case kStartStopButton: ToggleHarmonicsDownload(view); return 0;
-    case kSelectFileButton: SelectCsvFile(view); return 0;
-    case kExportButton:
+    case kHarmonicsRunButton: ToggleHarmonicsDownload(view); return 0;
+    case kHarmonicsSelectFileButton: SelectCsvFile(view); return 0;
+    case kHarmonicsExportButton:
         if (InterHarmonicsMode)
             ExportInterHarmonicsToExcel(view, InterHarmonicsTempPath, InterHarmonicsFileLines);
         else

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "base/control_ids.h"
 #include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "base/strings.h"
@@ -66,21 +67,12 @@ constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
 
 // Commands of the main window that the view posts or sends.
 constexpr int kRefreshMainCommand = 110;
-constexpr int kSettingsButton = 12005;
 constexpr UINT kScopeMenuCommand = 32785;
 constexpr UINT kMenusGreyedWhileLogging[] = {32791, 32793, 32775, 32792, kScopeMenuCommand, 32787, 32786, 32798};
 
-// Controls of the view.
-constexpr int kMultilogButton = 14025;
-// 14026 to 14028 are handled as the MULTILOG button, though no control bears them.
-constexpr int kLastMultilogCommand = 14028;
-constexpr int kFirstViewButton = 14030, kLastViewButton = 14032;
-constexpr int kClearButton = 14035, kZeroButton = 14036, kInstrumentRadio = 14038, kSoftwareRadio = 14039;
-constexpr int kIntervalLabel = 14037, kIntervalField = 14040, kIntervalUnit = 14041, kFreezeCheck = 14042;
-constexpr int kAppendButton = 14045, kAutoAppendCheck = 14046, kAutoAppendField = 14047, kCountdownField = 14049;
-constexpr int kDirectCsvCheck = 14051, kDirectCsvField = 14052;
-constexpr int kFirstDataModeRadio = 14054, kLastDataModeRadio = 14058, kNotesField = 14060;
-constexpr int kCsvLabel = 14061, kCsvField = 14062, kExportButton = 14064, kHighSpeedButton = 14066;
+// The three ids after the MULTILOG button's are handled as the button, though
+// no control bears them.
+constexpr int kLastMultilogCommand = kMultilogButton + 3;
 constexpr int kCountdownCommand = 185;
 
 constexpr int kPathSize = 260;
@@ -226,9 +218,9 @@ void OnIntervalChanged(HWND view)
 
 void OnDataMode(HWND view)
 {
-    for (int id = kFirstDataModeRadio; id <= kLastDataModeRadio; ++id) {
+    for (int id = kManualLogRadio; id <= kOverwriteCsvRadio; ++id) {
         if (!Checked(view, id)) continue;
-        const int mode = id - kFirstDataModeRadio;
+        const int mode = id - kManualLogRadio;
         if (DataMode.load() == mode) return;
         DataMode = mode;
         SYSTEMTIME now;
@@ -244,7 +236,7 @@ void OnDataMode(HWND view)
 
 void OnViewButton(HWND view, int id)
 {
-    const int mode = id - kFirstViewButton;
+    const int mode = id - kRealTimeButton;
     if (MeasureViewMode == mode) return;
     MeasureViewMode = mode;
     RefreshResultViews(false, false);
@@ -381,7 +373,7 @@ void StopRun(HWND view)
     StopAutoAppend();
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, true);
-        EnableWindow(GetDlgItem(main, kSettingsButton), TRUE);
+        EnableWindow(GetDlgItem(main, kHideSettingsButton), TRUE);
     }
     SetWindowTextA(Item(view, kRunButton), "START");
     SetGraphFollowLatest(false);
@@ -531,7 +523,7 @@ void StartRun(HWND view)
     SetGraphFollowLatest(true);
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, false);
-        EnableWindow(GetDlgItem(main, kSettingsButton), FALSE);
+        EnableWindow(GetDlgItem(main, kHideSettingsButton), FALSE);
     }
     RefreshMainWindow(view);
     SetMainMenuGreyed(main, true);
@@ -739,16 +731,16 @@ bool ToggleHighSpeedMode(HWND view)
             if (HintForInstrumentSpeed(instrument, true).freeze) Check(view, kFreezeCheck, true);
         });
         if (DataMode.load() != 1) {
-            for (int id = kFirstDataModeRadio; id <= kLastDataModeRadio; ++id) Check(view, id, id == kFirstDataModeRadio + 1);
+            for (int id = kManualLogRadio; id <= kOverwriteCsvRadio; ++id) Check(view, id, id == kRealTimeTableRadio);
             DataMode = 1;
         }
-        for (int id : {14057, 14058, 14054, kCsvField, kCsvLabel}) Enable(view, id, false);
+        for (int id : {kDirectCsvRadio, kOverwriteCsvRadio, kManualLogRadio, kCsvField, kCsvLabel}) Enable(view, id, false);
     } else {
         SetHighSpeedMode(false);
         if (HintForIntervalText(ControlText(view, kIntervalField, kPathSize), false).boldHighSpeed)
             SetHighSpeedHint(view, true);
         SetWindowTextA(Item(view, kHighSpeedButton), "Enter Highspeed\r\nMode");
-        for (int id : {14057, 14058, 14054, kSoftwareRadio}) Enable(view, id, true);
+        for (int id : {kDirectCsvRadio, kOverwriteCsvRadio, kManualLogRadio, kSoftwareRadio}) Enable(view, id, true);
     }
     // What the controls allow follows high-speed mode.
     RefreshMainWindow(view);
@@ -807,11 +799,11 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
         ChooseMultilogSelection(view, lParam);
         return 0;
     }
-    if (id >= kFirstViewButton && id <= kLastViewButton) {
+    if (id >= kRealTimeButton && id <= kLogButton) {
         OnViewButton(view, id);
         return 0;
     }
-    if (id >= kFirstDataModeRadio && id <= kLastDataModeRadio) {
+    if (id >= kManualLogRadio && id <= kOverwriteCsvRadio) {
         OnDataMode(view);
         return 0;
     }
@@ -860,7 +852,7 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
     case kRunButton:
         StartStopLogging(view);
         return 0;
-    case kClearButton:
+    case kClearLogButton:
         ClearLog(view);
         return 0;
     case kZeroButton:
