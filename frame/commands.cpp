@@ -105,7 +105,7 @@ void SwitchView(HWND window, int id)
         if (!job.Runs()) return;
         instrument_config* config = SlotConfigs[CurrentSlotIndex];
         const int32_t mode = ModeForViewCommand(id, ModeOf(config));
-        if (RunState != 0) return;
+        if (RunState != RunIdle) return;
         config->SetValueFromInt(kModeParameter, &mode);
         writeMode = CurrentSlot().connected && id != kCaptureView;
     }
@@ -278,7 +278,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     }
     case 32791:
-        if (DataMode != 1)
+        if (DataMode != ModeRealTimeTable)
             ShowMessageBox(window, "Please select 'Log real time table' mode to read in a CSV file", kProductName,
                            MB_ICONINFORMATION);
         else
@@ -296,7 +296,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         // appended automatically.
         HWND autoAppend = FindControl(kAutoAppendCheck);
         const bool autoChecked = autoAppend && SendMessageA(autoAppend, BM_GETCHECK, 0, 0) == BST_CHECKED;
-        if (RunState == 2 && DataMode == 0 && !autoChecked) PostControlCommand(kAppendButton);
+        if (RunState == RunLogging && DataMode == ModeManualLog && !autoChecked) PostControlCommand(kAppendButton);
         return true;
     }
     case 110:

@@ -4,6 +4,7 @@
 
 #include "base/control_ids.h"
 #include "link/slots.h"
+#include "logging/run_state.h"
 
 namespace {
 void Decide(std::vector<ControlDecision>& list, std::initializer_list<int> ids, bool on)
@@ -20,13 +21,6 @@ bool AnyOf(const bool flags[4])
 {
     return flags[0] || flags[1] || flags[2] || flags[3];
 }
-
-// Data modes of the logging engine.
-constexpr int kManualLog = 0;
-constexpr int kRealTimeTable = 1;
-constexpr int kScheduledTesting = 2;
-constexpr int kDirectCsv = 3;
-constexpr int kOverwriteCsv = 4;
 }  // namespace
 
 bool DecisionFor(const std::vector<ControlDecision>& decisions, int id, bool* found)
@@ -50,8 +44,8 @@ int FollowConnectedPanels(int layoutMode, const bool connected[4])
 
 int NormaliseMeasureViewMode(int measureViewMode, int dataMode)
 {
-    if (measureViewMode != 0 && dataMode > kRealTimeTable) return 0;
-    if (measureViewMode == 1 && dataMode == kManualLog) return 0;
+    if (measureViewMode != 0 && dataMode > ModeRealTimeTable) return 0;
+    if (measureViewMode == 1 && dataMode == ModeManualLog) return 0;
     return measureViewMode;
 }
 
@@ -60,9 +54,9 @@ MeasureControlDecisions DecideMeasureControls(const MeasureControlInputs& in)
     MeasureControlDecisions out;
     const int run = in.runState;
     const int mode = in.dataMode;
-    const bool manual = mode == kManualLog;
-    const bool running = run == 2 || run == 3;  // a timed run, going or paused
-    const bool busy = run == 1 || run == 2;     // a run that is going
+    const bool manual = mode == ModeManualLog;
+    const bool running = run == RunLogging || run == RunPaused;     // a timed run, going or paused
+    const bool busy = run == RunScheduledTest || run == RunLogging;  // a run that is going
     const bool idle = IsIdleRunState(run);
     const bool anyConnected = AnyOf(in.connected);
 
@@ -84,36 +78,36 @@ MeasureControlDecisions DecideMeasureControls(const MeasureControlInputs& in)
 
     auto& enabled = out.enabled;
     Decide(enabled, {kSettingsGroup}, true);
-    Decide(enabled, {kMultilogButton, kHighSpeedButton}, in.connected[0] && run == 0 && mode != kScheduledTesting);
-    Decide(enabled, {kZeroButton}, run == 0 || run == 3);
+    Decide(enabled, {kMultilogButton, kHighSpeedButton}, in.connected[0] && run == RunIdle && mode != ModeScheduledTesting);
+    Decide(enabled, {kZeroButton}, run == RunIdle || run == RunPaused);
     Decide(enabled, {kResultsList}, true);
-    Decide(enabled, {kDataSettingsGroup}, run == 0 && !in.highSpeedMode);
-    DecideRange(enabled, kManualLogRadio, kOverwriteCsvRadio, run == 0 && !in.highSpeedMode);
+    Decide(enabled, {kDataSettingsGroup}, run == RunIdle && !in.highSpeedMode);
+    DecideRange(enabled, kManualLogRadio, kOverwriteCsvRadio, run == RunIdle && !in.highSpeedMode);
     if (in.highSpeedMode) Decide(enabled, {kRealTimeTableRadio}, true);
     for (int k = 0; k < 4; ++k) DecideRange(enabled, kPanelTitleId + kPanelIdStep * k, kPanelFirstComboId + 3 + kPanelIdStep * k, true);
     Decide(enabled, {kCsvLabel, kCsvField}, false);
     Decide(enabled, {kAppendButton, kNotesLabel, kNotesField}, manual);
     Decide(enabled, {kDirectCsvField}, manual && in.csvDirectChecked);
-    Decide(enabled, {kCsvField, kCsvLabel}, (mode == kDirectCsv || mode == kOverwriteCsv) && run == 0);
+    Decide(enabled, {kCsvField, kCsvLabel}, (mode == ModeDirectCsv || mode == ModeOverwriteCsv) && run == RunIdle);
     Decide(enabled, {kIntervalField}, !busy);
     Decide(enabled, {kControlGroup}, true);
     DecideRange(enabled, kZeroButton, kElapsedTimeField, true);
 
-    bool startable = anyConnected && mode == kScheduledTesting;
+    bool startable = anyConnected && mode == ModeScheduledTesting;
     for (int k = 0; k < 4; ++k) startable = startable || (in.connected[k] && in.hasSelection[k]);
     Decide(enabled, {kRunButton}, startable);
-    Decide(enabled, {kClearLogButton}, (mode == kManualLog || mode == kRealTimeTable) && run != 2);
+    Decide(enabled, {kClearLogButton}, (mode == ModeManualLog || mode == ModeRealTimeTable) && run != RunLogging);
     Decide(enabled, {kZeroButton}, !busy && anyConnected);
-    Decide(enabled, {kViewGroup, kRealTimeButton, kLogButton}, mode == kManualLog || mode == kRealTimeTable);
-    Decide(enabled, {kGraphButton}, mode == kRealTimeTable);
+    Decide(enabled, {kViewGroup, kRealTimeButton, kLogButton}, mode == ModeManualLog || mode == ModeRealTimeTable);
+    Decide(enabled, {kGraphButton}, mode == ModeRealTimeTable);
     Decide(enabled, {kHideSettingsButton}, !in.highSpeedMode || !busy);
-    Decide(enabled, {kIntervalField, kIntervalLabel, kIntervalUnit}, mode != kScheduledTesting && in.softwareChecked && idle);
-    Decide(enabled, {kSoftwareRadio}, mode != kScheduledTesting && !in.highSpeedMode && idle);
-    Decide(enabled, {kInstrumentRadio, kFreezeCheck}, mode != kScheduledTesting && idle);
+    Decide(enabled, {kIntervalField, kIntervalLabel, kIntervalUnit}, mode != ModeScheduledTesting && in.softwareChecked && idle);
+    Decide(enabled, {kSoftwareRadio}, mode != ModeScheduledTesting && !in.highSpeedMode && idle);
+    Decide(enabled, {kInstrumentRadio, kFreezeCheck}, mode != ModeScheduledTesting && idle);
     // The export reads the results that a run is still writing.
     Decide(enabled, {kExportButton}, !busy);
 
-    out.leaveHighSpeed = in.highSpeedMode && (!in.connected[0] || mode != kRealTimeTable);
+    out.leaveHighSpeed = in.highSpeedMode && (!in.connected[0] || mode != ModeRealTimeTable);
     int view = (in.measureViewMode >= 0 && in.measureViewMode <= 2) ? in.measureViewMode : 0;
     out.boldViewButton = kRealTimeButton + view;
     return out;
@@ -138,7 +132,7 @@ ConnectionControlDecisions DecideConnectionControls(const ConnectionControlInput
     out.groupButtonsShown = in.seriesCode == SeriesKzb64;
     for (int k = 0; k < 4; ++k) Decide(out.enabled, {kInstrument1Button + k}, in.any && in.measure.connected[k] && idle);
     DecideRange(out.enabled, kReadKzbButton, kGroup2Button, in.any && idle);
-    out.scopeMenuEnabled = in.seriesCode != SeriesKzb8 && run == 0;
+    out.scopeMenuEnabled = in.seriesCode != SeriesKzb8 && run == RunIdle;
     out.savedConfigMenuEnabled = in.any;
     // Load and Import rewrite the configuration objects that a run or a
     // download reads: like the panel and "READ KZB", idle only.
@@ -149,7 +143,7 @@ ConnectionControlDecisions DecideConnectionControls(const ConnectionControlInput
     out.measure = DecideMeasureControls(measure);
 
     out.scopeControlsEnabled = in.any;
-    out.scopeSingleEnabled = in.any && run != 5;
+    out.scopeSingleEnabled = in.any && run != RunScopeCapture;
     out.captureControlsEnabled = in.any;
     out.colourDownloadEnabled = ColourDownloadEnabled(in.any, in.currentSlotConnected, in.seriesCode);
     return out;

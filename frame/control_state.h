@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "logging/run_state.h"
+
 // One decision about one control (by id): shown or hidden, enabled or
 // disabled. Lists of decisions are applied in order; a later decision about
 // the same id overrides an earlier one.
@@ -20,7 +22,7 @@ struct ControlDecision {
 bool DecisionFor(const std::vector<ControlDecision>& decisions, int id, bool* found = nullptr);
 
 // No run, or a paused one.
-inline bool IsIdleRunState(int runState) { return runState == 0 || runState == 3; }
+inline bool IsIdleRunState(int runState) { return runState == RunIdle || runState == RunPaused; }
 
 // The results-panel layout that follows the connected instruments when
 // instrument 1 is not connected: instrument 2 takes over the single-panel

@@ -54,7 +54,7 @@ ConnectionControlInputs GatherControlInputs(bool clear)
         m.hasSelection[k] = !clear && MultilogRecords[k].itemCount > 0;
         in.any = in.any || m.connected[k];
     }
-    m.runState = clear ? 0 : RunState.load();
+    m.runState = clear ? RunIdle : RunState.load();
     m.dataMode = DataMode.load();
     m.highSpeedMode = HighSpeedMode.load() != 0;
     m.measureViewMode = MeasureViewMode;

@@ -62,7 +62,7 @@ constexpr int kRefreshCommand = 110;
 ProgressJob HarmonicsThreadJob{};
 ProgressJob InterHarmonicsProgressJob{};
 
-bool Running() { return RunState.load() != 0; }
+bool Running() { return RunState.load() != RunIdle; }
 
 // Reads one value reply as fields, so that a binary number holding a line-end
 // byte neither cuts the reply nor shifts its values.
@@ -179,7 +179,7 @@ Turn PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
     job.sweepRead = whole;
     job.passTaken = 0;
     if (!whole) return Turn::Short;
-    RunState = 0;
+    RunState = RunIdle;
     return Turn::Done;
 }
 
@@ -301,7 +301,7 @@ DWORD WINAPI StartPasses(LPVOID parameter)
 
 unsigned __stdcall CancelSweep(void*)
 {
-    RunState = 0;
+    RunState = RunIdle;
     return 0;
 }
 
@@ -314,7 +314,7 @@ void SetBusyMenus(HWND owner, bool busy)
 
 void ShowThreadFailed(HWND view)
 {
-    RunState = 0;
+    RunState = RunIdle;
     ShowMessageBox(view, "The measurement thread failed!!", kProductCaption, MB_ICONINFORMATION);
 }
 
@@ -360,14 +360,14 @@ void ShowStopped(HWND view)
 
 bool EndHarmonicsDownload(HWND window, DWORD timeoutMs)
 {
-    if (RunState.load() == kHarmonicsRunState) RunState = 0;
+    if (RunState.load() == RunHarmonicsDownload) RunState = RunIdle;
     // A worker that outlasted an earlier wait still holds its link.
     return StopWorker(CurrentHarmonicsJob.thread, timeoutMs, window);
 }
 
 void StopHarmonicsDownload(HWND view)
 {
-    RunState = 0;
+    RunState = RunIdle;
     // A worker still in a read after the wait keeps its handle and its
     // slot's mark until it ends: START says so, and nothing else takes the
     // instrument meanwhile.
@@ -379,7 +379,7 @@ void StopHarmonicsDownload(HWND view)
 void ToggleHarmonicsDownload(HWND view)
 {
     HWND owner = GetParent(view);
-    if (RunState.load() != 0) {
+    if (RunState.load() != RunIdle) {
         StopHarmonicsDownload(view);
         return;
     }
@@ -424,7 +424,7 @@ void ToggleHarmonicsDownload(HWND view)
         if (HarmonicsCsvPath[0] == '\0') return;
     }
 
-    RunState = kHarmonicsRunState;
+    RunState = RunHarmonicsDownload;
     InterHarmonicsMode = IsInterHarmonicsDownload(config);
     ResetHarmonicsJob(job, owner, view, slotIndex, InterHarmonicsMode);
     job.slotMark = std::move(mark);
@@ -456,7 +456,7 @@ void ToggleHarmonicsDownload(HWND view)
         job.workerAlive = false;
     }
     if (job.sweepRead) ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
-    RunState = 0;
+    RunState = RunIdle;
 }
 
 void SetHarmonicsReplyTimeout(uint32_t milliseconds) { WorkerTimeoutMs = milliseconds ? milliseconds : kWorkerTimeoutMs; }

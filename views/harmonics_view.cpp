@@ -186,7 +186,7 @@ void OnSweepEnded(HWND view, bool read)
 // button reads START again before the operator is told why.
 void OnFailure(HWND view, LPARAM failure)
 {
-    if (RunState.load() == kHarmonicsRunState && !InterHarmonicsMode) StopHarmonicsDownload(view);
+    if (RunState.load() == RunHarmonicsDownload && !InterHarmonicsMode) StopHarmonicsDownload(view);
     switch (failure) {
     case HarmonicsOver417:
         ShowMessageBox(view, "Harmonics measurements can only go up to 417 harmonics", "Error",
@@ -445,7 +445,7 @@ HarmonicsControlDecision DecideHarmonicsControls(bool enable, int32_t runState, 
     d.enabled = enable;
     if (!enable) return d;
     d.startAndModes = anyConnected;
-    d.fileControls = anyConnected && runState == 0;
+    d.fileControls = anyConnected && runState == RunIdle;
     d.chartControls = anyConnected;
     d.boldButton = kHarmonicsTableButton + (viewMode >= 0 && viewMode <= kGraphMode ? viewMode : kGraphMode);
     return d;

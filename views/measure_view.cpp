@@ -245,7 +245,7 @@ void OnViewButton(HWND view, int id)
 void ClearLog(HWND view)
 {
     const int32_t state = RunState.load();
-    if (state != 0 && state != 3) return;
+    if (state != RunIdle && state != RunPaused) return;
     ClearResults(view);
 }
 
@@ -256,10 +256,10 @@ void StopRun(HWND view);
 void ReportRowNotWritten(HWND view, const RowWriteFailure& failure)
 {
     switch (RunState.load()) {
-    case 1:
+    case RunScheduledTest:
         StopScheduledTest();
         break;
-    case 2:
+    case RunLogging:
         StopRun(view);
         break;
     default:
@@ -288,7 +288,7 @@ void AppendRow(HWND view)
 // salvage with the rows still on their way.
 void OutOfMemory(HWND view, ResultRow* unkept = nullptr)
 {
-    RunState = 0;
+    RunState = RunIdle;
     // Once only: a second request (the thread's own report after the view's)
     // comes when the rows are already in the file, which it must not touch.
     if (SalvageDone()) {
@@ -318,7 +318,7 @@ LRESULT OnHighSpeedRow(HWND view, LPARAM lParam)
         KeepLateRow(row);
         return -1;
     }
-    if (RunState.load() == 0) {
+    if (RunState.load() == RunIdle) {
         delete row;
         return -1;
     }
@@ -455,7 +455,7 @@ bool ResultsMakeWayForSchedule(HWND view)
 void WaitForSetUp()
 {
     WaitCursor cursor;
-    WaitHandlingMessages([] { return RunState.load() != 2 || SetupDone.load() != 0; }, UINT32_MAX);
+    WaitHandlingMessages([] { return RunState.load() != RunLogging || SetupDone.load() != 0; }, UINT32_MAX);
 }
 
 void StartRun(HWND view)
@@ -464,7 +464,7 @@ void StartRun(HWND view)
     // The rows of any run go to the results file: nothing else found there
     // is written over.
     if (!MoveForeignResultsFileAside(main)) return;
-    if (DataMode.load() == 2) {
+    if (DataMode.load() == ModeScheduledTesting) {
         // Rows read in from a CSV file take no scheduled tests on top either.
         if (CsvResultsLoaded)
             ShowMessageBox(main, kCsvResultsText, kCaption, MB_OK | MB_ICONINFORMATION);
@@ -498,7 +498,7 @@ void StartRun(HWND view)
         ShowMessageBox(main, tooMany.c_str(), kCaption, MB_OK | MB_ICONWARNING);
         return;
     }
-    if (mode == 3 || mode == 4) {
+    if (mode == ModeDirectCsv || mode == ModeOverwriteCsv) {
         OpenCsvLogFile(main, ControlText(view, kCsvField, kCsvPathSize).c_str(), CsvLogPath, kCsvPathSize, true);
         if (!CsvLogPath[0]) return;
     }
@@ -519,7 +519,7 @@ void StartRun(HWND view)
         return;
     }
     DrawMenuBar(main);
-    SetWindowTextA(Item(view, kRunButton), DataMode.load() == 0 ? "PAUSE" : "STOP");
+    SetWindowTextA(Item(view, kRunButton), DataMode.load() == ModeManualLog ? "PAUSE" : "STOP");
     SetGraphFollowLatest(true);
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, false);
@@ -693,7 +693,7 @@ bool ClearResults(HWND view, bool offerSave)
     FreeMemoryRows();
     ClearRowNotes();
     LoggingRunStartTime = 0;
-    RunState = 0;
+    RunState = RunIdle;
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
     TakePendingSelections();
     HWND list = Item(view, kResultsList);
@@ -730,9 +730,9 @@ bool ToggleHighSpeedMode(HWND view)
         ForEachConnectedSpeed([view](const InstrumentSpeed& instrument) {
             if (HintForInstrumentSpeed(instrument, true).freeze) Check(view, kFreezeCheck, true);
         });
-        if (DataMode.load() != 1) {
+        if (DataMode.load() != ModeRealTimeTable) {
             for (int id = kManualLogRadio; id <= kOverwriteCsvRadio; ++id) Check(view, id, id == kRealTimeTableRadio);
-            DataMode = 1;
+            DataMode = ModeRealTimeTable;
         }
         for (int id : {kDirectCsvRadio, kOverwriteCsvRadio, kManualLogRadio, kCsvField, kCsvLabel}) Enable(view, id, false);
     } else {
@@ -753,14 +753,14 @@ void StartStopLogging(HWND view)
     if (TakeIndependentWiringWarning())
         ShowMessageBox(MainWindowOf(view), kIndependentWiringText, kIndependentWiringCaption, MB_OK | MB_ICONINFORMATION);
     switch (RunState.load()) {
-    case 1:
+    case RunScheduledTest:
         StopScheduledTest();
         return;
-    case 2:
+    case RunLogging:
         StopRun(view);
         return;
-    case 0:
-    case 3:
+    case RunIdle:
+    case RunPaused:
         // A download or capture whose worker outlasted its STOP still talks
         // to its instrument: a run does not take it meanwhile.
         if (IsAnySlotBusy()) {
@@ -785,7 +785,7 @@ bool EndRunsBeforeClosing(HWND view, uint32_t boundMs)
     if (!LoggingRun.thread) return true;
     // As STOP: the thread ends its run on the instruments while the rows it
     // sent are still taken in (a high-speed run pauses, so they are kept).
-    if (RunState.load() == 2) RunState = DataMode.load() == 1 ? 3 : 0;
+    if (RunState.load() == RunLogging) RunState = DataMode.load() == ModeRealTimeTable ? RunPaused : RunIdle;
     if (!wait([] { return WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT; })) return false;
     StopRun(view);
     return true;

@@ -81,13 +81,13 @@ TEST(MainCommands, SummaryExportAsksForATextFileToSave)
 TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
 {
     MessageBoxRecorder boxes;
-    DataMode = 0;
+    DataMode = ModeManualLog;
     EXPECT_TRUE(HandleInstrumentCommand(32791, nullptr, 0));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Please select 'Log real time table' mode to read in a CSV file");
     EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
     // In that mode the file to read in is asked for.
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     std::vector<bool> dialogs;
     SetFileDialogHook([&](OPENFILENAMEA&, bool save) {
         dialogs.push_back(save);
@@ -97,14 +97,14 @@ TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
     SetFileDialogHook({});
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(dialogs, std::vector<bool>{false});
-    DataMode = 0;
+    DataMode = ModeManualLog;
 }
 
 class InstrumentCommandTest : public ConnectFixture {
 protected:
     void TearDown() override
     {
-        RunState = 0;
+        RunState = RunIdle;
         CurrentSlotIndex = 0;
         CurrentScreenGroup = 0;
         ConfigPageIndex = 0;
@@ -157,10 +157,10 @@ TEST_F(InstrumentCommandTest, ViewSwitchWritesTheModeButNotDuringARun)
     EXPECT_EQ(sim.Setting(1), "2");
 
     sim.ClearReceived();
-    RunState = 2;
+    RunState = RunLogging;
     ASSERT_TRUE(Command(32786));
     EXPECT_EQ(Mode(1), 2);
-    RunState = 0;
+    RunState = RunIdle;
     ASSERT_TRUE(Command(32787));  // the capture view keeps the mode
     EXPECT_EQ(Mode(1), 2);
     EXPECT_TRUE(sim.Commands().empty());

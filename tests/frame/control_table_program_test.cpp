@@ -17,6 +17,7 @@
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
+#include "logging/run_state.h"
 #include "person_steps.h"
 #include "resources/resource_ids.h"
 #include "support/test_env.h"
@@ -462,7 +463,7 @@ TEST_F(ControlTableProgramTest, EveryDataModeWhileIdle)
     PressView(live, 1);
     ExpectControlsFollow(live, "\"GRAPH\"");
 
-    ChooseDataMode(live, 0);
+    ChooseDataMode(live, ModeManualLog);
     ExpectControlsFollow(live, "\"Manual log\"");
     ASSERT_TRUE(TickControl(kAutoAppendCheck));
     ASSERT_TRUE(TickControl(kDirectCsvCheck));
@@ -472,18 +473,18 @@ TEST_F(ControlTableProgramTest, EveryDataModeWhileIdle)
     ASSERT_TRUE(TickControl(kDirectCsvCheck, false));
     live.autoAppend = live.csvDirect = false;
 
-    ChooseDataMode(live, 2);
+    ChooseDataMode(live, ModeScheduledTesting);
     ExpectControlsFollow(live, "\"Scheduled testing\"");
-    ChooseDataMode(live, 3);
+    ChooseDataMode(live, ModeDirectCsv);
     ExpectControlsFollow(live, "\"Direct log to .CSV\"");
     ASSERT_TRUE(TickControl(kInstrumentRadio));
     live.software = false;
     ExpectControlsFollow(live, "\"Direct log to .CSV\" at the instruments' interval");
     ASSERT_TRUE(TickControl(kSoftwareRadio));
     live.software = true;
-    ChooseDataMode(live, 4);
+    ChooseDataMode(live, ModeOverwriteCsv);
     ExpectControlsFollow(live, "\"Overwrite .CSV\"");
-    ChooseDataMode(live, 1);
+    ChooseDataMode(live, ModeRealTimeTable);
 
     // The current instrument's series: the dual-screen series, a KZB62, a
     // KZB800.
@@ -516,7 +517,7 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     ExpectControlsFollow(live, "the results cleared");
     PressView(live, 0);
 
-    ChooseDataMode(live, 0);
+    ChooseDataMode(live, ModeManualLog);
     ASSERT_TRUE(TickControl(kAutoAppendCheck));
     live.autoAppend = true;
     StartRun(live, "PAUSE");
@@ -526,7 +527,7 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     ClearResults(live);
     ASSERT_TRUE(TickControl(kAutoAppendCheck, false));
     live.autoAppend = false;
-    ChooseDataMode(live, 1);
+    ChooseDataMode(live, ModeRealTimeTable);
 
     ASSERT_TRUE(PressControl(kHighSpeedButton));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("In high speed mode you cannot:", 0), 0u);
@@ -559,7 +560,7 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
     StartConnectAndChoose(live);
     ASSERT_FALSE(HasFatalFailure());
 
-    ChooseDataMode(live, 2);
+    ChooseDataMode(live, ModeScheduledTesting);
     ASSERT_TRUE(PressControl(kRunButton));
     const std::string tests = NewScheduleFolder("controls");
     // The test logs instrument 1 only: its selections become the live ones.
@@ -578,7 +579,7 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
 
     // Rows of instruments 1 and 2 read from a CSV file in "Log real time
     // table": their values become the selections.
-    ChooseDataMode(live, 1);
+    ChooseDataMode(live, ModeRealTimeTable);
     const std::string csv = folder_ + "earlier run.txt";
     {
         FILE* file = std::fopen(csv.c_str(), "w");

@@ -7,6 +7,7 @@
 #include "frame/control_state.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
+#include "logging/run_state.h"
 #include "views/measure_view.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST_F(TableLayout, ControlStateReachesTheWindows)
     in.any = true;
     in.measure.connected[2] = true;
     in.measure.hasSelection[2] = true;
-    in.measure.dataMode = 2;  // scheduled testing
+    in.measure.dataMode = ModeScheduledTesting;  // scheduled testing
     in.measure.highSpeedMode = true;
     in.seriesCode = 5;
     UpdateConnectionControls(main_, in);

@@ -47,8 +47,8 @@ TEST(ScheduledTestSteps, TheEndOfATestClearsTheResultsWithoutAQuestion)
     ResultRow row{};
     for (int n = 0; n < 3; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, row), n);
     ResultCount = 2;
-    DataMode = 2;
-    RunState = 1;
+    DataMode = ModeScheduledTesting;
+    RunState = RunScheduledTest;
     // Results the operator has not saved, in whatever way they came.
     ResultsUnsaved = 1;
 
@@ -57,14 +57,14 @@ TEST(ScheduledTestSteps, TheEndOfATestClearsTheResultsWithoutAQuestion)
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
     EXPECT_EQ(ResultCount, -1);
     EXPECT_EQ(GetFileAttributesA(ResultsFilePath), INVALID_FILE_ATTRIBUTES) << "the test's rows are cleared";
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     char text[16] = {};
     GetWindowTextA(runButton, text, sizeof text);
     EXPECT_STREQ(text, "START");
 
     MainControls[MainMeasureView].window = kept;
     DestroyWindow(main);
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     ResultsUnsaved = 0;
 }
 

@@ -71,7 +71,7 @@ Lines Conversation(const Lines& listLines, int dataAsks = 1)
     return lines;
 }
 
-bool RunStopped() { return RunState == 0 || RunState == 3; }
+bool RunStopped() { return RunState == RunIdle || RunState == RunPaused; }
 
 class MultilogSetupTest : public testing::TestWithParam<Transport> {
 protected:
@@ -424,7 +424,7 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
         sim_.ClearReceived();
         sim_.ScriptStatus({0, 0}, 1);
         sim_.SetFault(silent ? kzbsim::Fault::Silent : kzbsim::Fault::None);
-        RunState = 2;
+        RunState = RunLogging;
         std::atomic<int> result{100};
         std::atomic<uint64_t> ended{0};
         std::thread run([&] {
@@ -435,7 +435,7 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
         // first query waits for its reply.
         EXPECT_TRUE(sim_.WaitForCommands(silent ? 2 : 8));
         uint64_t stoppedAt = GetTimeMs();
-        RunState = 3;
+        RunState = RunPaused;
         run.join();
 
         EXPECT_EQ(result, kSetupStopped);

@@ -450,10 +450,10 @@ TEST_F(PanelWindow, ModeWaitsWhileTheLinkIsOwnedElsewhere)
 {
     Connect();
     SetMode(5);
-    for (const int32_t state : {2, 1, 4, 5}) {
+    for (const int32_t state : {RunLogging, RunScheduledTest, RunHarmonicsDownload, RunScopeCapture}) {
         RunState = state;
         Command(13021, BN_CLICKED);
-        RunState = 0;
+        RunState = RunIdle;
         EXPECT_TRUE(ModeWrites().empty()) << state;
         EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
     }
@@ -480,9 +480,9 @@ TEST_F(PanelWindow, ModeBoxIsRefusedOnlyWhileTheLinkIsHeldElsewhere)
         SendMessageA(box, CB_SETCURSEL, mode, 0);
         Command(ConfigControlIdBase(pageId), CBN_SELENDOK, box);
     };
-    RunState = 3;
+    RunState = RunPaused;
     choose(PagePowerAnalyzer, 5);
-    RunState = 0;
+    RunState = RunIdle;
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2", "config,1,5"}));
     EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
 
@@ -491,8 +491,9 @@ TEST_F(PanelWindow, ModeBoxIsRefusedOnlyWhileTheLinkIsHeldElsewhere)
         int32_t state;
         bool job;
     };
-    for (const Holder& holder : {Holder{"run", 2, false}, Holder{"schedule", 1, false}, Holder{"download", 4, false},
-                                 Holder{"capture", 5, false}, Holder{"transfer", 0, true}}) {
+    for (const Holder& holder : {Holder{"run", RunLogging, false}, Holder{"schedule", RunScheduledTest, false},
+                                 Holder{"download", RunHarmonicsDownload, false},
+                                 Holder{"capture", RunScopeCapture, false}, Holder{"transfer", RunIdle, true}}) {
         SCOPED_TRACE(holder.what);
         MessageBoxRecorder boxes;
         {
@@ -500,7 +501,7 @@ TEST_F(PanelWindow, ModeBoxIsRefusedOnlyWhileTheLinkIsHeldElsewhere)
             if (holder.job) job.emplace(0);
             RunState = holder.state;
             choose(PageHarmonicAnalyzer, 1);  // Phase Meter
-            RunState = 0;
+            RunState = RunIdle;
         }
         EXPECT_EQ(ModeWrites().size(), 2u);
         ASSERT_EQ(boxes.shown.size(), 1u);

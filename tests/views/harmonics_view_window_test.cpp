@@ -156,7 +156,7 @@ protected:
 
     void TearDown() override
     {
-        if (RunState != 0) ToggleHarmonicsDownload(view_);
+        if (RunState != RunIdle) ToggleHarmonicsDownload(view_);
         ResetHarmonicsSlots();
         HarmonicsStopWaitMs = kHarmonicsStopWaitMs;
         DestroyWindow(frame_);
@@ -223,7 +223,7 @@ TEST_F(HarmonicsViewWindow, AnInstrumentNotInHarmonicModeIsOnlyAskedItsMode)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "The connected KZB is not in Harmonic Analyzer mode");
     EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"config,1?"});
 }
 
@@ -236,7 +236,7 @@ TEST_F(HarmonicsViewWindow, LoggingWithoutAFileNameStartsNothing)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Please choose a valid filename for CSV logging");
     EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
     Pump(300);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"config,1?"});
@@ -296,11 +296,11 @@ TEST_P(HarmonicsViewOfEachSeries, PassesAreListedLoggedAndCharted)
     LogTo(csv);
     MessageBoxRecorder boxes;
     ToggleHarmonicsDownload(view_);
-    ASSERT_EQ(RunState, kHarmonicsRunState);
+    ASSERT_EQ(RunState, RunHarmonicsDownload);
     EXPECT_EQ(ButtonText(), "STOP");
     ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 3; }));
     ToggleHarmonicsDownload(view_);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
     Pump(200);
     EXPECT_TRUE(boxes.shown.empty());
@@ -414,7 +414,7 @@ TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
     DeleteFileA(InterHarmonicsTempPath);
     MessageBoxRecorder boxes;
     ToggleHarmonicsDownload(view_);  // returns when the dialog has closed
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Harmonics Results have been downloaded");
     EXPECT_EQ(boxes.shown[0].caption, "Download Complete");
@@ -451,7 +451,7 @@ TEST_F(HarmonicsViewWindow, CancelEndsASweepTheInstrumentNeverCompletes)
     ToggleHarmonicsDownload(view_);  // returns when the dialog has closed
     operatorHand.join();
     EXPECT_LT(GetTickCount() - start, 2 * kGenerousMs);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_TRUE(boxes.shown.empty()) << "nothing was downloaded: " << (boxes.shown.empty() ? "" : boxes.shown[0].text);
     EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
@@ -695,7 +695,7 @@ TEST_F(HarmonicsViewWindow, ASilentInstrumentIsGivenUpAtTheFirstRead)
     });
     MessageBoxRecorder boxes;
     ToggleHarmonicsDownload(view_);
-    ASSERT_EQ(RunState, kHarmonicsRunState);
+    ASSERT_EQ(RunState, RunHarmonicsDownload);
     ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); }, 3 * kGenerousMs));
     EXPECT_EQ(boxes.shown[0].text, "The harmonics download failed: the instrument did not answer");
     EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
@@ -703,7 +703,7 @@ TEST_F(HarmonicsViewWindow, ASilentInstrumentIsGivenUpAtTheFirstRead)
     const std::vector<std::string> commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "config,101?"), 1);
     // The download ended with its worker: nothing shows it running.
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
 }
 
@@ -728,7 +728,7 @@ TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
     ASSERT_TRUE(PumpUntil([&] { return passesAsked() > asked; }));
     WindowProbe probe;
     std::thread operatorHand([&] {
-        while (RunState != 0) Sleep(10);
+        while (RunState != RunIdle) Sleep(10);
         probe.Ask(kLongestUnansweredMs);  // handled only by a thread that pumps while STOP waits
         SetEvent(release);
     });
@@ -738,7 +738,7 @@ TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
     CloseHandle(release);
     EXPECT_TRUE(probe.answered) << "the window did not answer while STOP waited";
     EXPECT_TRUE(probe.waitCursor);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
 }
 
@@ -759,7 +759,7 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
     ToggleHarmonicsDownload(view_);
     ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, kHarmonicsPassCommandText) >= 1; }));
     ToggleHarmonicsDownload(view_);  // STOP, while the worker waits for the pass
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
     EXPECT_TRUE(IsSlotBusy(0)) << "the worker still holds its instrument";
 
@@ -769,7 +769,7 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
               "The last harmonics download has not ended yet: the instrument still keeps it busy.\n\n"
               "Please try again in a moment.");
     EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(CountOf(sim, "config,1?"), 1) << "only the first START asked the mode";
 
     SetEvent(release);
@@ -777,7 +777,7 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
     sim.SetHandler(nullptr);
     CloseHandle(release);
     ToggleHarmonicsDownload(view_);
-    EXPECT_EQ(RunState, kHarmonicsRunState) << "once the worker has ended, START starts again";
+    EXPECT_EQ(RunState, RunHarmonicsDownload) << "once the worker has ended, START starts again";
 }
 
 // START asks the mode (and the time-based layout's harmonic count) on a link
@@ -795,7 +795,7 @@ TEST_F(HarmonicsViewWindow, StartKeepsTheWindowAnsweringWhileItAsks)
     sim.SetHandler(nullptr);
     EXPECT_TRUE(probe.answered) << "the window did not answer while START asked the mode";
     EXPECT_TRUE(probe.waitCursor);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
 }
 
 class HarmonicsOverEachLink : public HarmonicsViewWindow, public ::testing::WithParamInterface<HarmonicsLink> {
@@ -849,7 +849,7 @@ TEST_P(HarmonicsOverEachLink, StartGivesASilentOrSlowInstrumentUpAtItsFirstRead)
         ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
         EXPECT_EQ(boxes.shown[0].text, c.message) << c.what;
         EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode") << c.what;
-        EXPECT_EQ(RunState, 0) << c.what;
+        EXPECT_EQ(RunState, RunIdle) << c.what;
         EXPECT_EQ(ButtonText(), "START") << c.what;
         EXPECT_EQ(CountOf(sim, "config,1?"), 1) << c.what;
         EXPECT_EQ(CountOf(sim, "config,101?"), c.timeBased ? 1 : 0) << c.what;
@@ -879,7 +879,7 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
         }
         MessageBoxRecorder boxes;
         ToggleHarmonicsDownload(view_);
-        ASSERT_EQ(RunState, kHarmonicsRunState);
+        ASSERT_EQ(RunState, RunHarmonicsDownload);
         size_t before = 0;
         if (fault == Fault::FallsSilent) {
             ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 2; }));
@@ -889,7 +889,7 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
         ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); })) << static_cast<int>(fault);
         EXPECT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
-        EXPECT_EQ(RunState, 0);
+        EXPECT_EQ(RunState, RunIdle);
         EXPECT_EQ(ButtonText(), "START");
         EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
         ASSERT_TRUE(LastCommandBecomes(sim, "hold,off"));
@@ -933,7 +933,7 @@ TEST_P(HarmonicsOverEachLink, CancelWhileTheSweepComesInEndsItAtTheNextBlock)
                 PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
                 cancelled = true;
             }
-            if (cancelled && RunState == 0) break;
+            if (cancelled && RunState == RunIdle) break;
             Sleep(20);
         }
         SetEvent(release);
@@ -943,7 +943,7 @@ TEST_P(HarmonicsOverEachLink, CancelWhileTheSweepComesInEndsItAtTheNextBlock)
     operatorHand.join();
     sim.SetHandler(nullptr);
     CloseHandle(release);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_TRUE(boxes.shown.empty()) << "a cancelled sweep is no failure, nor downloaded: "
                                      << (boxes.shown.empty() ? "" : boxes.shown[0].text);
     EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);

@@ -78,8 +78,8 @@ protected:
         }
         MultilogRecords[0].itemCount = 2;
         ResultCount = -1;
-        RunState = 0;
-        DataMode = 0;
+        RunState = RunIdle;
+        DataMode = ModeManualLog;
         HighSpeedMode = 0;
         ResultsUnsaved = 0;
 
@@ -116,8 +116,8 @@ protected:
         for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
         if (HighSpeedMode.load()) SetHighSpeedMode(false);
         std::memset(MultilogRecords, 0, sizeof MultilogRecords);
-        RunState = 0;
-        DataMode = 1;
+        RunState = RunIdle;
+        DataMode = ModeRealTimeTable;
     }
 
     HWND Child(const char* className, int id, DWORD style)
@@ -159,10 +159,10 @@ protected:
     // paused (rows that arrive are still taken).
     void HoldRowsInMemory(int count)
     {
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         PressHighSpeed();
         ASSERT_EQ(HighSpeedMode.load(), 1);
-        RunState = 3;
+        RunState = RunPaused;
         for (int n = 0; n < count; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
         ASSERT_EQ(ResultCount, count - 1);
     }
@@ -170,7 +170,7 @@ protected:
     // table": listed, and not yet saved.
     void LogListedRows(int count)
     {
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         for (int n = 0; n < count; ++n) {
             ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
             Command(kNewRowCommand, n);
@@ -256,18 +256,18 @@ TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
         DWORD error;
         std::function<void()> rows;  // what writes two rows
     } cases[] = {
-        {"the manual log's own CSV file", 0, log, ERROR_SHARING_VIOLATION,
+        {"the manual log's own CSV file", ModeManualLog, log, ERROR_SHARING_VIOLATION,
          [&] {
              SendMessageA(GetDlgItem(view_, kDirectCsvCheck), BM_SETCHECK, BST_CHECKED, 0);
              SetWindowTextA(GetDlgItem(view_, kDirectCsvField), log.c_str());
              Command(14045);
          }},
-        {"the direct log", 3, log, ERROR_SHARING_VIOLATION,
+        {"the direct log", ModeDirectCsv, log, ERROR_SHARING_VIOLATION,
          [&] {
              CopyBounded(CsvLogPath, log.c_str());
              for (int n = 0; n < 2; ++n) Command(kNewRowCommand, n);
          }},
-        {"the results file", 1, ResultsFilePath, ERROR_DISK_FULL,
+        {"the results file", ModeRealTimeTable, ResultsFilePath, ERROR_DISK_FULL,
          [&] {
              for (int n = 0; n < 2; ++n) Command(kRowNotWrittenCommand, ERROR_DISK_FULL);
          }},
@@ -275,7 +275,7 @@ TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataMode = c.dataMode;
-        RunState = 2;
+        RunState = RunLogging;
         ResumeRowFiles();
         HANDLE held = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -286,17 +286,17 @@ TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
         EXPECT_EQ(boxes.shown[0].text, RowNotWrittenText(RowWriteFailure{c.path, c.error}));
         EXPECT_NE(boxes.shown[0].text.find(c.path), std::string::npos);
         EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
-        EXPECT_EQ(RunState.load(), c.dataMode == 1 ? 3 : 0) << "the run stopped";
+        EXPECT_EQ(RunState.load(), c.dataMode == ModeRealTimeTable ? RunPaused : RunIdle) << "the run stopped";
     }
     CsvLogPath[0] = '\0';
-    RunState = 0;
+    RunState = RunIdle;
 }
 
 TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
 {
     CsvResultsLoaded = true;
     SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
-    for (int mode : {0, 1, 2, 3, 4}) {
+    for (int mode : {ModeManualLog, ModeRealTimeTable, ModeScheduledTesting, ModeDirectCsv, ModeOverwriteCsv}) {
         DataMode = mode;
         MessageBoxRecorder boxes;
         Command(kRunButton);
@@ -304,10 +304,10 @@ TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
         if (!boxes.shown.empty()) {
             EXPECT_EQ(boxes.shown[0].text, kCsvResultsText) << mode;
         }
-        EXPECT_EQ(RunState.load(), 0) << mode;
+        EXPECT_EQ(RunState.load(), RunIdle) << mode;
     }
     CsvResultsLoaded = false;
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
 }
 
 // A run whose selection asks for THD sets its instrument up for it on the
@@ -337,10 +337,10 @@ TEST_F(MeasureView, ThePanelShowsTheModeTheRunsSetUpChose)
     SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
     SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
     Command(kRunButton);
-    EXPECT_EQ(RunState.load(), 2);
+    EXPECT_EQ(RunState.load(), RunLogging);
     EXPECT_TRUE(PumpMessagesUntil([] { return g_panelRefreshes > 0; }, 60000));
     EXPECT_EQ(g_panelRefreshes, 1);
-    EXPECT_EQ(g_runStateAtRefresh, 2);
+    EXPECT_EQ(g_runStateAtRefresh, RunLogging);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 5);
 
     StopLoggingRun();
@@ -441,7 +441,7 @@ TEST_F(MeasureView, ADataModeChangeIsLoggedOnceAndRebuildsTheColumns)
     SendMessageA(GetDlgItem(view_, 14055), BM_SETCHECK, BST_CHECKED, 0);
     Command(14055);
     SetDebugOutputHook({});
-    EXPECT_EQ(DataMode.load(), 1);
+    EXPECT_EQ(DataMode.load(), ModeRealTimeTable);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\t**DATA MODE SET TO: Log real time table**\n"), std::string::npos) << lines[0];
     EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list_)), withNotes - 1) << "no notes column";
@@ -476,12 +476,12 @@ TEST_F(MeasureView, TheRefreshGivesEveryLoggedValueItsColumn)
 
 TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
 {
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     PressHighSpeed();
     ASSERT_EQ(HighSpeedMode.load(), 1);
-    RunState = 2;
+    RunState = RunLogging;
     for (int n = 0; n < 3; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
-    RunState = 0;
+    RunState = RunIdle;
     ASSERT_EQ(ResultCount, 2);
     ASSERT_EQ(Lines(), 3);
     ASSERT_EQ(ResultsUnsaved, 1);
@@ -504,9 +504,9 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
     EXPECT_EQ(ResultsUnsaved, 0);
 
     // The next run's rows start again at index 0.
-    RunState = 2;
+    RunState = RunLogging;
     Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
-    RunState = 0;
+    RunState = RunIdle;
     EXPECT_EQ(ResultCount, 0);
     ASSERT_NE(MemoryRows, nullptr);
     EXPECT_EQ(MemoryRows[0]->values[0][0], MakeRow(7).values[0][0]);
@@ -529,7 +529,7 @@ TEST_F(MeasureView, EnteringHighSpeedModeLeavesTheInstrumentsAndTheFileAlone)
     slot.interfaceType = InterfaceLan;
     CopyBounded(slot.ipAddress, ip.c_str());
     MultilogRecords[0].integratedCount = 1;  // an integrating selection
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     LogRows(3);
     ResultsUnsaved = 1;
     std::vector<std::string> logged;
@@ -581,7 +581,7 @@ TEST_F(MeasureView, AStartBelowATenthOfASecondMakesTheHighSpeedButtonBold)
     Child("Button", kRunButton, BS_PUSHBUTTON);
     SendMessageA(GetDlgItem(view_, kInstrumentRadio), BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(GetDlgItem(view_, kHighSpeedButton), WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     {
         MessageBoxRecorder boxes;
         boxes.answers = {IDCANCEL};  // the high-speed offer
@@ -589,7 +589,7 @@ TEST_F(MeasureView, AStartBelowATenthOfASecondMakesTheHighSpeedButtonBold)
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text.rfind("When measuring with an interval of less than 100ms", 0), 0u);
     }
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(view_, kHighSpeedButton), WM_GETFONT, 0, 0)), bold);
     SetMeasureViewServices(MeasureViewServices{});
     std::memset(&slot, 0, sizeof slot);
@@ -613,7 +613,7 @@ TEST_F(MeasureView, ACsvExportWithoutAFileWritesNothing)
         EXPECT_EQ(boxes.shown[0].text, "There is no data to export");
         EXPECT_EQ(fileDialogs, 0);
     }
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     LogRows(2);
     for (int n = 0; n < 2; ++n) AppendResultListRow(list_, n, false, false);
     {
@@ -627,7 +627,7 @@ TEST_F(MeasureView, ACsvExportWithoutAFileWritesNothing)
 
 TEST_F(MeasureView, AHighSpeedRowOutsideARunIsDropped)
 {
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     PressHighSpeed();
     EXPECT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(0)))), -1);
     EXPECT_EQ(Command(166, 0), -1);
@@ -646,10 +646,10 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
 {
     // An older run's rows are still in the results file.
     for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     PressHighSpeed();  // the results file stays
     ASSERT_EQ(FileSize(ResultsFilePath), kResultsHeaderSize + 5 * kResultRowSize);
-    RunState = 2;
+    RunState = RunLogging;
     for (int n = 0; n < 3; ++n) Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     ASSERT_EQ(ResultCount, 2);
 
@@ -663,7 +663,7 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
         EXPECT_EQ(boxes.shown[0].caption, kOutOfMemoryCaption);
         EXPECT_EQ(boxes.shown[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONSTOP));
     }
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(MemoryRows, nullptr);
     ASSERT_EQ(FileSize(ResultsFilePath), kResultsHeaderSize + 3 * kResultRowSize) << "one header, three rows";
     for (int n = 0; n < 3; ++n) {
@@ -690,7 +690,7 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
 TEST_F(MeasureView, ASalvageThatFailsSaysSoAndOffersToSaveElsewhereBeforeFreeing)
 {
     HoldRowsInMemory(3);
-    RunState = 2;
+    RunState = RunLogging;
     for (int n = 3; n < 5; ++n)
         PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     HANDLE holder = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -748,7 +748,7 @@ TEST_F(MeasureView, TheSalvageKeepsAnotherProgramsFile)
         std::fclose(file);
     }
     HoldRowsInMemory(2);
-    RunState = 2;
+    RunState = RunLogging;
     AllowSalvageAgain();
     {
         MessageBoxRecorder boxes;
@@ -880,7 +880,7 @@ TEST_F(MeasureView, RowsArrivingDuringAnExportLeaveItsRowsAlone)
 // overwritten.
 TEST_F(MeasureView, AcceptingTheHighSpeedOfferLeavesTheCsvLogAlone)
 {
-    for (int mode : {3, 4}) {
+    for (int mode : {ModeDirectCsv, ModeOverwriteCsv}) {
         SCOPED_TRACE(mode);
         const std::string log = folder_ + "log" + std::to_string(mode) + ".txt";
         FILE* file = std::fopen(log.c_str(), "wb");
@@ -900,12 +900,12 @@ TEST_F(MeasureView, AcceptingTheHighSpeedOfferLeavesTheCsvLogAlone)
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown[0], kHighSpeedOfferText);
         EXPECT_EQ(HighSpeedMode.load(), 1);
-        EXPECT_EQ(DataMode.load(), 1);
-        EXPECT_EQ(RunState.load(), 2);
+        EXPECT_EQ(DataMode.load(), ModeRealTimeTable);
+        EXPECT_EQ(RunState.load(), RunLogging);
         Command(kRunButton);  // stop
         EXPECT_EQ(ReadFileBytes(log), "an earlier log\r\n");
         SetHighSpeedMode(false);
-        RunState = 0;
+        RunState = RunIdle;
     }
 }
 
@@ -921,7 +921,7 @@ TEST_F(MeasureView, ARunDoesNotTakeAnInstrumentStillInUse)
     ASSERT_NE(sim, nullptr);
     SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
     SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     {
         SlotJob stillInUse(0);
         MessageBoxRecorder boxes;
@@ -930,11 +930,11 @@ TEST_F(MeasureView, ARunDoesNotTakeAnInstrumentStillInUse)
         EXPECT_EQ(boxes.shown[0].text,
                   "An instrument is still busy with a download or capture that has not ended yet.\n\n"
                   "Please try again in a moment.");
-        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(RunState.load(), RunIdle);
     }
     // Once it is free, the same press starts the run.
     Command(kRunButton);
-    EXPECT_EQ(RunState.load(), 2);
+    EXPECT_EQ(RunState.load(), RunLogging);
     StopLoggingRun();
     ResetHarmonicsSlots();
     InstrumentSlots[0] = savedSlot;
@@ -943,7 +943,7 @@ TEST_F(MeasureView, ARunDoesNotTakeAnInstrumentStillInUse)
 
 TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
 {
-    DataMode = 3;
+    DataMode = ModeDirectCsv;
     LogRows(2);
     // The selections have changed since: instrument 1 logs a third value.
     MultilogRecords[0].items[2] = {3, 1};
@@ -958,7 +958,7 @@ TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("The multilog selections have changed"), std::string::npos) << shown[0];
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0}));
 
     // OK clears them; the start then goes on (here to the CSV log, which no
@@ -1023,11 +1023,11 @@ TEST_F(MeasureView, AScheduleStartsOnlyOnClearedResults)
     SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DataMode = 0;
+        DataMode = ModeManualLog;
         LogRows(3);
         Command(14045);  // APPEND
         ASSERT_EQ(ResultsUnsaved, 1);
-        DataMode = 2;
+        DataMode = ModeScheduledTesting;
         closer.opened = 0;
         std::vector<std::string> shown;
         SetMessageBoxHook([&shown, &c, &kOffer](HWND, const char* text, const char*, UINT) {
@@ -1042,7 +1042,7 @@ TEST_F(MeasureView, AScheduleStartsOnlyOnClearedResults)
         EXPECT_EQ(closer.opened.load(), c.opened ? 1 : 0);
         EXPECT_EQ(FileRowValues().empty(), c.opened);
         EXPECT_EQ(ResultCount, c.opened ? -1 : 2);
-        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(RunState.load(), RunIdle);
     }
     SetFileDialogHook({});
     // With no results there is nothing to offer.
@@ -1069,7 +1069,7 @@ TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
     LoggingRunStartTime = 1;
     LoggingRunStartMs = 1;
     Accumulators[0][PhasePh1][kWatts] = 5.0;
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     PressHighSpeed();
     ASSERT_EQ(HighSpeedMode.load(), 1);
 
@@ -1078,10 +1078,10 @@ TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
     LoggingRunParams run;
     run.resultsWindow = view_;
     PollLoopState loop;
-    RunState = 2;
+    RunState = RunLogging;
     ASSERT_EQ(FormRow(values, 0, 0, loop, RowDestination::Memory, run), RowOutcome::Formed);
     PumpMessages();
-    RunState = 0;
+    RunState = RunIdle;
     ASSERT_EQ(ResultCount, 0);
     ASSERT_NE(MemoryRows[0], nullptr);
     EXPECT_EQ(MemoryRows[0]->elapsedMs, 0u);
@@ -1112,7 +1112,7 @@ TEST_F(MeasureView, TwoRequestsToLeaveHighSpeedModeLeaveItOnce)
 TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
 {
     HoldRowsInMemory(3);
-    RunState = 2;
+    RunState = RunLogging;
     for (int n = 3; n < 5; ++n)
         PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     AllowSalvageAgain();
@@ -1157,7 +1157,7 @@ protected:
         ShowWindow(parent_, SW_SHOWNOACTIVATE);  // a panel is visible only under a visible view
         for (int k = 0; k < kPanelCount; ++k) panels_[k] = MakePanel(k, k != 3);
         std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         for (int k = 0; k < kPanelCount; ++k) ResultsPanelTraces[k].item[0] = 0;
     }
     void TearDown() override
