@@ -184,7 +184,7 @@ std::vector<std::vector<double>> ProgramBench::RunReadings(size_t k) const
 ::testing::AssertionResult ProgramBench::ClearLog() const
 {
     std::vector<std::string> asked;
-    ::testing::AssertionResult pressed = PressAnswering(kClearButton, DeclineTheSave, &asked);
+    ::testing::AssertionResult pressed = PressAnswering(kClearLogButton, DeclineTheSave, &asked);
     if (!pressed) return pressed;
     if (ListedRows() == 0) return ::testing::AssertionSuccess();
     ::testing::AssertionResult left = ::testing::AssertionFailure() << "CLEAR LOG left " << ListedRows() << " rows";

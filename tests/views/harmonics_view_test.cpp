@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "config/instrument_config.h"
 #include "base/strings.h"
 #include "logging/run_state.h"
@@ -277,9 +278,9 @@ TEST(HarmonicsControls, EnablingByConnectionAndRun)
         bool chart, startAndModes, files, chartControls;
         int bold;
     } cases[] = {
-        {true, RunIdle, true, 2, true, true, true, true, 14704},
-        {true, RunHarmonicsDownload, true, 0, false, true, false, true, 14702},
-        {true, RunIdle, false, 1, false, false, false, false, 14703},
+        {true, RunIdle, true, 2, true, true, true, true, kHarmonicsGraphButton},
+        {true, RunHarmonicsDownload, true, 0, false, true, false, true, kHarmonicsTableButton},
+        {true, RunIdle, false, 1, false, false, false, false, kHarmonicsPeakButton},
     };
     for (const Case& c : cases) {
         const HarmonicsControlDecision d = DecideHarmonicsControls(c.enable, c.runState, c.connected, c.mode);

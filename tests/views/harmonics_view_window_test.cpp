@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/progress_ids.h"
 #include "base/seams.h"
 #include "base/settings.h"
@@ -49,30 +50,30 @@ struct ControlRow {
     int x, y, w, h;
 };
 const ControlRow kControls[] = {
-    {false, 14700, WC_LISTVIEWA, nullptr, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 6, 68, 986, 286},
-    {false, 14701, "Button", "Harmonics View", BS_GROUPBOX, 6, 6, 279, 54},
-    {false, 14702, "Button", "TABLE", BS_PUSHBUTTON, 12, 24, 85, 27},
-    {false, 14703, "Button", "TABLE pk", BS_PUSHBUTTON, 103, 24, 85, 27},
-    {false, 14704, "Button", "GRAPH", BS_PUSHBUTTON, 194, 24, 85, 27},
-    {false, 14706, "Button", "START", BS_PUSHBUTTON, 321, 24, 85, 27},
-    {false, 14708, "Button", "EXPORT", BS_PUSHBUTTON, 489, 24, 85, 27},
-    {false, 14710, "Button", "Log to .CSV", BS_AUTOCHECKBOX, 626, 24, 85, 27},
-    {false, 14712, "Edit", nullptr, ES_AUTOHSCROLL | WS_BORDER, 802, 28, 115, 20},
-    {true, 14800, "Static", nullptr, 0, 6, 0, 140, 24},
-    {true, 14801, "Static", "Phases:", 0, 6, 25, 50, 24},
-    {true, 14820, "Button", "K Factor?", BS_AUTOCHECKBOX, 61, 25, 60, 15},
-    {true, 14803, "ComboBox", nullptr, CBS_DROPDOWN, 6, 45, 90, 120},
-    {true, 14804, "ComboBox", nullptr, CBS_DROPDOWN, 6, 70, 90, 120},
-    {true, 14805, "ComboBox", nullptr, CBS_DROPDOWN, 6, 95, 90, 120},
-    {true, 14806, "ComboBox", nullptr, CBS_DROPDOWN, 6, 120, 90, 120},
-    {true, 14807, "Button", nullptr, BS_AUTOCHECKBOX, 34, 160, 15, 15},
-    {true, 14808, "Button", nullptr, BS_AUTOCHECKBOX, 84, 160, 15, 15},
-    {true, 14809, "Button", nullptr, BS_AUTOCHECKBOX, 34, 175, 15, 15},
-    {true, 14810, "Button", nullptr, BS_AUTOCHECKBOX, 84, 175, 15, 15},
-    {true, 14816, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 210, 90, 120},
-    {true, 14817, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 235, 90, 120},
-    {true, 14818, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 260, 90, 120},
-    {true, 14819, "ScrollBar", nullptr, SBS_HORZ, 6, 262, 796, 18},
+    {false, kHarmonicsList, WC_LISTVIEWA, nullptr, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 6, 68, 986, 286},
+    {false, kHarmonicsViewGroup, "Button", "Harmonics View", BS_GROUPBOX, 6, 6, 279, 54},
+    {false, kHarmonicsTableButton, "Button", "TABLE", BS_PUSHBUTTON, 12, 24, 85, 27},
+    {false, kHarmonicsPeakButton, "Button", "TABLE pk", BS_PUSHBUTTON, 103, 24, 85, 27},
+    {false, kHarmonicsGraphButton, "Button", "GRAPH", BS_PUSHBUTTON, 194, 24, 85, 27},
+    {false, kHarmonicsRunButton, "Button", "START", BS_PUSHBUTTON, 321, 24, 85, 27},
+    {false, kHarmonicsExportButton, "Button", "EXPORT", BS_PUSHBUTTON, 489, 24, 85, 27},
+    {false, kHarmonicsLogCsvCheck, "Button", "Log to .CSV", BS_AUTOCHECKBOX, 626, 24, 85, 27},
+    {false, kHarmonicsCsvEdit, "Edit", nullptr, ES_AUTOHSCROLL | WS_BORDER, 802, 28, 115, 20},
+    {true, kChartTitle, "Static", nullptr, 0, 6, 0, 140, 24},
+    {true, kChartPhasesLabel, "Static", "Phases:", 0, 6, 25, 50, 24},
+    {true, kChartKFactorCheck, "Button", "K Factor?", BS_AUTOCHECKBOX, 61, 25, 60, 15},
+    {true, kChartFirstPhaseCombo, "ComboBox", nullptr, CBS_DROPDOWN, 6, 45, 90, 120},
+    {true, kChartFirstPhaseCombo + 1, "ComboBox", nullptr, CBS_DROPDOWN, 6, 70, 90, 120},
+    {true, kChartFirstPhaseCombo + 2, "ComboBox", nullptr, CBS_DROPDOWN, 6, 95, 90, 120},
+    {true, kChartFirstPhaseCombo + 3, "ComboBox", nullptr, CBS_DROPDOWN, 6, 120, 90, 120},
+    {true, kChartFirstTipCheck, "Button", nullptr, BS_AUTOCHECKBOX, 34, 160, 15, 15},
+    {true, kChartFirstTipCheck + 1, "Button", nullptr, BS_AUTOCHECKBOX, 84, 160, 15, 15},
+    {true, kChartFirstTipCheck + 2, "Button", nullptr, BS_AUTOCHECKBOX, 34, 175, 15, 15},
+    {true, kChartFirstTipCheck + 3, "Button", nullptr, BS_AUTOCHECKBOX, 84, 175, 15, 15},
+    {true, kChartQuantityCombo, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 210, 90, 120},
+    {true, kChartVoltageZoomCombo, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 235, 90, 120},
+    {true, kChartCurrentZoomCombo, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 260, 90, 120},
+    {true, kChartScrollBar, "ScrollBar", nullptr, SBS_HORZ, 6, 262, 796, 18},
 };
 
 void RegisterViewClasses()
@@ -181,7 +182,7 @@ protected:
 
     void LogTo(const std::string& path)
     {
-        CheckDlgButton(view_, 14710, BST_CHECKED);
+        CheckDlgButton(view_, kHarmonicsLogCsvCheck, BST_CHECKED);
         SetDlgItemTextA(view_, kHarmonicsCsvEdit, path.c_str());
     }
 
@@ -205,7 +206,7 @@ protected:
     std::string ButtonText()
     {
         char text[16] = "";
-        GetDlgItemTextA(view_, 14706, text, sizeof text);
+        GetDlgItemTextA(view_, kHarmonicsRunButton, text, sizeof text);
         return text;
     }
 
@@ -254,14 +255,14 @@ TEST_F(HarmonicsViewWindow, SelectFileNamesTheCsvFileUnlessCancelled)
         return answer;
     });
     SetDlgItemTextA(view_, kHarmonicsCsvEdit, "kept.csv");
-    SendMessageA(view_, WM_COMMAND, 14711, 0);
+    SendMessageA(view_, WM_COMMAND, kHarmonicsSelectFileButton, 0);
     char text[64] = "";
     GetDlgItemTextA(view_, kHarmonicsCsvEdit, text, sizeof text);
     EXPECT_STREQ(text, "kept.csv") << "a cancelled dialog leaves the name";
     EXPECT_EQ(title, "Select file for CSV logging");
     EXPECT_EQ(initial, "*.txt");
     answer = true;
-    SendMessageA(view_, WM_COMMAND, 14711, 0);
+    SendMessageA(view_, WM_COMMAND, kHarmonicsSelectFileButton, 0);
     GetDlgItemTextA(view_, kHarmonicsCsvEdit, text, sizeof text);
     EXPECT_STREQ(text, "C:\\logs\\harmonics.csv");
     SetFileDialogHook({});
@@ -330,7 +331,7 @@ TEST_P(HarmonicsViewOfEachSeries, PassesAreListedLoggedAndCharted)
     InvalidateRect(chart_, nullptr, TRUE);
     Pump(300);
     SaveWindowScreenshot(frame_, TestExecutableFolder() + "harmonics_chart_" + std::to_string(series) + ".bmp");
-    SendMessageA(view_, WM_COMMAND, 14702, 0);
+    SendMessageA(view_, WM_COMMAND, kHarmonicsTableButton, 0);
     ShowWindow(chart_, SW_HIDE);
     ShowWindow(list, SW_SHOW);
     Pump(300);
@@ -400,9 +401,9 @@ TEST_F(HarmonicsViewWindow, NoShownChannelOrAChannelOfZerosDrawsNoBars)
         for (int h = 0; h < 3; ++h) HarmonicsData[0].blocks[k].entries[h] = {5, 45, 45, 10};
     }
     EXPECT_GT(LitPixelsInVoltagePlot(chart_), 0) << "the same harmonics with a peak draw bars";
-    for (int i = 0; i < 4; ++i) SendDlgItemMessageA(chart_, 14803 + i, CB_SETCURSEL, 0, 0);  // "None"
+    for (int i = 0; i < 4; ++i) SendDlgItemMessageA(chart_, kChartFirstPhaseCombo + i, CB_SETCURSEL, 0, 0);  // "None"
     EXPECT_EQ(LitPixelsInVoltagePlot(chart_), 0) << "no shown channel";
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chart_, 14819))) << "nothing to scroll";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chart_, kChartScrollBar))) << "nothing to scroll";
 }
 
 TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
@@ -515,7 +516,7 @@ TEST_F(HarmonicsViewWindow, AFailedSweepLeavesNothingToExport)
     EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
 
     boxes.shown.clear();
-    SendMessageA(view_, WM_COMMAND, 14708, 0);  // EXPORT, behind the progress dialog
+    SendMessageA(view_, WM_COMMAND, kHarmonicsExportButton, 0);  // EXPORT, behind the progress dialog
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet");
     EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
@@ -532,7 +533,7 @@ TEST_F(HarmonicsViewWindow, EXPORTPressedAgainWhileItsExportRunsStartsNothing)
     InterHarmonicsMode = true;
     CopyBounded(InterHarmonicsTempPath, (MakeTempFolder("exporttwice") + "TandrelInterHarmonics.DAT").c_str());
     InterHarmonicsFileLines = 40;  // no file there: the export stops at its first message
-    HWND button = GetDlgItem(view_, 14708);
+    HWND button = GetDlgItem(view_, kHarmonicsExportButton);
     // Posted: the export starts when this thread next handles its messages,
     // below, and its first message comes a second after that.
     ASSERT_TRUE(Press(button));
@@ -560,7 +561,7 @@ TEST_F(HarmonicsViewWindow, EXPORTPressedAgainWhileItsExportRunsStartsNothing)
             secondPress = Press(button);
             if (secondPress) waitFor([&] { return exports.load() > 1; });
             DWORD_PTR ignored;
-            SendMessageTimeoutA(view_, WM_COMMAND, 14708, 0, SMTO_NORMAL, 5000, &ignored);
+            SendMessageTimeoutA(view_, WM_COMMAND, kHarmonicsExportButton, 0, SMTO_NORMAL, 5000, &ignored);
             exportsMeanwhile = exports.load();
         }
         SetEvent(release);
@@ -629,7 +630,7 @@ TEST_F(HarmonicsViewWindow, ASweepFileThatCannotBeWrittenIsNamed)
         boxes.shown.clear();
         if (c.lines == 0) {
             ASSERT_TRUE(FileExists(temp.c_str())) << "the earlier sweep's file is still there";
-            SendMessageA(view_, WM_COMMAND, 14708, 0);  // EXPORT
+            SendMessageA(view_, WM_COMMAND, kHarmonicsExportButton, 0);  // EXPORT
             ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
             EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet") << c.what;
         } else {
@@ -840,7 +841,7 @@ TEST_P(HarmonicsOverEachLink, StartGivesASilentOrSlowInstrumentUpAtItsFirstRead)
             return std::nullopt;
         });
         if (c.lateMs) sim.SetFault(kzbsim::Fault::Late, c.lateMs);
-        CheckDlgButton(view_, 14710, c.timeBased ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(view_, kHarmonicsLogCsvCheck, c.timeBased ? BST_CHECKED : BST_UNCHECKED);
         SetDlgItemTextA(view_, kHarmonicsCsvEdit, csv.c_str());
         TimeBasedHarmonicsCsv = c.timeBased;
         DeleteFileA(csv.c_str());

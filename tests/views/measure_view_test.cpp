@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/winutil.h"
@@ -44,8 +45,6 @@
 namespace {
 
 constexpr const char* kViewClass = "MeasureViewUnderTest";
-constexpr int kNotesField = 14060, kIntervalField = 14040, kFreezeCheck = 14042, kHighSpeedButton = 14066;
-constexpr int kInstrumentRadio = 14038, kSoftwareRadio = 14039, kCsvField = 14062;
 
 ResultRow MakeRow(int n)
 {
@@ -94,14 +93,15 @@ protected:
         Child("Edit", kNotesField, ES_MULTILINE);
         Child("Edit", kIntervalField, 0);
         Child("Static", kElapsedTimeField, 0);
-        Child("Static", 14049, 0);
+        Child("Static", kCountdownField, 0);
         Child("Button", kFreezeCheck, BS_AUTOCHECKBOX);
         Child("Button", kInstrumentRadio, BS_AUTORADIOBUTTON | WS_GROUP);
         Child("Button", kSoftwareRadio, BS_AUTORADIOBUTTON);
         Child("Button", kHighSpeedButton, BS_PUSHBUTTON | BS_MULTILINE);
         Child("Edit", kCsvField, 0);
-        for (int id = 14054; id <= 14058; ++id) Child("Button", id, BS_AUTORADIOBUTTON | (id == 14054 ? WS_GROUP : 0));
-        SendMessageA(GetDlgItem(view_, 14054), BM_SETCHECK, BST_CHECKED, 0);
+        for (int id = kManualLogRadio; id <= kOverwriteCsvRadio; ++id)
+            Child("Button", id, BS_AUTORADIOBUTTON | (id == kManualLogRadio ? WS_GROUP : 0));
+        SendMessageA(GetDlgItem(view_, kManualLogRadio), BM_SETCHECK, BST_CHECKED, 0);
         SetResultListColumns(list_, false);
     }
     void TearDown() override
@@ -207,14 +207,14 @@ protected:
 
 TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
 {
-    Command(14045);
+    Command(kAppendButton);
     EXPECT_EQ(Lines(), 0) << "nothing to append without results";
 
     LogRows(3);
     SetWindowTextA(GetDlgItem(view_, kNotesField), "first\r\nsample");
-    Command(14045);
+    Command(kAppendButton);
     LogRows(5);  // two more rows arrive, the newest is appended
-    Command(14045);
+    Command(kAppendButton);
     ASSERT_EQ(Lines(), 2);
     EXPECT_EQ(ResultListRowIndex(0), 2);
     EXPECT_EQ(ResultListRowIndex(1), 4);
@@ -239,7 +239,6 @@ TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
 // once which file and why.
 TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
 {
-    constexpr int kDirectCsvCheck = 14051, kDirectCsvField = 14052;
     Child("Button", kDirectCsvCheck, BS_AUTOCHECKBOX);
     Child("Edit", kDirectCsvField, 0);
     const std::string log = folder_ + "log.txt";
@@ -260,7 +259,7 @@ TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
          [&] {
              SendMessageA(GetDlgItem(view_, kDirectCsvCheck), BM_SETCHECK, BST_CHECKED, 0);
              SetWindowTextA(GetDlgItem(view_, kDirectCsvField), log.c_str());
-             Command(14045);
+             Command(kAppendButton);
          }},
         {"the direct log", ModeDirectCsv, log, ERROR_SHARING_VIOLATION,
          [&] {
@@ -354,7 +353,7 @@ TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
 {
     LogRows(1);
     SetWindowTextA(GetDlgItem(view_, kNotesField), std::string(400, 'q').c_str());
-    Command(14045);
+    Command(kAppendButton);
     const int notes = Header_GetItemCount(ListView_GetHeader(list_)) - 1;
     // The list's own request, with a buffer of 20 characters.
     std::vector<char> buffer(64, '#');
@@ -377,10 +376,10 @@ TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
 TEST_F(MeasureView, TheTenThousandAndFirstAppendKeepsItsNoteInTheField)
 {
     LogRows(1);
-    for (int n = 0; n < kRowNoteCount; ++n) Command(14045);
+    for (int n = 0; n < kRowNoteCount; ++n) Command(kAppendButton);
     ASSERT_EQ(Lines(), kRowNoteCount);
     SetWindowTextA(GetDlgItem(view_, kNotesField), "no room");
-    Command(14045);
+    Command(kAppendButton);
     EXPECT_EQ(Lines(), kRowNoteCount + 1);
     EXPECT_EQ(Text(kNotesField), "no room");
     EXPECT_EQ(GetNoteText(kRowNoteCount), nullptr);
@@ -434,12 +433,12 @@ TEST_F(MeasureView, ADataModeChangeIsLoggedOnceAndRebuildsTheColumns)
     std::vector<std::string> lines;
     SetDebugOutputHook([&](const char* text) { lines.push_back(text); });
     const int withNotes = Header_GetItemCount(ListView_GetHeader(list_));
-    Command(14054);  // already "Manual log"
+    Command(kManualLogRadio);  // already "Manual log"
     EXPECT_TRUE(lines.empty()) << lines.front();
 
-    SendMessageA(GetDlgItem(view_, 14054), BM_SETCHECK, BST_UNCHECKED, 0);
-    SendMessageA(GetDlgItem(view_, 14055), BM_SETCHECK, BST_CHECKED, 0);
-    Command(14055);
+    SendMessageA(GetDlgItem(view_, kManualLogRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(GetDlgItem(view_, kRealTimeTableRadio), BM_SETCHECK, BST_CHECKED, 0);
+    Command(kRealTimeTableRadio);
     SetDebugOutputHook({});
     EXPECT_EQ(DataMode.load(), ModeRealTimeTable);
     ASSERT_EQ(lines.size(), 1u);
@@ -450,7 +449,7 @@ TEST_F(MeasureView, ADataModeChangeIsLoggedOnceAndRebuildsTheColumns)
 TEST_F(MeasureView, TheRefreshGivesEveryLoggedValueItsColumn)
 {
     LogRows(1);
-    Command(14045);
+    Command(kAppendButton);
     ASSERT_EQ(Lines(), 1);
     // The selections change: instrument 3 logs four values as well.
     for (int i = 0; i < 4; ++i) {
@@ -814,7 +813,7 @@ TEST_F(MeasureView, ResultsThatWereNotSavedAreNotCleared)
     struct Way {
         const char* name;
         int command;
-    } ways[] = {{"CLEAR LOG", 14035}, {"entering high-speed mode", kHighSpeedButton}};
+    } ways[] = {{"CLEAR LOG", kClearLogButton}, {"entering high-speed mode", kHighSpeedButton}};
     for (const Save& save : saves) {
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(save.name) + ", " + way.name);
@@ -1025,7 +1024,7 @@ TEST_F(MeasureView, AScheduleStartsOnlyOnClearedResults)
         SCOPED_TRACE(c.name);
         DataMode = ModeManualLog;
         LogRows(3);
-        Command(14045);  // APPEND
+        Command(kAppendButton);  // APPEND
         ASSERT_EQ(ResultsUnsaved, 1);
         DataMode = ModeScheduledTesting;
         closer.opened = 0;
