@@ -40,8 +40,8 @@ enum class MenusTaken {
 struct Live {
     bool connected[4] = {};
     bool selection[4] = {};  // the instrument's live selection holds values
-    int run = 0;             // 0 idle, 1 scheduled test, 2 running, 3 paused
-    int mode = 1;  // 0 "Manual log", 1 "Log real time table", 2 "Scheduled testing", 3 "Direct log to .CSV", 4 "Overwrite .CSV"
+    int run = RunIdle;             // as RunState
+    int mode = ModeRealTimeTable;  // as DataMode
     bool highSpeed = false;
     bool software = true;  // the interval source "Software" ticked, else "Instrument"
     bool autoAppend = false;
@@ -57,9 +57,9 @@ constexpr int kSeries[4] = {SeriesKzb68, SeriesKzb64, SeriesKzb62, SeriesKzb8};
 
 bool Any(const Live& s) { return s.connected[0] || s.connected[1] || s.connected[2] || s.connected[3]; }
 // No run, or a paused one.
-bool Idle(const Live& s) { return s.run == 0 || s.run == 3; }
-bool RunOrPause(const Live& s) { return s.run == 2 || s.run == 3; }
-bool Going(const Live& s) { return s.run == 1 || s.run == 2; }
+bool Idle(const Live& s) { return s.run == RunIdle || s.run == RunPaused; }
+bool RunOrPause(const Live& s) { return s.run == RunLogging || s.run == RunPaused; }
+bool Going(const Live& s) { return s.run == RunScheduledTest || s.run == RunLogging; }
 bool SomeConnectedSelection(const Live& s)
 {
     for (int k = 0; k < 4; ++k)
@@ -78,8 +78,8 @@ bool AnotherConnected(const Live& s, int k)
 // it fell back to.
 int ViewMode(const Live& s)
 {
-    if (s.view != 0 && s.mode > 1) return 0;
-    if (s.view == 1 && s.mode == 0) return 0;
+    if (s.view != 0 && s.mode > ModeRealTimeTable) return 0;
+    if (s.view == 1 && s.mode == ModeManualLog) return 0;
     return s.view;
 }
 int CurrentSeries(const Live& s) { return s.connected[s.current] ? kSeries[s.current] : 0; }
@@ -102,61 +102,68 @@ struct ControlRow {
 
 const ControlRow kMeasureViewRows[] = {
     {{kElapsedTimeLabel, kElapsedTimeField}, "\"Elapsed Log Time:\" and its value",  //
-     "the data mode is not 0", [](const Live& s) { return s.mode != 0; }, "always", Always},
+     "the data mode is not 0", [](const Live& s) { return s.mode != ModeManualLog; }, "always", Always},
     {{kAppendButton}, "\"APPEND\"",  //
-     "data mode 0 and \"Auto Append?\" not ticked", [](const Live& s) { return s.mode == 0 && !s.autoAppend; },
-     "data mode 0", [](const Live& s) { return s.mode == 0; }},
+     "data mode 0 and \"Auto Append?\" not ticked",
+     [](const Live& s) { return s.mode == ModeManualLog && !s.autoAppend; },
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; }},
     {{kAutoAppendCheck}, "\"Auto Append?\"",  //
-     "data mode 0 and the run state neither 2 nor 3", [](const Live& s) { return s.mode == 0 && !RunOrPause(s); },
+     "data mode 0 and the run state neither 2 nor 3",
+     [](const Live& s) { return s.mode == ModeManualLog && !RunOrPause(s); },
      nullptr, nullptr},
     {{kAutoAppendField, kAutoAppendUnit}, "the period field and \"Sec(s)\"",  //
      "data mode 0, \"Auto Append?\" ticked and the run state neither 2 nor 3",
-     [](const Live& s) { return s.mode == 0 && s.autoAppend && !RunOrPause(s); }, nullptr, nullptr},
+     [](const Live& s) { return s.mode == ModeManualLog && s.autoAppend && !RunOrPause(s); }, nullptr, nullptr},
     {{kCountdownLabel, kCountdownField}, "\"Time Til Apend:\" and the countdown",  //
      "data mode 0, \"Auto Append?\" ticked and the run state 2 or 3",
-     [](const Live& s) { return s.mode == 0 && s.autoAppend && RunOrPause(s); }, nullptr, nullptr},
+     [](const Live& s) { return s.mode == ModeManualLog && s.autoAppend && RunOrPause(s); }, nullptr, nullptr},
     {{kDirectCsvCheck}, "\"Log direct to .CSV?\"",  //
-     "data mode 0", [](const Live& s) { return s.mode == 0; }, nullptr, nullptr},
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; }, nullptr, nullptr},
     {{kDirectCsvField}, "the path field of \"Log direct to .CSV?\"",  //
-     "data mode 0", [](const Live& s) { return s.mode == 0; },  //
-     "data mode 0 and \"Log direct to .CSV?\" ticked", [](const Live& s) { return s.mode == 0 && s.csvDirect; }},
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; },  //
+     "data mode 0 and \"Log direct to .CSV?\" ticked",
+     [](const Live& s) { return s.mode == ModeManualLog && s.csvDirect; }},
     {{kNotesLabel, kNotesField}, "\"Notes:\" and the notes field",  //
-     "data mode 0", [](const Live& s) { return s.mode == 0; }, "data mode 0", [](const Live& s) { return s.mode == 0; }},
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; },  //
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; }},
     {{kCsvLabel, kCsvField}, "\"CSV File:\" and its field",  //
-     "the data mode is not 0", [](const Live& s) { return s.mode != 0; },  //
-     "data mode 3 or 4 and the run state 0", [](const Live& s) { return (s.mode == 3 || s.mode == 4) && s.run == 0; }},
+     "the data mode is not 0", [](const Live& s) { return s.mode != ModeManualLog; },  //
+     "data mode 3 or 4 and the run state 0",
+     [](const Live& s) { return (s.mode == ModeDirectCsv || s.mode == ModeOverwriteCsv) && s.run == RunIdle; }},
     {{kSettingsGroup, kControlGroup}, "the \"Settings\" and \"Control\" groups", "always", Always, "always", Always},
     {{kMultilogButton, kHighSpeedButton}, "\"MULTILOG\" and the high-speed button",  //
      "always", Always, "instrument 1 connected, the run state 0 and the data mode not 2",
-     [](const Live& s) { return s.connected[0] && s.run == 0 && s.mode != 2; }},
+     [](const Live& s) { return s.connected[0] && s.run == RunIdle && s.mode != ModeScheduledTesting; }},
     {{kViewGroup, kRealTimeButton, kLogButton}, "\"View\", \"REAL TIME\" and \"LOG\"",  //
-     "always", Always, "data mode 0 or 1", [](const Live& s) { return s.mode == 0 || s.mode == 1; }},
-    {{kGraphButton}, "\"GRAPH\"", "always", Always, "data mode 1", [](const Live& s) { return s.mode == 1; }},
+     "always", Always, "data mode 0 or 1",
+     [](const Live& s) { return s.mode == ModeManualLog || s.mode == ModeRealTimeTable; }},
+    {{kGraphButton}, "\"GRAPH\"", "always", Always, "data mode 1",
+     [](const Live& s) { return s.mode == ModeRealTimeTable; }},
     {{kRunButton}, "\"START\"",  //
      "always", Always, "some connected instrument has a selection, or data mode 2 and some instrument connected",
-     [](const Live& s) { return SomeConnectedSelection(s) || (s.mode == 2 && Any(s)); }},
+     [](const Live& s) { return SomeConnectedSelection(s) || (s.mode == ModeScheduledTesting && Any(s)); }},
     {{kClearLogButton}, "\"CLEAR LOG\"",  //
      "always", Always, "data mode 0 or 1 and the run state not 2",
-     [](const Live& s) { return (s.mode == 0 || s.mode == 1) && s.run != 2; }},
+     [](const Live& s) { return (s.mode == ModeManualLog || s.mode == ModeRealTimeTable) && s.run != RunLogging; }},
     {{kZeroButton}, "\"ZERO\"",  //
      "always", Always, "some instrument connected and the run state neither 1 nor 2",
      [](const Live& s) { return Any(s) && !Going(s); }},
     {{kDataSettingsGroup, kManualLogRadio, kScheduledTestingRadio, kDirectCsvRadio, kOverwriteCsvRadio},
      "\"Data Settings\" and the data-mode radios but \"Log real time table\"",
      "always", Always, "the run state 0 and high-speed mode off",
-     [](const Live& s) { return s.run == 0 && !s.highSpeed; }},
+     [](const Live& s) { return s.run == RunIdle && !s.highSpeed; }},
     {{kRealTimeTableRadio}, "\"Log real time table\"",  //
      "always", Always, "the run state 0 and high-speed mode off, or high-speed mode on",
-     [](const Live& s) { return (s.run == 0 && !s.highSpeed) || s.highSpeed; }},
+     [](const Live& s) { return (s.run == RunIdle && !s.highSpeed) || s.highSpeed; }},
     {{kInstrumentRadio, kFreezeCheck}, "\"Instrument\" and \"Freeze Display\"",  //
      "always", Always, "the data mode not 2 and the run state 0 or 3",
-     [](const Live& s) { return s.mode != 2 && Idle(s); }},
+     [](const Live& s) { return s.mode != ModeScheduledTesting && Idle(s); }},
     {{kSoftwareRadio}, "\"Software\"",  //
      "always", Always, "the data mode not 2, the run state 0 or 3 and high-speed mode off",
-     [](const Live& s) { return s.mode != 2 && Idle(s) && !s.highSpeed; }},
+     [](const Live& s) { return s.mode != ModeScheduledTesting && Idle(s) && !s.highSpeed; }},
     {{kIntervalField, kIntervalLabel, kIntervalUnit}, "the interval field and its labels",  //
      "always", Always, "the data mode not 2, the run state 0 or 3 and \"Software\" ticked",
-     [](const Live& s) { return s.mode != 2 && Idle(s) && s.software; }},
+     [](const Live& s) { return s.mode != ModeScheduledTesting && Idle(s) && s.software; }},
     {{kExportButton}, "\"Export\"", "always", Always, "the run state neither 1 nor 2",
      [](const Live& s) { return !Going(s); }},
     {{kResultsList}, "the results list",  //
@@ -256,7 +263,7 @@ const MenuRow kMenuRows[] = {
     {IDM_SAVE_BITMAP, "\"Save to Bitmap\"", "never", Never},
     {IDM_COPY_CLIPBOARD, "\"Copy to Clipboard\"", "never", Never},
     {IDM_SCOPE, "\"Sc&ope\"", "the current instrument is a KZB800, or the run state is not 0",
-     [](const Live& s) { return CurrentSeries(s) == SeriesKzb8 || s.run != 0; }},
+     [](const Live& s) { return CurrentSeries(s) == SeriesKzb8 || s.run != RunIdle; }},
     {IDM_OPEN_CSV, "\"Open CSV File ...\"",
      "a run or a scheduled test started, or the last run was reloaded, and the results were not cleared since",
      [](const Live& s) { return s.menus != MenusTaken::No; }},
@@ -273,10 +280,10 @@ const MenuRow kMenuRows[] = {
     // Load and Import rewrite the configuration objects a run reads.
     {IDM_LOAD_CONFIG_FIRST, "\"Saved Config\" > \"Load\"",
      "no instrument connected, or the run state is neither 0 nor 3",
-     [](const Live& s) { return !Any(s) || (s.run != 0 && s.run != 3); }},
+     [](const Live& s) { return !Any(s) || (s.run != RunIdle && s.run != RunPaused); }},
     {IDM_IMPORT_CONFIG, "\"Saved Config\" > \"Import...\"",
      "no instrument connected, or the run state is neither 0 nor 3",
-     [](const Live& s) { return !Any(s) || (s.run != 0 && s.run != 3); }},
+     [](const Live& s) { return !Any(s) || (s.run != RunIdle && s.run != RunPaused); }},
 };
 
 // ---------------------------------------------------------------------------
@@ -326,7 +333,7 @@ protected:
     void StartRun(Live& live, const char* buttonAfter)
     {
         ASSERT_TRUE(PressRunButton(buttonAfter));
-        live.run = 2;
+        live.run = RunLogging;
         live.menus = MenusTaken::ByRun;
     }
 
@@ -334,14 +341,14 @@ protected:
     void EndRun(Live& live)
     {
         ASSERT_TRUE(PressRunButton("START"));
-        live.run = live.mode == 1 ? 3 : 0;
+        live.run = live.mode == ModeRealTimeTable ? RunPaused : RunIdle;
     }
 
     // CLEAR LOG: no run, and the menus given back.
     void ClearResults(Live& live)
     {
         ASSERT_TRUE(ClearLog());
-        live.run = 0;
+        live.run = RunIdle;
         live.menus = MenusTaken::No;
     }
 
@@ -579,14 +586,14 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
     // The test logs instrument 1 only: its selections become the live ones.
     ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
     ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
-    live.run = 1;
+    live.run = RunScheduledTest;
     live.selection[1] = false;
     live.menus = MenusTaken::ByScheduledTest;
     ExpectControlsFollow(live, "a scheduled test running");
     ASSERT_TRUE(PressRunButton("START"));
     ASSERT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
                           60000));
-    live.run = 0;
+    live.run = RunIdle;
     live.menus = MenusTaken::No;
     ExpectControlsFollow(live, "the scheduled test ended");
 
