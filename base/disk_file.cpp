@@ -96,3 +96,20 @@ bool KeepFileAside(const char* path, std::string* keptPath)
     SetLastError(ERROR_FILE_EXISTS);
     return false;
 }
+
+std::string TempFilePath(const char* name, size_t room, std::string* refusal)
+{
+    if (refusal) refusal->clear();
+    char folder[MAX_PATH + 2] = "";
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder) {
+        if (refusal) *refusal = std::string(name) + " (the temporary folder is not known)";
+        return std::string();
+    }
+    std::string path = std::string(folder, length) + name;
+    if (path.size() >= room) {
+        if (refusal) *refusal = path + " (the path is too long)";
+        return std::string();
+    }
+    return path;
+}

@@ -44,3 +44,10 @@ FILE* OpenDiskFile(const char* path, const char* mode, int share);
 // 1), whole and unchanged, and gives its new path. False (the file left
 // where it was, the last error set) when it cannot be moved.
 bool KeepFileAside(const char* path, std::string* keptPath);
+
+// The path of the file name in the temporary folder, when it fits in room
+// bytes with its NUL: a path cut to fit would name another file, in a folder
+// that may not exist. Otherwise empty, and a non-null refusal receives which
+// file and why, for the operator: "<path> (the path is too long)", or
+// "<name> (the temporary folder is not known)".
+std::string TempFilePath(const char* name, size_t room, std::string* refusal = nullptr);

@@ -8,6 +8,12 @@
 
 #include <functional>
 
+// What a view's press says when it finds its instrument held by another
+// job (a download or capture whose worker outlasted its STOP): it starts
+// nothing.
+constexpr char kInstrumentStillBusyText[] =
+    "The instrument is still busy with another download or capture.\n\nPlease try again in a moment.";
+
 // True while the thread runs; the handle of one that has ended is closed and
 // cleared. A null handle: false.
 bool WorkerRuns(HANDLE& thread);

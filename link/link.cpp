@@ -18,6 +18,9 @@ namespace {
 
 constexpr uint32_t kLateAnswerDrainMs = 100;
 
+// Set on a thread while a GiveUpAtFirstSilence lives there.
+thread_local bool GiveUpPromptly = false;
+
 bool IsSerialInterface(const InstrumentSlot& slot)
 {
     return slot.interfaceType == InterfaceUsb || slot.interfaceType == InterfaceSerial;
@@ -100,8 +103,9 @@ bool CutByAPause(InstrumentSlot& slot, DWORD idleMs, uint32_t perByteMs)
 // or -1 when no line ended within the time-out (what came is in the buffer).
 // The rest of a line that a pause cut may still come, and would then answer
 // the next query: it is waited for as a reply is, and read and dropped up to
-// its line feed. A line that the bound on the whole read ended while the
-// instrument kept sending is not waited for again.
+// its line feed (a thread giving the instrument up at its first silence
+// drops only what waits). A line that the bound on the whole read ended
+// while the instrument kept sending is not waited for again.
 int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
 {
     const uint32_t perByteMs = ReplyTimeoutMs(slot);
@@ -115,7 +119,9 @@ int ReadLine(InstrumentSlot& slot, char* buffer, int32_t size)
     } else if (size > 0) {
         std::memset(buffer, 0, static_cast<size_t>(size));
     }
-    if (count < 0 && end.byteCame && CutByAPause(slot, GetTickCount() - end.lastByteAt, perByteMs)) {
+    if (count < 0 && end.byteCame && GiveUpPromptly) {
+        DrainInput(slot, 0);
+    } else if (count < 0 && end.byteCame && CutByAPause(slot, GetTickCount() - end.lastByteAt, perByteMs)) {
         const DWORD start = GetTickCount();
         for (int byte = 0; byte != '\n';)
             if ((byte = ReadByteBefore(slot, start, limitMs, perByteMs)) < 0) break;
@@ -288,6 +294,12 @@ int SendQuery(const char* text, InstrumentSlot& slot)
 
 int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot)
 {
+    const int count = ReceiveReplyLine(buffer, size, slot);
+    return count < 0 ? NoReplyCount(slot) : count;
+}
+
+int ReceiveReplyLine(char* buffer, int32_t size, InstrumentSlot& slot)
+{
     int count = ReadLine(slot, buffer, size);
     uint64_t number = NextCommsMessageNumber();
     if (IsCommsLogEnabled()) WriteCommsLog(FormatReplyLogLine(slot, number, buffer).c_str());
@@ -295,7 +307,7 @@ int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot)
         // A line without its line feed was cut off by the time-out: logged
         // as it came, but no reply.
         if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
-        return NoReplyCount(slot);
+        return -1;
     }
     if (size > 0 && static_cast<unsigned char>(buffer[0]) >= 0x80) {
         // Callers always get text: the binary number becomes its printed form,
@@ -345,7 +357,7 @@ int ReceiveValueFields(double* values, int32_t capacity, InstrumentSlot& slot, c
     auto next = [&] {
         DWORD idle = 0;
         int byte = ReadByteBefore(slot, start, limitMs, perByteMs, &idle);
-        if (byte < 0 && came && !paused && CutByAPause(slot, idle, perByteMs)) {
+        if (byte < 0 && came && !paused && !GiveUpPromptly && CutByAPause(slot, idle, perByteMs)) {
             // The rest of a reply cut by a pause may still come, and would
             // then answer the next query: it is waited for once more and read
             // to the reply's end, but the reply counts as none.
@@ -442,6 +454,12 @@ ReplyTimeoutScope::~ReplyTimeoutScope()
     // A port closed meanwhile takes its time-out with it.
     if (previous_ != 0) SetReplyTimeout(previous_, slot_);
 }
+
+GiveUpAtFirstSilence::GiveUpAtFirstSilence() : previous_(GiveUpPromptly) { GiveUpPromptly = true; }
+
+GiveUpAtFirstSilence::~GiveUpAtFirstSilence() { GiveUpPromptly = previous_; }
+
+bool GivingUpAtFirstSilence() { return GiveUpPromptly; }
 
 void DrainInput(InstrumentSlot& slot, uint32_t milliseconds)
 {

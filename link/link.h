@@ -55,6 +55,10 @@ int SendQuery(const char* text, InstrumentSlot& slot);
 // instrument keeps sending.
 int ReceiveReply(char* buffer, int32_t size, InstrumentSlot& slot);
 
+// As ReceiveReply, but -1 on both links when no line came, so that an empty
+// line (0) that came is told from none.
+int ReceiveReplyLine(char* buffer, int32_t size, InstrumentSlot& slot);
+
 // Reads one value reply and parses it into at most capacity values. Returns
 // the number of values, or 0 (serial) / -1 (LAN) when no reply came, as
 // ReceiveReply. Bounded as ReceiveReply with a buffer of kValueReplySize
@@ -108,6 +112,27 @@ private:
     InstrumentSlot& slot_;
     uint32_t previous_;
 };
+
+// While one lives on a thread, the reads on that thread give a silent
+// instrument up at its first unanswered read, for a caller that then gives
+// the instrument up (a view's download, capture or screenshot): a setting
+// read asks once (settings_commands.h), and a reply that a pause cut off is
+// no reply at once, its rest not waited for but dropped with what waits;
+// what comes of it later is dropped with the link or before the next query.
+// They nest.
+class GiveUpAtFirstSilence {
+public:
+    GiveUpAtFirstSilence();
+    ~GiveUpAtFirstSilence();
+    GiveUpAtFirstSilence(const GiveUpAtFirstSilence&) = delete;
+    GiveUpAtFirstSilence& operator=(const GiveUpAtFirstSilence&) = delete;
+
+private:
+    bool previous_;
+};
+
+// Whether a GiveUpAtFirstSilence lives on the calling thread.
+bool GivingUpAtFirstSilence();
 
 // Reads and discards pending input; with milliseconds above 0 it lasts at
 // least that long and keeps reading while bytes keep coming, but never past

@@ -13,9 +13,6 @@ constexpr int kTries = 3;
 constexpr int kReplySize = 128;
 constexpr uint32_t kRetryDrainMs = 100;
 
-// Set on a thread while a SingleTrySettingReads lives there.
-thread_local bool SingleTry = false;
-
 constexpr int32_t kNoReply = 0;
 constexpr int32_t kEmptyReply = -1;
 constexpr int32_t kNotANumber = -2;
@@ -28,10 +25,6 @@ void ResetExchange(InstrumentSlot& slot)
 }
 
 }  // namespace
-
-SingleTrySettingReads::SingleTrySettingReads() : previous_(SingleTry) { SingleTry = true; }
-
-SingleTrySettingReads::~SingleTrySettingReads() { SingleTry = previous_; }
 
 int32_t ConfigReadErrorCode(int32_t second, int32_t number)
 {
@@ -68,19 +61,25 @@ void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot
     if (size > 0) std::memset(buffer, 0, size);
     char query[32];
     std::snprintf(query, sizeof query, "config,%d?\n", number);
-    const int tries = SingleTry ? 1 : kTries;
+    const bool once = GivingUpAtFirstSilence();
+    const int tries = once ? 1 : kTries;
+    int32_t failure = kNoReply;
     for (int attempt = 0; attempt < tries; ++attempt) {
         SendQuery(query, slot);
         char reply[kReplySize];
-        if (ReceiveReply(reply, sizeof reply, slot) > 0) {
+        const int count = ReceiveReplyLine(reply, sizeof reply, slot);
+        if (count > 0) {
             // What an earlier try still brings must not answer the next setting.
             if (attempt > 0) DrainLateAnswers(slot);
             if (size > 0) CopyBounded(buffer, size, reply);
             return;
         }
-        if (!SingleTry) ResetExchange(slot);
+        // An empty line came: the instrument answers, but not with this
+        // setting (a series without it).
+        failure = count == 0 ? kEmptyReply : kNoReply;
+        if (!once) ResetExchange(slot);
     }
-    throw ConfigReadErrorCode(kNoReply, number);
+    throw ConfigReadErrorCode(failure, number);
 }
 
 int32_t ReadConfigInt(int32_t number, int32_t minimum, int32_t maximum, InstrumentSlot& slot)

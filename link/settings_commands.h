@@ -28,26 +28,15 @@ bool WriteConfigValue(uint32_t number, const char* text, InstrumentSlot& slot);
 bool WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot);
 
 // Asks "config,<number>?\n" up to three times (control byte and a 100 ms
-// drain after each try without reply) and copies the reply into buffer (at
-// most size - 1 characters). Throws the setting number when nothing came.
-// Input left from earlier exchanges is dropped before each try, and after a
-// reply to a later try input is drained for 100 ms, so that the late answer
-// of an earlier try is never taken for the next setting.
+// drain after each try without reply), once on a thread where a
+// GiveUpAtFirstSilence (link/link.h) lives, and copies the reply into
+// buffer (at most size - 1 characters). Throws when no try got a reply: the
+// setting number when nothing came to the last try, the empty-reply code
+// when an empty line did. Input left from earlier exchanges is dropped
+// before each try, and after a reply to a later try input is drained for
+// 100 ms, so that the late answer of an earlier try is never taken for the
+// next setting.
 void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot& slot);
-
-// While one lives on a thread, a setting read on that thread that gets no
-// reply gives up after its first try instead of asking twice more: the
-// downloads give a silent instrument up promptly. They nest.
-class SingleTrySettingReads {
-public:
-    SingleTrySettingReads();
-    ~SingleTrySettingReads();
-    SingleTrySettingReads(const SingleTrySettingReads&) = delete;
-    SingleTrySettingReads& operator=(const SingleTrySettingReads&) = delete;
-
-private:
-    bool previous_;
-};
 
 // Reads an integer setting in [minimum, maximum] in up to three attempts.
 // Throws the code of the third failed attempt's kind, or what

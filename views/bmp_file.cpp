@@ -77,7 +77,11 @@ bool SaveBitmapAsBmp(HBITMAP bitmap, const char* path)
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     HDC screen = GetDC(nullptr);
-    GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    const int scanned = screen ? GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
+                                           DIB_RGB_COLORS)
+                               : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    // Pixels that could not be taken would be written as a blank picture.
+    if (height <= 0 || scanned != height) return false;
     return WriteBmpFile(pixels.data(), width, height, pixelBytes, path);
 }

@@ -21,5 +21,6 @@ void BuildBmpHeaders(int32_t width, int32_t height, uint32_t pixelBytes, uint8_t
 // removed.
 bool WriteBmpFile(const void* pixels, int32_t width, int32_t height, uint32_t count, const char* path);
 
-// Writes a device bitmap as a 24-bit BMP file; false as WriteBmpFile.
+// Writes a device bitmap as a 24-bit BMP file; false as WriteBmpFile, and
+// (no file written) when its pixels could not be taken.
 bool SaveBitmapAsBmp(HBITMAP bitmap, const char* path);

@@ -6,6 +6,7 @@
 
 #include "base/seams.h"
 #include "base/winutil.h"
+#include "base/worker_stop.h"
 #include "link/connection.h"
 #include "link/slots.h"
 
@@ -17,6 +18,8 @@ constexpr int kRefresh = 112;
 constexpr int kExportBitmapCommand = 32778;
 constexpr int kExportClipboardCommand = 32779;
 constexpr int kExportWordCommand = 119;
+
+constexpr const char* kCommunicationCaption = "Communication Error";
 
 int TitleHeight = 0;
 
@@ -35,12 +38,14 @@ void Paint(HWND view)
 void ShowDownloadFailure(HWND view, LPARAM what)
 {
     if (what == kScreenFileNotWritten) {
-        const std::string text = "The screenshot could not be written to the file:\n" + DownloadedPicturePath();
+        std::string refusal;
+        const std::string path = DownloadedPicturePath(&refusal);
+        const std::string text = "The screenshot could not be written to the file:\n" + (path.empty() ? refusal : path);
         ShowMessageBox(view, text.c_str(), "Error", MB_OK | MB_ICONERROR);
         return;
     }
     ShowMessageBox(view, "A communication error has occured while downloading the screenshot from the instrument",
-                   "Communication Error", MB_ICONEXCLAMATION);
+                   kCommunicationCaption, MB_ICONEXCLAMATION);
 }
 
 void EraseAroundImage(HWND view, HDC dc)
@@ -83,9 +88,21 @@ void GetCaptureImageRect(HWND view, RECT* image, bool whole, RECT* client)
 void CaptureActiveScreen(HWND view, bool colour)
 {
     SlotJob mark(CurrentSlotIndex);
-    if (!mark.Runs()) return;
-    if (!CaptureScreen(CurrentSlotIndex, colour, view))
+    if (!mark.Runs()) {
+        ShowMessageBox(view, kInstrumentStillBusyText, "Error", MB_ICONINFORMATION);
+        return;
+    }
+    switch (CaptureScreen(CurrentSlotIndex, colour, view)) {
+    case ScreenCaptureRun::NoLink:
+        ShowMessageBox(view, LinkOpenFailureText(InstrumentSlots[CurrentSlotIndex]).c_str(), kCommunicationCaption,
+                       MB_ICONEXCLAMATION);
+        break;
+    case ScreenCaptureRun::NoDialog:
         ShowMessageBox(view, "Failed to capture screen data", "Error", MB_ICONINFORMATION);
+        break;
+    case ScreenCaptureRun::Ran:
+        break;
+    }
 }
 
 void DrawScreenshot(HDC dc, const ScreenImage& image)

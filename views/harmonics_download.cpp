@@ -247,7 +247,7 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
     }
 
     // A setting that is not answered ends the download after one try.
-    SingleTrySettingReads promptly;
+    GiveUpAtFirstSilence promptly;
     bool linkOpened = false;
     int failure = 0;
     if (!slot.connected || ControlLink(LinkOpen, slot) != 0) {
@@ -332,7 +332,7 @@ StartRead ReadBeforeStart(InstrumentSlot& slot, instrument_config& config, bool 
     StartRead result = StartRead::Answered;
     {
         ReplyTimeoutScope shortReplies(slot, kShortTimeoutMs);
-        SingleTrySettingReads promptly;
+        GiveUpAtFirstSilence promptly;
         auto read = [&](int setting) {
             try {
                 config.ReadParameter(setting, slot, true, nullptr);
@@ -391,7 +391,10 @@ void ToggleHarmonicsDownload(HWND view)
     }
     const uint32_t slotIndex = static_cast<uint32_t>(CurrentSlotIndex);
     auto mark = std::make_unique<SlotJob>(static_cast<int>(slotIndex));
-    if (!mark->Runs()) return;
+    if (!mark->Runs()) {
+        ShowMessageBox(view, kInstrumentStillBusyText, kModeCaption, MB_ICONINFORMATION);
+        return;
+    }
     InstrumentSlot& slot = InstrumentSlots[slotIndex];
     instrument_config& config = *SlotConfigs[slotIndex];
     const bool logCsv = IsDlgButtonChecked(view, kHarmonicsLogCsvCheck) == BST_CHECKED;

@@ -41,6 +41,9 @@ constexpr int kRefreshedCells = 15;
 
 HWND g_view = nullptr;
 char g_cellText[128];
+// A pass's rows did not go into the CSV file, and the operator has been
+// told; told again only after a row has gone in.
+bool g_csvRowsLost = false;
 
 struct ChannelHeadings {
     const char* value;
@@ -127,18 +130,7 @@ std::string TempPathRefusal;
 void BuildTempPaths()
 {
     InterHarmonicsTempPath[0] = '\0';
-    TempPathRefusal.clear();
-    char folder[MAX_PATH + 2] = "";
-    const DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder) {
-        TempPathRefusal = std::string(kInterHarmonicsFileName) + " (the temporary folder is not known)";
-        return;
-    }
-    const std::string path = std::string(folder, length) + kInterHarmonicsFileName;
-    if (path.size() >= sizeof InterHarmonicsTempPath) {
-        TempPathRefusal = path + " (the path is too long)";
-        return;
-    }
+    const std::string path = TempFilePath(kInterHarmonicsFileName, sizeof InterHarmonicsTempPath, &TempPathRefusal);
     CopyBounded(InterHarmonicsTempPath, path.c_str());
 }
 
@@ -416,10 +408,21 @@ void AppendHarmonicsCsvRow()
     GetLocalTime(&now);
     const std::string rows =
         HarmonicsCsvRows(ShownRecord(), {CurrentHarmonicsComputation(), CsvEuropeanFormat}, now, TimeBasedHarmonicsCsv);
+    bool written = false;
     if (FILE* file = OpenDiskFile(HarmonicsCsvPath, "a", _SH_DENYNO)) {
-        std::fputs(rows.c_str(), file);
-        std::fclose(file);
+        written = std::fputs(rows.c_str(), file) >= 0;
+        written = std::fclose(file) == 0 && written;
     }
+    // A file that another program holds (a spreadsheet showing it keeps it
+    // to itself) takes no rows: the operator hears of it, once while it
+    // lasts, rather than find passes missing from the file later.
+    if (written || g_csvRowsLost) {
+        g_csvRowsLost = !written;
+        return;
+    }
+    g_csvRowsLost = true;
+    const std::string text = std::string("The harmonics results could not be written to:\n") + HarmonicsCsvPath;
+    ShowMessageBox(g_view, text.c_str(), "Error", MB_OK | MB_ICONERROR);
 }
 
 void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count)
@@ -435,6 +438,7 @@ void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count)
     std::fputs(HarmonicsCsvHeading({CurrentHarmonicsComputation(), CsvEuropeanFormat}, count).c_str(), file);
     std::fclose(file);
     CopyBounded(path, size, name);
+    g_csvRowsLost = false;
     if (RememberCsvFileName) SaveHarmonicsCsvFileNameSetting(name);
 }
 

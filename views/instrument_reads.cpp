@@ -36,8 +36,14 @@ bool ReadPhaseCouplingBandwidth(int phase, InstrumentSlot& slot, int32_t* coupli
     }
     try {
         *bandwidth = ReadConfigInt(kBandwidthSetting + step, 0, 2, slot);
-    } catch (int) {
+    } catch (int code) {
+        // A series without the setting answers it with an empty line; an
+        // instrument that answers nothing has fallen silent.
         *bandwidth = kNotRead;
+        if (NothingCameBack(code, kBandwidthSetting + step)) {
+            if (silent) *silent = true;
+            return false;
+        }
     }
     return true;
 }

@@ -143,7 +143,7 @@ DWORD WINAPI ScopeCaptureThread(LPVOID parameter)
     ScopeCaptureJob& job = *static_cast<ScopeCaptureJob*>(parameter);
     InstrumentSlot& slot = InstrumentSlots[job.slot];
     // A setting that is not answered ends the capture after one try.
-    SingleTrySettingReads promptly;
+    GiveUpAtFirstSilence promptly;
     const bool opened = slot.connected && ControlLink(LinkOpen, slot) == 0;
     bool answering = opened;
     while (answering && Running()) {

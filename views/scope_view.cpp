@@ -64,7 +64,7 @@ ScopeStart OpenAndReadMode(InstrumentSlot& slot, instrument_config& config)
 {
     if (ControlLink(LinkOpen, slot) != 0) return ScopeStart::NoLink;
     try {
-        SingleTrySettingReads promptly;
+        GiveUpAtFirstSilence promptly;
         config.ReadParameter(kModeSetting, slot, true, nullptr);
     } catch (int) {
         ControlLink(LinkClose, slot);
@@ -404,7 +404,10 @@ void CaptureScopeSingle(HWND view)
     if (LastCaptureStillEnding(view)) return;
     const int index = CurrentSlotIndex;
     SlotJob mark(index);
-    if (!mark.Runs()) return;
+    if (!mark.Runs()) {
+        ShowMessageBox(view, kInstrumentStillBusyText, kScopeCaption, MB_ICONINFORMATION);
+        return;
+    }
     InstrumentSlot& slot = InstrumentSlots[index];
     instrument_config& config = *SlotConfigs[index];
     const bool secondGroup = SecondScreenGroup(slot);
@@ -417,7 +420,7 @@ void CaptureScopeSingle(HWND view)
     RunWhileAnswering(view, [&] {
         start = OpenAndReadMode(slot, config);
         if (start != ScopeStart::Ready) return;
-        SingleTrySettingReads promptly;
+        GiveUpAtFirstSilence promptly;
         SendCommand("HOLD#,ON\n", slot);
         fetched = FetchScopePlot(slot, secondGroup, presence, *record);
         SendCommand("HOLD#,OFF\n", slot);
@@ -446,7 +449,10 @@ void ToggleScopeContinuous(HWND view)
     if (LastCaptureStillEnding(view)) return;
     const int index = CurrentSlotIndex;
     auto mark = std::make_unique<SlotJob>(index);
-    if (!mark->Runs()) return;
+    if (!mark->Runs()) {
+        ShowMessageBox(view, kInstrumentStillBusyText, kScopeCaption, MB_ICONINFORMATION);
+        return;
+    }
     InstrumentSlot& slot = InstrumentSlots[index];
     instrument_config& config = *SlotConfigs[index];
     ScopeStart start = ScopeStart::NoLink;

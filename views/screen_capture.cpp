@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/disk_file.h"
 #include "base/numbers.h"
 #include "base/progress_dialog.h"
 #include "base/wait_cursor.h"
@@ -39,6 +40,8 @@ unsigned __stdcall DownloadWorker(void* parameter)
     WorkerJob& job = *static_cast<WorkerJob*>(progress->data);
     job.download->report = progress->dialog;
     ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Screenshot..."));
+    // A line that does not come ends the download at once.
+    GiveUpAtFirstSilence promptly;
     job.ok = job.download->colour ? DownloadScreenColour(*job.download) : DownloadScreenMono(*job.download);
     if (!job.ok && !job.download->cancel.load() && job.view)
         PostMessageA(job.view, WM_COMMAND, kScreenDownloadFailed, job.download->fileNotWritten ? kScreenFileNotWritten : 0);
@@ -121,14 +124,7 @@ std::string ScreenCommand(bool colour, int screenGroup)
     return command + "?\n";
 }
 
-std::string DownloadedPicturePath()
-{
-    char folder[MAX_PATH] = "";
-    const DWORD length = GetTempPathA(MAX_PATH - 1, folder);
-    std::string path = std::string(folder, length < MAX_PATH ? length : 0) + "dlcap.bmp";
-    if (length == 0 || path.size() > MAX_PATH - 1) return std::string();
-    return path;
-}
+std::string DownloadedPicturePath(std::string* refusal) { return TempFilePath("dlcap.bmp", MAX_PATH, refusal); }
 
 bool DownloadScreenMono(ScreenDownload& job)
 {
@@ -184,11 +180,14 @@ bool DownloadScreenColour(ScreenDownload& job)
     return true;
 }
 
-bool CaptureScreen(int slotIndex, bool colour, HWND view)
+ScreenCaptureRun CaptureScreen(int slotIndex, bool colour, HWND view)
 {
     WaitCursor wait;
     InstrumentSlot& slot = InstrumentSlots[slotIndex];
-    ControlLink(LinkOpen, slot);
+    if (ControlLink(LinkOpen, slot) != 0) {
+        ScreenImages[slotIndex] = ScreenImage{};
+        return ScreenCaptureRun::NoLink;
+    }
     SendCommand("SUSPEND,ON\n", slot);
     auto download = std::make_unique<ScreenDownload>();
     download->slot = &slot;
@@ -204,5 +203,5 @@ bool CaptureScreen(int slotIndex, bool colour, HWND view)
     SendCommand("SUSPEND,OFF\n", slot);
     ControlLink(LinkClose, slot);
     ScreenImages[slotIndex] = std::move(download->image);
-    return ran;
+    return ran ? ScreenCaptureRun::Ran : ScreenCaptureRun::NoDialog;
 }

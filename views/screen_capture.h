@@ -45,8 +45,9 @@ void DecodeColourRow(const char* characters, uint32_t y, ScreenImage& image);
 std::string ScreenCommand(bool colour, int screenGroup);
 
 // The path of "dlcap.bmp" in the temporary folder; empty when it would not
-// fit in a path.
-std::string DownloadedPicturePath();
+// fit in a path, and then a non-null refusal says which file and why
+// (TempFilePath, base/disk_file.h).
+std::string DownloadedPicturePath(std::string* refusal = nullptr);
 
 // One download: the worker fills image on the slot's open link and reports
 // its progress to report (when set) as the progress dialog's messages.
@@ -75,8 +76,10 @@ bool DownloadScreenColour(ScreenDownload& job);
 // when the download succeeded, so that a failed one leaves no picture that
 // looks current. The worker posts WM_COMMAND kScreenDownloadFailed to view
 // when the transfer failed (lParam kScreenFileNotWritten when it was the
-// file); a cancelled download posts nothing. False when the progress dialog
-// could not be run.
+// file); a cancelled download posts nothing. NoLink when the link would
+// not open (nothing is sent, the picture is cleared all the same), NoDialog
+// when the progress dialog could not be run.
 constexpr int kScreenDownloadFailed = 114;
 constexpr LPARAM kScreenFileNotWritten = 1;
-bool CaptureScreen(int slotIndex, bool colour, HWND view);
+enum class ScreenCaptureRun { Ran, NoLink, NoDialog };
+ScreenCaptureRun CaptureScreen(int slotIndex, bool colour, HWND view);

@@ -84,6 +84,8 @@ TEST_P(SettingsTest, IntegerReadsRetryAndThrowTheLastAttemptsCode)
         {{"-1", "-1", "-1"}, false, true, 12 - 131072, 3},
         {{"7", "7", "x"}, false, true, 12 - 131072, 3},  // the third attempt's kind decides
         {{"x", "7", std::string(1, '\0')}, true, true, 12 - 65536, 3},
+        // An empty line is an answer without the setting, told from none.
+        {{"", "", ""}, false, true, 12 - 65536, 3},
         // 99999 * 65536 + 12 does not fit 31 bits: the code keeps the bits.
         {{"99999", "99999", "99999"}, false, true, static_cast<int32_t>(2258567180u), 3},
     };
@@ -130,6 +132,65 @@ TEST_P(SettingsTest, NoReplyThrowsTheSettingNumberAfterThreeTries)
         EXPECT_EQ(sim.Commands(), (std::vector<std::string>(3, "config,12?")));
         EXPECT_EQ(sim.ControlBytesReceived(), 3);
     }
+}
+
+// Where the instrument is given up at its first silence, a read asks once:
+// nothing gives the setting number, an empty line (a series without the
+// setting) the empty-reply code, so that the caller tells the two apart.
+TEST_P(SettingsTest, GivingUpAtFirstSilenceAsksOnceAndTellsEmptyFromNothing)
+{
+    Open();
+    SetReplyTimeout(300, slot());
+    const struct {
+        const char* what;
+        bool silent;
+        int32_t code;
+    } cases[] = {{"nothing", true, 12}, {"an empty line", false, 12 - 65536}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.ClearReceived();
+        ScriptSetting12(sim, {""});
+        sim.SetFault(c.silent ? kzbsim::Fault::Silent : kzbsim::Fault::None);
+        GiveUpAtFirstSilence promptly;
+        for (bool asInteger : {false, true}) {
+            if (asInteger) ScriptSetting12(sim, {""});
+            try {
+                char buffer[128];
+                if (asInteger)
+                    ReadConfigInt(12, 0, 4, slot());
+                else
+                    ReadConfigValue(12, buffer, sizeof buffer, slot());
+                ADD_FAILURE() << "nothing thrown";
+            } catch (int code) {
+                EXPECT_EQ(code, c.code);
+            }
+        }
+        EXPECT_EQ(sim.Commands(), (std::vector<std::string>(2, "config,12?")));
+        EXPECT_EQ(sim.ControlBytesReceived(), 0);
+    }
+    sim.SetFault(kzbsim::Fault::None);
+}
+
+// Where the instrument is given up at its first silence, the rest of a
+// reply that a pause cut is not waited for: it comes after the read has
+// failed, and the next query is still answered by its own reply.
+TEST_P(SettingsTest, GivingUpAtFirstSilenceDoesNotWaitForTheRestOfACutReply)
+{
+    sim.SetText(12, "12.5");
+    sim.SetText(13, "3");
+    sim.SetFault(kzbsim::Fault::SplitPause, 1600);
+    sim.LimitFault("config,12?", 1);
+    Open();
+    SetReplyTimeout(1000, slot());
+    char buffer[128] = "";
+    {
+        GiveUpAtFirstSilence promptly;
+        EXPECT_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()), int);
+    }
+    EXPECT_TRUE(WaitFor([&] { return InputWaiting(slot()); })) << "the read waited for the rest and took it";
+    ReadConfigValue(13, buffer, sizeof buffer, slot());
+    EXPECT_STREQ(buffer, "3");
+    sim.SetFault(kzbsim::Fault::None);
 }
 
 // A reply cut off by the time-out is no answer, even where the port gave

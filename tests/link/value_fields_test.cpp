@@ -92,7 +92,10 @@ TEST_P(ValueFieldsTest, ReplyCutOffByTheTimeOutIsNoReply)
 
 // The rest of a reply that a pause longer than the time-out cut in two
 // comes after the read gave up, before the next query or while it waits for
-// its reply: it must not answer that query, text or binary.
+// its reply: it must not answer that query, text or binary. A thread that
+// gives the instrument up at its first silence does not wait for the rest
+// (it comes after the read has returned), and the next query still gets
+// its own answer.
 TEST_P(ValueFieldsTest, RestOfACutReplyDoesNotAnswerTheNextQuery)
 {
     const struct {
@@ -100,10 +103,13 @@ TEST_P(ValueFieldsTest, RestOfACutReplyDoesNotAnswerTheNextQuery)
         bool binary;
         int pauseMs;  // a read waits 1000 ms for each byte
         bool restCameFirst;
+        bool givingUp;  // read where a GiveUpAtFirstSilence lives
     } cases[] = {
-        {"text, the rest in before the next query", false, 3000, true},
-        {"text, the rest on its way", false, 1500, false},
-        {"binary, the rest on its way", true, 1500, false},
+        {"text, the rest in before the next query", false, 3000, true, false},
+        {"text, the rest on its way", false, 1500, false, false},
+        {"binary, the rest on its way", true, 1500, false, false},
+        {"text, given up at once", false, 1600, true, true},
+        {"binary, given up at once", true, 1600, true, true},
     };
     sim.SetReply("TXT?", "1.5,2,-3e2");
     Open();
@@ -119,8 +125,14 @@ TEST_P(ValueFieldsTest, RestOfACutReplyDoesNotAnswerTheNextQuery)
         sim.LimitFault("ROW?", 1);
         SetReplyTimeout(1000, slot());
         std::vector<double> values;
-        EXPECT_EQ(Ask("ROW?", values), -1);
-        // The instrument has sent the rest of its line.
+        if (c.givingUp) {
+            GiveUpAtFirstSilence promptly;
+            EXPECT_EQ(Ask("ROW?", values), -1);
+        } else {
+            EXPECT_EQ(Ask("ROW?", values), -1);
+        }
+        // The instrument has sent the rest of its line (after the read, when
+        // given up at once: a read that waited for it has taken it).
         if (c.restCameFirst) ASSERT_TRUE(WaitFor([&] { return InputWaiting(slot()); }));
         std::string text;
         EXPECT_EQ(Ask("TXT?", values, &text), 3);

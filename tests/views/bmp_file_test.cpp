@@ -108,6 +108,27 @@ TEST(BmpFile, UnwritablePathFails)
     DeleteObject(bitmap);
 }
 
+// Pixels that cannot be taken from the handle (here a font's, which
+// GetObjectA reads back as a 5 x 2 bitmap) are no picture: nothing is
+// written, and the caller hears of it, rather than of a blank picture.
+TEST(BmpFile, PixelsThatCannotBeTakenWriteNoFile)
+{
+    LOGFONTA shape{};
+    shape.lfWidth = 5;
+    shape.lfEscapement = 2;
+    lstrcpyA(shape.lfFaceName, "Arial");
+    HFONT font = CreateFontIndirectA(&shape);
+    ASSERT_NE(font, nullptr);
+    BITMAP seen{};
+    ASSERT_NE(GetObjectA(font, sizeof seen, &seen), 0);
+    ASSERT_EQ(seen.bmWidth, 5);
+    ASSERT_EQ(seen.bmHeight, 2);
+    const std::string path = MakeTempFolder("bmp") + "untaken.bmp";
+    EXPECT_FALSE(SaveBitmapAsBmp(reinterpret_cast<HBITMAP>(font), path.c_str()));
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteObject(font);
+}
+
 // The pixels end in memory that cannot be read, so the write fails after
 // the headers are in the file: no part of a picture stays behind, neither
 // a new file nor one that was there before.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -289,26 +290,69 @@ TEST_P(CaptureOneSeries, ATransferCutShortSaysSoAndLeavesNoPicture)
     }
 }
 
+// A colour picture whose file cannot be written says which file, and why
+// when its path is refused; no picture is left on show.
 TEST_P(CaptureOneSeries, APictureFileThatCannotBeWrittenSaysSo)
 {
-    // The temporary folder of this process holds a folder of the picture's
-    // name, where no file can be written.
     char saved[MAX_PATH] = "";
     const DWORD savedLength = GetEnvironmentVariableA("TMP", saved, sizeof saved);
-    const std::string folder = MakeTempFolder("dlcapblocked");
-    SetEnvironmentVariableA("TMP", folder.c_str());
-    const std::string path = DownloadedPicturePath();
-    ASSERT_EQ(path, folder + "dlcap.bmp");
-    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    // A folder of the picture's name, where no file can be written.
+    const std::string blocked = MakeTempFolder("dlcapblocked");
+    // A temporary folder with no room left for the picture's name.
+    std::string tooLong = MakeTempFolder("dlcaplong");
+    while (tooLong.size() < 255) tooLong += "x";
+    tooLong += "\\";
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string named;
+    } cases[] = {
+        {"a folder in the way", blocked, blocked + "dlcap.bmp"},
+        {"the path too long", tooLong, tooLong + "dlcap.bmp (the path is too long)"},
+    };
+    ASSERT_TRUE(CreateDirectoryA((blocked + "dlcap.bmp").c_str(), nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.shown.clear();
+        SetEnvironmentVariableA("TMP", c.folder.c_str());
+        SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
+        PumpViewMessages();
+        SetEnvironmentVariableA("TMP", savedLength ? saved : nullptr);
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].text, "The screenshot could not be written to the file:\n" + c.named);
+        EXPECT_EQ(boxes_.shown[0].caption, "Error");
+        EXPECT_EQ(ScreenImages[0].valid, 0);
+    }
+    RemoveDirectoryA((blocked + "dlcap.bmp").c_str());
+}
 
-    SendMessageA(view_, WM_COMMAND, kCaptureColour, 0);
-    PumpViewMessages();
-    SetEnvironmentVariableA("TMP", savedLength ? saved : nullptr);
-    RemoveDirectoryA(path.c_str());
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "The screenshot could not be written to the file:\n" + path);
-    EXPECT_EQ(boxes_.shown[0].caption, "Error");
-    EXPECT_EQ(ScreenImages[0].valid, 0);
+// A link that will not open is said at once, as it is, and nothing of an
+// earlier picture stays on show.
+TEST_P(CaptureOneSeries, ALinkThatWillNotOpenSaysSoAtOnce)
+{
+    InstrumentSlot& slot = InstrumentSlots[0];
+    const InstrumentSlot reachable = slot;
+    const std::vector<UnopenableLink> cases = UnopenableLinks(slot);
+    SetLanTimeout(500);
+    for (const auto& c : cases) {
+        for (int button : {kCaptureMono, kCaptureColour}) {
+            SCOPED_TRACE(std::string(c.what) + (button == kCaptureMono ? ", monochrome" : ", colour"));
+            slot = reachable;
+            SendMessageA(view_, WM_COMMAND, kCaptureMono, 0);
+            PumpViewMessages();
+            ASSERT_EQ(ScreenImages[0].valid, 1);
+            c.breakIt();
+            boxes_.shown.clear();
+            SendMessageA(view_, WM_COMMAND, button, 0);
+            PumpViewMessages();
+            ASSERT_EQ(boxes_.shown.size(), 1u);
+            EXPECT_EQ(boxes_.shown[0].text, c.message);
+            EXPECT_EQ(boxes_.shown[0].caption, "Communication Error");
+            EXPECT_EQ(ScreenImages[0].valid, 0);
+        }
+    }
+    SetLanTimeout(5000);
+    slot = reachable;
 }
 
 // Esc in the progress window ends a download at its next line: the

@@ -186,6 +186,22 @@ protected:
         SetDlgItemTextA(view_, kHarmonicsCsvEdit, path.c_str());
     }
 
+    // Passes of three harmonics (a KZB68 in slot 0) that go to a CSV file
+    // of their own in a new folder, which holds a heading line: its path.
+    std::string LogPassesTo(const char* folder)
+    {
+        CurrentSlotIndex = 0;
+        InstrumentSlots[0].seriesCode = SeriesKzb68;
+        SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
+        const std::string csv = MakeTempFolder(folder) + "harmonics.csv";
+        CopyBounded(HarmonicsCsvPath, csv.c_str());
+        std::ofstream(csv) << "heading\n";
+        ResetHarmonicsJob(CurrentHarmonicsJob, frame_, view_, 0, false);
+        CurrentHarmonicsJob.record.harmonicCount = 3;
+        CurrentHarmonicsJob.record.frequency = 50;
+        return csv;
+    }
+
     // Draws the chart of slot 0 as its painting does (and so notes the
     // ranges it chooses in the record on show).
     void DrawChart()
@@ -463,16 +479,8 @@ TEST_F(HarmonicsViewWindow, CancelEndsASweepTheInstrumentNeverCompletes)
 // chart (which notes in the record on show the range it chose) has drawn it.
 TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
 {
-    CurrentSlotIndex = 0;
-    InstrumentSlots[0].seriesCode = SeriesKzb68;
-    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
-    const std::string csv = MakeTempFolder("samepass") + "harmonics.csv";
-    CopyBounded(HarmonicsCsvPath, csv.c_str());
-    std::ofstream(csv) << "heading\n";
+    const std::string csv = LogPassesTo("samepass");
     HarmonicsJob& job = CurrentHarmonicsJob;
-    ResetHarmonicsJob(job, frame_, view_, 0, false);
-    job.record.harmonicCount = 3;
-    job.record.frequency = 50;
     for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
         job.record.blocks[k].peak = 230;
         for (int h = 0; h < 3; ++h) job.record.blocks[k].entries[h] = {230.f / (h + 1), 10.f, 10.f, 230.f / (h + 1)};
@@ -492,6 +500,49 @@ TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
     job.record.blocks[2].entries[1].value = 1.f;
     SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
     EXPECT_EQ(FileLines(csv).size(), 1 + 2 * linesOfAPass) << "a pass that differs";
+    HarmonicsCsvPath[0] = '\0';
+}
+
+// A pass whose rows cannot go into the CSV file (another program holds it,
+// as a spreadsheet showing it does) is told, once while it lasts; the rows
+// go in again once the file is free, and a later failure is told again.
+TEST_F(HarmonicsViewWindow, PassRowsTheCsvFileDoesNotTakeAreTold)
+{
+    const std::string csv = LogPassesTo("heldcsv");
+    HarmonicsJob& job = CurrentHarmonicsJob;
+    const size_t linesOfAPass = 3 + 1;
+    float value = 1.f;
+    auto pass = [&] {  // a pass unlike the last, so that it is written
+        job.record.blocks[0].entries[0].value = value++;
+        job.passTaken = 0;
+        SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
+    };
+    auto hold = [&] {
+        return CreateFileA(csv.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    const std::string told = "The harmonics results could not be written to:\n" + csv;
+    MessageBoxRecorder boxes;
+
+    HANDLE held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    pass();
+    pass();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, told);
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_EQ(job.passTaken.load(), 1) << "the worker goes on";
+    CloseHandle(held);
+
+    pass();
+    EXPECT_EQ(FileLines(csv).size(), 1 + linesOfAPass);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+
+    held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    pass();
+    CloseHandle(held);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, told);
     HarmonicsCsvPath[0] = '\0';
 }
 
@@ -781,6 +832,23 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
     EXPECT_EQ(RunState, RunHarmonicsDownload) << "once the worker has ended, START starts again";
 }
 
+// START that finds its instrument held by another job (a capture whose
+// thread outlasted its STOP) says so and asks nothing.
+TEST_F(HarmonicsViewWindow, StartWhileAnotherJobHoldsTheInstrumentSaysSo)
+{
+    kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 10, 0);
+    SlotJob other(0);
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The instrument is still busy with another download or capture.\n\nPlease try again in a moment.");
+    EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(ButtonText(), "START");
+    EXPECT_EQ(CountOf(sim, "config,1?"), 0);
+}
+
 // START asks the mode (and the time-based layout's harmonic count) on a link
 // it opens, handling the window's messages meanwhile.
 TEST_F(HarmonicsViewWindow, StartKeepsTheWindowAnsweringWhileItAsks)
@@ -868,10 +936,18 @@ TEST_P(HarmonicsOverEachLink, StartGivesASilentOrSlowInstrumentUpAtItsFirstRead)
 TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysSo)
 {
     SetHarmonicsReplyTimeout(1000);
-    enum class Fault { FallsSilent, CutBlock, ShortBlock };
-    for (Fault fault : {Fault::FallsSilent, Fault::CutBlock, Fault::ShortBlock}) {
+    enum class Fault { FallsSilent, SilentFromBandwidth, CutBlock, ShortBlock };
+    for (Fault fault : {Fault::FallsSilent, Fault::SilentFromBandwidth, Fault::CutBlock, Fault::ShortBlock}) {
         kzbsim::Instrument& sim = StartOnLink(5, 4, 1);
-        if (fault != Fault::FallsSilent) {
+        if (fault == Fault::SilentFromBandwidth) {
+            // Not taken for a series without the setting: nothing more is asked.
+            auto silent = std::make_shared<std::atomic<bool>>(false);
+            sim.SetHandler([silent](const std::string& command) -> std::optional<std::string> {
+                if (command == "config,31?") *silent = true;
+                if (*silent) return std::string();
+                return std::nullopt;
+            });
+        } else if (fault != Fault::FallsSilent) {
             const bool cut = fault == Fault::CutBlock;
             sim.SetHandler([cut](const std::string& command) -> std::optional<std::string> {
                 if (command != kHarmonicsPassCommandText) return std::nullopt;
@@ -899,6 +975,11 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
             const std::vector<std::string> commands = sim.Commands();
             const std::vector<std::string> tail(commands.begin() + static_cast<long>(before), commands.end());
             EXPECT_EQ(tail, (std::vector<std::string>{kHarmonicsPassCommandText, "hold,off"}));
+        } else if (fault == Fault::SilentFromBandwidth) {
+            const std::vector<std::string> commands = sim.Commands();
+            ASSERT_GE(commands.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
+                      (std::vector<std::string>{"config,31?", "hold,off"}));
         } else {
             EXPECT_EQ(CountOf(sim, kHarmonicsPassCommandText), 1);
         }

@@ -182,6 +182,9 @@ TEST_P(ScopeViewFaults, AFailedCaptureSaysSoAndLeavesNoPicture)
     } cases[] = {
         {"SCOPE#,PHASE1,CURR?", "3,0,1,2\r\n", "Failed to fetch scope plot data"},
         {"config,106?", "", "No response from the instrument"},
+        // Silent from the bandwidth read on: given up there, not taken for
+        // a series without the setting.
+        {"config,31?", "", "No response from the instrument"},
     };
     for (const auto& c : cases) {
         Press(kScopeSingle);
@@ -200,6 +203,14 @@ TEST_P(ScopeViewFaults, AFailedCaptureSaysSoAndLeavesNoPicture)
         ASSERT_EQ(boxes_.shown.size(), 1u) << c.command;
         EXPECT_EQ(boxes_.shown[0].text, c.message);
         EXPECT_EQ(boxes_.shown[0].caption, "Scope Mode");
+        // Nothing more was asked after the read that failed.
+        std::vector<std::string> commands;
+        ASSERT_TRUE(PumpUntil([&] {
+            commands = instrument_->sim.Commands();
+            return commands.size() >= 2 && commands.back() == "HOLD#,OFF";
+        })) << "the capture's last words reach the instrument";
+        EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
+                  (std::vector<std::string>{c.command, "HOLD#,OFF"}));
         // The last capture is not shown as if it were this one: the empty
         // grid is, and that is all a picture of the view can export.
         EXPECT_EQ(ScopeData[0].valid, 0) << c.command;
@@ -426,23 +437,9 @@ TEST_P(ScopeViewFaults, APressThatCannotCaptureLeavesTheEmptyGrid)
     const ScopePlotLayout layout = LayoutScopePlot({0, 0, area.right - area.left, area.bottom - area.top}, 0);
     InstrumentSlot& slot = InstrumentSlots[0];
     const InstrumentSlot reachable = slot;
-    const std::string nobody = NextViewsAddress();  // nothing listens there
-    const struct {
-        const char* what;
-        std::function<void()> breakIt;
-        std::string message;
-    } cases[] = {
-        {"no LAN connection", [&] { CopyBounded(slot.ipAddress, nobody.c_str()); },
-         "Failed to connect to IP address " + nobody},
-        {"no COM port",
-         [&] {
-             slot.interfaceType = InterfaceSerial;
-             slot.baudRate = 19200;
-             CopyBounded(slot.comPort, "COM99");
-         },
-         "Unable to open port COM99"},
-        {"silent", [&] { instrument_->sim.SetFault(kzbsim::Fault::Silent); }, "No response from the instrument"},
-    };
+    std::vector<UnopenableLink> cases = UnopenableLinks(slot);
+    cases.push_back(
+        {"silent", [&] { instrument_->sim.SetFault(kzbsim::Fault::Silent); }, "No response from the instrument"});
     SetLanTimeout(1000);
     for (const auto& c : cases) {
         slot = reachable;
@@ -519,6 +516,14 @@ TEST_P(ScopeViewFaults, AThreadThatOutlastsStopKeepsItsInstrumentUntilItEnds)
                   "Please try again in a moment.");
         EXPECT_EQ(shown.caption, "Scope Mode");
     }
+    // Nor does a screenshot of that instrument start: it says why.
+    boxes_.shown.clear();
+    SendMessageA(GetCaptureWindow(), WM_COMMAND, kCaptureMono, 0);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text,
+              "The instrument is still busy with another download or capture.\n\nPlease try again in a moment.");
+    EXPECT_EQ(boxes_.shown[0].caption, "Error");
+    EXPECT_EQ(instrument_->CountCommand("SCREEN?"), 0);
 
     SetEvent(release);
     EXPECT_TRUE(PumpUntil([] { return !IsSlotBusy(0) && !InstrumentSlots[0].linkOpen; }));

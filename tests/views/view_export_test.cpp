@@ -306,14 +306,27 @@ TEST_F(ViewExportTest, WordRefusalsAreReportedAndThePictureStaysOnDisk)
 TEST_F(ViewExportTest, UnwrittenBitmapIsReportedAndNotSentToWord)
 {
     const std::string missing = folder_ + "no such folder\\";
-    {
-        TempFolderOverride temp(missing);
+    std::string tooLong = folder_;  // no room left for the picture's name
+    while (tooLong.size() < 255) tooLong += "x";
+    tooLong += "\\";
+    const struct {
+        const char* what;
+        std::string temp;
+        std::string text;
+    } cases[] = {
+        {"a folder that does not exist", missing, "The bitmap file could not be written:\n" + missing + "screencap.bmp"},
+        {"a path too long", tooLong,
+         "The bitmap file could not be written:\n" + tooLong + "screencap.bmp (the path is too long)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolderOverride temp(c.temp);
         OfficeStandIn standIn;
         MessageBoxRecorder boxes;
         Export(kExportToWordCommand);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].caption, "Word Export Error");
-        EXPECT_NE(boxes.shown[0].text.find(missing + "screencap.bmp"), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(boxes.shown[0].text, c.text);
         Sleep(300);
         EXPECT_TRUE(ReadFile(standIn.RecordPath()).empty()) << "Word was started";
     }

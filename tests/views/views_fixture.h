@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/instrument_config.h"
 #include "config/slot_connection.h"
@@ -55,6 +56,29 @@ inline std::string NextViewsAddress()
 {
     static int n = 200;
     return TestIpAddress(TestGroup::Views, n++);
+}
+
+// The ways a slot's link cannot open (nothing listens at its LAN address;
+// its COM port does not exist), each with what the operator is told.
+struct UnopenableLink {
+    const char* what;
+    std::function<void()> breakIt;  // changes the slot so
+    std::string message;
+};
+inline std::vector<UnopenableLink> UnopenableLinks(InstrumentSlot& slot)
+{
+    const std::string nobody = NextViewsAddress();
+    return {
+        {"no LAN connection", [&slot, nobody] { CopyBounded(slot.ipAddress, nobody.c_str()); },
+         "Failed to connect to IP address " + nobody},
+        {"no COM port",
+         [&slot] {
+             slot.interfaceType = InterfaceSerial;
+             slot.baudRate = 19200;
+             CopyBounded(slot.comPort, "COM99");
+         },
+         "Unable to open port COM99"},
+    };
 }
 
 class ViewsWindow {

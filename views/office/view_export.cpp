@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/disk_file.h"
 #include "base/seams.h"
 #include "base/winutil.h"
 #include "views/bmp_file.h"
@@ -56,17 +57,14 @@ ViewChoice ChooseViewToPicture(bool scopeVisible, bool captureVisible, bool char
     return {PicturedView::ResultsPanel, panelLayoutMode >= 1 && panelLayoutMode <= 3 ? panelLayoutMode : 0};
 }
 
-bool ViewExportPath(HWND owner, int id, char* path, size_t size)
+bool ViewExportPath(HWND owner, int id, char* path, size_t size, std::string* refusal)
 {
     std::memset(path, 0, size);
+    if (refusal) refusal->clear();
     if (id == kExportToWordCommand) {
-        const char name[] = "screencap.bmp";
-        DWORD length = GetTempPathA(static_cast<DWORD>(size - 1), path);
-        if (length == 0 || length + sizeof(name) > size) {
-            path[0] = '\0';
-            return false;
-        }
-        std::strcat(path, name);
+        const std::string picture = TempFilePath("screencap.bmp", size, refusal);
+        if (picture.empty()) return false;
+        std::memcpy(path, picture.c_str(), picture.size() + 1);
         return true;
     }
     if (id == kSaveBitmapCommand) {
@@ -92,7 +90,15 @@ void ExportViewBitmap(HWND owner, int id, const std::function<ViewPicture()>& ch
 {
     if (id != kSaveBitmapCommand && id != kCopyToClipboardCommand && id != kExportToWordCommand) return;
     char path[kPathSize];
-    if (!ViewExportPath(owner, id, path, sizeof(path))) return;
+    std::string refusal;
+    if (!ViewExportPath(owner, id, path, sizeof(path), &refusal)) {
+        // A picture file that cannot be named is told as one not written;
+        // a Save dialog cancelled is not.
+        if (!refusal.empty())
+            ShowMessageBox(owner, ("The bitmap file could not be written:\n" + refusal).c_str(), kWordCaption,
+                           MB_OK | MB_ICONERROR);
+        return;
+    }
 
     HBITMAP bitmap = PaintViewBitmap(chooseView());
     if (!bitmap) return;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 constexpr int kSaveBitmapCommand = 32778;
 constexpr int kCopyToClipboardCommand = 32779;
@@ -31,11 +32,12 @@ struct ViewPicture {
 };
 
 // The path a command writes to: for "Export to Word" screencap.bmp in the
-// temporary folder (false when that does not fit in size characters), for
-// "Save to Bitmap" the name the operator gives in the Save dialog (false when
-// cancelled, or when the file exists and the operator keeps it), for "Copy
-// to Clipboard" an empty path.
-bool ViewExportPath(HWND owner, int id, char* path, size_t size);
+// temporary folder (false when that does not fit in size bytes, a non-null
+// refusal then saying which file and why, as TempFilePath in
+// base/disk_file.h), for "Save to Bitmap" the name the operator gives in the
+// Save dialog (false when cancelled, or when the file exists and the
+// operator keeps it), for "Copy to Clipboard" an empty path.
+bool ViewExportPath(HWND owner, int id, char* path, size_t size, std::string* refusal = nullptr);
 
 // Pictures the view of the choice into a bitmap of the rectangle's size and
 // hands it over by the command id: a BMP file (reported when it cannot be
