@@ -844,7 +844,7 @@ TEST_F(HarmonicsViewWindow, StartWhileAnotherJobHoldsTheInstrumentSaysSo)
     EXPECT_EQ(boxes.shown[0].text,
               "The instrument is still busy with another download or capture.\n\nPlease try again in a moment.");
     EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
     EXPECT_EQ(CountOf(sim, "config,1?"), 0);
 }
