@@ -131,6 +131,12 @@ constexpr const char* kCaptureStillEndingText =
     "The oscilloscope capture has not ended yet: an instrument still keeps it busy.\n\n"
     "Nothing has been closed. Please try again in a moment.";
 
+// How long the end of the Windows session waits for each of the run, the
+// download and the capture before it keeps the rows and says goodbye:
+// Windows gives a program a few seconds once its session ends, and a
+// silent instrument's reply time-out alone is 5 s.
+constexpr uint32_t kSessionEndBoundMs = 1000;
+
 // Set while a close is under way: a second one (the close box pressed
 // again while the first waits) changes nothing.
 bool Closing = false;
@@ -220,13 +226,14 @@ LRESULT OnCreate(HWND window)
 // equations, the rows and the selections: it ends its run on the
 // instruments, and its thread ends, before anything of it goes; a download
 // or capture worker still reading uses its link and the view's records.
-// Returns what has not ended yet (the text that says so), or null.
-const char* EndJobsBeforeClosing(HWND window)
+// Returns what has not ended yet (the text that says so), or null. Each
+// waits at most boundMs when it is given, else its own bound.
+const char* EndJobsBeforeClosing(HWND window, uint32_t boundMs = 0)
 {
     HWND view = GetMeasureWindow();
-    if (view && !EndRunsBeforeClosing(view, kRunEndBoundMs)) return kRunStillEndingText;
-    if (!EndHarmonicsDownload(window, kHarmonicsStopWaitMs)) return kDownloadStillEndingText;
-    if (!EndScopeCapture(kViewJobEndTimeoutMs, window)) return kCaptureStillEndingText;
+    if (view && !EndRunsBeforeClosing(view, boundMs ? boundMs : kRunEndBoundMs)) return kRunStillEndingText;
+    if (!EndHarmonicsDownload(window, boundMs ? boundMs : kHarmonicsStopWaitMs)) return kDownloadStillEndingText;
+    if (!EndScopeCapture(boundMs ? boundMs : kViewJobEndTimeoutMs, window)) return kCaptureStillEndingText;
     return nullptr;
 }
 
@@ -285,18 +292,30 @@ LRESULT OnQueryEndSession(HWND window, LPARAM lParam)
     return ready ? TRUE : FALSE;
 }
 
-// The session ends (ending set): the program will not get another message.
-// Runs and downloads end within their bounds, results still unsaved (the
-// rows held in memory written into the results file, as the out-of-memory
-// path does) are kept for the reload offer of the next start, and the links
-// still open get the closing goodbye. Any question still open is left.
+// The session ends (ending set): the program will not get another message,
+// and Windows may end it a few seconds from now. Runs and downloads are
+// ended, results still unsaved (the rows held in memory written into the
+// results file, as the out-of-memory path does) are kept for the reload
+// offer of the next start, and the links still open get the closing
+// goodbye. A silent instrument holds none of that: the jobs are given a
+// short time, and one that has not ended by then (its thread still waits
+// for a reply) keeps its links open until it has, while the rows and the
+// goodbye go first; the program then waits for it as a close does. Any
+// question still open is left.
 LRESULT OnEndSession(HWND window, WPARAM ending)
 {
     if (!ending) return 0;
     SessionEnded = Closing = true;
-    EndJobsBeforeClosing(window);  // nobody is left to read why one has not ended
+    // Nobody is left to read why a job has not ended.
+    const bool ended = EndJobsBeforeClosing(window, kSessionEndBoundMs) == nullptr;
     const bool keep = ResultsUnsaved != 0;
+    // The rows held in memory are this thread's alone, also while a run's
+    // thread still waits.
     if (keep) SalvageMemoryRows(window);
+    if (!ended) {
+        SendShutdownCommands(false);
+        EndJobsBeforeClosing(window);
+    }
     CloseProgram(window, keep);
     return 0;
 }

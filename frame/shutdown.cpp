@@ -23,12 +23,12 @@ void SendOnOpenLink(InstrumentSlot& slot, std::initializer_list<const char*> com
 
 }  // namespace
 
-void SendShutdownCommands()
+void SendShutdownCommands(bool closeLinks)
 {
     for (InstrumentSlot& slot : InstrumentSlots) {
         if (!slot.connected) continue;
         SendOnOpenLink(slot, {IsCommsLogEnabled() ? kKeyboardEnable : nullptr, kStop});
-        ControlLink(LinkClose, slot);
+        if (closeLinks) ControlLink(LinkClose, slot);
     }
 }
 

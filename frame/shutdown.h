@@ -4,8 +4,9 @@
 
 // For each connected instrument, in slot order, whose link is open:
 // "keyboa,enable\n" while comms logging is on, then "STOP\n", each
-// instrument once. Every connected instrument's link is closed afterwards.
-void SendShutdownCommands();
+// instrument once. Every connected instrument's link is closed afterwards,
+// unless closeLinks is false (a thread still reading them closes its own).
+void SendShutdownCommands(bool closeLinks = true);
 
 // "keyboa,enable\n" once more to each connected instrument whose link is
 // still open, while comms logging is on; the links stay as they are.

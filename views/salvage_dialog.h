@@ -37,8 +37,10 @@ SalvageWrite WriteSalvagedRows(const char* path, std::initializer_list<SalvageRo
 // When that fails, the operator is told which file and why, over owner, and
 // is offered to save the rows to a CSV file elsewhere. Then the rows are
 // freed. Does nothing when no row is held (the rows of other runs are in
-// the results file already). The run's thread must have ended. Serves the
-// salvage dialog and the end of the Windows session alike.
+// the results file already). The rows held in memory are the
+// user-interface thread's alone, so a run's thread still going does not
+// disturb the writing; rows it sends afterwards are not in the file.
+// Serves the salvage dialog and the end of the Windows session alike.
 void SalvageMemoryRows(HWND owner, const std::function<void(int64_t total, int64_t done)>& progress = {});
 
 // Once memory has run out, the high-speed rows still on their way (queued

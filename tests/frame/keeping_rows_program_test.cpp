@@ -118,6 +118,38 @@ protected:
         return StartRun(nullptr, false);
     }
 
+    // The instruments fall silent during a run, once the next round has
+    // been asked for: it will wait out each one's reply time-out in turn.
+    void SilenceTheInstrumentsMidRound()
+    {
+        for (auto& sim : sims_) sim->SetFault(kzbsim::Fault::Silent);
+        const size_t asked = sims_[3]->Commands().size();
+        ASSERT_TRUE(WaitUntil([&] { return sims_[3]->Commands().size() > asked; }, 30000));
+    }
+
+    // Windows ends the session at once (a forced log-off, which allows no
+    // question), and the program ends.
+    void ForcedLogOff()
+    {
+        const LPARAM forced = static_cast<LPARAM>(ENDSESSION_CRITICAL | ENDSESSION_LOGOFF);
+        DWORD_PTR allowed = 0, ignored = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, forced, SMTO_NORMAL, 60000, &allowed));
+        EXPECT_EQ(allowed, static_cast<DWORD_PTR>(TRUE));
+        SendMessageTimeoutA(program_.main, WM_ENDSESSION, TRUE, forced, SMTO_NORMAL, 120000, &ignored);
+        EXPECT_TRUE(program_.Ended(60000));
+    }
+
+    // The results file is kept unsaved, and the next start offers to reload it.
+    void ExpectTheNextStartOffersTheReload()
+    {
+        EXPECT_EQ(ReadResultsHeader(results_).saved, 0) << "unsaved rows";
+        RunningProgram next;
+        ASSERT_TRUE(next.Start(*folders_));
+        EXPECT_EQ(next.AnswerBox("Pellucor", IDNO),
+                  "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
+        EXPECT_TRUE(next.Close());
+    }
+
     int ListColumns() const
     {
         DWORD_PTR header = 0, columns = 0;
@@ -190,23 +222,36 @@ TEST_F(KeepingRowsProgramTest, AForcedLogOffKeepsTheRowsHeldInMemoryForTheNextSt
     ASSERT_TRUE(StartHighSpeedRun());
     ASSERT_TRUE(WaitUntil([&] { return ListedRows() >= 20; }, 60000));
     const size_t received = static_cast<size_t>(ListedRows());
-
-    const LPARAM forced = static_cast<LPARAM>(ENDSESSION_CRITICAL | ENDSESSION_LOGOFF);
-    DWORD_PTR allowed = 0, ignored = 0;
-    ASSERT_TRUE(SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, forced, SMTO_NORMAL, 60000, &allowed));
-    EXPECT_EQ(allowed, static_cast<DWORD_PTR>(TRUE));
-    SendMessageTimeoutA(program_.main, WM_ENDSESSION, TRUE, forced, SMTO_NORMAL, 120000, &ignored);
-    EXPECT_TRUE(program_.Ended(60000));
-
-    EXPECT_EQ(ReadResultsHeader(results_).saved, 0) << "unsaved rows";
+    ASSERT_NO_FATAL_FAILURE(ForcedLogOff());
     EXPECT_GE(ReadResultRows(results_).size(), received) << "every row received is in the results file";
     const Lines commands = sims_[0]->Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "resolu,normal"), commands.end()) << "the run's stop";
-    RunningProgram next;
-    ASSERT_TRUE(next.Start(*folders_));
-    EXPECT_EQ(next.AnswerBox("Pellucor", IDNO),
-              "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session");
-    EXPECT_TRUE(next.Close());
+    ExpectTheNextStartOffersTheReload();
+}
+
+// Windows ends the session while the instruments have fallen silent in a
+// run. Windows gives the program only seconds, and the reply time-outs (5 s
+// each) must not hold what the session's end owes: the instruments get the
+// goodbye on their open links while the run's thread still waits for their
+// replies, before the run's own stop, and the rows logged stay in the
+// results file for the next start.
+TEST_F(KeepingRowsProgramTest, ALogOffWhileTheInstrumentsAreSilentSaysGoodbyeBeforeTheirTimeOuts)
+{
+    ASSERT_TRUE(StartRun("0.5", true));
+    ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 2; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(SilenceTheInstrumentsMidRound());
+    const size_t logged = ReadResultRows(results_).size();
+    ASSERT_NO_FATAL_FAILURE(ForcedLogOff());
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k + 1);
+        const Lines commands = sims_[k]->Commands();
+        const auto stop = std::find(commands.begin(), commands.end(), "STOP");
+        ASSERT_NE(stop, commands.end()) << "no goodbye";
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "STOP"), 1);
+        EXPECT_NE(std::find(stop, commands.end(), "fast,off"), commands.end()) << "the run's own stop came first";
+    }
+    EXPECT_GE(ReadResultRows(results_).size(), logged);
+    ExpectTheNextStartOffersTheReload();
 }
 
 // A restart that allows a question, after a manual log with a note: the
@@ -247,11 +292,7 @@ TEST_F(KeepingRowsProgramTest, ClosingWhileTheInstrumentsAreSilentWaitsForTheRun
 {
     ASSERT_TRUE(StartRun("0.5", true));
     ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 2; }, 60000));
-    for (auto& sim : sims_) sim->SetFault(kzbsim::Fault::Silent);
-    // The next round is asked for and will wait out each instrument's reply
-    // time-out in turn.
-    const size_t asked = sims_[3]->Commands().size();
-    ASSERT_TRUE(WaitUntil([&] { return sims_[3]->Commands().size() > asked; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(SilenceTheInstrumentsMidRound());
     ASSERT_TRUE(PressClose(program_.main));
     EXPECT_NE(program_.Window("#32770", "Ending the run", 30000), nullptr) << "the wait shows";
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO, 120000), kSaveQuestion);

@@ -1,6 +1,7 @@
 // The inter-harmonics export, row by row from the temporary file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,6 +158,51 @@ TEST_F(InterHarmonicsExportTest, MissingFileOrExcelIsReportedAndTheJobEnds)
         EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(reports_.back(), "finished") << c.text;
         if (*c.fail) standIn.WaitForRecord();
+    }
+}
+
+// A call Excel refuses is told once, with what reached the workbook and
+// what did not; the rows stop at the first cell refused, the job still
+// ends, and no object is left behind (a refused start too).
+TEST_F(InterHarmonicsExportTest, RefusedCallsAreReportedWithWhatWasAndWasNotExported)
+{
+    const std::string table = "the table of 3 rows and 8 columns";
+    struct {
+        const char* fail;
+        const char* unknown;
+        std::string text;
+        size_t values;  // the cell assignments made
+    } const cases[] = {
+        {"Add", "", "(error 0x80004005).\n\nExported: nothing.\nNot exported: " + table + ".", 0},
+        {"", "ActiveSheet", "(error 0x80020006).\n\nExported: nothing.\nNot exported: " + table + ".", 0},
+        {"Value", "", "(error 0x80004005).\n\nExported: nothing.\nNot exported: " + table + ".", 1},
+        {"NumberFormat;AutoFit", "",
+         "(error 0x80004005).\n\nExported: " + table +
+             ".\nNot exported: the frequencies' number format, the column widths.",
+         24},
+        {"Bold;LineStyle;Visible", "",
+         "(error 0x80004005).\n\nExported: " + table +
+             ".\nNot exported: the headings' format, the rows' borders, showing the workbook.",
+         24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fail) + c.unknown);
+        OfficeStandIn standIn;
+        standIn.Fail(c.fail, c.unknown);
+        MessageBoxRecorder boxes;
+        reports_.clear();
+        Export(path_, 2);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Excel refused a call of the export " + c.text);
+        EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
+        EXPECT_EQ(reports_.back(), "finished");
+        const Lines record = standIn.WaitForRecord();
+        EXPECT_EQ(OfficeStandIn::Unreleased(record), Lines{});
+        const Lines calls = OfficeStandIn::Calls(record);
+        EXPECT_EQ(static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [](const std::string& line) {
+                      return line.find(" | Value | PUT | ") != std::string::npos;
+                  })),
+                  c.values);
     }
 }
 

@@ -360,11 +360,15 @@ bool CreateTextArray(VARIANT* array, long rows, long columns)
     return true;
 }
 
-int SetRangeValuesFromText(IDispatch* range, int columns, int rows, const char* text)
+int SetRangeValuesFromText(IDispatch* range, int columns, int rows, const char* text, HRESULT* result)
 {
+    if (result) *result = S_OK;
     if (!text) return 0;
     VARIANT array;
-    if (!CreateTextArray(&array, rows, columns)) return 1;
+    if (!CreateTextArray(&array, rows, columns)) {
+        if (result) *result = E_OUTOFMEMORY;
+        return 1;
+    }
     std::string copy = text;
     int row = 1;
     size_t lineStart = 0;
@@ -388,7 +392,8 @@ int SetRangeValuesFromText(IDispatch* range, int columns, int rows, const char* 
         if (last) break;
         lineStart = lineEnd + 1;
     }
-    InvokeDispatch(kDispatchPut, nullptr, range, L"Value", {array});
+    const HRESULT hr = InvokeDispatch(kDispatchPut, nullptr, range, L"Value", {array});
     VariantClear(&array);
+    if (result) *result = hr;
     return 1;
 }

@@ -105,4 +105,6 @@ bool CreateTextArray(VARIANT* array, long rows, long columns);
 // Splits text into cells (lines by "\n", cells by "\t"; the rest of a line
 // beyond the last column stays in the last cell; "\r" in a cell becomes "\n")
 // and assigns them to range.Value in one array. 1, or 0 for a null text.
-int SetRangeValuesFromText(IDispatch* range, int columns, int rows, const char* text);
+// *result, when given, receives the assignment's HRESULT (E_OUTOFMEMORY when
+// the array cannot be made, S_OK for a null text).
+int SetRangeValuesFromText(IDispatch* range, int columns, int rows, const char* text, HRESULT* result = nullptr);

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,47 +112,6 @@ bool FitsWorksheet(HWND owner, int64_t rows)
     return false;
 }
 
-// What reached Excel and what it refused, told once at the end of the export.
-class ExcelOutcome {
-public:
-    ExcelOutcome(int rows, int columns)
-    {
-        char text[96];
-        std::snprintf(text, sizeof(text), "the table of %d rows and %d columns", rows, columns);
-        table_ = text;
-    }
-    // Notes a step (what names what it gives the sheet); true when it went.
-    bool Step(HRESULT hr, const std::string& what)
-    {
-        if (SUCCEEDED(hr)) return true;
-        if (missing_.empty()) first_ = hr;
-        missing_.push_back(what);
-        return false;
-    }
-    bool TableStep(HRESULT hr)
-    {
-        tableExported_ = Step(hr, table_);
-        return tableExported_;
-    }
-    void Report(HWND owner) const
-    {
-        if (missing_.empty()) return;
-        std::string missing;
-        for (const std::string& what : missing_) missing += (missing.empty() ? "" : ", ") + what;
-        char text[512];
-        std::snprintf(text, sizeof(text),
-                      "Excel refused a call of the export (error 0x%08lX).\n\nExported: %s.\nNot exported: %s.",
-                      static_cast<unsigned long>(first_), tableExported_ ? table_.c_str() : "nothing", missing.c_str());
-        ::Report(owner, text);
-    }
-
-private:
-    std::string table_;
-    bool tableExported_ = false;
-    std::vector<std::string> missing_;
-    HRESULT first_ = S_OK;
-};
-
 HRESULT FirstFailure(std::initializer_list<HRESULT> results)
 {
     for (HRESULT hr : results)
@@ -161,6 +121,40 @@ HRESULT FirstFailure(std::initializer_list<HRESULT> results)
 
 
 }  // namespace
+
+ExcelOutcome::ExcelOutcome(int rows, int columns)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "the table of %d rows and %d columns", rows, columns);
+    table_ = text;
+}
+
+bool ExcelOutcome::Step(HRESULT hr, const std::string& what)
+{
+    if (SUCCEEDED(hr)) return true;
+    if (missing_.empty()) first_ = hr;
+    // A step made row by row is named once.
+    if (std::find(missing_.begin(), missing_.end(), what) == missing_.end()) missing_.push_back(what);
+    return false;
+}
+
+bool ExcelOutcome::TableStep(HRESULT hr)
+{
+    tableExported_ = Step(hr, table_);
+    return tableExported_;
+}
+
+void ExcelOutcome::Report(HWND owner) const
+{
+    if (missing_.empty()) return;
+    std::string missing;
+    for (const std::string& what : missing_) missing += (missing.empty() ? "" : ", ") + what;
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Excel refused a call of the export (error 0x%08lX).\n\nExported: %s.\nNot exported: %s.",
+                  static_cast<unsigned long>(first_), tableExported_ ? table_.c_str() : "nothing", missing.c_str());
+    ::Report(owner, text);
+}
 
 void TrimNumberText(char* text)
 {

@@ -89,6 +89,26 @@ ExcelTable BuildHarmonicsTable(const HarmonicsTableInput& in);
 // (beginning with "=", "+", "-" or "@") gets Excel's text mark "'" before it.
 std::string ExcelCellText(const std::string& text);
 
+// What reached Excel and what it refused, told once at the end of an
+// export under kExcelCaption: the first refusal's error, whether the table
+// went, and each step that did not (a step refused row after row is named
+// once). Nothing is told when every step went.
+class ExcelOutcome {
+public:
+    ExcelOutcome(int rows, int columns);
+    // Notes a step (what names what it gives the sheet); true when it went.
+    bool Step(HRESULT hr, const std::string& what);
+    // The same for the table itself.
+    bool TableStep(HRESULT hr);
+    void Report(HWND owner) const;
+
+private:
+    std::string table_;
+    bool tableExported_ = false;
+    std::vector<std::string> missing_;
+    HRESULT first_ = S_OK;
+};
+
 // Starts Excel and passes the table: the cells in one array, the heading
 // row bold, size 12, borders of weight 2, light grey and its columns
 // auto-fitted, and, when numberFormat is not null, that format from column 2

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "base/progress_dialog.h"
@@ -26,11 +27,22 @@ const char* const kHeadings[kColumns] = {"Harmonic",
 
 void Report(HWND owner, const char* text) { ShowMessageBox(owner, text, kExcelCaption, MB_OK | MB_ICONINFORMATION); }
 
-void FillCell(IDispatch* sheet, int column, int row, const char* text)
+// The first failure of the range's get or of the assignment.
+HRESULT FillCell(IDispatch* sheet, int column, int row, const char* text)
 {
-    IDispatch* cell = GetExcelRange(sheet, column, row, column, row);
-    SetRangeValuesFromText(cell, 1, 1, text);
+    HRESULT hr = S_OK;
+    IDispatch* cell = GetExcelRange(sheet, column, row, column, row, &hr);
+    if (SUCCEEDED(hr)) SetRangeValuesFromText(cell, 1, 1, text, &hr);
     ReleaseDispatch(cell);
+    return hr;
+}
+
+// The first failure among results.
+HRESULT FirstFailure(std::initializer_list<HRESULT> results)
+{
+    for (HRESULT hr : results)
+        if (FAILED(hr)) return hr;
+    return S_OK;
 }
 
 // A line of the file the harmonics view writes holds nine numbers, well
@@ -90,21 +102,26 @@ void ExportInterHarmonicsWorker(HWND owner, const char* path, int lineCount, con
     }
     say(InterHarmonicsReport::Status, reinterpret_cast<LPARAM>("Preparing..."));
     IDispatch *application = nullptr, *workbooks = nullptr, *workbook = nullptr;
-    int started = StartExcel(&application, &workbooks, &workbook, nullptr);
-    if (started != 0) {
+    HRESULT refused = S_OK;
+    int started = StartExcel(&application, &workbooks, &workbook, nullptr, &refused);
+    if (started == -1 || started == -2) {
         Report(owner, started == -1 ? "Excel server not found on this PC" : "Excel is not registered properly on this PC");
         say(InterHarmonicsReport::Finished, 0);
         CoUninitialize();
         return;
     }
-    IDispatch* sheet = GetActiveSheet(workbook);
-    IDispatch* heading = GetExcelRange(sheet, 1, 1, kColumns, 1);
-    SetRangeBorderWeight(heading, 2);
-    SetRangeLineStyle(heading, 1);
-    SetRangeColor(heading, kHeadingColor);
-    SetRangeBold(heading);
-    SetRangeFontSize(heading, 12);
-    for (int c = 0; c < kColumns; ++c) FillCell(sheet, c + 1, 1, kHeadings[c]);
+    // Any call Excel refuses is told once at the end, with what reached the
+    // workbook and what did not; the rows stop at the first cell refused.
+    ExcelOutcome outcome(lineCount + 1, kColumns);
+    IDispatch* sheet = nullptr;
+    bool filling = outcome.TableStep(started == 0 ? GetObjectProperty(workbook, L"ActiveSheet", &sheet) : refused);
+    HRESULT hr = S_OK;
+    IDispatch* heading = filling ? GetExcelRange(sheet, 1, 1, kColumns, 1, &hr) : nullptr;
+    if (filling && SUCCEEDED(hr))
+        hr = FirstFailure({SetRangeBorderWeight(heading, 2), SetRangeLineStyle(heading, 1),
+                           SetRangeColor(heading, kHeadingColor), SetRangeBold(heading), SetRangeFontSize(heading, 12)});
+    if (filling) outcome.Step(hr, "the headings' format");
+    for (int c = 0; c < kColumns && filling; ++c) filling = outcome.TableStep(FillCell(sheet, c + 1, 1, kHeadings[c]));
 
     // The file may have gone or be held by another program since it was
     // found: then no row is filled, and only a file opened here is closed.
@@ -114,28 +131,35 @@ void ExportInterHarmonicsWorker(HWND owner, const char* path, int lineCount, con
     const bool decimalComma = CsvEuropeanFormat;
     for (int row = 2; row <= lineCount + 1; ++row) {
         std::vector<std::string> fields;
-        if (file) ReadFields(file, fields);
-        IDispatch* whole = GetExcelRange(sheet, 1, row, kColumns, row);
-        SetRangeBorderWeight(whole, 1);
-        SetRangeLineStyle(whole, 1);
-        for (int c = 0; c < kColumns && c < static_cast<int>(fields.size()); ++c)
-            FillCell(sheet, c + 1, row, InterHarmonicsCellText(fields[c], decimalComma).c_str());
-        IDispatch* frequency = GetExcelRange(sheet, 2, row, 2, row);
-        SetRangeNumberFormat(frequency, "0.0");
-        ReleaseDispatch(frequency);
-        ReleaseDispatch(whole);
+        if (file && filling) ReadFields(file, fields);
+        if (filling) {
+            IDispatch* whole = GetExcelRange(sheet, 1, row, kColumns, row, &hr);
+            if (SUCCEEDED(hr)) hr = FirstFailure({SetRangeBorderWeight(whole, 1), SetRangeLineStyle(whole, 1)});
+            outcome.Step(hr, "the rows' borders");
+            for (int c = 0; c < kColumns && c < static_cast<int>(fields.size()) && filling; ++c)
+                filling = outcome.TableStep(
+                    FillCell(sheet, c + 1, row, InterHarmonicsCellText(fields[c], decimalComma).c_str()));
+            IDispatch* frequency = GetExcelRange(sheet, 2, row, 2, row, &hr);
+            if (SUCCEEDED(hr)) SetRangeNumberFormat(frequency, "0.0", &hr);
+            outcome.Step(hr, "the frequencies' number format");
+            ReleaseDispatch(frequency);
+            ReleaseDispatch(whole);
+        }
         say(InterHarmonicsReport::Step, 0);
     }
-    AutoFitColumns(sheet, 1, kColumns);
+    if (sheet) outcome.Step(AutoFitColumns(sheet, 1, kColumns), "the column widths");
     ReleaseDispatch(heading);
     ReleaseDispatch(sheet);
     ReleaseDispatch(workbook);
     ReleaseDispatch(workbooks);
-    MakeVisible(application);
-    say(InterHarmonicsReport::Finished, 0);
+    // A workbook, even an empty one, is left on screen; without one there is
+    // nothing to show.
+    if (workbook) outcome.Step(MakeVisible(application), "showing the workbook");
     ReleaseDispatch(application);
     CoUninitialize();
     if (file) std::fclose(file);
+    outcome.Report(owner);
+    say(InterHarmonicsReport::Finished, 0);
 }
 
 namespace {
