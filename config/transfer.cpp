@@ -2,6 +2,7 @@
 // single parameters with the series' value translation, and the whole
 // configuration with the instrument suspended for the duration.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kHighestTransferId = 255;
 constexpr uint32_t kTransferReplyTimeoutMs = 100;
+std::atomic<uint32_t> TransferReplyTimeoutMs{kTransferReplyTimeoutMs};
 constexpr uint32_t kNormalReplyTimeoutMs = 5000;
 constexpr uint32_t kSettleMs = 100;
 constexpr int kSuspendTries = 5;
@@ -332,7 +334,7 @@ bool instrument_config::ReadFromInstrument(InstrumentSlot& slot, bool openAndClo
     DrainInput(slot, kSettleMs);
     Sleep(kSettleMs);
     SuspendInstrument(slot);
-    SetReplyTimeout(kTransferReplyTimeoutMs, slot);
+    SetReplyTimeout(TransferReplyTimeoutMs.load(), slot);
 
     int errors = 0;
     for (int id = kHighestTransferId; id >= 1; --id) {
@@ -371,7 +373,7 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
     DrainInput(slot, kSettleMs);
     Sleep(kSettleMs);
     SuspendInstrument(slot);
-    SetReplyTimeout(kTransferReplyTimeoutMs, slot);
+    SetReplyTimeout(TransferReplyTimeoutMs.load(), slot);
 
     // The caller's one message names what this write refuses, else this
     // write does at its end.
@@ -425,4 +427,9 @@ OneRefusedTextsMessage::~OneRefusedTextsMessage()
     RefusedTexts = previous_;
     if (previous_) previous_->insert(previous_->end(), refused_.begin(), refused_.end());
     else TellRefusedTexts(refused_, ParamNameBlockForSeries(seriesCode_));
+}
+
+void SetTransferReplyTimeout(uint32_t milliseconds)
+{
+    TransferReplyTimeoutMs = milliseconds ? milliseconds : kTransferReplyTimeoutMs;
 }

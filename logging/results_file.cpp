@@ -36,6 +36,12 @@ constexpr char kKeptAsideText[] =
 constexpr char kNotKeptAsideText[] =
     "The file at the results path\n%s\nis not a Multilog results file of this program, or its header is damaged, "
     "and it could not be moved aside:\n%s\n\nNothing will be written to it.";
+constexpr char kLeftOverKeptText[] =
+    "The results file\n%s\nstill holds rows of results that were cleared. So that the new run's rows do not "
+    "follow them, it has been kept as\n%s";
+constexpr char kLeftOverNotKeptText[] =
+    "The results file\n%s\nstill holds rows of results that were cleared, and it could not be moved aside:\n%s"
+    "\n\nThe run was not started.";
 constexpr char kNotDeletedText[] = "The results file\n%s\ncould not be deleted:\n%s";
 
 // The reader's state; it belongs to the user-interface thread.
@@ -127,16 +133,6 @@ bool StartsWithOurMagic(HANDLE file)
 {
     uint32_t magic = 0;
     return ReadAt(file, 0, &magic, sizeof magic) && magic == kResultsFileMagic;
-}
-
-// True when the file at path starts with the results file's magic number.
-bool CarriesResultsFileMagic(const char* path)
-{
-    HANDLE file = OpenForReading(path);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ours = StartsWithOurMagic(file);
-    CloseHandle(file);
-    return ours;
 }
 
 // Makes the open file end after its last whole row, so that the next write
@@ -434,21 +430,47 @@ void DiscardResultsFile()
     ShowMessageBox(ActiveWindowOfCallingThread(), text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
 }
 
+namespace {
+
+// The file at the results path moved to the first free "<path>.<n>.bak";
+// the operator is told where (kept: the path and the new name) or why not
+// (notKept: the path and the reason). True when it was moved.
+bool KeepResultsFileAside(HWND owner, const char* kept, const char* notKept)
+{
+    std::string keptPath;
+    if (KeepFileAside(ResultsFilePath, &keptPath)) {
+        const std::string text = StringPrintf(kept, ResultsFilePath, keptPath.c_str());
+        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    const std::string text = StringPrintf(notKept, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
+    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+}  // namespace
+
 bool MoveForeignResultsFileAside(HWND owner)
 {
     const Inspection inspection = InspectResultsFile(ResultsFilePath);
     // Nothing there, or nothing to judge (a file held by another program
     // stays where it is, and a write to it fails and says so).
     if (!inspection.opened || inspection.size == 0 || inspection.state != ResultsFileState::Damaged) return true;
-    std::string kept;
-    if (KeepFileAside(ResultsFilePath, &kept)) {
-        const std::string text = StringPrintf(kKeptAsideText, ResultsFilePath, kept.c_str());
-        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    return KeepResultsFileAside(owner, kKeptAsideText, kNotKeptAsideText);
+}
+
+bool MoveLeftOverRowsAside(HWND owner)
+{
+    if (ResultCount >= 0) return true;
+    ReadResultRow(-1, nullptr);
+    CloseRunResultsFile();
+    const Inspection inspection = InspectResultsFile(ResultsFilePath);
+    // A damaged file is MoveForeignResultsFileAside's; a header alone takes
+    // the run's header with its first row.
+    if (!inspection.opened || inspection.state == ResultsFileState::Damaged ||
+        ResultRowCountForSize(inspection.size) == 0)
         return true;
-    }
-    const std::string text = StringPrintf(kNotKeptAsideText, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
-    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
-    return false;
+    return KeepResultsFileAside(owner, kLeftOverKeptText, kLeftOverNotKeptText);
 }
 
 std::string ResultsWriteErrorText(DWORD error)
@@ -469,7 +491,15 @@ void ResetResults()
 ReloadOffer OfferReloadLastRun(HWND owner)
 {
     Inspection inspection = InspectResultsFile(ResultsFilePath);
-    if (!inspection.opened || inspection.state == ResultsFileState::Saved) return ReloadOffer::None;
+    if (!inspection.opened) return ReloadOffer::None;
+    if (inspection.state == ResultsFileState::Saved) {
+        // The copy of a CSV import that a killed program left: its rows are
+        // in their CSV file, and they are not the results of this start.
+        // Left here, a run's rows would go behind them, under a header that
+        // says they are kept elsewhere, and no later start would offer them.
+        DiscardResultsFile();
+        return ReloadOffer::None;
+    }
     if (inspection.state == ResultsFileState::Damaged) {
         // Only said: the file is someone's until something is to be written
         // at the path, which then moves it aside first.

@@ -189,6 +189,15 @@ void DiscardResultsFile();
 // moved.
 bool MoveForeignResultsFileAside(HWND owner);
 
+// Before a run starts on no results (ResultCount -1): rows of ours still in
+// the results file are none of the present results (their delete failed
+// while another program held the file, say), and a run appending to them
+// would number its rows after theirs, under their header, and offer them
+// again after a kill. Such a file is moved aside as a foreign one is, and
+// the operator is told where it went. True when the run may start; false,
+// after telling the operator why, when the file could not be moved.
+bool MoveLeftOverRowsAside(HWND owner);
+
 // The reason for a failed write of the results file, in words.
 std::string ResultsWriteErrorText(DWORD error);
 
@@ -202,16 +211,18 @@ void ResetResults();
 // The reload offer at start
 
 enum class ReloadOffer {
-    None,      // no file, a saved one, or a damaged one (reported)
+    None,      // no file, a saved one (deleted), or a damaged one (reported)
     Declined,  // No: the file is deleted
     Accepted,  // Yes: the four live records hold the header's items again
 };
 
 // Offers to reload the results left in the results file by an earlier run
 // that were not saved: "Yes" rebuilds the four live MultilogRecords from the
-// header (names empty), "No" deletes the file. A damaged or foreign file is
-// reported and left as it is (whatever writes the path first moves it aside:
-// MoveForeignResultsFileAside). A file that is not on a disk is never read.
+// header (names empty), "No" deletes the file. A file whose rows are kept
+// elsewhere (a CSV import's copy) is deleted unasked. A damaged or foreign
+// file is reported and left as it is (whatever writes the path first moves
+// it aside: MoveForeignResultsFileAside). A file that is not on a disk is
+// never read.
 // The caller then reloads the views with ReloadResultsFile.
 ReloadOffer OfferReloadLastRun(HWND owner);
 

@@ -117,6 +117,9 @@ bool PrepareInstrument(LoggingRunParams& run, int k)
     }
     DrainInput(slot, 100);
     DrainInput(slot, 10);
+    // The run's questions wait the run's reply time-out, not the one the
+    // exchange before left (the LAN's is shared by every LAN link).
+    SetReplyTimeout(RunReplyTimeoutMs.load(), slot);
     bool ok = true;
     if (record.resend) {
         const int result = SendMultilogSetup(k, [] { return !RunGoesOn(); });

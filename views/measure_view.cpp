@@ -93,6 +93,11 @@ constexpr const char* kScheduleClearsResultsText =
     "of their own.\n\nPress OK to clear the present results (you can save them first) and open the Scheduler, "
     "or Cancel to keep them and not start.";
 
+constexpr const char* kHighSpeedRowsKeptText =
+    "The present results were logged in high-speed mode and are held in memory, where a run outside that mode "
+    "cannot add to them.\n\nPress OK to clear the present results (you can save them first) and start, or Cancel "
+    "to keep them and not start.";
+
 constexpr const char* kSelectionsChangedText =
     "The multilog selections have changed since the present results were logged, and the new rows cannot "
     "go under their columns.\n\nPress OK to clear the present results (you can save them first) and start, "
@@ -301,8 +306,14 @@ void OutOfMemory(HWND view, ResultRow* unkept = nullptr)
     StartKeepingLateRows();
     if (unkept) KeepLateRow(unkept);
     HWND main = MainWindowOf(view);
+    // The box has no owner, so the main window would take presses meanwhile:
+    // a CLEAR LOG would free the rows about to be salvaged, a START begin a
+    // run that the close does not stop. It is held until the salvage is
+    // done, and given back for the close, which may still be refused.
+    const bool held = !EnableWindow(main, FALSE);
     ShowMessageBox(nullptr, kOutOfMemoryText, kOutOfMemoryCaption, MB_OK | MB_ICONSTOP);
     RunSalvageDialog(main);
+    if (held) EnableWindow(main, TRUE);
     // lParam 1: the results file stays for the reload offer of the next start.
     PostMessageA(main, WM_CLOSE, 0, 1);
 }
@@ -428,9 +439,13 @@ bool OfferToClearResults(HWND view, const char* question)
 
 // Whether a run may add rows to the present results: unless the selections
 // (those chosen meanwhile, or the live ones) differ from the results' own,
-// which the operator may clear first.
+// or the results are rows held in memory and the run is not in high-speed
+// mode (its rows go to the results file, numbered from 0 beside them, and
+// only the memory rows would be saved); the operator may clear them first.
 bool ResultsTakeTheSelections(HWND view)
 {
+    if (MemoryRows && ResultCount >= 0 && !HighSpeedMode.load())
+        return OfferToClearResults(view, kHighSpeedRowsKeptText);
     ResultsFileHeader present;
     if (!PresentResultsItems(&present)) return true;
     const MultilogRecord (&chosen)[kMultilogSlotCount] = SelectionsPending ? PendingSelections : MultilogRecords;
@@ -462,8 +477,8 @@ void StartRun(HWND view)
 {
     HWND main = MainWindowOf(view);
     // The rows of any run go to the results file: nothing else found there
-    // is written over.
-    if (!MoveForeignResultsFileAside(main)) return;
+    // is written over, and no rows that were let go are added to.
+    if (!MoveForeignResultsFileAside(main) || !MoveLeftOverRowsAside(main)) return;
     if (DataMode.load() == ModeScheduledTesting) {
         // Rows read in from a CSV file take no scheduled tests on top either.
         if (CsvResultsLoaded)
@@ -671,6 +686,31 @@ void DiscardResults()
     FreeMemoryRows();
 }
 
+namespace {
+
+// The results go, whatever holds them: the results file (ours only; a
+// delete that fails is reported once), the rows held in memory, the list's
+// lines and notes, the trend points and the run's clock and integrals; the
+// selections chosen meanwhile become the live ones, and the menus a run
+// greyed come back. The instruments are not touched. The caller refreshes
+// the views (their trace selectors follow the selections).
+void EmptyResults(HWND view)
+{
+    ResetRowPipeline();
+    ResetResults();
+    FreeMemoryRows();
+    ClearRowNotes();
+    for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
+    TakePendingSelections();
+    HWND list = Item(view, kResultsList);
+    ClearResultListRows(list);
+    SetResultListColumns(list, false);
+    SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
+    SetMainMenuGreyed(MainWindowOf(view), false);
+}
+
+}  // namespace
+
 bool ClearResults(HWND view, bool offerSave)
 {
     // Nothing is cleared (nor the integrators zeroed) unless the results
@@ -682,25 +722,12 @@ bool ClearResults(HWND view, bool offerSave)
     WriteCommsLog(StringPrintf("%02d:%02d:%02d.%03d\t**CLEAR RESULTS**\n", now.wHour, now.wMinute, now.wSecond,
                                now.wMilliseconds)
                       .c_str());
-    ResetRowPipeline();
     // Integrating instruments start their sums again with the new results.
     bool thd = false;
     for (const MultilogRecord& record : MultilogRecords) thd = thd || record.thdCount > 0;
     if (AnySelectionIntegrates() && !thd) ZeroIntegrators(false);
-    // The file once (a delete that fails is reported once), then the rows
-    // held in memory.
-    ResetResults();
-    FreeMemoryRows();
-    ClearRowNotes();
-    LoggingRunStartTime = 0;
+    EmptyResults(view);
     RunState = RunIdle;
-    for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
-    TakePendingSelections();
-    HWND list = Item(view, kResultsList);
-    ClearResultListRows(list);
-    SetResultListColumns(list, false);
-    SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
-    SetMainMenuGreyed(MainWindowOf(view), false);
     RefreshResultViews(true, false);
     return true;
 }
@@ -709,18 +736,16 @@ bool ToggleHighSpeedMode(HWND view)
 {
     const bool entering = !HighSpeedMode.load();
     if (entering) {
-        // The new rows begin at index 0. Rows still held in memory from an
-        // earlier high-speed run go once the operator has had the offer to
-        // save them (unsaved, they stay, and high-speed mode is not entered);
-        // the results file and the instruments are left alone. The list's
-        // lines, which name rows by their index, go with them.
+        // The new rows begin at index 0, timed and integrated from their own
+        // first row. The results before them (in the file, or held in
+        // memory by an earlier high-speed run) go once the operator has had
+        // the offer to save them (unsaved, they stay, and high-speed mode is
+        // not entered): rows saved or declined never come back, neither
+        // under a later run's rows in the file nor in the next start's
+        // reload offer. The instruments are left alone.
         if (!PromptSaveResults(view, true)) return false;
-        ClearResultListRows(Item(view, kResultsList));
-        ClearRowNotes();
-        FreeMemoryRows();
-        ResultCount = -1;
-        // The memory rows are timed and integrated from their own first row.
-        ResetRowPipeline();
+        EmptyResults(view);
+        RefreshResultViews(true, false);
         SetHighSpeedMode(true);
         SetHighSpeedHint(view, false);
         SetWindowTextA(Item(view, kHighSpeedButton), "Exit Highspeed\r\nMode");

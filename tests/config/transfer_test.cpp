@@ -101,15 +101,13 @@ void LoadInstrument(kzbsim::Instrument& sim, instrument_config& config, ConfigCl
     }
 }
 
+// Every setting query, in order: one asked twice is there twice (the
+// transfers here wait long enough for every reply that comes).
 std::vector<std::string> QueriesAsked(const std::vector<std::string>& commands)
 {
-    // A reply that comes after the 100 ms time-out on a busy machine makes the
-    // program ask again; such a repeat is collapsed.
     std::vector<std::string> queries;
-    for (const std::string& command : commands) {
-        bool query = command.rfind("config,", 0) == 0 && command.ends_with('?');
-        if (query && (queries.empty() || queries.back() != command)) queries.push_back(command);
-    }
+    for (const std::string& command : commands)
+        if (command.rfind("config,", 0) == 0 && command.ends_with('?')) queries.push_back(command);
     return queries;
 }
 
@@ -145,6 +143,8 @@ const std::vector<std::string> kFiveResumes(5, "SUSPEN,OFF");
 
 class TransferTest : public testing::TestWithParam<Transport> {
 protected:
+    void SetUp() override { SetTransferReplyTimeout(kTestTransferReplyMs); }
+
     // What the instrument received, once the closing "SUSPEN,OFF" lines of
     // a whole transfer (sent just before the link closed) have arrived.
     std::vector<std::string> Commands() const
@@ -197,6 +197,7 @@ protected:
     {
         if (slot_.linkOpen) ControlLink(LinkClose, slot_);
         sim_.reset();
+        SetTransferReplyTimeout(0);
     }
 
     // The slot with an address or a port where no instrument is.
@@ -282,7 +283,10 @@ TEST_P(TransferTest, LateSuspensionStatusIsNeverTakenForASetting)
     auto asked = std::make_shared<int>(0);
     sim_->SetHandler([asked](const std::string& command) -> std::optional<std::string> {
         if (command != "*ESR?") return std::nullopt;
-        Sleep(++*asked == 1 ? 1000 : 30);  // the first beyond the time-out below
+        // The first beyond the time-out below; the later tries' statuses
+        // follow it at once, not a few milliseconds apart that a loaded
+        // machine could stretch beyond the drain after the suspension.
+        if (++*asked == 1) Sleep(1000);
         return std::string("0\r\n");
     });
     ASSERT_EQ(ControlLink(LinkOpen, slot_), 0);

@@ -16,6 +16,7 @@
 #include "link/connection.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
+#include "support/program.h"
 
 namespace {
 
@@ -122,10 +123,7 @@ protected:
         EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
         InstrumentSlots[k].connected = 1;
         // The last commands of the read may still be on their way.
-        for (size_t seen = 0; seen != sim.Commands().size();) {
-            seen = sim.Commands().size();
-            Sleep(300);
-        }
+        WaitForQuiet({&sim});
         sim.ClearReceived();
         return sim;
     }

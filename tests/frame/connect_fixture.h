@@ -87,7 +87,11 @@ class ConnectFixture : public ::testing::Test {
 protected:
     // A connection points the slot at its series' object and reads it, as
     // in the program.
-    ConnectFixture() { InstallSlotConfigurationServices(); }
+    ConnectFixture()
+    {
+        InstallSlotConfigurationServices();
+        SetTransferReplyTimeout(kTestTransferReplyMs);
+    }
 
     void TearDown() override
     {
@@ -99,6 +103,7 @@ protected:
         sims_.clear();
         ips_.clear();
         SetLanTimeout(5000);
+        SetTransferReplyTimeout(0);
     }
 
     // A simulated instrument of the series on a fresh address with the

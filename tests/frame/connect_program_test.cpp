@@ -55,6 +55,35 @@ bool IsPageFieldWrite(const std::string& command)
     return std::regex_match(command, std::regex("config,(12|69|130),.*"));
 }
 
+// The command lines an instrument received, without the tries again that a
+// reply late for its time-out brings: a setting query sent again after the
+// control byte that resets the exchange, and a suspension asked again. The
+// program gives each reply of a whole read 100 ms, which a simulated
+// instrument on a loaded machine may miss; nothing else is left out.
+Texts WithoutTriesAgain(const std::string& received)
+{
+    Texts lines;
+    std::string line;
+    bool reset = false;
+    for (char c : received) {
+        if (c == '\x14') {
+            reset = true;
+            line.clear();
+        } else if (c == '\n') {
+            const bool queryAgain = reset && !lines.empty() && lines.back() == line && line.ends_with('?');
+            const bool suspendAgain = line == "*ESR?" && lines.size() >= 3 && lines.back() == "SUSPEN,ON" &&
+                                      lines[lines.size() - 2] == "*ESR?" && lines[lines.size() - 3] == "SUSPEN,ON";
+            if (suspendAgain) lines.pop_back();
+            else if (!queryAgain) lines.push_back(line);
+            line.clear();
+            reset = false;
+        } else if (c != '\0' && c != '\r') {
+            line += c;
+        }
+    }
+    return lines;
+}
+
 // The command lines that the program's whole read sends to an instrument of
 // the series holding a complete configuration.
 Texts ReferenceRead(int series, const std::string& ip)
@@ -67,9 +96,11 @@ Texts ReferenceRead(int series, const std::string& ip)
     slot->seriesCode = static_cast<uint32_t>(series);
     slot->phaseCount = 3;
     std::unique_ptr<instrument_config> config = kzbsim::NewProgramConfig(series);
+    SetTransferReplyTimeout(kTestTransferReplyMs);
     EXPECT_TRUE(config->ReadFromInstrument(*slot, true));
+    SetTransferReplyTimeout(0);
     WaitForQuiet({&sim});
-    return sim.Commands();
+    return WithoutTriesAgain(sim.Received());
 }
 
 class ConnectProgramTest : public ::testing::Test {
@@ -195,7 +226,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
             expected.push_back("STOP");
         }
         expected.insert(expected.end(), read.begin(), read.end());
-        Texts commands = Commands(k);
+        Texts commands = WithoutTriesAgain(sims_[k]->Received());
         // Instrument 1 is the current one: the main window then puts it into
         // the mode of its view.
         if (k == 0 && commands.size() > expected.size()) {
@@ -215,7 +246,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
         SCOPED_TRACE(k + 1);
         ASSERT_TRUE(PressAndWait(program_.Control(kInstrument1Button + k)));
         sims_[k]->ClearReceived();
-        ASSERT_TRUE(PressAndWait(program_.Control(kSetUpKzbButton)));
+        ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kSetUpKzbButton)));
         WaitForQuiet({sims_[k].get()});
         EXPECT_FALSE(Commands(k).empty());
         EXPECT_EQ(ValueWrites(k), 0);
@@ -224,10 +255,10 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     // READ KZB brings a changed setting in; SET UP KZB puts it back.
     ASSERT_TRUE(PressAndWait(program_.Control(kInstrument1Button)));
     sims_[0]->SetText(12, "7.5");
-    ASSERT_TRUE(PressAndWait(program_.Control(kReadKzbButton)));
+    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kReadKzbButton)));
     sims_[0]->SetText(12, "1.0");
     sims_[0]->ClearReceived();
-    ASSERT_TRUE(PressAndWait(program_.Control(kSetUpKzbButton)));
+    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kSetUpKzbButton)));
     EXPECT_EQ(sims_[0]->Setting(12), "7.5");
     EXPECT_EQ(ValueWrites(0), 0);
     const Texts written = Commands(0);

@@ -59,9 +59,11 @@ protected:
         if (HasFatalFailure()) return;
         Connect(4);
         if (HasFatalFailure()) return;
+        // The warning comes the first time, and nothing else: no results
+        // wait to be saved.
         std::vector<std::string> shown;
         ASSERT_TRUE(MarkListsForSending(&shown));
-        ASSERT_FALSE(shown.empty()) << "the high-speed warning";
+        ASSERT_EQ(shown.size(), 1u) << "the high-speed warning alone";
         EXPECT_EQ(shown[0].rfind("In high speed mode you cannot:", 0), 0u) << shown[0];
     }
 
@@ -108,11 +110,14 @@ protected:
         }
     }
 
-    // Enters high-speed mode and starts a run at the instruments' speed.
+    // Enters high-speed mode and starts a run at the instruments' speed. The
+    // warning was shown at the set-up and no results wait: no box comes.
     ::testing::AssertionResult StartHighSpeedRun()
     {
-        ::testing::AssertionResult pressed = PressAnswering(kHighSpeedButton);
+        std::vector<std::string> shown;
+        ::testing::AssertionResult pressed = PressAnswering(kHighSpeedButton, DeclineTheSave, &shown);
         if (!pressed) return pressed;
+        if (!shown.empty()) return ::testing::AssertionFailure() << "entering high-speed mode showed \"" << shown[0] << "\"";
         if (Text(kHighSpeedButton) != "Exit Highspeed\r\nMode")
             return ::testing::AssertionFailure() << "high-speed mode not entered";
         return StartRun(nullptr, false);
@@ -170,9 +175,9 @@ TEST_F(KeepingRowsProgramTest, ASaveCancelledWhileClosingKeepsTheProgramOpenWith
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(Press(GetDlgItem(dialog, IDCANCEL)));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK), "The Multilog results were not saved, so they have been kept.");
-    // That box was the close's last word: once the program has caught up,
-    // its window is still there.
-    program_.Settle();
+    // That box was the close's last word: once the program has handled all
+    // that was posted to it, its window is still there.
+    EXPECT_TRUE(program_.CatchUp()) << "the program stays open";
     EXPECT_TRUE(IsWindowVisible(program_.main) && !program_.Ended(0)) << "the program stays open";
     EXPECT_EQ(RunButtonText(), "START");
     const std::vector<ResultRow> rows = ReadResultRows(results_);

@@ -98,15 +98,15 @@ protected:
     }
 
     // The run stops with the one message naming the file and the reason:
-    // once the run has ended and the program has caught up, no second one
-    // is shown.
+    // once the run has ended and the program has handled all that was
+    // posted to it before, no second one is made.
     void ExpectTheRunStoppedFor(const std::string& path)
     {
         EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK, 60000),
                   RowNotWrittenText(RowWriteFailure{path, ERROR_SHARING_VIOLATION}));
         EXPECT_TRUE(WaitUntil([&] { return Text(kRunButton) == "START"; }, 30000)) << Text(kRunButton);
-        program_.Settle();
-        EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "one message";
+        EXPECT_TRUE(program_.CatchUp());
+        EXPECT_FALSE(program_.Holds("#32770", "Pellucor")) << "one message";
     }
 
     // Starts a run and, once rows are coming, holds the file at path as

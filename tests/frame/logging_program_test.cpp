@@ -444,8 +444,8 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     WaitUntil([&] { return listed() >= reloaded + 8; }, 60000);
     shot("measure_view_graph.bmp");
     ASSERT_TRUE(PressToEnd(kLogButton));  // LOG
-    program_.Settle();
-    EXPECT_TRUE(IsWindowVisible(list));
+    // The press posts the refresh that lays the view out again.
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, 30000)) << "LOG shows the list";
     shot("measure_view_list.bmp");
     ASSERT_TRUE(StopRun());
 

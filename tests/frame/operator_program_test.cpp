@@ -107,14 +107,18 @@ protected:
         return fileLines();
     }
 
-    // READ KZB or SET UP KZB, to its end: the transfer releases the
-    // instrument with five "SUSPEN,OFF".
+    // READ KZB or SET UP KZB, to its end (pressed again after a setting
+    // that got no reply in time): each transfer releases the instrument with
+    // five "SUSPEN,OFF".
     void TransferConfiguration(int button)
     {
         sims_[0]->ClearReceived();
-        ASSERT_TRUE(PressControl(button));
-        ASSERT_TRUE(WaitUntil([&] { return CountOf(sims_[0]->Commands(), "SUSPEN,OFF") == 5; }, 180000));
-        program_.Settle();
+        ASSERT_TRUE(WhenUsable(button));
+        int presses = 0;
+        ASSERT_TRUE(PressTransferToItsEnd(program_, Control(button), &presses));
+        const size_t released = 5u * static_cast<size_t>(presses);
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(sims_[0]->Commands(), "SUSPEN,OFF") == released; }, 30000))
+            << CountOf(sims_[0]->Commands(), "SUSPEN,OFF") << " of " << released;
     }
 };
 

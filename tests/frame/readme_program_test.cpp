@@ -138,13 +138,16 @@ protected:
     }
 
     // READ KZB, then SET UP KZB, on instrument n (1 to 4), each waited for
-    // to its end: neither says a word of failure.
+    // to its end: neither says a word of failure but of a setting whose
+    // reply came too late, after which it is pressed again.
     void ReadAndSetUp(int n)
     {
         SCOPED_TRACE("instrument " + std::to_string(n));
         for (int button : {kInstrument1Button + n - 1, kReadKzbButton, kSetUpKzbButton}) {
             const ::testing::AssertionResult pressed =
-                WhenUsable(button) ? PressAndWait(Control(button)) : CanUse(Control(button));
+                !WhenUsable(button)                    ? CanUse(Control(button))
+                : button == kInstrument1Button + n - 1 ? PressAndWait(Control(button))
+                                                       : PressTransferToItsEnd(program_, Control(button));
             std::string boxes;
             for (const char* caption : {"Read Instrument Setup", "Pellucor", "Error"})
                 boxes += program_.AnswerBox(caption, IDOK, 0);

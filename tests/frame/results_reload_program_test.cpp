@@ -7,6 +7,7 @@
 // the COM port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* kReloadQuestion =
     "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session";
 constexpr const char* kSaveQuestion = "Would you like to save your Multilog results";
-constexpr int kWatts = 2;
+constexpr int kWatts = 2, kVoltAmperes = 3;
 
 // A results file from the layout: the magic, empty item lists, the saved
 // flag 0 and the given number of zero rows plus part of one more.
@@ -131,8 +132,9 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
     program_.Settle();
     EXPECT_EQ(ReadFileBytes(results_), damaged);
     // A question would follow the report at once: once the program has
-    // caught up, none shows.
-    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "no reload question after the report";
+    // handled all that was posted to it, none is made.
+    EXPECT_TRUE(program_.CatchUp());
+    EXPECT_FALSE(program_.Holds("#32770", "Pellucor")) << "no reload question after the report";
     EXPECT_TRUE(program_.Close());
     EXPECT_EQ(ReadFileBytes(results_), damaged) << "closing leaves it too";
 }
@@ -206,6 +208,96 @@ TEST_F(ResultsReloadProgramTest, FilesThatAreNotOursAreKeptByteForByteAndTheRunL
         EXPECT_EQ(ReadFileBytes(round.kept), *round.bytes);
     }
     EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), first);
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
+}
+
+// Rows whose save was declined as high-speed mode was entered never come
+// back: not in the reload offer after a kill, not under the rows of a run
+// logged once the mode is left, whose rows start afresh at index 0 with the
+// selections chosen meanwhile. The instrument is on the LAN.
+TEST_F(ResultsReloadProgramTest, RowsDeclinedOnEnteringHighSpeedModeNeverComeBack)
+{
+    SetUpBench("reload-highspeed", {{SeriesKzb68, true, 1}});
+    StartProgram();
+    Connect(1);
+    ChooseWatts();
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed in high-speed mode" : "high-speed mode left");
+        // A manual log ends with its rows kept (one listed by APPEND, so
+        // not saved): high-speed mode can be entered on them.
+        ASSERT_TRUE(TickControl(kManualLogRadio));
+        ASSERT_TRUE(PressRunButton("PAUSE"));
+        ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 3; }, 60000));
+        ASSERT_TRUE(PressToEnd(kAppendButton));
+        ASSERT_TRUE(PressRunButton("START"));
+        program_.Settle();
+        const std::vector<ResultRow> declined = ReadResultRows(results_);
+        if (!killed) {
+            // Instrument 1 logs its volt-amperes too: the choice waits for
+            // the rows logged to go.
+            ASSERT_TRUE(PressControl(kMultilogButton));
+            ASSERT_TRUE(ChooseInSelectionDialog(program_, {{{kWatts, PhasePh1}, {kVoltAmperes, PhasePh1}}}));
+        }
+        std::vector<std::string> shown;
+        ASSERT_TRUE(PressAnswering(kHighSpeedButton, DeclineTheSave, &shown));
+        ASSERT_EQ(Text(kHighSpeedButton), "Exit Highspeed\r\nMode");
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), kSaveQuestion), 1);
+        EXPECT_FALSE(Exists(results_)) << "the rows declined are gone";
+        if (killed) {
+            program_.Stop();
+            StartProgram();
+            // The reload offer, had it come, would still be waiting for its
+            // answer once the instrument is connected.
+            Connect(1);
+            EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "no reload offer";
+            EXPECT_EQ(ListedRows(), 0);
+            ChooseWatts();
+            continue;
+        }
+        ASSERT_TRUE(PressAnswering(kHighSpeedButton));
+        ASSERT_EQ(Text(kHighSpeedButton), "Enter Highspeed\r\nMode");
+        ASSERT_TRUE(TickControl(kSoftwareRadio));
+        shown.clear();
+        StartAnswering(&shown);
+        EXPECT_TRUE(shown.empty()) << shown[0];
+        ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 2; }, 60000));
+        ASSERT_TRUE(PressRunButton("START"));
+        program_.Settle();
+        const std::vector<ResultRow> rows = ReadResultRows(results_);
+        EXPECT_EQ(ListedRows(), static_cast<int>(rows.size())) << "every row of the file is one of this run's";
+        EXPECT_LT(rows[0].elapsedMs, 1000u) << "the run's first row is row 0";
+        EXPECT_GT(rows[0].values[0][0], declined.back().values[0][0]) << "a reading after the declined rows";
+        const ResultsFileHeader header = ReadResultsHeader(results_);
+        EXPECT_EQ(header.items[0][1].code, kVoltAmperes);
+    }
+    EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
+    EXPECT_FALSE(Exists(results_));
+}
+
+// A CSV import's copy of its rows (its header says they are kept elsewhere)
+// left by a program killed after the import: the next start lets it go, so
+// that a run logs into a results file of its own, from row 0, and its rows
+// are offered after the next kill. The instrument is on the LAN.
+TEST_F(ResultsReloadProgramTest, AnImportsCopyLeftByAKillTakesNoRunBehindIt)
+{
+    SetUpBench("reload-import-copy", {{SeriesKzb68, true, 1}});
+    std::string copy = LeftOverResults(3, 0);
+    const int32_t watts[2] = {kWatts, PhasePh1};
+    std::memcpy(&copy[4], watts, sizeof watts);  // the run's own selection
+    copy[1924] = 1;                              // kept elsewhere
+    Leave(results_, copy);
+    StartProgram();
+    Connect(1);
+    EXPECT_EQ(program_.Dialog("Pellucor", 0), nullptr) << "nothing to offer";
+    ChooseWatts();
+    LogBeyond(1);
+    program_.Settle();
+    const std::vector<ResultRow> rows = ReadResultRows(results_);
+    EXPECT_EQ(ListedRows(), static_cast<int>(rows.size())) << "every row of the file is one of this run's";
+    EXPECT_EQ(ReadResultsHeader(results_).saved, 0);
+    program_.Stop();
+
+    RestartAndReload(rows.size());
     EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
 }
 

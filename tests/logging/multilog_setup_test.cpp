@@ -424,6 +424,24 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
         sim_.ClearReceived();
         sim_.ScriptStatus({0, 0}, 1);
         sim_.SetFault(silent ? kzbsim::Fault::Silent : kzbsim::Fault::None);
+        // Busy: the run stops as "*esr?" is asked again (the eighth line);
+        // silent: as the first query arrives, so that it waits for its
+        // reply. The instrument stops it as the line comes, so that the
+        // stop is never late for the exchange it is meant for.
+        struct Stop {
+            size_t atLine;
+            size_t lines = 0;
+            std::atomic<uint64_t> at{0};
+        };
+        auto stop = std::make_shared<Stop>();
+        stop->atLine = silent ? 2 : 8;
+        sim_.SetHandler([stop](const std::string&) -> std::optional<std::string> {
+            if (++stop->lines == stop->atLine) {
+                stop->at = GetTimeMs();
+                RunState = RunPaused;
+            }
+            return std::nullopt;
+        });
         RunState = RunLogging;
         std::atomic<int> result{100};
         std::atomic<uint64_t> ended{0};
@@ -431,15 +449,12 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
             result = Setup(record, RunStopped);
             ended = GetTimeMs();
         });
-        // Busy: stop while "*esr?" is being asked again; silent: while the
-        // first query waits for its reply.
-        EXPECT_TRUE(sim_.WaitForCommands(silent ? 2 : 8));
-        uint64_t stoppedAt = GetTimeMs();
-        RunState = RunPaused;
         run.join();
+        sim_.SetHandler(nullptr);
 
+        ASSERT_NE(stop->at.load(), 0u) << "the run was not stopped";
         EXPECT_EQ(result, kSetupStopped);
-        EXPECT_LT(ended - stoppedAt, 15000u);  // one reply time-out at most
+        EXPECT_LT(ended - stop->at, 15000u);  // one reply time-out at most
         Lines lines = ReceivedThrough("SUSPEN,OFF");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "SUSPEN,OFF");

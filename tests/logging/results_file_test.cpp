@@ -353,11 +353,13 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
         bool asked;     // the reload question
         bool refused;   // the damaged-file message
         int64_t last;   // the index ReloadResultsFile gives after Yes
+        bool deleted = false;  // not asked, and the file is gone
     } cases[] = {
         {"missing", false, {}, false, false, 0},
         {"header only", true, LayoutFile(0), true, false, -1},
         {"three rows", true, LayoutFile(3), true, false, 2},
-        {"saved by the CSV import", true, LayoutFile(3, 0, 1), false, false, 0},
+        // Its rows are in the CSV file it was imported from.
+        {"saved by the CSV import", true, LayoutFile(3, 0, 1), false, false, 0, true},
         {"empty", true, {}, false, true, 0},
         {"foreign magic", true, foreign, false, true, 0},
         {"header cut short", true, shortHeader, false, true, 0},
@@ -389,9 +391,12 @@ TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
             EXPECT_TRUE(boxes.shown.empty());
         }
         if (!c.asked) {
-            // The file is left as it was, and so are the live selections.
+            // The file is left as it was (unless it is a copy), and so are
+            // the live selections.
             EXPECT_EQ(MultilogRecords[0].items[0].code, 1);
-            if (c.exists) {
+            if (c.deleted) {
+                EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+            } else if (c.exists) {
                 EXPECT_EQ(ReadFileBytes(path_), c.bytes);
             }
         }

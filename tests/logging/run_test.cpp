@@ -667,6 +667,27 @@ TEST_F(LoggingRunLong, TheNextStartWaitsTheUsualTimeForALanInstrument)
     EXPECT_EQ(MultilogRecords[0].resend, 0) << "the list was taken";
 }
 
+// The question a start asks an instrument whose list is still on it waits
+// the run's own reply time-out, not whatever the LAN's shared time-out was
+// left at by the exchange before (a screen-group switch leaves 1000 ms): a
+// LAN instrument answering within the run's time is not named silent.
+TEST_F(LoggingRunLong, AStartAsksAnInstrumentKeepingItsListWithTheRunsReplyTime)
+{
+    kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems);
+    ASSERT_TRUE(lan);
+    ASSERT_TRUE(Start(1.0, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 1, 20000));
+    Stop();
+    ASSERT_EQ(MultilogRecords[0].resend, 0) << "the list is on the instrument";
+    SetReplyTimeout(1000, InstrumentSlots[0]);
+    lan->SetFault(kzbsim::Fault::Late, 1500);
+    const size_t rowsBefore = view_.Count(kNewRowCommand);
+    ASSERT_TRUE(Start(1.0, true));
+    EXPECT_TRUE(view_.WaitFor(kNewRowCommand, rowsBefore + 1, 30000));
+    EXPECT_EQ(view_.Count(kRunFailedCommand), 0u);
+    Stop();
+}
+
 // The results file held by another program that lets no one write: the
 // run keeps the file open while it runs, so it is taken while the run is
 // paused; the next run's first row is not announced, the thread reports it

@@ -22,14 +22,18 @@ std::string TextOf(HWND window)
     return text;
 }
 
-HWND FindProcessWindow(DWORD processId, const char* className, const char* caption)
+namespace {
+// A top-level window of the process with the class and (when given)
+// caption; with shownOnly, only a visible one.
+HWND FindWindowOfProcess(DWORD processId, const char* className, const char* caption, bool shownOnly)
 {
     struct Search {
         DWORD processId;
         const char* className;
         const char* caption;
+        bool shownOnly;
         HWND found;
-    } search{processId, className, caption, nullptr};
+    } search{processId, className, caption, shownOnly, nullptr};
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
@@ -37,7 +41,8 @@ HWND FindProcessWindow(DWORD processId, const char* className, const char* capti
             GetWindowThreadProcessId(window, &owner);
             char name[64] = {};
             GetClassNameA(window, name, sizeof name);
-            if (owner != s->processId || std::strcmp(name, s->className) != 0 || !IsWindowVisible(window)) return TRUE;
+            if (owner != s->processId || std::strcmp(name, s->className) != 0) return TRUE;
+            if (s->shownOnly && !IsWindowVisible(window)) return TRUE;
             if (s->caption && TextOf(window) != s->caption) return TRUE;
             s->found = window;
             return FALSE;
@@ -45,21 +50,31 @@ HWND FindProcessWindow(DWORD processId, const char* className, const char* capti
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+}  // namespace
 
-HWND FindEdit(HWND parent)
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption)
 {
-    HWND found = nullptr;
+    return FindWindowOfProcess(processId, className, caption, true);
+}
+
+HWND FindEdit(HWND parent, bool shownOnly)
+{
+    struct Search {
+        bool shownOnly;
+        HWND found;
+    } search{shownOnly, nullptr};
     EnumChildWindows(
         parent,
         [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
             char name[32] = {};
             GetClassNameA(child, name, sizeof name);
-            if (std::strcmp(name, "Edit") != 0 || !IsWindowVisible(child)) return TRUE;
-            *reinterpret_cast<HWND*>(data) = child;
+            if (std::strcmp(name, "Edit") != 0 || (s->shownOnly && !IsWindowVisible(child))) return TRUE;
+            s->found = child;
             return FALSE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 HWND FindDescendant(HWND root, int id)
@@ -154,6 +169,32 @@ void RunningProgram::Settle() const
     SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
 }
 
+bool RunningProgram::CatchUp(DWORD timeoutMs) const
+{
+    // The marker: the modified flag of an edit field of the main window,
+    // which the program never reads, turned over and back. Posted messages
+    // are handled in the order they came.
+    HWND edit = FindEdit(main, false);
+    if (!edit) return false;
+    auto modified = [edit] {
+        DWORD_PTR flag = 0;
+        SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 10000, &flag);
+        return flag != 0;
+    };
+    const bool was = modified();
+    for (const bool flag : {!was, was}) {
+        if (!PostMessageA(edit, EM_SETMODIFY, flag, 0)) return false;
+        if (!WaitUntil([&] { return !IsWindow(edit) || modified() == flag; }, timeoutMs) || !IsWindow(edit))
+            return false;
+    }
+    return true;
+}
+
+bool RunningProgram::Holds(const char* className, const char* caption) const
+{
+    return FindWindowOfProcess(process_.dwProcessId, className, caption, false) != nullptr;
+}
+
 HWND RunningProgram::Window(const char* className, const char* caption, DWORD timeoutMs) const
 {
     return WaitForWindow([&] { return FindProcessWindow(process_.dwProcessId, className, caption); }, timeoutMs);
@@ -210,12 +251,22 @@ std::string RunningProgram::OpenWindows() const
     return search.found;
 }
 
+std::string RunningProgram::MainWindowState() const
+{
+    if (!IsWindow(main)) return "main window gone";
+    DWORD_PTR ignored = 0;
+    const bool answers = SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
+    return std::string("main window ") + (IsWindowVisible(main) ? "shown" : "hidden") +
+           (answers ? ", answering" : ", not answering") + ", \"" + TextOf(main) + "\"";
+}
+
 ::testing::AssertionResult RunningProgram::Close()
 {
     if (!process_.hProcess) return ::testing::AssertionSuccess();
     ::testing::AssertionResult pressed = PressClose(main);
     if (pressed && !Ended(60000))
-        pressed = ::testing::AssertionFailure() << "the program did not end after its close; open: " << OpenWindows();
+        pressed = ::testing::AssertionFailure() << "the program did not end after its close; " << MainWindowState()
+                                                << "; open: " << OpenWindows();
     Stop();
     return pressed;
 }
@@ -245,10 +296,9 @@ void RunningProgram::Stop()
 
 // ---- Boxes ----
 
-int DeclineTheSave(const std::string& text)
-{
-    return text.rfind("Would you like to save", 0) == 0 ? IDNO : IDOK;
-}
+bool IsSaveOffer(const std::string& text) { return text.rfind("Would you like to save", 0) == 0; }
+
+int DeclineTheSave(const std::string& text) { return IsSaveOffer(text) ? IDNO : IDOK; }
 
 namespace {
 // Answers the box under the caption if one shows now; true when one did.
@@ -293,8 +343,8 @@ bool AnswerShownBox(const RunningProgram& program, const char* caption, const Bo
     const DWORD start = GetTickCount();
     while (!program.Ended(0)) {
         if (GetTickCount() - start > timeoutMs)
-            return ::testing::AssertionFailure() << "the program did not end after its close; open: "
-                                                 << program.OpenWindows();
+            return ::testing::AssertionFailure() << "the program did not end after its close; "
+                                                 << program.MainWindowState() << "; open: " << program.OpenWindows();
         if (!AnswerShownBox(program, caption, answer, nullptr)) Sleep(50);
     }
     program.Stop();
@@ -316,6 +366,23 @@ Answering WatchAnswering(HWND window, const std::function<bool()>& done, DWORD t
         Sleep(20);
     }
     return seen;
+}
+
+::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button, int* presses)
+{
+    constexpr int kPresses = 3;
+    for (int press = 1; press <= kPresses; ++press) {
+        if (presses) *presses = press;
+        std::vector<std::string> boxes;
+        ::testing::AssertionResult pressed = PressAnsweringBoxes(
+            program, button, [](const std::string&) { return IDOK; }, &boxes, "Read Instrument Setup", 180000);
+        if (!pressed) return pressed;
+        if (boxes.empty()) return ::testing::AssertionSuccess();
+        for (const std::string& box : boxes)
+            if (box.find(" ret:0)") == std::string::npos)
+                return ::testing::AssertionFailure() << "press " << press << " showed \"" << box << "\"";
+    }
+    return ::testing::AssertionFailure() << "every one of " << kPresses << " transfers lacked a reply";
 }
 
 // ---- The connection dialog ----

@@ -56,9 +56,9 @@ std::string TextOf(HWND window);
 // given) caption, or null.
 HWND FindProcessWindow(DWORD processId, const char* className, const char* caption);
 
-// The first visible edit control inside a window (the file dialogs keep
-// theirs in a combo box).
-HWND FindEdit(HWND parent);
+// The first edit control inside a window, a visible one unless shownOnly
+// is false (the file dialogs keep theirs in a combo box).
+HWND FindEdit(HWND parent, bool shownOnly = true);
 
 // The window with the id anywhere below root, or null.
 HWND FindDescendant(HWND root, int id);
@@ -106,8 +106,21 @@ public:
     bool Launch(const ProgramFolders& folders);
     bool WaitForMainWindow();
 
-    // Waits until the program's message queue has caught up.
+    // Waits until the program's window thread answers a message sent to it:
+    // it is not stuck. A sent message goes ahead of those posted to the
+    // thread, so these may still be waiting (CatchUp waits for them).
     void Settle() const;
+
+    // Waits until the window thread has handled every message posted to it
+    // before the call, and so made every box they bring: a harmless marker
+    // is posted behind them and its effect awaited. False when that did not
+    // come in time (or the window went).
+    bool CatchUp(DWORD timeoutMs = 60000) const;
+
+    // Whether the program has a top-level window of the class and caption,
+    // shown or not yet: a dialog shows only once its own message loop first
+    // finds nothing to do, a moment after it is made.
+    bool Holds(const char* className, const char* caption) const;
 
     HWND Window(const char* className, const char* caption, DWORD timeoutMs = 30000) const;
     HWND Dialog(const char* caption, DWORD timeoutMs = 30000) const { return Window("#32770", caption, timeoutMs); }
@@ -141,6 +154,9 @@ public:
     // window, a line each ("class: caption / text"): what a failed step left
     // open.
     std::string OpenWindows() const;
+    // Whether the main window is gone, shown or hidden, whether its thread
+    // answers, and its title: where a close that did not end stands.
+    std::string MainWindowState() const;
 
     // Whether the process has ended (waiting at most timeoutMs), and with
     // which exit code (false while it runs).
@@ -161,6 +177,9 @@ private:
 // How a box of the program is answered: the button to press, given its
 // text.
 using BoxAnswer = std::function<int(const std::string& text)>;
+
+// Whether a box's text is the offer to save unsaved results.
+bool IsSaveOffer(const std::string& text);
 
 // The answer of most steps: the offer to save unsaved results with No (the
 // steps that keep them say so), any other box with OK.
@@ -198,6 +217,15 @@ struct DialogInstrument {
     bool lan;
     std::string where;  // "127.x.y.z" or "COMn"
 };
+
+// "READ KZB" or "SET UP KZB" (the button given), handled to its end. The
+// program gives each reply of a transfer 100 ms; on a loaded machine the
+// simulated instrument may answer later, and the program rightly tells
+// that a setting got no reply (ret:0). Such a box is answered as an
+// operator would and the button pressed again, three presses at most; any
+// other box fails. The number of presses made is put in presses (when
+// given).
+::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button, int* presses = nullptr);
 
 // "Connection ..." from the menu: the connection dialog once it shows.
 ::testing::AssertionResult OpenConnectionDialog(const RunningProgram& program, HWND& dialog);

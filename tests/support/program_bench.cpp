@@ -181,22 +181,42 @@ std::vector<std::vector<double>> ProgramBench::RunReadings(size_t k) const
                                          << "\"; box: \"" << program_.AnswerBox("Pellucor", IDOK, 100) << "\"";
 }
 
+namespace {
+// Fails naming the first box answered that is not one of those expected.
+::testing::AssertionResult OnlyExpectedBoxes(const char* step, const std::vector<std::string>& shown,
+                                             bool (*expected)(const std::string& text))
+{
+    for (const std::string& text : shown)
+        if (!expected(text)) return ::testing::AssertionFailure() << step << " showed \"" << text << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+bool IsHighSpeedWarningOrSaveOffer(const std::string& text)
+{
+    return text.rfind("In high speed mode you cannot:", 0) == 0 || IsSaveOffer(text);
+}
+}  // namespace
+
 ::testing::AssertionResult ProgramBench::ClearLog() const
 {
     std::vector<std::string> asked;
     ::testing::AssertionResult pressed = PressAnswering(kClearLogButton, DeclineTheSave, &asked);
     if (!pressed) return pressed;
+    ::testing::AssertionResult boxes = OnlyExpectedBoxes("CLEAR LOG", asked, IsSaveOffer);
+    if (!boxes) return boxes;
     if (ListedRows() == 0) return ::testing::AssertionSuccess();
-    ::testing::AssertionResult left = ::testing::AssertionFailure() << "CLEAR LOG left " << ListedRows() << " rows";
-    for (const std::string& text : asked) left << "; box: \"" << text << "\"";
-    return left;
+    return ::testing::AssertionFailure() << "CLEAR LOG left " << ListedRows() << " rows";
 }
 
 ::testing::AssertionResult ProgramBench::MarkListsForSending(std::vector<std::string>* shown) const
 {
     for (const char* after : {"Exit Highspeed\r\nMode", "Enter Highspeed\r\nMode"}) {
-        ::testing::AssertionResult pressed = PressAnswering(kHighSpeedButton, DeclineTheSave, shown);
+        std::vector<std::string> asked;
+        ::testing::AssertionResult pressed = PressAnswering(kHighSpeedButton, DeclineTheSave, &asked);
+        if (shown) shown->insert(shown->end(), asked.begin(), asked.end());
         if (!pressed) return pressed;
+        ::testing::AssertionResult boxes = OnlyExpectedBoxes("the high-speed button", asked, IsHighSpeedWarningOrSaveOffer);
+        if (!boxes) return boxes;
         if (Text(kHighSpeedButton) != after)
             return ::testing::AssertionFailure() << "the high-speed button reads \"" << Text(kHighSpeedButton) << "\"";
     }

@@ -114,14 +114,14 @@ protected:
 
     // "CLEAR LOG", declining the offer to save the results (which comes when
     // there are results not saved); done once the press has been handled,
-    // and the results list must then be empty.
+    // and the results list must then be empty. Any other box fails it.
     ::testing::AssertionResult ClearLog() const;
 
     // Entering and leaving high-speed mode marks every list for sending, so
     // that START sets the instruments up (the warning, shown the first time,
-    // answered OK, an offer to save results answered No); then the
-    // "Software" interval again.
-    // The texts of the boxes answered are added to shown (when given).
+    // answered OK, an offer to save results answered No; any other box
+    // fails it); then the "Software" interval again. The texts of the boxes
+    // answered are added to shown (when given).
     ::testing::AssertionResult MarkListsForSending(std::vector<std::string>* shown = nullptr) const;
 
     // Closes the program, declining to save the results; true once it has

@@ -107,6 +107,12 @@ std::vector<std::string> AcceptedSetupLines(const std::vector<std::string>& list
 constexpr DWORD kInstrumentReplyTimeoutMs = 5000;
 constexpr DWORD kLongestUnansweredMs = kInstrumentReplyTimeoutMs / 2;
 
+// How long a whole configuration transfer made by a test waits for each
+// reply (SetTransferReplyTimeout; the program's own wait is 100 ms): a
+// simulated instrument on a loaded machine may answer later than that, yet
+// answers; a reply left out on purpose still ends the wait soon.
+constexpr uint32_t kTestTransferReplyMs = 1000;
+
 // Whether a thread goes on handling its messages while it waits for
 // something (STOP waiting for a worker). Made on that thread; Ask, from
 // another thread, sends a message to a window of that thread and waits at

@@ -511,10 +511,11 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
     EXPECT_EQ(MemoryRows[0]->values[0][0], MakeRow(7).values[0][0]);
 }
 
-// Entering high-speed mode starts the results again at index 0 and nothing
-// more: the instruments' integrators are not zeroed, the comms log records
-// no clearing and the results file stays.
-TEST_F(MeasureView, EnteringHighSpeedModeLeavesTheInstrumentsAndTheFileAlone)
+// Entering high-speed mode starts the results again at index 0: the rows
+// of the results file, their save declined, go with the answer, but the
+// instruments' integrators are not zeroed and the comms log records no
+// clearing.
+TEST_F(MeasureView, EnteringHighSpeedModeLetsTheDeclinedRowsGoAndLeavesTheInstrumentsAlone)
 {
     kzbsim::Instrument sim(SeriesKzb68);
     const std::string ip = TestIpAddress(TestGroup::Views, 180);
@@ -548,10 +549,7 @@ TEST_F(MeasureView, EnteringHighSpeedModeLeavesTheInstrumentsAndTheFileAlone)
     }
     EXPECT_EQ(HighSpeedMode.load(), 1);
     EXPECT_EQ(ResultCount, -1);
-    EXPECT_EQ(GetFileAttributesA(ResultsFilePath) == INVALID_FILE_ATTRIBUTES, false) << "the results file stays";
-    ResultRow row;
-    EXPECT_EQ(ReadResultRow(2, &row), 0);
-    ReadResultRow(-1, nullptr);
+    EXPECT_EQ(GetFileAttributesA(ResultsFilePath), INVALID_FILE_ATTRIBUTES) << "the declined rows are gone";
     for (const std::string& line : logged) EXPECT_EQ(line.find("CLEAR RESULTS"), std::string::npos) << line;
     Sleep(200);
     EXPECT_TRUE(sim.Commands().empty()) << sim.Commands().front();
@@ -643,11 +641,10 @@ int64_t FileSize(const std::string& path)
 
 TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
 {
-    // An older run's rows are still in the results file.
-    for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();  // the results file stays
-    ASSERT_EQ(FileSize(ResultsFilePath), kResultsHeaderSize + 5 * kResultRowSize);
+    PressHighSpeed();
+    // A results file of ours with other rows is at the path meanwhile.
+    for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
     RunState = RunLogging;
     for (int n = 0; n < 3; ++n) Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     ASSERT_EQ(ResultCount, 2);
@@ -980,6 +977,89 @@ TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
     EXPECT_EQ(shown[0], kCsvNoFileNameText);
 }
 
+// CLEAR LOG while another program holds the results file (deny-write):
+// the delete fails and says so, and the rows stay in the file. START on no
+// results never adds a run to them: held still, it says why and starts
+// nothing; let go, the file is kept whole under a name of its own and the
+// run's first row is row 0 of a file of its own.
+TEST_F(MeasureView, ARunNeverFollowsRowsThatWereClearedButCouldNotBeDeleted)
+{
+    LogListedRows(3);
+    const std::string cleared = ReadFileBytes(ResultsFilePath);
+    HANDLE holder = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    std::vector<std::string> shown;
+    AnswerBoxes(&shown, {{kSaveResultsQuestion, IDNO}});
+    Command(kClearLogButton);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].find("could not be deleted"), std::string::npos) << shown[1];
+    ASSERT_EQ(ResultCount, -1);
+
+    // A start in "Direct CSV" mode, which stops at once for want of a log
+    // file: enough to show what START does with the rows left behind.
+    DataMode = ModeDirectCsv;
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    shown.clear();
+    Command(kRunButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("could not be moved aside"), std::string::npos) << shown[0];
+    EXPECT_EQ(RunState.load(), RunIdle);
+    EXPECT_EQ(ReadFileBytes(ResultsFilePath), cleared);
+
+    CloseHandle(holder);
+    shown.clear();
+    Command(kRunButton);
+    SetMessageBoxHook({});
+    const std::string kept = std::string(ResultsFilePath) + ".1.bak";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.front().find("kept as\n" + kept), std::string::npos) << shown.front();
+    EXPECT_EQ(shown.back(), kCsvNoFileNameText);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(kept), cleared);
+    EXPECT_EQ(AppendResultRow(ResultsFilePath, MakeRow(7)), 0) << "the run's first row is row 0";
+    DeleteFileA(kept.c_str());
+}
+
+// High-speed mode left with rows held in memory (the main window's refresh
+// leaves it when instrument 1 is disconnected during a pause): a run
+// outside the mode writes the results file, so START offers to clear them
+// first (they would stay the results that are listed and saved, and the
+// run's rows, numbered from 0 beside them, would be lost); Cancel keeps
+// them and starts nothing.
+TEST_F(MeasureView, ARunOutsideHighSpeedModeTakesNoRowsHeldInMemory)
+{
+    HoldRowsInMemory(3);
+    Command(kLeaveHighSpeedCommand);
+    ASSERT_EQ(HighSpeedMode.load(), 0);
+    DataMode = ModeDirectCsv;
+    SendMessageA(GetDlgItem(view_, kInstrumentRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
+    SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+    std::vector<std::string> shown;
+    SetMessageBoxHook([&shown](HWND, const char* text, const char*, UINT) {
+        shown.push_back(text);
+        return IDCANCEL;
+    });
+    Command(kRunButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("held in memory"), std::string::npos) << shown[0];
+    EXPECT_EQ(RunState.load(), RunPaused) << "still paused";
+    EXPECT_EQ(ResultCount, 2);
+    EXPECT_NE(MemoryRows, nullptr);
+
+    // OK, and No to the save: the rows go, and the start goes on (here to
+    // the CSV log, which no file was chosen for).
+    shown.clear();
+    AnswerBoxes(&shown, {{kSaveResultsQuestion, IDNO}});
+    Command(kRunButton);
+    SetMessageBoxHook({});
+    EXPECT_EQ(shown.back(), kCsvNoFileNameText);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kSaveResultsQuestion), 1);
+    EXPECT_EQ(ResultCount, -1);
+    EXPECT_EQ(MemoryRows, nullptr);
+    EXPECT_EQ(Lines(), 0);
+}
+
 // START in "Scheduled testing" while results are kept: the schedule's tests
 // start on cleared results, so START offers to clear them (and to save them
 // first); Cancel, or a save that did not happen, opens no Scheduler.
@@ -1127,6 +1207,28 @@ TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
     AllowSalvageAgain();
 }
 
+// The out-of-memory box has no owner: while it shows, and while the rows
+// are salvaged, the main window takes no press (a CLEAR LOG would free the
+// rows before they are written, a START begin a run the close does not
+// stop); it is given back for the close.
+TEST_F(MeasureView, TheMainWindowTakesNoPressUntilTheRowsAreSalvaged)
+{
+    HoldRowsInMemory(3);
+    RunState = RunLogging;
+    AllowSalvageAgain();
+    std::vector<bool> enabled;
+    SetMessageBoxHook([&](HWND, const char*, const char*, UINT) {
+        enabled.push_back(IsWindowEnabled(parent_) != FALSE);
+        return IDOK;
+    });
+    EXPECT_EQ(Command(kRunOutOfMemoryCommand), -1);
+    SetMessageBoxHook({});
+    EXPECT_EQ(enabled, std::vector<bool>{false});
+    EXPECT_TRUE(IsWindowEnabled(parent_)) << "given back for the close";
+    EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0, 12.0}));
+    AllowSalvageAgain();
+}
+
 // ---------------------------------------------------------------------------
 // The results panels under the view: rows ask the view once to repaint them.
 
@@ -1239,7 +1341,16 @@ TEST_F(MeasureViewPanels, APanelMadeAnewAfterTheFirstRowsStillGetsItsRepaint)
 // A high-speed row is instrument 1's alone: the burst repaints panel 1 only.
 TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
 {
-    HoldRowsInMemory(30);
+    // Entering high-speed mode refreshes the panels and their trace
+    // selectors, as CLEAR LOG does; then instrument 1's first value is
+    // traced again, as a person would choose it before the run.
+    PressHighSpeed();
+    ASSERT_EQ(HighSpeedMode.load(), 1);
+    PumpMessages();
+    ResultsPanelTraces[0].item[0] = 0;
+    std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
+    RunState = RunPaused;
+    for (int n = 0; n < 30; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
     PumpMessages();
     ASSERT_EQ(ResultsPanelTraces[0].count, 30);
     EXPECT_EQ(ResultsPanelTraces[0].points[29].values[0], static_cast<float>(MakeRow(29).values[0][0]));

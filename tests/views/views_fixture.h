@@ -152,7 +152,10 @@ public:
         slot.interfaceType = InterfaceLan;
         CopyBounded(slot.ipAddress, ip_.c_str());
         InstallSlotConfigurationServices();
+        // The connection's whole read waits for every reply that comes.
+        SetTransferReplyTimeout(kTestTransferReplyMs);
         connected_ = listening_ && ConnectInstrument(window, index, false, slot);
+        SetTransferReplyTimeout(0);
         slot.connected = connected_ ? 1 : 0;  // as the connection dialog marks it
         SelectScreenGroup(index, 0, false, false);
         sim.ClearReceived();

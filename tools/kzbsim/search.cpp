@@ -34,9 +34,11 @@ struct SearchResponder::Impl {
             int fromLength = sizeof from;
             int n = recvfrom(socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (n != 1 || buffer[0] != 'X') continue;  // only the one-byte query is answered
+            // Counted before it goes, so that whoever has the answer finds
+            // it counted.
+            ++answered;
             sendto(socket, answer.data(), static_cast<int>(answer.size()), 0, reinterpret_cast<sockaddr*>(&from),
                    fromLength);
-            ++answered;
         }
     }
 };
