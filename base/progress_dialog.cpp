@@ -122,6 +122,7 @@ void StartWorker(HWND dialog, ProgressDialogState& state)
     state.progress.startMs = GetProgressClockMs();
     if (!job || !job->worker || job->workerThread) return;
     job->workerThread = StartThread(job->worker, job);
+    job->workerStarted = job->workerThread != nullptr;
     if (job->workerThread) return;
     // Nothing would ever report the end: say so and end here.
     ShowMessageBox(dialog, kStartFailedText, "Error", MB_OK | MB_ICONEXCLAMATION);

@@ -15,11 +15,13 @@
 // the caller's record must outlive them, and a worker must not touch the job
 // once it has reported. The wait lasts at most 10 s, after the report or when
 // the dialog goes without one; a thread still running then is left to end on
-// its own. The dialog closes their handles. A worker that cannot be started
-// ends the dialog with a message ("Unable to start the job", caption
-// "Error"), and the dialog's result is then -1. Each dialog keeps its own
-// state: a second one open meanwhile neither takes the first's reports nor
-// ends it.
+// its own. So a dialog that goes without the report (the program ends) may
+// return while its worker still runs: a caller whose worker was started
+// (workerStarted) must leave the job to it. The dialog closes the threads'
+// handles. A worker that cannot be started ends the dialog with a message
+// ("Unable to start the job", caption "Error"), and the dialog's result is
+// then -1. Each dialog keeps its own state: a second one open meanwhile
+// neither takes the first's reports nor ends it.
 #include <windows.h>
 
 #include <cstdint>
@@ -37,6 +39,7 @@ struct ProgressJob {
     ProgressThreadProc worker;   // started with the job; may be null
     ProgressThreadProc cancel;   // optional: started on its own thread by Esc
     void* data;                  // the job's own data
+    bool workerStarted;          // the dialog started the worker: it has the job until it ends
 };
 
 // The worker's reports (WM_COMMAND ids, lParam as noted).

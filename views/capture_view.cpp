@@ -87,12 +87,10 @@ void GetCaptureImageRect(HWND view, RECT* image, bool whole, RECT* client)
 
 void CaptureActiveScreen(HWND view, bool colour)
 {
-    SlotJob mark(CurrentSlotIndex);
-    if (!mark.Runs()) {
-        ShowMessageBox(view, kInstrumentStillBusyText, "Error", MB_ICONINFORMATION);
-        return;
-    }
     switch (CaptureScreen(CurrentSlotIndex, colour, view)) {
+    case ScreenCaptureRun::Busy:
+        ShowMessageBox(view, kInstrumentStillBusyText, "Error", MB_ICONINFORMATION);
+        break;
     case ScreenCaptureRun::NoLink:
         ShowMessageBox(view, LinkOpenFailureText(InstrumentSlots[CurrentSlotIndex]).c_str(), kCommunicationCaption,
                        MB_ICONEXCLAMATION);

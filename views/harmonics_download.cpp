@@ -104,6 +104,15 @@ int ReadDownloadSettings(HarmonicsJob& job, InstrumentSlot& slot)
 // hold the values expected) or NoReply (a reply did not come at all).
 enum class Turn { Done, Stopped, Short, NoReply };
 
+// Tells the instrument to drop the rest of what it sends for an exchange
+// given up part-way, and lets what is already on its way go by: on a slow
+// port it would otherwise answer the next exchange.
+void DropTheRest(InstrumentSlot& slot)
+{
+    SendCommand(kControlByteText, slot);
+    DrainInput(slot, kDrainMs);
+}
+
 // One harmonics pass; the view is told of it when all seven blocks came.
 Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
 {
@@ -116,7 +125,10 @@ Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
     if (frequencyCount < 0) return Turn::NoReply;
     if (frequencyCount >= 1) record.frequency = frequency;
     for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
-        if (!Running()) return Turn::Stopped;
+        if (!Running()) {
+            DropTheRest(slot);
+            return Turn::Stopped;
+        }
         int count = ReceiveNumbers(values.data(), expected, slot);
         if (count < 0) return Turn::NoReply;
         if (!ApplyHarmonicBlockReply(record.blocks[k], record.harmonicCount, values.data(), count)) return Turn::Short;
@@ -167,8 +179,7 @@ Turn PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
         // A block takes long on a slow port: Cancel ends the download at the
         // next one, and the instrument is told to drop the rest.
         if (!Running()) {
-            SendCommand(kControlByteText, slot);
-            DrainInput(slot, kDrainMs);
+            DropTheRest(slot);
             return Turn::Stopped;
         }
         ReportProgress(progress, kProgressStep);
@@ -272,6 +283,8 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
                 job.passTaken = 0;
                 const Turn turn = sweep ? PollSweep(job, progress, slot) : MakePass(job, slot);
                 if (turn == Turn::NoReply || turn == Turn::Short) {
+                    // Given up part-way, as Cancel gives it up.
+                    DropTheRest(slot);
                     if (Running()) failure = turn == Turn::NoReply ? HarmonicsNoReply : HarmonicsShortBlock;
                     break;
                 }

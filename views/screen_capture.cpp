@@ -1,6 +1,7 @@
 // Screenshot transfers from the instruments.
 #include "views/screen_capture.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -26,33 +27,59 @@ void Report(const ScreenDownload& job, int report, LPARAM value = 0)
     if (job.report) PostMessageA(job.report, WM_COMMAND, report, value);
 }
 
-struct WorkerJob {
-    ScreenDownload* download;
-    HWND view;
-    bool ok;
+// What a capture and its worker share. Both hold it, and the one that lets
+// go last ends the capture on the instrument and frees it: a worker that
+// outlives its progress dialog (the program closing while a line is awaited)
+// goes on with what it uses, and nothing of it is freed or closed under it.
+struct CaptureShare {
+    ProgressJob progress{};
+    ScreenDownload download;
+    HWND view = nullptr;
+    std::unique_ptr<SlotJob> mark;  // the instrument, held until the link is closed
+    std::atomic<int> holders{2};
 };
 
+// True for the holder that lets go last: the share is then its alone.
+bool LetGo(CaptureShare& share) { return share.holders.fetch_sub(1) == 1; }
+
+// The capture's last words and the link closed, then the instrument free
+// for other jobs.
+void EndOnInstrument(CaptureShare& share)
+{
+    InstrumentSlot& slot = *share.download.slot;
+    SendCommand("SUSPEND,OFF\n", slot);
+    ControlLink(LinkClose, slot);
+    share.mark.reset();
+}
+
 // The progress dialog's worker: the download, a failure posted to the view
-// (its window shows the message), then the end of the dialog.
+// (its window shows the message), then the end of the dialog. When the
+// capture has gone on without it, the worker ends the capture itself.
 unsigned __stdcall DownloadWorker(void* parameter)
 {
-    ProgressJob* progress = static_cast<ProgressJob*>(parameter);
-    WorkerJob& job = *static_cast<WorkerJob*>(progress->data);
-    job.download->report = progress->dialog;
-    ReportProgress(progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Screenshot..."));
-    // A line that does not come ends the download at once.
-    GiveUpAtFirstSilence promptly;
-    job.ok = job.download->colour ? DownloadScreenColour(*job.download) : DownloadScreenMono(*job.download);
-    if (!job.ok && !job.download->cancel.load() && job.view)
-        PostMessageA(job.view, WM_COMMAND, kScreenDownloadFailed, job.download->fileNotWritten ? kScreenFileNotWritten : 0);
-    ReportProgress(progress, kProgressFinished);
+    CaptureShare& share = *static_cast<CaptureShare*>(static_cast<ProgressJob*>(parameter)->data);
+    ScreenDownload& download = share.download;
+    {
+        download.report = share.progress.dialog;
+        ReportProgress(&share.progress, kProgressStatus, reinterpret_cast<LPARAM>("Downloading Screenshot..."));
+        // A line that does not come ends the download at once.
+        GiveUpAtFirstSilence promptly;
+        const bool ok = download.colour ? DownloadScreenColour(download) : DownloadScreenMono(download);
+        if (!ok && !download.cancel.load() && share.view)
+            PostMessageA(share.view, WM_COMMAND, kScreenDownloadFailed, download.fileNotWritten ? kScreenFileNotWritten : 0);
+        ReportProgress(&share.progress, kProgressFinished);
+    }
+    if (LetGo(share)) {
+        EndOnInstrument(share);
+        delete &share;
+    }
     return 0;
 }
 
 // Esc in the progress window: the download stops at its next line.
 unsigned __stdcall CancelDownload(void* parameter)
 {
-    static_cast<WorkerJob*>(static_cast<ProgressJob*>(parameter)->data)->download->cancel = true;
+    static_cast<CaptureShare*>(static_cast<ProgressJob*>(parameter)->data)->download.cancel = true;
     return 0;
 }
 
@@ -182,6 +209,8 @@ bool DownloadScreenColour(ScreenDownload& job)
 
 ScreenCaptureRun CaptureScreen(int slotIndex, bool colour, HWND view)
 {
+    auto mark = std::make_unique<SlotJob>(slotIndex);
+    if (!mark->Runs()) return ScreenCaptureRun::Busy;
     WaitCursor wait;
     InstrumentSlot& slot = InstrumentSlots[slotIndex];
     if (ControlLink(LinkOpen, slot) != 0) {
@@ -189,19 +218,27 @@ ScreenCaptureRun CaptureScreen(int slotIndex, bool colour, HWND view)
         return ScreenCaptureRun::NoLink;
     }
     SendCommand("SUSPEND,ON\n", slot);
-    auto download = std::make_unique<ScreenDownload>();
-    download->slot = &slot;
-    download->screenGroup = slot.seriesCode == SeriesKzb64 ? (CurrentScreenGroup == 1 ? 2 : 1) : 0;
-    download->colour = colour;
-    download->report = nullptr;
-    WorkerJob job{download.get(), view, false};
-    ProgressJob progress{};
-    progress.worker = DownloadWorker;
-    progress.cancel = CancelDownload;
-    progress.data = &job;
-    const bool ran = RunProgressJob(view, progress) != -1;
-    SendCommand("SUSPEND,OFF\n", slot);
-    ControlLink(LinkClose, slot);
-    ScreenImages[slotIndex] = std::move(download->image);
+    auto* share = new CaptureShare;
+    share->download.slot = &slot;
+    share->download.screenGroup = slot.seriesCode == SeriesKzb64 ? (CurrentScreenGroup == 1 ? 2 : 1) : 0;
+    share->download.colour = colour;
+    share->download.report = nullptr;
+    share->view = view;
+    share->mark = std::move(mark);
+    share->progress.worker = DownloadWorker;
+    share->progress.cancel = CancelDownload;
+    share->progress.data = share;
+    const bool ran = RunProgressJob(view, share->progress) != -1;
+    // A worker never started holds nothing.
+    if (!share->progress.workerStarted) LetGo(*share);
+    if (!LetGo(*share)) {
+        // The worker still awaits a line: the capture is its to end, and no
+        // picture of it is shown.
+        ScreenImages[slotIndex] = ScreenImage{};
+        return ran ? ScreenCaptureRun::Ran : ScreenCaptureRun::NoDialog;
+    }
+    EndOnInstrument(*share);
+    ScreenImages[slotIndex] = std::move(share->download.image);
+    delete share;
     return ran ? ScreenCaptureRun::Ran : ScreenCaptureRun::NoDialog;
 }

@@ -70,16 +70,20 @@ bool DownloadScreenMono(ScreenDownload& job);
 bool DownloadScreenColour(ScreenDownload& job);
 
 // The whole capture of a slot's screen, on the calling (user-interface)
-// thread: wait cursor, link, "SUSPEND,ON", the download as the job of the
-// progress dialog (modal over view; Esc there cancels it), "SUSPEND,OFF".
-// The slot's picture is replaced by the download's, which is valid only
-// when the download succeeded, so that a failed one leaves no picture that
-// looks current. The worker posts WM_COMMAND kScreenDownloadFailed to view
-// when the transfer failed (lParam kScreenFileNotWritten when it was the
-// file); a cancelled download posts nothing. NoLink when the link would
-// not open (nothing is sent, the picture is cleared all the same), NoDialog
-// when the progress dialog could not be run.
+// thread: the slot held for it (SlotJob), wait cursor, link, "SUSPEND,ON",
+// the download as the job of the progress dialog (modal over view; Esc
+// there cancels it), "SUSPEND,OFF", the link closed. The slot's picture is
+// replaced by the download's, which is valid only when the download
+// succeeded, so that a failed one leaves no picture that looks current. The
+// worker posts WM_COMMAND kScreenDownloadFailed to view when the transfer
+// failed (lParam kScreenFileNotWritten when it was the file); a cancelled
+// download posts nothing. Busy when another job holds the slot and NoLink
+// when the link would not open (nothing is sent; the picture is cleared all
+// the same), NoDialog when the progress dialog could not be run. A dialog
+// that went while its worker still awaited a line (the program closing)
+// leaves the worker what it uses: the worker then ends the capture on the
+// instrument and lets the slot go once it ends, and the picture is cleared.
 constexpr int kScreenDownloadFailed = 114;
 constexpr LPARAM kScreenFileNotWritten = 1;
-enum class ScreenCaptureRun { Ran, NoLink, NoDialog };
+enum class ScreenCaptureRun { Ran, Busy, NoLink, NoDialog };
 ScreenCaptureRun CaptureScreen(int slotIndex, bool colour, HWND view);

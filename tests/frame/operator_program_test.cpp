@@ -102,8 +102,12 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
         EXPECT_TRUE(WaitUntil([&] { return fileLines().size() >= lines; }, 60000)) << fileLines().size() << " lines";
         EXPECT_TRUE(PressRunButton("START"));
-        EXPECT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
-                              60000));
+        // START shows as soon as the test has ended; the schedule ends after
+        // that, once its Schedule Progress window, shown again, has found
+        // nothing left (the main window is disabled while it shows). Its end
+        // gives the instruments back: READ KZB can be pressed again.
+        EXPECT_TRUE(WaitUntil([&] { return static_cast<bool>(CanUse(Control(kReadKzbButton))); }, 60000))
+            << CanUse(Control(kReadKzbButton)).message();
         return fileLines();
     }
 

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <process.h>
+
+#include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "link/settings_commands.h"
 #include "views/bmp_file.h"
@@ -397,6 +400,65 @@ TEST_P(CaptureOneSeries, ASilentInstrumentIsGivenUpAtTheFirstLine)
     EXPECT_EQ(instrument_->CountCommand("SCREEN?"), 1);
     EXPECT_EQ(instrument_->CountCommand("SCREEN,COLOUR?"), 1);
     instrument_->sim.SetFault(kzbsim::Fault::None);
+}
+
+// The program closing while the worker awaits a line: the progress dialog
+// goes without its report and waits only briefly for the worker. The capture
+// then leaves to the worker what it still uses (the link, the instrument,
+// its download), and the worker ends the capture once its lines came.
+TEST_P(CaptureOneSeries, ADialogThatGoesWhileTheWorkerWaitsLeavesItWhatItUses)
+{
+    HANDLE worker = nullptr;
+    SetProgressThreadStarter([&](ProgressThreadProc procedure, void* job) -> HANDLE {
+        HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, job, 0, nullptr));
+        if (thread)
+            DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &worker, 0, FALSE, DUPLICATE_SAME_ACCESS);
+        return thread;
+    });
+    SetProgressThreadWait(50);
+    SetLanTimeout(30000);
+    // A slow instrument: the picture comes only once the test lets it.
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    instrument_->sim.SetHandler([release](const std::string& c) -> std::optional<std::string> {
+        if (c == "SCREEN?") WaitForSingleObject(release, 60000);
+        return std::nullopt;
+    });
+    struct Restore {
+        ConnectedInstrument& instrument;
+        HANDLE release;
+        ~Restore()
+        {
+            SetEvent(release);
+            instrument.sim.SetHandler(nullptr);
+            CloseHandle(release);
+            SetLanTimeout(5000);
+            SetProgressThreadWait(0);
+            SetProgressThreadStarter({});
+        }
+    } restore{*instrument_, release};
+    HWND owner = CreateWindowExA(0, "STATIC", "closing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    std::thread closing([&] {
+        if (instrument_->Received("SCREEN?")) PostMessageA(owner, WM_CLOSE, 0, 0);
+    });
+    const ScreenCaptureRun run = CaptureScreen(0, false, owner);
+    closing.join();
+    const InstrumentSlot& slot = InstrumentSlots[0];
+    EXPECT_EQ(run, ScreenCaptureRun::Ran);
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_TRUE(slot.linkOpen) << "the link was closed under the worker";
+    EXPECT_TRUE(IsSlotBusy(0)) << "the instrument was let go while the worker uses it";
+    EXPECT_EQ(ScreenImages[0].valid, 0);
+
+    SetEvent(release);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(WaitForSingleObject(worker, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(worker);
+    EXPECT_TRUE(instrument_->Received("SUSPEND,OFF"));
+    EXPECT_FALSE(slot.linkOpen);
+    EXPECT_FALSE(IsSlotBusy(0));
+    EXPECT_EQ(ScreenImages[0].valid, 0) << "a capture given up shows no picture";
 }
 
 TEST_P(CaptureOneSeries, EachInstrumentShowsItsOwnColourPicture)

@@ -990,6 +990,52 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
     }
 }
 
+// A pass or a sweep given up part-way through its blocks (the instrument
+// slow, the rest of its reply still to come), or a pass stopped there, is
+// given up as Cancel gives it up: after the blocks were asked for, the
+// control byte tells the instrument to drop the rest before the download's
+// last words.
+TEST_P(HarmonicsOverEachLink, AnExchangeGivenUpPartWayTellsTheInstrumentToDropTheRest)
+{
+    const struct {
+        const char* what;
+        int harmonics, computation;  // computation 7: a sweep
+        const char* blocks;          // the command whose reply stalls half-way
+        bool stop;                   // STOP while it stalls (the rest comes before the reply time-out)
+    } cases[] = {
+        {"pass", 4, 1, kHarmonicsPassCommandText, false},
+        {"sweep", 40, 7, "harmon,phases,series?", false},
+        {"pass stopped", 4, 1, kHarmonicsPassCommandText, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kzbsim::Instrument& sim = StartOnLink(5, c.harmonics, c.computation);
+        sim.SetText(68, "2.5");
+        sim.SetFault(kzbsim::Fault::SplitPause, c.stop ? 500 : 3000);
+        sim.LimitFault(c.blocks);
+        SetHarmonicsReplyTimeout(c.stop ? 20000 : 1000);
+        MessageBoxRecorder boxes;
+        ToggleHarmonicsDownload(view_);  // a sweep returns when its dialog has closed
+        if (c.stop) {
+            ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, c.blocks) >= 1; }));
+            ToggleHarmonicsDownload(view_);
+            EXPECT_EQ(ButtonText(), "START");
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); }));
+            EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
+        }
+        ASSERT_TRUE(LastCommandBecomes(sim, "hold,off"));
+        const std::string received = sim.Received();
+        const size_t asked = received.rfind(std::string(c.blocks) + "\n");
+        ASSERT_NE(asked, std::string::npos);
+        const size_t dropped = received.find('\x14', asked);
+        ASSERT_NE(dropped, std::string::npos) << "the instrument was not told to drop the rest";
+        EXPECT_NE(received.find("hold,off", dropped), std::string::npos);
+        EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
+    }
+}
+
 // Cancel while the sweep's blocks come in ends the download at the next
 // block: the instrument is told to drop the rest, nothing is written and
 // nothing claims the sweep was downloaded.
