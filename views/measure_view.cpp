@@ -802,8 +802,13 @@ void StartStopLogging(HWND view)
 bool EndRunsBeforeClosing(HWND view, uint32_t boundMs)
 {
     HWND main = MainWindowOf(view);
+    // The end of the Windows session may come while a close waits here, and
+    // close the program itself: the wait then ends, and neither the view
+    // nor the run is touched after it (false: not ended by this close).
     auto wait = [main, boundMs](const std::function<bool()>& ended) {
-        return WaitShowingProgress(main, kEndingRunCaption, "Waiting for the logging run to end...", ended, boundMs);
+        const bool held = WaitShowingProgress(main, kEndingRunCaption, "Waiting for the logging run to end...",
+                                              [&ended, main] { return !IsWindow(main) || ended(); }, boundMs);
+        return held && IsWindow(main);
     };
     // A schedule's thread ends the test it runs, and that test's run.
     if (!StopScheduler(0) && !wait([] { return StopScheduler(0); })) return false;

@@ -47,7 +47,9 @@ void StartStopLogging(HWND view);
 // for each, while the window's messages (the rows still on their way among
 // them) are handled. False when a thread has not ended in that time: it
 // may still use the links, the equations, the rows and the selections, so
-// nothing may be closed or freed yet.
+// nothing may be closed or freed yet. False too when the main window went
+// meanwhile (the end of the Windows session closed the program under the
+// wait): nothing of it is touched then.
 bool EndRunsBeforeClosing(HWND view, uint32_t boundMs);
 // How long closing (and the salvage) waits for a run's thread. A thread
 // ends its poll within its instruments' reply time-outs (5 s each) and its
