@@ -1,4 +1,5 @@
 // Finding a control's record by id: each table owns a range of ids.
+#include "base/control_ids.h"
 #include "base/controls.h"
 
 const ControlTable AllControlTables[kControlTableCount] = {
@@ -24,13 +25,13 @@ struct IdRange {
 };
 
 const IdRange kIdRanges[] = {
-    {12000, 12011, MainControls, kMainControlCount},
-    {13009, 13023, ConfigPanelControls, kConfigPanelControlCount},
-    {14023, 14066, MeasureViewControls, kMeasureViewControlCount},
-    {14500, 14507, ScopeViewControls, kScopeViewControlCount},
-    {14600, 14605, CaptureViewControls, kCaptureViewControlCount},
-    {14700, 14712, HarmonicsViewControls, kHarmonicsViewControlCount},
-    {14800, 14820, HarmonicsChartControls, kHarmonicsChartControlCount},
+    {kFirstMainControl, kLastMainControl, MainControls, kMainControlCount},
+    {kFirstPanelControl, kLastPanelControl, ConfigPanelControls, kConfigPanelControlCount},
+    {kFirstMeasureControl, kLastMeasureControl, MeasureViewControls, kMeasureViewControlCount},
+    {kScopeTitle, kScopeQuantity, ScopeViewControls, kScopeViewControlCount},
+    {kCaptureTitle, kCaptureWord, CaptureViewControls, kCaptureViewControlCount},
+    {kHarmonicsList, kHarmonicsCsvEdit, HarmonicsViewControls, kHarmonicsViewControlCount},
+    {kChartTitle, kChartKFactorCheck, HarmonicsChartControls, kHarmonicsChartControlCount},
 };
 
 ControlRecord* FindInTable(ControlRecord* records, int count, UINT id)
@@ -45,7 +46,7 @@ ControlRecord* FindInTable(ControlRecord* records, int count, UINT id)
 
 ControlRecord* FindControlRecord(UINT id)
 {
-    if (id >= 14100 && id <= 14406) {
+    if (id >= kPanelTitleId && id <= kLastPanelId) {
         // The four panels' tables, record position by record position.
         for (int position = 0; position < kResultsPanelControlCount; ++position) {
             for (int panel = 0; panel < kResultsPanelCount; ++panel) {

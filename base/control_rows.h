@@ -1,5 +1,6 @@
 #pragma once
 // Shorthands for writing the control tables one row per line.
+#include "base/control_ids.h"
 #include "base/controls.h"
 
 #include <commctrl.h>

@@ -56,10 +56,10 @@ extern ControlRecord HarmonicsChartControls[kHarmonicsChartControlCount];
 
 // Record positions that other code addresses directly.
 enum MainControlRecord { MainConfigPanel = 0, MainMeasureView = 1, MainFullAreaVariant = 2, MainScopeView = 3, MainCaptureView = 4, MainHarmonicsView = 5 };
-constexpr int kResultsListRecord = 20;                         // MeasureViewControls: list 14023
+constexpr int kResultsListRecord = 20;                         // MeasureViewControls: kResultsList
 constexpr int kResultsPanelRecords[kResultsPanelCount] = {0, 4, 10, 16};  // MeasureViewControls
 constexpr int kHarmonicsChartRecord = 0;                       // HarmonicsViewControls
-constexpr int kHarmonicsListRecord = 1;                        // HarmonicsViewControls: list 14700
+constexpr int kHarmonicsListRecord = 1;                        // HarmonicsViewControls: kHarmonicsList
 
 // One table with its record count, for code that walks every table.
 struct ControlTable {

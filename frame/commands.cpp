@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/control_ids.h"
 #include "config/instrument_config.h"
 #include "config/slot_connection.h"
 #include "frame/control_state.h"
@@ -65,15 +66,15 @@ void FollowMode(HWND window, instrument_config* config)
 void SelectInstrument(HWND window, int id)
 {
     {
-        SlotJob job(id - 12001);
+        SlotJob job(id - kInstrument1Button);
         if (!job.Runs()) return;
-        CurrentSlotIndex = id - 12001;
+        CurrentSlotIndex = id - kInstrument1Button;
         SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, false, false);
         SetConfigPanelHeader(CurrentSlotIndex);
         SetHarmonicsTitle(GetHarmonicResultsWindow(), CurrentSlotIndex);
         SetScopeTitle(GetScopeWindow(), CurrentSlotIndex);
         SetCaptureTitle(GetCaptureWindow(), CurrentSlotIndex);
-        HighlightSelected(id, 12001, 12004);
+        HighlightSelected(id, kInstrument1Button, kInstrument4Button);
     }
     InvalidateConfigPages(GetConfigWindow());
     PostMessageA(window, WM_COMMAND, 110, 0);
@@ -85,7 +86,7 @@ void SelectGroup(HWND window, int id)
     {
         SlotJob job(CurrentSlotIndex);
         if (!job.Runs()) return;
-        CurrentScreenGroup = id - 12010;
+        CurrentScreenGroup = id - kGroup1Button;
         SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, false, false);
     }
     InvalidateConfigPages(GetConfigWindow());
@@ -104,7 +105,7 @@ void SwitchView(HWND window, int id)
         if (!job.Runs()) return;
         instrument_config* config = SlotConfigs[CurrentSlotIndex];
         const int32_t mode = ModeForViewCommand(id, ModeOf(config));
-        if (RunState != 0) return;
+        if (RunState != RunIdle) return;
         config->SetValueFromInt(kModeParameter, &mode);
         writeMode = CurrentSlot().connected && id != kCaptureView;
     }
@@ -119,7 +120,7 @@ void SwitchView(HWND window, int id)
     if (id == kScopeView) InitScopeView(GetScopeWindow());
 }
 
-// The whole configuration read (12008) or write (12009); a dual-screen
+// The whole configuration read (kReadKzbButton) or write (kSetUpKzbButton); a dual-screen
 // instrument is done group by group and left on the current group. The
 // instrument is the one current when the command came, whatever the
 // operator selects while a message box of the transfer waits. A transfer
@@ -168,7 +169,7 @@ void RunConnectionDialog(HWND window)
         int first = 0;
         while (first < kSlotCount && !InstrumentSlots[first].connected) ++first;
         if (first == kSlotCount) first = 0;
-        PostControlCommand(12001 + first);
+        PostControlCommand(kInstrument1Button + first);
         PanelLayoutMode = first;
         UpdateWindow(window);
         InvalidateRect(window, nullptr, TRUE);
@@ -193,7 +194,7 @@ void ShowScreenGroupSwitch(int group, bool rebuild)
     if (rebuild)
         InvalidateConfigPages(GetConfigWindow());
     else
-        HighlightSelected(12010 + group, 12010, 12011);
+        HighlightSelected(kGroup1Button + group, kGroup1Button, kGroup2Button);
 }
 
 int ViewCommandForMode(int mode)
@@ -237,7 +238,6 @@ namespace {
 // The measure view's CLEAR LOG ends the present results (file, list and
 // graphs) once the file to import has been read whole; the rows read are
 // then reloaded into the views as a reloaded run would be.
-constexpr int kClearLogButton = 14035;
 
 void ImportCsvIntoViews(HWND window)
 {
@@ -271,14 +271,14 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
 {
     const int id = LOWORD(wParam);
     switch (id) {
-    case 12005: {
+    case kHideSettingsButton: {
         SettingsPanelHidden = !SettingsPanelHidden;
-        SetWindowTextA(FindControl(12005), SettingsPanelHidden ? "SHOW SETTINGS" : "HIDE SETTINGS");
+        SetWindowTextA(FindControl(kHideSettingsButton), SettingsPanelHidden ? "SHOW SETTINGS" : "HIDE SETTINGS");
         LayoutMainViews(SettingsPanelHidden);
         return true;
     }
     case 32791:
-        if (DataMode != 1)
+        if (DataMode != ModeRealTimeTable)
             ShowMessageBox(window, "Please select 'Log real time table' mode to read in a CSV file", kProductName,
                            MB_ICONINFORMATION);
         else
@@ -294,27 +294,27 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
     case 32843: {
         // Enter during a manual run logs one row by hand, unless rows are
         // appended automatically.
-        HWND autoAppend = FindControl(14046);
+        HWND autoAppend = FindControl(kAutoAppendCheck);
         const bool autoChecked = autoAppend && SendMessageA(autoAppend, BM_GETCHECK, 0, 0) == BST_CHECKED;
-        if (RunState == 2 && DataMode == 0 && !autoChecked) PostControlCommand(14045);
+        if (RunState == RunLogging && DataMode == ModeManualLog && !autoChecked) PostControlCommand(kAppendButton);
         return true;
     }
     case 110:
         // The view buttons a data mode cannot show fall back to "REAL TIME".
         MeasureViewMode = UpdateConnectionControls(window, GatherControlInputs(false)).measureViewMode;
         return true;
-    case 12001:
-    case 12002:
-    case 12003:
-    case 12004:
+    case kInstrument1Button:
+    case kInstrument2Button:
+    case kInstrument3Button:
+    case kInstrument4Button:
         SelectInstrument(window, id);
         return true;
-    case 12008:
-    case 12009:
-        TransferConfiguration(id == 12008);
+    case kReadKzbButton:
+    case kSetUpKzbButton:
+        TransferConfiguration(id == kReadKzbButton);
         return true;
-    case 12010:
-    case 12011:
+    case kGroup1Button:
+    case kGroup2Button:
         SelectGroup(window, id);
         return true;
     case 32775:
@@ -328,7 +328,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     case 32842:
         // Checked, not held: a recall in the dialog asks this window to read
-        // the configuration (12008) while the dialog is still open.
+        // the configuration (kReadKzbButton) while the dialog is still open.
         if (!IsSlotBusy(CurrentSlotIndex))
             DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_PROGRAMS), window, ProgramsDlgProc, 0);
         return true;

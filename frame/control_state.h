@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "logging/run_state.h"
+
 // One decision about one control (by id): shown or hidden, enabled or
 // disabled. Lists of decisions are applied in order; a later decision about
 // the same id overrides an earlier one.
@@ -20,7 +22,7 @@ struct ControlDecision {
 bool DecisionFor(const std::vector<ControlDecision>& decisions, int id, bool* found = nullptr);
 
 // No run, or a paused one.
-inline bool IsIdleRunState(int runState) { return runState == 0 || runState == 3; }
+inline bool IsIdleRunState(int runState) { return runState == RunIdle || runState == RunPaused; }
 
 // The results-panel layout that follows the connected instruments when
 // instrument 1 is not connected: instrument 2 takes over the single-panel
@@ -40,9 +42,9 @@ struct MeasureControlInputs {
     int dataMode;
     bool highSpeedMode;
     int measureViewMode;
-    bool softwareChecked;    // 14039 "Software"
-    bool autoAppendChecked;  // 14046 "Auto Append?"
-    bool csvDirectChecked;   // 14051 "Log direct to .CSV?"
+    bool softwareChecked;    // kSoftwareRadio "Software"
+    bool autoAppendChecked;  // kAutoAppendCheck "Auto Append?"
+    bool csvDirectChecked;   // kDirectCsvCheck "Log direct to .CSV?"
 };
 
 struct MeasureControlDecisions {
@@ -50,7 +52,7 @@ struct MeasureControlDecisions {
     std::vector<ControlDecision> enabled;  // the results panel windows are always enabled too
     bool showResultsList;    // "LOG": the list instead of the results panels
     bool leaveHighSpeed;     // ask the measure view to leave high-speed mode
-    int boldViewButton;      // 14030, 14031 or 14032
+    int boldViewButton;      // kRealTimeButton, kGraphButton or kLogButton
 };
 
 MeasureControlDecisions DecideMeasureControls(const MeasureControlInputs& in);
@@ -68,23 +70,23 @@ struct ConnectionControlDecisions {
     int panelLayoutMode;
     int measureViewMode;
     bool mainControlsEnabled;    // the whole main-window table
-    bool reenableMeasureView;    // the measure view window and 12005 stay usable without instruments
+    bool reenableMeasureView;    // the measure view window and kHideSettingsButton stay usable without instruments
     bool configPanelEnabled;     // the whole configuration-panel table
-    bool groupButtonsShown;      // 12010, 12011: dual-screen series only
+    bool groupButtonsShown;      // kGroup1Button, kGroup2Button: dual-screen series only
     std::vector<ControlDecision> enabled;  // toolbar buttons
     bool scopeMenuEnabled;       // "Sc&ope" 32785
     bool savedConfigMenuEnabled;
     bool savedConfigLoadEnabled; // its "Load" and "Import..."
     bool scopeControlsEnabled;
-    bool scopeSingleEnabled;     // 14501 "Single", off during continuous capture
+    bool scopeSingleEnabled;     // kScopeSingle "Single", off during continuous capture
     bool captureControlsEnabled;
-    bool colourDownloadEnabled;  // 14602
+    bool colourDownloadEnabled;  // kCaptureColour
     MeasureControlDecisions measure;
 };
 
 ConnectionControlDecisions DecideConnectionControls(const ConnectionControlInputs& in);
 
-// "Colour Download" 14602: the current instrument is connected and is not a
+// "Colour Download" kCaptureColour: the current instrument is connected and is not a
 // KZB62 or KZB63.
 bool ColourDownloadEnabled(bool any, bool currentSlotConnected, uint32_t seriesCode);
 

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "base/control_ids.h"
 #include "frame/control_state.h"
 #include "frame/controls.h"
 #include "panel/config_panel.h"
@@ -53,13 +54,13 @@ ConnectionControlInputs GatherControlInputs(bool clear)
         m.hasSelection[k] = !clear && MultilogRecords[k].itemCount > 0;
         in.any = in.any || m.connected[k];
     }
-    m.runState = clear ? 0 : RunState.load();
+    m.runState = clear ? RunIdle : RunState.load();
     m.dataMode = DataMode.load();
     m.highSpeedMode = HighSpeedMode.load() != 0;
     m.measureViewMode = MeasureViewMode;
-    m.softwareChecked = ControlChecked(14039);
-    m.autoAppendChecked = ControlChecked(14046);
-    m.csvDirectChecked = ControlChecked(14051);
+    m.softwareChecked = ControlChecked(kSoftwareRadio);
+    m.autoAppendChecked = ControlChecked(kAutoAppendCheck);
+    m.csvDirectChecked = ControlChecked(kDirectCsvCheck);
     const InstrumentSlot& current = InstrumentSlots[CurrentSlotIndex];
     in.seriesCode = current.seriesCode;
     in.currentSlotConnected = !clear && current.connected;
@@ -72,7 +73,7 @@ MeasureControlDecisions UpdateMeasureControls(const MeasureControlInputs& in)
     MeasureControlDecisions out = DecideMeasureControls(in);
 
     ApplyShown(out.shown);
-    HWND list = FindControl(14023);
+    HWND list = FindControl(kResultsList);
     if (!out.showResultsList) {
         ShowIf(list, false);
         FitPanelSelectors(in.measureViewMode);
@@ -88,14 +89,14 @@ MeasureControlDecisions UpdateMeasureControls(const MeasureControlInputs& in)
 
     if (out.leaveHighSpeed)
         if (HWND view = GetMeasureWindow()) PostMessageA(view, WM_COMMAND, kLeaveHighSpeedCommand, 0);
-    HighlightSelected(out.boldViewButton, 14030, 14032);
+    HighlightSelected(out.boldViewButton, kRealTimeButton, kLogButton);
     return out;
 }
 
 void UpdateCaptureControls(bool any, bool currentSlotConnected, uint32_t seriesCode)
 {
     EnableControlTable(CaptureViewControls, kCaptureViewControlCount, any);
-    if (HWND colour = FindControl(14602)) EnableWindow(colour, ColourDownloadEnabled(any, currentSlotConnected, seriesCode));
+    if (HWND colour = FindControl(kCaptureColour)) EnableWindow(colour, ColourDownloadEnabled(any, currentSlotConnected, seriesCode));
 }
 
 ConnectionControlDecisions UpdateConnectionControls(HWND window, const ConnectionControlInputs& in)
@@ -106,11 +107,11 @@ ConnectionControlDecisions UpdateConnectionControls(HWND window, const Connectio
     EnableControlTable(MainControls, kMainControlCount, out.mainControlsEnabled);
     if (out.reenableMeasureView) {
         if (HWND measure = GetMeasureWindow()) EnableWindow(measure, TRUE);
-        if (HWND button = FindControl(12005)) EnableWindow(button, TRUE);
+        if (HWND button = FindControl(kHideSettingsButton)) EnableWindow(button, TRUE);
     }
     EnableControlTable(ConfigPanelControls, kConfigPanelControlCount, out.configPanelEnabled);
-    ShowIf(FindControl(12010), out.groupButtonsShown);
-    ShowIf(FindControl(12011), out.groupButtonsShown);
+    ShowIf(FindControl(kGroup1Button), out.groupButtonsShown);
+    ShowIf(FindControl(kGroup2Button), out.groupButtonsShown);
     SyncConfigGridEnabled();
     ApplyEnabled(out.enabled);
 
@@ -121,7 +122,7 @@ ConnectionControlDecisions UpdateConnectionControls(HWND window, const Connectio
         DrawMenuBar(window);
     }
     BuildSavedConfigMenu(window, false, out.savedConfigMenuEnabled, out.savedConfigLoadEnabled);
-    if (HWND logo = FindControl(12007)) {
+    if (HWND logo = FindControl(kLogoButton)) {
         EnableWindow(logo, TRUE);
         ShowWindow(logo, SW_SHOW);
     }
@@ -132,7 +133,7 @@ ConnectionControlDecisions UpdateConnectionControls(HWND window, const Connectio
 
     EnableControlTable(ScopeViewControls, kScopeViewControlCount, out.scopeControlsEnabled);
     if (out.scopeControlsEnabled && !out.scopeSingleEnabled)
-        if (HWND single = FindControl(14501)) EnableWindow(single, FALSE);
+        if (HWND single = FindControl(kScopeSingle)) EnableWindow(single, FALSE);
     UpdateCaptureControls(in.any, in.currentSlotConnected, in.seriesCode);
     UpdateHarmonicsControls(out.mainControlsEnabled, RunState.load(), in.any);
     return out;
@@ -151,11 +152,14 @@ void UpdateHarmonicsControls(bool enable, int32_t runState, bool anyConnected)
         return;
     }
     for (HWND window : {chart, list}) if (window) EnableWindow(window, TRUE);
-    for (UINT id : {14701u, 14705u, 14707u, 14709u}) EnableWindow(FindControl(id), TRUE);
-    for (UINT id : {14702u, 14703u, 14704u, 14706u}) EnableWindow(FindControl(id), d.startAndModes);
-    for (UINT id : {14708u, 14710u, 14711u, 14712u}) EnableWindow(FindControl(id), d.fileControls);
+    for (UINT id : {kHarmonicsViewGroup, kHarmonicsControlGroup, kHarmonicsExportGroup, kHarmonicsDataGroup})
+        EnableWindow(FindControl(id), TRUE);
+    for (UINT id : {kHarmonicsTableButton, kHarmonicsPeakButton, kHarmonicsGraphButton, kHarmonicsRunButton})
+        EnableWindow(FindControl(id), d.startAndModes);
+    for (UINT id : {kHarmonicsExportButton, kHarmonicsLogCsvCheck, kHarmonicsSelectFileButton, kHarmonicsCsvEdit})
+        EnableWindow(FindControl(id), d.fileControls);
     EnableControlTable(HarmonicsChartControls, kHarmonicsChartControlCount, d.chartControls);
-    HighlightSelected(d.boldButton, 14702, 14704);
+    HighlightSelected(d.boldButton, kHarmonicsTableButton, kHarmonicsGraphButton);
 }
 
 void ShowMainView(HWND, int viewCommand)

@@ -2,6 +2,7 @@
 // controls.
 #include "frame/controls.h"
 
+#include "base/control_ids.h"
 #include "base/winutil.h"
 #include "logging/multilog_dialog.h"
 #include "panel/config_panel.h"
@@ -48,11 +49,11 @@ void CreateUiFonts()
     const int mediumHeight = baseHeight * 7 / 5;  // 16
     const int largeHeight = mediumHeight * 6 / 5;  // 19
 
-    UiFonts[0] = FittedUiFont(FindControl(12000), base, baseHeight, "Phase Angle Reference", RECT{0, 0, 115, 21});
+    UiFonts[0] = FittedUiFont(FindControl(kControlLabel), base, baseHeight, "Phase Angle Reference", RECT{0, 0, 115, 21});
     UiFonts[1] = UiFont(base, baseHeight, FW_BOLD);
     RECT elapsed{};
-    GetClientRect(FindControl(14043), &elapsed);
-    UiFonts[2] = FittedUiFont(FindControl(14043), base, mediumHeight, "Elapsed Log Time:", elapsed);
+    GetClientRect(FindControl(kElapsedTimeLabel), &elapsed);
+    UiFonts[2] = FittedUiFont(FindControl(kElapsedTimeLabel), base, mediumHeight, "Elapsed Log Time:", elapsed);
     UiFonts[3] = UiFont(base, mediumHeight, FW_BOLD);
     UiFonts[5] = UiFont(base, largeHeight, FW_BOLD);
     UiFonts[4] = UiFont(base, largeHeight, FW_NORMAL);

@@ -70,7 +70,7 @@ SettingsPanelShift ComputeSettingsPanelShift(int mode, bool keepHarmonics, int d
 // The results panels' trace selectors and scroll bars.
 struct PanelSelectorState {
     bool scrollBars;
-    bool comboRow[4];  // ids 14102 + r, 14202 + r, 14302 + r, 14402 + r
+    bool comboRow[4];  // ids kPanelFirstComboId + r + kPanelIdStep * k, k 0 to 3
 };
 PanelSelectorState DecidePanelSelectors(int measureViewMode, int layoutMode, int outerHeight,
                                         bool settingsPanelHidden);

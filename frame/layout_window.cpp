@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "base/control_ids.h"
+
 namespace {
 // The results panel (0 to 3) whose window record this is, or -1.
 int PanelOfRecord(const ControlRecord* record)
@@ -81,7 +83,7 @@ void PrepareControlTables()
     const int scrollHeight = GetSystemMetrics(SM_CYHSCROLL);
     for (int k = 0; k < kResultsPanelCount; ++k)
         for (ControlRecord& record : ResultsPanelControls[k])
-            if (record.id == static_cast<UINT>(14006 + 100 * (k + 1))) record.design.h = scrollHeight;
+            if (record.id == static_cast<UINT>(kPanelScrollBarId + kPanelIdStep * k)) record.design.h = scrollHeight;
     for (const ControlTable& table : AllControlTables) ScaleControlTable(table.records, table.count);
 }
 
@@ -180,8 +182,8 @@ void FitPanelSelectors(int measureViewMode)
     if (MainWindowRecord.window) GetWindowRect(MainWindowRecord.window, &outer);
     const PanelSelectorState state =
         DecidePanelSelectors(measureViewMode, PanelLayoutMode, outer.bottom - outer.top, SettingsPanelHidden);
-    for (int k = 1; k <= kResultsPanelCount; ++k) {
-        for (int r = 0; r < 4; ++r) ShowIf(FindControl(14002 + 100 * k + r), state.comboRow[r]);
-        ShowIf(FindControl(14006 + 100 * k), state.scrollBars);
+    for (int k = 0; k < kResultsPanelCount; ++k) {
+        for (int r = 0; r < 4; ++r) ShowIf(FindControl(kPanelFirstComboId + kPanelIdStep * k + r), state.comboRow[r]);
+        ShowIf(FindControl(kPanelScrollBarId + kPanelIdStep * k), state.scrollBars);
     }
 }

@@ -1,4 +1,5 @@
 // The main window's commands: menus, accelerators and toolbar buttons.
+#include "base/control_ids.h"
 #include "base/seams.h"
 #include "config/config_summary.h"
 #include "frame/commands.h"
@@ -93,7 +94,7 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
     case IDM_ABOUT:
         DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_ABOUT), window, AboutDlgProc, 0);
         return 0;
-    case 12007:
+    case kLogoButton:
         OpenWebAddress(window, GetHomePageAddress());
         return 0;
     case IDM_SUPPORT:

@@ -1,6 +1,7 @@
 // Building every control table under the main window while it is created:
 // windows, fonts, the two subclassed controls, the tooltips and the states
 // the controls start in.
+#include "base/control_ids.h"
 #include "frame/controls.h"
 
 #include <commctrl.h>
@@ -47,7 +48,7 @@ LRESULT CALLBACK DataSettingsBoxSubclassProc(HWND window, UINT message, WPARAM w
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     InvalidateRect(window, nullptr, FALSE);
-    for (UINT id = 14055; id <= 14066; ++id) InvalidateRect(FindControl(id), nullptr, TRUE);
+    for (UINT id = kRealTimeTableRadio; id <= kHighSpeedButton; ++id) InvalidateRect(FindControl(id), nullptr, TRUE);
     return 1;
 }
 
@@ -79,8 +80,8 @@ void CreateIntervalTooltips()
     HWND measure = GetMeasureWindow();
     HWND tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_BALLOON, CW_USEDEFAULT,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, measure, nullptr, nullptr, nullptr);
-    AddTool(tooltip, measure, FindControl(14039), "Uses the specified interval");
-    AddTool(tooltip, measure, FindControl(14038), "Uses the instrument's window speed as the interval");
+    AddTool(tooltip, measure, FindControl(kSoftwareRadio), "Uses the specified interval");
+    AddTool(tooltip, measure, FindControl(kInstrumentRadio), "Uses the instrument's window speed as the interval");
 }
 
 void InitHarmonicsList() { InsertHarmonicColumns(FindControl(kHarmonicsList)); }
@@ -123,12 +124,12 @@ void CreateMainControls(HWND mainWindow)
     CreateControlTable(GetHarmonicResultsWindow(), HarmonicsChartControls, kHarmonicsChartControlCount);
 
     g_buttonFaceColour = GetSysColor(COLOR_BTNFACE);
-    Subclass(14053, DataSettingsBoxSubclassProc, &g_previousDataBoxProc);
-    Subclass(12007, LogoButtonSubclassProc, &g_previousLogoProc);
+    Subclass(kDataSettingsGroup, DataSettingsBoxSubclassProc, &g_previousDataBoxProc);
+    Subclass(kLogoButton, LogoButtonSubclassProc, &g_previousLogoProc);
 
     const LPARAM listStyles = LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
-    SendMessageA(FindControl(14023), LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), listStyles);
-    SendMessageA(FindControl(14700), LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), listStyles);
+    SendMessageA(FindControl(kResultsList), LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), listStyles);
+    SendMessageA(FindControl(kHarmonicsList), LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), listStyles);
 
     CreateUiFonts();
 
@@ -142,41 +143,44 @@ void CreateMainControls(HWND mainWindow)
     ShowControlTable(HarmonicsChartControls, kHarmonicsChartControlCount);
     for (HWND view : {GetScopeWindow(), GetCaptureWindow(), MainControls[MainHarmonicsView].window}) Show(view, false);
     for (int panel = 1; panel < kResultsPanelCount; ++panel) Show(GetResultsPanelWindow(panel), false);
-    for (UINT id : {14023u, 14700u, 14045u, 14052u, 14051u, 14059u, 14060u}) Show(FindControl(id), false);
+    for (UINT id : {kResultsList, kHarmonicsList, kAppendButton, kDirectCsvField, kDirectCsvCheck, kNotesLabel, kNotesField})
+        Show(FindControl(id), false);
     Show(GetHarmonicResultsWindow(), false);
-    EnableWindow(FindControl(12007), TRUE);
-    Show(FindControl(12007), true);
+    EnableWindow(FindControl(kLogoButton), TRUE);
+    Show(FindControl(kLogoButton), true);
 
     EnableControlTable(MainControls, kMainControlCount, false);
     EnableWindow(GetMeasureWindow(), TRUE);
-    EnableWindow(FindControl(12005), TRUE);
+    EnableWindow(FindControl(kHideSettingsButton), TRUE);
     EnableControlTable(ConfigPanelControls, kConfigPanelControlCount, false);
     // No instrument is identified yet, so the screen-group buttons stay hidden.
-    Show(FindControl(12010), false);
-    Show(FindControl(12011), false);
+    Show(FindControl(kGroup1Button), false);
+    Show(FindControl(kGroup2Button), false);
     SyncConfigGridEnabled();
-    for (UINT id : {12001u, 12002u, 12003u, 12004u, 12008u, 12009u, 12010u, 12011u}) EnableWindow(FindControl(id), FALSE);
+    for (UINT id : {kInstrument1Button, kInstrument2Button, kInstrument3Button, kInstrument4Button, kReadKzbButton,
+                    kSetUpKzbButton, kGroup1Button, kGroup2Button})
+        EnableWindow(FindControl(id), FALSE);
     HMENU menu = GetMenu(mainWindow);
     for (UINT item : {32779u, 32778u, 32785u}) EnableMenuItem(menu, item, MF_BYCOMMAND | MF_ENABLED);
-    EnableWindow(FindControl(12007), TRUE);
-    Show(FindControl(12007), true);
+    EnableWindow(FindControl(kLogoButton), TRUE);
+    Show(FindControl(kLogoButton), true);
 
     UpdateMeasureControls(MeasureControlInputs{});
     EnableControlTable(ScopeViewControls, kScopeViewControlCount, false);
     EnableControlTable(CaptureViewControls, kCaptureViewControlCount, false);
-    EnableWindow(FindControl(14602), FALSE);
+    EnableWindow(FindControl(kCaptureColour), FALSE);
 
     // The harmonics view starts on its graph.
     Show(GetHarmonicResultsWindow(), true);
-    Show(FindControl(14700), false);
+    Show(FindControl(kHarmonicsList), false);
     EnableControlTable(HarmonicsViewControls, kHarmonicsViewControlCount, false);
     EnableControlTable(HarmonicsChartControls, kHarmonicsChartControlCount, false);
 
-    SendMessageA(FindControl(14040), EM_LIMITTEXT, 5, 0);
-    SendMessageA(FindControl(14062), EM_LIMITTEXT, 259, 0);
-    SendMessageA(FindControl(14712), EM_LIMITTEXT, 259, 0);
-    SetControlCheck(14039, true);
-    SetControlCheck(14055, true);
+    SendMessageA(FindControl(kIntervalField), EM_LIMITTEXT, 5, 0);
+    SendMessageA(FindControl(kCsvField), EM_LIMITTEXT, 259, 0);
+    SendMessageA(FindControl(kHarmonicsCsvEdit), EM_LIMITTEXT, 259, 0);
+    SetControlCheck(kSoftwareRadio, true);
+    SetControlCheck(kRealTimeTableRadio, true);
 
     CreateIntervalTooltips();
     InitHarmonicsList();

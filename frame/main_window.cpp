@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/control_ids.h"
 #include "config/instrument_config.h"
 #include "config/slot_connection.h"
 #include "frame/commands.h"
@@ -145,7 +146,7 @@ bool SessionEnded = false;
 
 uint32_t StartAutoAppendTimer(HWND view, int32_t seconds)
 {
-    return StartPeriodicTimers().AddPeriodicTimerWithProgress(seconds * 1000.0, view, 14045, view, 185, 1);
+    return StartPeriodicTimers().AddPeriodicTimerWithProgress(seconds * 1000.0, view, kAppendButton, view, 185, 1);
 }
 void StopAutoAppendTimer(uint32_t id) { StartPeriodicTimers().RemovePeriodicTimer(id); }
 void RefreshConfigPanel() { ShowConfigPage(GetConfigWindow()); }
@@ -194,17 +195,17 @@ LRESULT OnCreate(HWND window)
     SetResultListColumns(FindControl(kResultsList), false);
     InitTraceSettings();
     if (RememberCsvFileName) {
-        if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(14062), RememberedCsvFileName);
-        if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(14712), RememberedHarmonicsCsvFileName);
+        if (RememberedCsvFileName[0]) SetWindowTextA(FindControl(kCsvField), RememberedCsvFileName);
+        if (RememberedHarmonicsCsvFileName[0]) SetWindowTextA(FindControl(kHarmonicsCsvEdit), RememberedHarmonicsCsvFileName);
     }
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(UiFonts[0]), FALSE);
 
     LogoBitmap = static_cast<HBITMAP>(LoadImageA(InstanceHandle, MAKEINTRESOURCEA(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0));
-    SendMessageA(FindControl(12007), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(LogoBitmap));
+    SendMessageA(FindControl(kLogoButton), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(LogoBitmap));
 
-    PostControlCommand(12001);
-    PostControlCommand(13011);
-    PostControlCommand(12010);
+    PostControlCommand(kInstrument1Button);
+    PostControlCommand(kAcquButton);
+    PostControlCommand(kGroup1Button);
 
     LoadIconImageList();
     BuildResultsFilePath();
@@ -370,8 +371,8 @@ BOOL InitInstance(HINSTANCE instance, int showCommand)
 
     ShowWindow(window, showCommand);
     UpdateWindow(window);
-    EnableWindow(FindControl(12007), TRUE);
-    SetWindowTextA(FindControl(14040), "1");
+    EnableWindow(FindControl(kLogoButton), TRUE);
+    SetWindowTextA(FindControl(kIntervalField), "1");
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/control_ids.h"
 #include "base/strings.h"
 #include "base/winutil.h"
 #include "link/connect_ids.h"
@@ -145,7 +146,7 @@ INT_PTR CALLBACK ProgramsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         case IDC_PROGRAMS_RECALL:
             if (program > 0) {
                 RecallProgram(program);
-                PostMessageA(GetWindow(dialog, GW_OWNER), WM_COMMAND, 12008, 0);
+                PostMessageA(GetWindow(dialog, GW_OWNER), WM_COMMAND, kReadKzbButton, 0);
             }
             return TRUE;
         case IDC_PROGRAMS_DEFAULT:

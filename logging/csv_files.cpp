@@ -280,7 +280,7 @@ void OpenCsvLogFile(HWND owner, const char* fileName, char* out, size_t size, bo
             return;
         }
         const char* mode = "w";
-        if (DataMode.load() == 3 && FileExists(name.c_str())) {
+        if (DataMode.load() == ModeDirectCsv && FileExists(name.c_str())) {
             const std::string question = StringPrintf(kAppendQuestion, name.c_str());
             const int answer = ShowMessageBox(owner, question.c_str(), kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL) return;

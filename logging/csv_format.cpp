@@ -229,7 +229,7 @@ CsvStyle CurrentCsvStyle()
         style.decimalMark = ',';
     }
     style.dateColumn = LogDateColumn;
-    style.notesColumn = DataMode.load() == 0;
+    style.notesColumn = DataMode.load() == ModeManualLog;
     return style;
 }
 

@@ -266,21 +266,21 @@ RowWriteFailure DispatchNewRow(const RowDispatchWindows& windows, int64_t n, boo
         ResultsUnsaved = CsvResultsLoaded ? 0 : 1;
     }
     const int32_t mode = DataMode.load();
-    if (mode != 0) ShowElapsedTime(windows);
+    if (mode != ModeManualLog) ShowElapsedTime(windows);
     switch (mode) {
-    case 1:
+    case ModeRealTimeTable:
         if (!bulk) ResultsUnsaved = 1;
         AppendResultListRow(windows.list, n, false, true);
         RebuildAllPlotPoints();
         break;
-    case 2:
+    case ModeScheduledTesting:
         if (!RowFilesFailed) AppendScheduledTestRow(n, CurrentRow, &failure.error, &failure.path);
         break;
-    case 3:
-    case 4:
+    case ModeDirectCsv:
+    case ModeOverwriteCsv:
         // Without a log chosen (no run started it) there is nothing to write.
         if (!RowFilesFailed && CsvLogPath[0]) {
-            WriteCsvLogRow(CsvLogPath, CurrentRow, mode == 4, &failure.error);
+            WriteCsvLogRow(CsvLogPath, CurrentRow, mode == ModeOverwriteCsv, &failure.error);
             failure.path = CsvLogPath;
         }
         break;

@@ -40,7 +40,7 @@ bool Started(const LoggingRunParams& run, int k) { return run.started[k] != 0; }
 bool RunGoesOn()
 {
     int32_t state = RunState.load();
-    return state == 2 || (state == 1 && ScheduledTestActive.load());
+    return state == RunLogging || (state == RunScheduledTest && ScheduledTestActive.load());
 }
 
 bool IsIntegratedCode(int code) { return (code >= 19 && code <= 22) || (code >= 24 && code <= 27); }
@@ -305,7 +305,7 @@ void PollTimedResults(LoggingRunParams& run)
     // measurements overlap.
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Started(run, k)) continue;
-        if (RunState.load() == 3) return;
+        if (RunState.load() == RunPaused) return;
         SendQuery("MULTI#?\n", InstrumentSlots[k]);
     }
 

@@ -71,7 +71,7 @@ bool Connected(int k) { return InstrumentSlots[k].connected != 0; }
 bool RunGoesOn()
 {
     int32_t state = RunState.load();
-    return state == 2 || (state == 1 && ScheduledTestActive.load());
+    return state == RunLogging || (state == RunScheduledTest && ScheduledTestActive.load());
 }
 
 
@@ -386,7 +386,7 @@ bool StartMeasurementThread(HWND owner, HWND resultsWindow, double interval, boo
             if (LoggingRun.thread) return true;
         }
     }
-    RunState = 0;
+    RunState = RunIdle;
     return false;
 }
 
@@ -538,7 +538,7 @@ RunStartPlan PlanRunStart(const RunStartControls& controls)
         return plan;
     }
     plan.offerHighSpeed = ((controls.instrumentInterval && lowSpeed) || plan.interval < 0.1) && !HighSpeedMode.load() &&
-                          RunState.load() == 0;
+                          RunState.load() == RunIdle;
     plan.timed = !controls.instrumentInterval;
     return plan;
 }
@@ -554,7 +554,7 @@ std::string CheckHighSpeedItems()
 std::string CheckAutoAppend(const RunStartControls& controls, int32_t* seconds)
 {
     *seconds = 0;
-    if (DataMode.load() != 0 || !controls.autoAppend) return std::string();
+    if (DataMode.load() != ModeManualLog || !controls.autoAppend) return std::string();
     const int n = std::atoi(controls.autoAppendText.substr(0, 32).c_str());
     if (n < 1 || n > 86400)
         return StringPrintf("Please specify an auto append time between %d seconds and %d seconds", 1, 86400);
@@ -592,7 +592,7 @@ bool StopLoggingRun(const std::function<void(HANDLE thread)>& wait)
 {
     LogRunEvent("**PAUSE MEASUREMENT**");
     SetupDone = 0;
-    RunState = DataMode.load() == 1 ? 3 : 0;
+    RunState = DataMode.load() == ModeRealTimeTable ? RunPaused : RunIdle;
     JoinMeasurementThread(wait);
     return LoggingRun.mathsError != 0;
 }
@@ -607,7 +607,7 @@ bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, i
                      std::function<void(int32_t)> startAutoAppend)
 {
     SetupDone = 0;
-    RunState = 2;
+    RunState = RunLogging;
     ResumeRowFiles();
     return StartMeasurementThread(owner, resultsWindow, plan.interval, plan.timed, plan.freeze, RunEquationCount(),
                                   autoAppendSeconds, std::move(startAutoAppend), true);

@@ -100,7 +100,7 @@ extern int32_t RowsSinceRequest[kRunInstruments];
 // Thread start: fills LoggingRun afresh and starts MeasurementThread. With
 // the maths error set (equations could not be prepared) nothing starts. A
 // thread still running is not replaced. Returns whether a thread runs; on
-// false RunState is 0 and the caller shows the maths-errors dialog (maths
+// false RunState is RunIdle and the caller shows the maths-errors dialog (maths
 // error set) or kThreadFailedText.
 // With setUpInstruments the thread runs SetUpThdAndIntegrator before it
 // prepares the instruments (and posts kRefreshPanelCommand when the panel
@@ -156,11 +156,11 @@ int32_t WindowSpeedValue(uint32_t seriesCode);
 
 // What the measure view's controls said when START was pressed.
 struct RunStartControls {
-    bool instrumentInterval = false;  // radio "Instrument" (14038); else "Software"
-    std::string intervalText;         // edit 14040
-    bool freezeDisplay = false;       // 14042
-    bool autoAppend = false;          // 14046
-    std::string autoAppendText;       // 14047
+    bool instrumentInterval = false;  // radio "Instrument" (kInstrumentRadio); else "Software"
+    std::string intervalText;         // edit kIntervalField
+    bool freezeDisplay = false;       // kFreezeCheck
+    bool autoAppend = false;          // kAutoAppendCheck
+    std::string autoAppendText;       // kAutoAppendField
 };
 
 // The interval checks of a press that starts a run.
@@ -185,10 +185,10 @@ bool TakeIndependentWiringWarning();
 // Whether any of the four selections holds integrated items.
 bool AnySelectionIntegrates();
 
-// Ends a running run (RunState 2): comms-log line, RunState 3 in data mode 1
-// and 0 otherwise, waits for the thread (through wait, when given: the
-// caller's own way of waiting for the thread's handle). Returns the maths
-// error flag.
+// Ends a running run (RunLogging): comms-log line, RunPaused in
+// ModeRealTimeTable and RunIdle otherwise, waits for the thread (through
+// wait, when given: the caller's own way of waiting for the thread's
+// handle). Returns the maths error flag.
 bool StopLoggingRun(const std::function<void(HANDLE thread)>& wait = {});
 // Writes a marker line of a run to the comms log: the local time
 // ("%02d:%02d:%02d.%03d"), a tab, the text and a line end.
@@ -197,7 +197,7 @@ void LogRunEvent(const char* what);
 // A press while a scheduled test runs: comms-log line, ScheduledTestActive
 // cleared (the scheduler ends the test).
 void StopScheduledTest();
-// The start proper after the checks: RunState 2 and the thread, which sets
+// The start proper after the checks: RunLogging and the thread, which sets
 // up THD and integrators itself (the panel is told by kRefreshPanelCommand).
 // Returns whether the thread started.
 bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, int32_t autoAppendSeconds,

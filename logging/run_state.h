@@ -5,12 +5,26 @@
 #include <atomic>
 #include <cstdint>
 
-// 0 idle, 1 scheduled test running, 2 running, 3 paused, 4 harmonics
-// download running, 5 continuous oscilloscope capture running. A press of
-// the run button stops a run by setting 3 or 0.
+// The values of RunState. A press of the run button stops a run by setting
+// RunPaused or RunIdle.
+enum RunStateValue : int32_t {
+    RunIdle = 0,
+    RunScheduledTest = 1,      // a scheduled test running
+    RunLogging = 2,            // a logging run going
+    RunPaused = 3,
+    RunHarmonicsDownload = 4,  // the harmonics download running
+    RunScopeCapture = 5,       // continuous oscilloscope capture running
+};
 extern std::atomic<int32_t> RunState;
-// Where result rows go: 0 "Manual log", 1 "Log real time table", 2
-// "Scheduled testing", 3 "Direct log to .CSV", 4 "Overwrite .CSV".
+// The values of DataMode, where result rows go; mode m is the data-mode
+// radio button kManualLogRadio + m.
+enum DataModeValue : int32_t {
+    ModeManualLog = 0,         // "Manual log"
+    ModeRealTimeTable = 1,     // "Log real time table"
+    ModeScheduledTesting = 2,  // "Scheduled testing"
+    ModeDirectCsv = 3,         // "Direct log to .CSV"
+    ModeOverwriteCsv = 4,      // "Overwrite .CSV"
+};
 extern std::atomic<int32_t> DataMode;
 // Set while high-speed mode is on: only instrument 1 is logged, it streams
 // binary readings, and rows are kept in memory.
@@ -20,9 +34,9 @@ extern std::atomic<uint8_t> HighSpeedMode;
 extern std::atomic<uint8_t> ScheduledTestActive;
 // The measurement thread has prepared the instruments, or has given up.
 extern std::atomic<uint8_t> SetupDone;
-// A scheduled test (RunState 1) has not taken its links yet: it waits for
-// the panel to write the Mode its set-up chose. RunState stays 1 meanwhile,
-// so the run button still stops the schedule.
+// A scheduled test (RunScheduledTest) has not taken its links yet: it waits
+// for the panel to write the Mode its set-up chose. RunState stays
+// RunScheduledTest meanwhile, so the run button still stops the schedule.
 extern std::atomic<uint8_t> SchedulerLinksLent;
 
 // Whether a run or a view's worker holds the instruments' links now: a

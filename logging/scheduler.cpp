@@ -298,7 +298,7 @@ bool TestGoesOn(const SchedulerBlock& block, const ScheduledTest& test)
 
 void RunTest(SchedulerBlock& block)
 {
-    RunState = 1;
+    RunState = RunScheduledTest;
     // From here on the run button ends this test (it clears the flag), also
     // while the test still gets ready and holds no link.
     ScheduledTestActive = 1;
@@ -307,7 +307,7 @@ void RunTest(SchedulerBlock& block)
     // thread, which reads them.
     if (!PostStepAndWait(block, kStepBegin) || block.testRefused.load()) {
         ScheduledTestActive = 0;
-        RunState = 0;
+        RunState = RunIdle;
         return;
     }
     int32_t equationCount = 0;
@@ -351,7 +351,7 @@ unsigned __stdcall SchedulerThread(void* argument)
         if (result != kStartTestResult) continue;
         RunTest(block);
     }
-    RunState = 0;
+    RunState = RunIdle;
     block.running = 0;
     PostMessageA(block.owner, WM_COMMAND, 110, 0);
     return 0;

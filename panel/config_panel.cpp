@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/control_ids.h"
 #include "base/controls.h"
 #include "base/seams.h"
 #include "base/ui_labels.h"
@@ -271,7 +272,7 @@ void StepRangeSubpage(HWND panel, instrument_config& config)
     int first = 0, last = 0;
     WiringPhaseSpan(w, &first, &last);
     if (first == -1 || last == -1) {
-        PostMessageA(panel, WM_COMMAND, 13013, 0);
+        PostMessageA(panel, WM_COMMAND, kRangeButton, 0);
     } else if (first == last || RangeSubpage == last - first) {
         RangeSubpage = 0;
     } else if (skipPhase2 && !allPhases && (RangeSubpage == 0 || RangeSubpage == 1)) {
@@ -286,7 +287,7 @@ bool HandleAdvancedOptions(HWND panel, const GroupPanel& group, instrument_confi
 {
     switch (ConfigPageIndex) {
     case 0: BuildPage(panel, PageAdvancedAcqu); break;
-    case 1: PostMessageA(panel, WM_COMMAND, 13011, 0); break;
+    case 1: PostMessageA(panel, WM_COMMAND, kAcquButton, 0); break;
     case 3: StepRangeSubpage(panel, config); break;
     case 8:
     case 9:
@@ -304,19 +305,19 @@ bool HandleAdvancedOptions(HWND panel, const GroupPanel& group, instrument_confi
 bool HandleButton(HWND panel, int id, const GroupPanel& group, instrument_config& config)
 {
     switch (id) {
-    case 13011: BuildPage(panel, PageAcqu); return true;
-    case 13012: BuildPage(panel, PageCoupling); return true;
-    case 13013:
+    case kAcquButton: BuildPage(panel, PageAcqu); return true;
+    case kCouplingButton: BuildPage(panel, PageCoupling); return true;
+    case kRangeButton:
         RangeSubpage = 0;
         BuildPage(panel, PageRange);
         return true;
-    case 13014: BuildPage(panel, PageDataLog); return true;
-    case 13015: BuildPage(panel, PageAppOptions); return true;
-    case 13019: BuildPage(panel, PageAux); return true;
-    case 13020: BuildPage(panel, PageSystem); return true;
-    case 13021: ShowModePage(panel); return true;
-    case 13022: PostMessageA(GetParent(panel), WM_COMMAND, 32842, CurrentSlotIndex); return true;
-    case 13023: return HandleAdvancedOptions(panel, group, config);
+    case kDataLogButton: BuildPage(panel, PageDataLog); return true;
+    case kAppButton: BuildPage(panel, PageAppOptions); return true;
+    case kAuxButton: BuildPage(panel, PageAux); return true;
+    case kSysButton: BuildPage(panel, PageSystem); return true;
+    case kModeButton: ShowModePage(panel); return true;
+    case kProgButton: PostMessageA(GetParent(panel), WM_COMMAND, 32842, CurrentSlotIndex); return true;
+    case kAdvancedButton: return HandleAdvancedOptions(panel, group, config);
     default: return false;
     }
 }
@@ -345,7 +346,7 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
     if (!config) return DefWindowProcA(panel, message, wParam, lParam);
     const GroupPanel& group = GroupPanelOf(CurrentSeriesGroup());
 
-    if (id >= 13011 && id <= 13023) {
+    if (id >= kAcquButton && id <= kAdvancedButton) {
         return HandleButton(panel, id, group, *config) ? 0 : DefWindowProcA(panel, message, wParam, lParam);
     }
 
@@ -357,7 +358,7 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
                                                    kModePageIds, CurrentPanelContext(), controls, id, code);
     if (!result.known) return DefWindowProcA(panel, message, wParam, lParam);
     if (result.viewsChanged) RefreshResultViews();
-    if (result.restartRange) PostMessageA(panel, WM_COMMAND, 13013, 0);
+    if (result.restartRange) PostMessageA(panel, WM_COMMAND, kRangeButton, 0);
     if (result.modeChanged) {
         // A refused change shows the page of the Mode the instrument kept.
         RefuseModeChangeWhileBusy(panel, *config, modeBefore);
@@ -407,7 +408,7 @@ void SetConfigPanelHeader(int slot)
     if (slot < 0 || slot > 3) return;
     char header[128];
     std::snprintf(header, sizeof header, "%s %s", UiLabelTexts[LabelControl], UiLabelTexts[LabelInstrument1 + slot]);
-    SetWindowTextA(FindControl(13009), header);
+    SetWindowTextA(FindControl(kPanelHeader), header);
 }
 
 void CollectGridControls(HWND* windows, int* count, int max)

@@ -37,7 +37,7 @@ void ForgetModeWrites();
 // for WM_COMMAND).
 LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Sets the panel header 13009 to "CONTROL:", a blank and the slot's
+// Sets the panel header kPanelHeader to "CONTROL:", a blank and the slot's
 // instrument button label.
 void SetConfigPanelHeader(int slot);
 // Appends the windows of the grid's control cells that exist, row by row, to

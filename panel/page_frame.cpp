@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/control_ids.h"
 #include "base/controls.h"
 #include "base/ui_labels.h"
 #include "config/slot_connection.h"
@@ -64,12 +65,12 @@ void BuildConfigPage(HWND panel, const PageSpec& spec)
     const int* kinds = spec.kinds.Of(group);
     const int* loadOrder = spec.loadOrder.Of(group);
 
-    SetTextFormatted(FindControl(13010), spec.title, UiLabelTexts[LabelConfigurationFormat]);
-    if (HWND advanced = FindControl(13023)) {
+    SetTextFormatted(FindControl(kPanelTitle), spec.title, UiLabelTexts[LabelConfigurationFormat]);
+    if (HWND advanced = FindControl(kAdvancedButton)) {
         SendMessageA(advanced, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(spec.advancedText));
         ShowWindow(advanced, spec.advancedShown ? SW_SHOWNORMAL : SW_HIDE);
     }
-    HighlightSelected(spec.pageButton, 13011, 13022);
+    HighlightSelected(spec.pageButton, kAcquButton, kProgButton);
 
     if (panel && ConfigPageRecreateFlags[spec.pageId]) {
         ConfigPageRecreateFlags[spec.pageId] = 0;

@@ -26,7 +26,7 @@ struct PageSpec {
     const char* title;          // text for "Configuration: %s"
     const char* advancedText;   // the Advanced Options button's text
     bool advancedShown;
-    UINT pageButton;            // 13011-13022, drawn bold
+    UINT pageButton;            // kAcquButton-kProgButton, drawn bold
     int slotCount;
     GroupColumn params;         // per slot; -1 none
     GroupColumn kinds;          // per slot, ParamControlKind

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "base/control_ids.h"
 #include "base/controls.h"
 #include "base/ui_labels.h"
 #include "config/instrument_config.h"
@@ -69,7 +70,7 @@ private:
 
 void ShowAdvancedButton(const char* text, bool shown)
 {
-    if (HWND advanced = FindControl(13023)) {
+    if (HWND advanced = FindControl(kAdvancedButton)) {
         SetWindowTextA(advanced, text);
         ShowWindow(advanced, shown ? SW_SHOWNORMAL : SW_HIDE);
     }
@@ -157,7 +158,7 @@ void AcquSpecialLoads(instrument_config& config)
 }  // namespace
 
 namespace {
-const PageSpec kAcquSpec = {PageAcqu, "Acquisition Control", "Advanced Options >", true, 13011, 16,
+const PageSpec kAcquSpec = {PageAcqu, "Acquisition Control", "Advanced Options >", true, kAcquButton, 16,
                             {{kAcquParams, kAcquParams, kAcquParams62, kAcquParams61, kAcquParams64}}, {{kAcquKinds}},
                             {{kAcquLoads, kAcquLoads, kAcquLoads, kAcquLoads, kAcquLoads64}},
                             AcquOptionLists, AcquSpecialLoads, LayoutAcquPage, true, true};
@@ -225,7 +226,7 @@ void AdvancedSpecialLoads(instrument_config& config)
 }  // namespace
 
 namespace {
-const PageSpec kAdvancedSpec = {PageAdvancedAcqu, "Advanced Acquisition Control", "< Return", true, 13011, 7,
+const PageSpec kAdvancedSpec = {PageAdvancedAcqu, "Advanced Acquisition Control", "< Return", true, kAcquButton, 7,
                                 {{kAdvancedParams, kAdvancedParams, kAdvancedParams62, kAdvancedParams61, kAdvancedParams64}},
                                 {{kAdvancedKinds}},
                                 {{kAdvancedLoads, kAdvancedLoads, kAdvancedLoads62, kAdvancedLoads61, kAdvancedLoads61}}, nullptr, AdvancedSpecialLoads,
@@ -282,7 +283,7 @@ void CouplingOptionLists(instrument_config& config)
 }  // namespace
 
 namespace {
-const PageSpec kCouplingSpec = {PageCoupling, "Coupling", "Advanced Options >", false, 13012, 12,
+const PageSpec kCouplingSpec = {PageCoupling, "Coupling", "Advanced Options >", false, kCouplingButton, 12,
                                 {{kCouplingParams, kCouplingParams, kCouplingParams62, kCouplingParams61}},
                                 {{kCouplingKinds}}, {{kCouplingLoads, kCouplingLoads, kCouplingLoads62, kCouplingLoads61}}, CouplingOptionLists, nullptr,
                                 LayoutCouplingPage, false, false};
@@ -341,7 +342,7 @@ constexpr int kDataLogLoads64[] = {0, 1, 3, -1};
 }  // namespace
 
 namespace {
-const PageSpec kDataLogSpec = {PageDataLog, "Data Log", "Advanced Options >", false, 13014, 11,
+const PageSpec kDataLogSpec = {PageDataLog, "Data Log", "Advanced Options >", false, kDataLogButton, 11,
                                {{kDataLogParams, kDataLogParams65, kDataLogParams62, kDataLogParams61, kDataLogParams64}},
                                {{kDataLogKinds, kDataLogKinds65, kDataLogKinds, kDataLogKinds65, kDataLogKinds65}},
                                {{kDataLogLoads, kDataLogLoads, kDataLogLoads62, kDataLogLoads61, kDataLogLoads64}},
@@ -567,7 +568,7 @@ void LayoutRangePage()
 void BuildRangePage(HWND panel)
 {
     const RangeTexts texts = DecideRangeTexts();
-    const PageSpec spec = {PageRange, texts.title, texts.button, texts.buttonShown, 13013, 15,
+    const PageSpec spec = {PageRange, texts.title, texts.button, texts.buttonShown, kRangeButton, 15,
                            {{kRangeParams, kRangeParams, kRangeParams62, kRangeParams61, kRangeParams64}}, {{kRangeKinds}}, {}, RangeOptionLists,
                            RangeLoads, LayoutRangePage, false, false};
     BuildConfigPage(panel, spec);
@@ -601,7 +602,7 @@ constexpr int kRmsParams[6] = {1, 144, 140, -1, -1, 218};
 constexpr int kRmsParams62[6] = {1, -1, -1, -1, 5, -1};
 constexpr int kRmsParams61[6] = {1, 144, 140, 143, -1, -1};
 constexpr int kRmsParams64[6] = {1, 144, 140, 143, -1, 218};
-const PageSpec kRmsSpec = {PageRmsVoltmeter, "RMS Voltmeter", "Advanced Options >", false, 13021, 6,
+const PageSpec kRmsSpec = {PageRmsVoltmeter, "RMS Voltmeter", "Advanced Options >", false, kModeButton, 6,
                            {{kRmsParams, kRmsParams, kRmsParams62, kRmsParams61, kRmsParams64}}, {{kCombos}}, {{kLoadAll}},
                            ModeLists<PageRmsVoltmeter>, nullptr, LayoutRmsVoltmeterPage, false, false};
 }  // namespace
@@ -613,7 +614,7 @@ namespace {
 constexpr int kPhaseMeterParams[6] = {1, 13, 14, 15, 150, -1};
 constexpr int kPhaseMeterParams62[6] = {1, -1, -1, -1, 150, 148};
 constexpr int kPhaseMeterKinds62[6] = {0, 0, 0, 0, 0, 2};
-const PageSpec kPhaseMeterSpec = {PagePhaseMeter, "Phase Meter", "Advanced Options >", false, 13021, 6,
+const PageSpec kPhaseMeterSpec = {PagePhaseMeter, "Phase Meter", "Advanced Options >", false, kModeButton, 6,
                                   {{kPhaseMeterParams, kPhaseMeterParams, kPhaseMeterParams62}},
                                   {{kCombos, kCombos, kPhaseMeterKinds62}}, {{kLoadAll}}, ModeLists<PagePhaseMeter>, nullptr,
                                   LayoutPhaseMeterPage, false, false};
@@ -632,7 +633,7 @@ namespace {
 constexpr int kImpedanceParams[4] = {1, 137, 138, 139};
 constexpr int kImpedanceParams62[4] = {1, 137, -1, 139};
 constexpr int kImpedanceKinds[4] = {0, 0, 0, 2};
-const PageSpec kImpedanceSpec = {PageImpedanceAnalyzer, "Impedance Analyzer", "Advanced Options >", false, 13021, 4,
+const PageSpec kImpedanceSpec = {PageImpedanceAnalyzer, "Impedance Analyzer", "Advanced Options >", false, kModeButton, 4,
                                  {{kImpedanceParams, kImpedanceParams, kImpedanceParams62}}, {{kImpedanceKinds}},
                                  {{kLoadAll}}, ModeLists<PageImpedanceAnalyzer>, nullptr, LayoutImpedanceAnalyzerPage,
                                  false, false};
@@ -656,7 +657,7 @@ void IntegratorLoads(instrument_config& config)
     std::snprintf(text, sizeof text, "%02d:%02d", hours, minutes);
     SendMessageA(PageControl(PagePowerIntegrator, 3), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
-const PageSpec kIntegratorSpec = {PagePowerIntegrator, "Power Integrator", "Advanced Options >", false, 13021, 5,
+const PageSpec kIntegratorSpec = {PagePowerIntegrator, "Power Integrator", "Advanced Options >", false, kModeButton, 5,
                                   {{kIntegratorParams, kIntegratorParams, kIntegratorParams62, kIntegratorParams62, kIntegratorParams62}},
                                   {{kIntegratorKinds}}, {{kIntegratorLoads}}, ModeLists<PagePowerIntegrator>,
                                   IntegratorLoads,
@@ -723,7 +724,7 @@ void PowerOptionLists(instrument_config& config)
     SetEfficiencyList(config, PagePowerAnalyzer, 7);
 }
 
-const PageSpec kPowerSpec = {PagePowerAnalyzer, "Power Analyzer", "More Options >", true, 13021, 17,
+const PageSpec kPowerSpec = {PagePowerAnalyzer, "Power Analyzer", "More Options >", true, kModeButton, 17,
                              {{kPowerParams, kPowerParams, kPowerParams62, kPowerParams61, kPowerParams64}},
                              {{kPowerKinds, kPowerKinds, kPowerKinds, kPowerKinds, kPowerKinds64}},
                              {{kPowerLoads, kPowerLoads, kPowerLoads62, kLoadAll, kPowerLoads64}}, PowerOptionLists,
@@ -824,7 +825,7 @@ void MoreSpecialLoads(instrument_config& config)
     LoadSlotValue(config, PagePowerAnalyzerMore, 6, ScaleFactorParam(CurrentPanelContext()), KindEdit);
 }
 
-const PageSpec kMoreSpec = {PagePowerAnalyzerMore, "Power Analyzer", "< Return", true, 13021, 7, {{kMoreParams}},
+const PageSpec kMoreSpec = {PagePowerAnalyzerMore, "Power Analyzer", "< Return", true, kModeButton, 7, {{kMoreParams}},
                             {{kMoreKinds}}, {{kMoreLoads}}, nullptr, MoreSpecialLoads, LayoutPowerAnalyzerMorePage,
                             false, false};
 }  // namespace
@@ -854,7 +855,7 @@ constexpr int kHarmonicParams62[14] = {1, 99, -1, -1, -1, 103, 102, -1, -1, 100,
 constexpr int kHarmonicParams61[14] = {1, 99, -1, -1, -1, 103, 102, 104, -1, 100, 101, -1, -1, -1};
 constexpr int kHarmonicParams64[14] = {1, 99, -1, -1, 145, 103, 102, 104, -1, 100, 101, -1, -1, -1};
 constexpr int kHarmonicKinds[14] = {0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 2, 0, 2};
-const PageSpec kHarmonicSpec = {PageHarmonicAnalyzer, "Harmonic Analyzer", "Advanced Options >", false, 13021, 14,
+const PageSpec kHarmonicSpec = {PageHarmonicAnalyzer, "Harmonic Analyzer", "Advanced Options >", false, kModeButton, 14,
                                 {{kHarmonicParams, kHarmonicParams65, kHarmonicParams62, kHarmonicParams61, kHarmonicParams64}},
                                 {{kHarmonicKinds}}, {{kLoadAll}}, ModeLists<PageHarmonicAnalyzer>, nullptr,
                                 LayoutHarmonicAnalyzerPage, false, false};
@@ -908,7 +909,7 @@ namespace {
 constexpr int kFluctuatingParams[4] = {1, 98, 100, 104};
 constexpr int kFluctuatingKinds[4] = {0, 0, 3, 2};
 const PageSpec kFluctuatingSpec = {PageFluctuatingHarmonics, "Fluctuating Harmonics", "Advanced Options >", false,
-                                   13021, 4, {{kFluctuatingParams}}, {{kFluctuatingKinds}}, {{kLoadAll}}, nullptr,
+                                   kModeButton, 4, {{kFluctuatingParams}}, {{kFluctuatingKinds}}, {{kLoadAll}}, nullptr,
                                    nullptr, LayoutFluctuatingHarmonicsPage, false, false};
 }  // namespace
 
@@ -924,7 +925,7 @@ void BuildFluctuatingHarmonicsPage(HWND panel) { BuildConfigPage(panel, kFluctua
 namespace {
 constexpr int kFlickerParams[6] = {1, 125, 126, 127, 141, 124};
 constexpr int kFlickerKinds[6] = {0, 0, 3, 3, 2, 0};
-const PageSpec kFlickerSpec = {PageFlickermeter, "Flickermeter", "Advanced Options >", false, 13021, 6,
+const PageSpec kFlickerSpec = {PageFlickermeter, "Flickermeter", "Advanced Options >", false, kModeButton, 6,
                                {{kFlickerParams}}, {{kFlickerKinds}}, {{kLoadAll}}, nullptr, nullptr,
                                LayoutFlickermeterPage, false, false};
 }  // namespace
@@ -950,7 +951,7 @@ constexpr int kScopeParams[11] = {1, 106, 111, 112, 107, 110, 109, 114, 108, 113
 constexpr int kScopeParams62[11] = {1, 106, 111, 112, 107, 110, 109, 114, 108, 113, 113};
 constexpr int kScopeKinds[11] = {0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0};
 constexpr int kScopeLoads62[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1};
-const PageSpec kScopeSpec = {PageOscilloscope, "Oscilloscope", "Advanced Options >", false, 13021, 11,
+const PageSpec kScopeSpec = {PageOscilloscope, "Oscilloscope", "Advanced Options >", false, kModeButton, 11,
                              {{kScopeParams, kScopeParams, kScopeParams62}}, {{kScopeKinds}},
                              {{kLoadAll, kLoadAll, kScopeLoads62}}, ModeLists<PageOscilloscope>, nullptr, LayoutOscilloscopePage,
                              false, false};
@@ -977,7 +978,7 @@ constexpr int kAuxParams64[8] = {-1, 122, 128, 129, 81, 123, 219, 0};
 constexpr int kAuxLoads64[] = {1, 2, 3, 4, 5, 6, -1};
 constexpr int kAuxLoads[] = {0, 1, 2, 3, 4, 5, 6, -1};
 constexpr int kAuxLoads62[] = {0, 1, 2, 3, 4, 7, -1};
-const PageSpec kAuxSpec = {PageAux, "Auxiliary Control", "Advanced Options >", false, 13019, 8,
+const PageSpec kAuxSpec = {PageAux, "Auxiliary Control", "Advanced Options >", false, kAuxButton, 8,
                            {{kAuxParams, kAuxParams, kAuxParams62, kAuxParams61, kAuxParams64}}, {{kCombos}},
                            {{kAuxLoads, kAuxLoads, kAuxLoads62, kAuxLoads61, kAuxLoads64}}, nullptr, nullptr, LayoutAuxPage, false, false};
 }  // namespace
@@ -1017,7 +1018,7 @@ constexpr int kSystemParams62[9] = {6, 5, 9, 4, 50, 119, 22, 22, 0};
 constexpr int kSystemParams64[9] = {6, 5, 9, 4, 50, 119, -1, 117, 0};
 constexpr int kSystemLoads[] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
 constexpr int kSystemLoads62[] = {0, 1, 2, 3, 4, 5, 6, -1};
-const PageSpec kSystemSpec = {PageSystem, "System Options", "Advanced Options >", false, 13020, 9,
+const PageSpec kSystemSpec = {PageSystem, "System Options", "Advanced Options >", false, kSysButton, 9,
                               {{kSystemParams, kSystemParams, kSystemParams62, kSystemParams, kSystemParams64}}, {{kCombos}},
                               {{kSystemLoads, kSystemLoads, kSystemLoads62}}, nullptr, nullptr, LayoutSystemPage,
                               false, false};
@@ -1077,7 +1078,7 @@ void AppSpecialLoads(instrument_config& config)
 
 
 namespace {
-const PageSpec kAppSpec = {PageAppOptions, "Application Options", "Advanced Options >", false, 13015, 40,
+const PageSpec kAppSpec = {PageAppOptions, "Application Options", "Advanced Options >", false, kAppButton, 40,
                            {{kAppParams, kAppParams65, kAppParams62, kAppParams61, kAppParams64}}, {{kAppKinds}}, {{kAppLoads}}, AppOptionLists,
                            AppSpecialLoads, LayoutAppOptionsPage, false, false};
 

@@ -4,14 +4,8 @@
 // it, and passes its export buttons on to the main window.
 #include <windows.h>
 
+#include "base/control_ids.h"
 #include "views/screen_capture.h"
-
-constexpr int kCaptureTitle = 14600;
-constexpr int kCaptureMono = 14601;
-constexpr int kCaptureColour = 14602;
-constexpr int kCaptureSaveBitmap = 14603;
-constexpr int kCaptureClipboard = 14604;
-constexpr int kCaptureWord = 14605;
 
 LRESULT CALLBACK CaptureViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 // The view's WM_COMMAND; false for a command it does not handle.

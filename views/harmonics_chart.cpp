@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/control_ids.h"
 #include "base/numbers.h"
 #include "base/strings.h"
 #include "base/winutil.h"
@@ -19,15 +20,6 @@
 
 namespace {
 
-constexpr int kPhaseCombo = 14803;  // 14803 to 14806
-constexpr int kTipCheck = 14807;    // 14807 to 14810
-constexpr int kTitle = 14800;
-constexpr int kBoldLabel = 14801;
-constexpr int kQuantityCombo = 14816;
-constexpr int kVoltageZoomCombo = 14817;
-constexpr int kCurrentZoomCombo = 14818;
-constexpr int kScrollBar = 14819;
-constexpr int kKFactorCheck = 14820;
 constexpr int kRedrawCommand = 112;
 
 constexpr const char* kPhaseChoices[] = {"None", "Phase 1", "Phase 2", "Phase 3", "Neutral"};
@@ -126,7 +118,7 @@ void BuildHarmonicTooltip(HWND chart)
 {
     const HarmonicsRecord& record = HarmonicsData[CurrentSlotIndex & (kSlotCount - 1)];
     bool ticks[4];
-    for (int i = 0; i < 4; ++i) ticks[i] = Checked(chart, kTipCheck + i);
+    for (int i = 0; i < 4; ++i) ticks[i] = Checked(chart, kChartFirstTipCheck + i);
     const bool angles = CurrentHarmonicsComputation() == HarmonicsComputation::PhaseAngle;
     for (int i = 0; i < 2; ++i) {
         TipRecord& tip = g_tips[i];
@@ -188,7 +180,7 @@ void CreateTooltips(HWND chart)
 int ScrollPosition(HWND chart)
 {
     SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
-    GetScrollInfo(Control(chart, kScrollBar), SB_CTL, &info);
+    GetScrollInfo(Control(chart, kChartScrollBar), SB_CTL, &info);
     return info.nPos;
 }
 
@@ -211,7 +203,7 @@ void DrawKFactors(HDC dc, HWND chart, const HarmonicsRecord& record, const RECT&
     SetTextColor(dc, RGB(255, 255, 0));
     const int band = std::min<int>((plot.bottom - plot.top) / 3, 100);
     for (int phase = 0; phase < 3; ++phase) {
-        if (!Checked(chart, kTipCheck + phase)) continue;
+        if (!Checked(chart, kChartFirstTipCheck + phase)) continue;
         char value[64];
         FormatEngineeringDigits(ComputeKFactor(record, phase), value, sizeof value, 5);
         const std::string line = StringPrintf("K Factor PH%d = %s", phase + 1, value);
@@ -405,15 +397,15 @@ void GetHarmonicTooltipWindows(HWND, HWND tips[2])
 void InitHarmonicsControls(HWND chart)
 {
     for (int i = 0; i < 4; ++i) {
-        HWND combo = Control(chart, kPhaseCombo + i);
+        HWND combo = Control(chart, kChartFirstPhaseCombo + i);
         if (!combo) continue;
         SetWindowLongPtrA(combo, GWLP_USERDATA, static_cast<LONG_PTR>(TraceColours[i]));
         SendMessageA(combo, CB_RESETCONTENT, 0, 0);
         for (const char* choice : kPhaseChoices) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
         SendMessageA(combo, CB_SETCURSEL, i + 1, 0);
-        CheckDlgButton(chart, kTipCheck + i, BST_CHECKED);
+        CheckDlgButton(chart, kChartFirstTipCheck + i, BST_CHECKED);
     }
-    if (HWND quantity = Control(chart, kQuantityCombo)) {
+    if (HWND quantity = Control(chart, kChartQuantityCombo)) {
         SendMessageA(quantity, CB_RESETCONTENT, 0, 0);
         for (const char* choice : {"Both", "Voltage", "Current"})
             SendMessageA(quantity, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
@@ -421,7 +413,7 @@ void InitHarmonicsControls(HWND chart)
     }
     const char* formats[2] = {"Volt: %s", "Cur : %s"};
     for (int i = 0; i < 2; ++i) {
-        HWND zoom = Control(chart, kVoltageZoomCombo + i);
+        HWND zoom = Control(chart, kChartVoltageZoomCombo + i);
         if (!zoom) continue;
         SendMessageA(zoom, CB_RESETCONTENT, 0, 0);
         for (const char* choice : kZoomChoices) {
@@ -434,7 +426,7 @@ void InitHarmonicsControls(HWND chart)
 
 void SetHarmonicsTitle(HWND chart, int slot)
 {
-    HWND title = Control(chart, kTitle);
+    HWND title = Control(chart, kChartTitle);
     if (!title) return;
     const std::string text = StringPrintf("KZB%d Harmonics", slot + 1);
     SetWindowTextA(title, text.c_str());
@@ -459,17 +451,17 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
 {
     HarmonicsRecord& record = HarmonicsData[slot & (kSlotCount - 1)];
     const InstrumentSlot& instrument = InstrumentSlots[slot & (kSlotCount - 1)];
-    int quantity = ComboSelection(chart, kQuantityCombo);
+    int quantity = ComboSelection(chart, kChartQuantityCombo);
     if (quantity != 1 && quantity != 2) quantity = 0;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
-    HFONT bold = reinterpret_cast<HFONT>(SendMessageA(Control(chart, kBoldLabel), WM_GETFONT, 0, 0));
+    HFONT bold = reinterpret_cast<HFONT>(SendMessageA(Control(chart, kChartPhasesLabel), WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = bold ? SelectObject(dc, bold) : nullptr;
 
     int selections[4];
     COLORREF colours[4];
     for (int i = 0; i < 4; ++i) {
-        selections[i] = ComboSelection(chart, kPhaseCombo + i);
+        selections[i] = ComboSelection(chart, kChartFirstPhaseCombo + i);
         colours[i] = TraceColours[i];
     }
     const ChartChannels channels = SelectChartChannels(selections, colours, quantity);
@@ -490,7 +482,7 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
     // Phase names in their colours over the combos.
     for (int i = 0; i < 4; ++i) {
         if (selections[i] < 1 || selections[i] >= static_cast<int>(std::size(kPhaseChoices))) continue;
-        HWND combo = Control(chart, kPhaseCombo + i);
+        HWND combo = Control(chart, kChartFirstPhaseCombo + i);
         RECT rect;
         GetWindowRect(combo, &rect);
         MapWindowPoints(nullptr, chart, reinterpret_cast<POINT*>(&rect), 2);
@@ -500,7 +492,7 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
     }
     SetTextColor(dc, RGB(0, 0, 0));
 
-    const int zooms[2] = {ZoomOf(chart, kVoltageZoomCombo), ZoomOf(chart, kCurrentZoomCombo)};
+    const int zooms[2] = {ZoomOf(chart, kChartVoltageZoomCombo), ZoomOf(chart, kChartCurrentZoomCombo)};
     const char* names[2] = {"Voltage", "Current"};
     for (int i = 0; i < 2; ++i) {
         if (!(i == 0 ? g.voltageShown : g.currentShown)) continue;
@@ -515,7 +507,7 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
     }
 
     // The scroll bar follows what fits.
-    if (HWND scroll = Control(chart, kScrollBar)) {
+    if (HWND scroll = Control(chart, kChartScrollBar)) {
         if (g.scrollEnabled) {
             SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, g.scrollMax, 1, 0, 0};
             SetScrollInfo(scroll, SB_CTL, &info, TRUE);
@@ -554,7 +546,7 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
     if (g_tracking || g_lastMouse.x >= 0) BuildHarmonicTooltip(chart);
 
     // Bars.
-    const bool kFactor = Checked(chart, kKFactorCheck);
+    const bool kFactor = Checked(chart, kChartKFactorCheck);
     const bool angles = CurrentHarmonicsComputation() == HarmonicsComputation::PhaseAngle;
     if (g.visible > 0) {
         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
@@ -603,8 +595,8 @@ LRESULT HandleHarmonicsChartCommand(int id, UINT message, WPARAM wParam, LPARAM 
         InvalidateRect(chart, &area, TRUE);
         return 0;
     }
-    const bool combo = (id >= kPhaseCombo && id <= kPhaseCombo + 3) || id == kQuantityCombo ||
-                       id == kVoltageZoomCombo || id == kCurrentZoomCombo;
+    const bool combo = (id >= kChartFirstPhaseCombo && id <= kChartFirstPhaseCombo + 3) || id == kChartQuantityCombo ||
+                       id == kChartVoltageZoomCombo || id == kChartCurrentZoomCombo;
     if (combo && HIWORD(wParam) == CBN_SELCHANGE) {
         StaleTooltips();
         PostMessageA(chart, WM_COMMAND, kRedrawCommand, 0);
@@ -638,7 +630,7 @@ LRESULT CALLBACK HarmonicsChartWndProc(HWND chart, UINT message, WPARAM wParam, 
         return 0;
     }
     case WM_HSCROLL: {
-        HWND scroll = Control(chart, kScrollBar);
+        HWND scroll = Control(chart, kChartScrollBar);
         SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
         GetScrollInfo(scroll, SB_CTL, &info);
         int position = info.nPos;
@@ -666,7 +658,7 @@ LRESULT CALLBACK HarmonicsChartWndProc(HWND chart, UINT message, WPARAM wParam, 
         HWND combo = reinterpret_cast<HWND>(lParam);
         if (GetParent(combo) != chart) combo = GetParent(combo);
         const int id = GetDlgCtrlID(combo);
-        if (id >= kPhaseCombo && id <= kPhaseCombo + 3) {
+        if (id >= kChartFirstPhaseCombo && id <= kChartFirstPhaseCombo + 3) {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, static_cast<COLORREF>(GetWindowLongPtrA(combo, GWLP_USERDATA)));
             SetBkColor(dc, GetSysColor(COLOR_WINDOW));

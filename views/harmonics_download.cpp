@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/seams.h"
 #include "base/settings.h"
 #include "base/winutil.h"
@@ -56,14 +57,12 @@ constexpr DWORD kSweepPollMs = 98;
 // has no oscilloscope: its "Scope" stays grey.
 constexpr UINT kBusyMenuItems[] = {32791, 32775, 32785, 32787, 32784, 32793};
 constexpr UINT kScopeMenuItem = 32785;
-constexpr int kStartStopButton = 14706;
-constexpr int kLogCsvCheck = 14710;
 constexpr int kRefreshCommand = 110;
 
 ProgressJob HarmonicsThreadJob{};
 ProgressJob InterHarmonicsProgressJob{};
 
-bool Running() { return RunState.load() != 0; }
+bool Running() { return RunState.load() != RunIdle; }
 
 // Reads one value reply as fields, so that a binary number holding a line-end
 // byte neither cuts the reply nor shifts its values.
@@ -191,7 +190,7 @@ Turn PollSweep(HarmonicsJob& job, ProgressJob* progress, InstrumentSlot& slot)
     job.sweepRead = whole;
     job.passTaken = 0;
     if (!whole) return Turn::Short;
-    RunState = 0;
+    RunState = RunIdle;
     return Turn::Done;
 }
 
@@ -315,7 +314,7 @@ DWORD WINAPI StartPasses(LPVOID parameter)
 
 unsigned __stdcall CancelSweep(void*)
 {
-    RunState = 0;
+    RunState = RunIdle;
     return 0;
 }
 
@@ -328,7 +327,7 @@ void SetBusyMenus(HWND owner, bool busy)
 
 void ShowThreadFailed(HWND view)
 {
-    RunState = 0;
+    RunState = RunIdle;
     ShowMessageBox(view, "The measurement thread failed!!", kProductCaption, MB_ICONINFORMATION);
 }
 
@@ -365,7 +364,7 @@ StartRead ReadBeforeStart(InstrumentSlot& slot, instrument_config& config, bool 
 void ShowStopped(HWND view)
 {
     HWND owner = GetParent(view);
-    SetDlgItemTextA(view, kStartStopButton, "START");
+    SetDlgItemTextA(view, kHarmonicsRunButton, "START");
     SetBusyMenus(owner, false);
     PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
 }
@@ -377,7 +376,7 @@ bool EndHarmonicsDownload(HWND window, DWORD timeoutMs)
     // As STOP, and as Esc in a sweep's progress: the worker ends at its next
     // check, a sweep still coming in with the control byte and its rest
     // drained, and it says "hold,off" before it closes its link.
-    if (RunState.load() == kHarmonicsRunState) RunState = 0;
+    if (RunState.load() == RunHarmonicsDownload) RunState = RunIdle;
     // A worker that outlasted an earlier wait still holds its link.
     if (!StopWorker(CurrentHarmonicsJob.thread, timeoutMs, window)) return false;
     // A sweep's worker belongs to its progress dialog, which keeps its
@@ -387,7 +386,7 @@ bool EndHarmonicsDownload(HWND window, DWORD timeoutMs)
 
 void StopHarmonicsDownload(HWND view)
 {
-    RunState = 0;
+    RunState = RunIdle;
     // A worker still in a read after the wait keeps its handle and its
     // slot's mark until it ends: START says so, and nothing else takes the
     // instrument meanwhile.
@@ -399,7 +398,7 @@ void StopHarmonicsDownload(HWND view)
 void ToggleHarmonicsDownload(HWND view)
 {
     HWND owner = GetParent(view);
-    if (RunState.load() != 0) {
+    if (RunState.load() != RunIdle) {
         StopHarmonicsDownload(view);
         return;
     }
@@ -417,7 +416,7 @@ void ToggleHarmonicsDownload(HWND view)
     }
     InstrumentSlot& slot = InstrumentSlots[slotIndex];
     instrument_config& config = *SlotConfigs[slotIndex];
-    const bool logCsv = IsDlgButtonChecked(view, kLogCsvCheck) == BST_CHECKED;
+    const bool logCsv = IsDlgButtonChecked(view, kHarmonicsLogCsvCheck) == BST_CHECKED;
     StartRead read = StartRead::Answered;
     RunWhileAnswering(view, [&] { read = ReadBeforeStart(slot, config, logCsv && TimeBasedHarmonicsCsv); });
     if (read != StartRead::Answered) {
@@ -447,7 +446,7 @@ void ToggleHarmonicsDownload(HWND view)
         if (HarmonicsCsvPath[0] == '\0') return;
     }
 
-    RunState = kHarmonicsRunState;
+    RunState = RunHarmonicsDownload;
     InterHarmonicsMode = IsInterHarmonicsDownload(config);
     ResetHarmonicsJob(job, owner, view, slotIndex, InterHarmonicsMode);
     job.slotMark = std::move(mark);
@@ -464,7 +463,7 @@ void ToggleHarmonicsDownload(HWND view)
             return;
         }
         SetBusyMenus(owner, true);
-        SetDlgItemTextA(view, kStartStopButton, "STOP");
+        SetDlgItemTextA(view, kHarmonicsRunButton, "STOP");
         PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
         HarmonicsListStale = true;
         return;
@@ -482,7 +481,7 @@ void ToggleHarmonicsDownload(HWND view)
     // Windows session): then nobody is told.
     if (job.sweepRead && IsWindow(view))
         ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
-    RunState = 0;
+    RunState = RunIdle;
 }
 
 void SetHarmonicsReplyTimeout(uint32_t milliseconds) { WorkerTimeoutMs = milliseconds ? milliseconds : kWorkerTimeoutMs; }

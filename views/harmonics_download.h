@@ -7,8 +7,8 @@
 // kHarmonicsPassCommand after each complete pass, kInterHarmonicsEndCommand
 // when a sweep run ends, and kHarmonicsFailedCommand with a HarmonicsFailure
 // when it could not download; the view shows what needs showing, and ends a
-// passes download whose worker has given up. RunState 4 is the download's
-// stop flag; PassTaken hands each pass to the view.
+// passes download whose worker has given up. RunState at RunHarmonicsDownload
+// is the download's stop flag; PassTaken hands each pass to the view.
 #include <windows.h>
 
 #include <atomic>
@@ -18,8 +18,6 @@
 #include "base/progress_dialog.h"
 #include "link/slots.h"
 #include "views/harmonics_data.h"
-
-constexpr int kHarmonicsRunState = 4;
 
 // WM_COMMAND ids posted to the view.
 constexpr int kHarmonicsPassCommand = 111;      // lParam 0: a pass is in the job's record

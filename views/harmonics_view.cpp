@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/control_ids.h"
 #include "base/disk_file.h"
 #include "base/numbers.h"
 #include "base/seams.h"
@@ -31,12 +32,7 @@ namespace {
 
 constexpr const char* kProductCaption = "Pellucor";
 constexpr unsigned char kDegreeSign = 0xB0;
-constexpr int kFirstModeButton = 14702;
-constexpr int kLastModeButton = 14704;
 constexpr int kGraphMode = 2;
-constexpr int kStartStopButton = 14706;
-constexpr int kExportButton = 14708;
-constexpr int kSelectFileButton = 14711;
 constexpr int kRefreshCommand = 110;
 constexpr int kChartRedrawCommand = 112;
 constexpr int kFirstColumnWidth = 70;
@@ -182,7 +178,7 @@ void OnSweepEnded(HWND view, bool read)
 // button reads START again before the operator is told why.
 void OnFailure(HWND view, LPARAM failure)
 {
-    if (RunState.load() == kHarmonicsRunState && !InterHarmonicsMode) StopHarmonicsDownload(view);
+    if (RunState.load() == RunHarmonicsDownload && !InterHarmonicsMode) StopHarmonicsDownload(view);
     switch (failure) {
     case HarmonicsOver417:
         ShowMessageBox(view, "Harmonics measurements can only go up to 417 harmonics", "Error",
@@ -453,16 +449,16 @@ HarmonicsControlDecision DecideHarmonicsControls(bool enable, int32_t runState, 
     d.enabled = enable;
     if (!enable) return d;
     d.startAndModes = anyConnected;
-    d.fileControls = anyConnected && runState == 0;
+    d.fileControls = anyConnected && runState == RunIdle;
     d.chartControls = anyConnected;
-    d.boldButton = kFirstModeButton + (viewMode >= 0 && viewMode <= kGraphMode ? viewMode : kGraphMode);
+    d.boldButton = kHarmonicsTableButton + (viewMode >= 0 && viewMode <= kGraphMode ? viewMode : kGraphMode);
     return d;
 }
 
 LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (id >= kFirstModeButton && id <= kLastModeButton) {
-        const int mode = id - kFirstModeButton;
+    if (id >= kHarmonicsTableButton && id <= kHarmonicsGraphButton) {
+        const int mode = id - kHarmonicsTableButton;
         if (mode != HarmonicsViewMode) {
             HarmonicsViewMode = mode;
             PostMessageA(GetParent(view), WM_COMMAND, kRefreshCommand, 0);
@@ -472,9 +468,9 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
         return 0;
     }
     switch (id) {
-    case kStartStopButton: ToggleHarmonicsDownload(view); return 0;
-    case kSelectFileButton: SelectCsvFile(view); return 0;
-    case kExportButton:
+    case kHarmonicsRunButton: ToggleHarmonicsDownload(view); return 0;
+    case kHarmonicsSelectFileButton: SelectCsvFile(view); return 0;
+    case kHarmonicsExportButton:
         if (InterHarmonicsMode)
             ExportInterHarmonicsToExcel(view, InterHarmonicsTempPath, InterHarmonicsFileLines);
         else

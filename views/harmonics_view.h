@@ -1,7 +1,7 @@
 #pragma once
 // The harmonics view: the main-window view that starts and stops the
 // harmonics download, shows the current instrument's last pass as a table
-// (list 14700) or as the harmonics chart, logs each changed pass to the
+// (list kHarmonicsList) or as the harmonics chart, logs each changed pass to the
 // harmonics CSV file and writes an inter-harmonics sweep out.
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "views/harmonics_data.h"
 
 // 0 "TABLE" (latest values), 1 "TABLE pk" (held peaks), 2 "GRAPH".
@@ -28,14 +29,14 @@ extern int32_t InterHarmonicsFileLines;
 LRESULT CALLBACK HarmonicsViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Columns of list 14700 for the present computation; the frame calls it once
+// Columns of list kHarmonicsList for the present computation; the frame calls it once
 // when it has created the list (InitHarmonicsList).
 void InsertHarmonicColumns(HWND list);
 // Rebuilds the list's columns and rows when a download has made them stale
 // and rebuild is set; otherwise has every cell's text asked for again.
 void RefreshHarmonicsList(bool rebuild);
 void AppendHarmonicsCsvRow();
-// Writes the CSV heading to the file named in edit 14712 and copies the name
+// Writes the CSV heading to the file named in edit kHarmonicsCsvEdit and copies the name
 // into path (size bytes); count >= 1 gives the time-based layout. Shows a
 // message and leaves path empty when no file can be written.
 void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count);
@@ -76,17 +77,13 @@ struct InterHarmonicsFilesWritten {
 };
 InterHarmonicsFilesWritten WriteInterHarmonicsFiles(const char* tempPath, const char* csvPath, double frequencyStep);
 
-// WM_COMMAND ids of the view's controls.
-constexpr int kHarmonicsList = 14700;
-constexpr int kHarmonicsCsvEdit = 14712;
-
 // What UpdateHarmonicsControls does with the view's and the chart's controls
 // (the frame applies it to the windows).
 struct HarmonicsControlDecision {
     bool chartShown;     // the chart shown and the list hidden, or the other way round
     bool enabled;        // false: every control of both tables disabled, nothing else applies
-    bool startAndModes;  // 14706 START/STOP and the mode buttons 14702 to 14704
-    bool fileControls;   // 14708 EXPORT, 14710 to 14712
+    bool startAndModes;  // kHarmonicsRunButton START/STOP and the mode buttons kHarmonicsTableButton to kHarmonicsGraphButton
+    bool fileControls;   // kHarmonicsExportButton EXPORT, kHarmonicsLogCsvCheck to kHarmonicsCsvEdit
     bool chartControls;  // every control of the chart
     int boldButton;      // the mode button shown bold
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "base/control_ids.h"
 #include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "base/strings.h"
@@ -66,21 +67,12 @@ constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
 
 // Commands of the main window that the view posts or sends.
 constexpr int kRefreshMainCommand = 110;
-constexpr int kSettingsButton = 12005;
 constexpr UINT kScopeMenuCommand = 32785;
 constexpr UINT kMenusGreyedWhileLogging[] = {32791, 32793, 32775, 32792, kScopeMenuCommand, 32787, 32786, 32798};
 
-// Controls of the view.
-constexpr int kMultilogButton = 14025;
-// 14026 to 14028 are handled as the MULTILOG button, though no control bears them.
-constexpr int kLastMultilogCommand = 14028;
-constexpr int kFirstViewButton = 14030, kLastViewButton = 14032;
-constexpr int kClearButton = 14035, kZeroButton = 14036, kInstrumentRadio = 14038, kSoftwareRadio = 14039;
-constexpr int kIntervalLabel = 14037, kIntervalField = 14040, kIntervalUnit = 14041, kFreezeCheck = 14042;
-constexpr int kAppendButton = 14045, kAutoAppendCheck = 14046, kAutoAppendField = 14047, kCountdownField = 14049;
-constexpr int kDirectCsvCheck = 14051, kDirectCsvField = 14052;
-constexpr int kFirstDataModeRadio = 14054, kLastDataModeRadio = 14058, kNotesField = 14060;
-constexpr int kCsvLabel = 14061, kCsvField = 14062, kExportButton = 14064, kHighSpeedButton = 14066;
+// The three ids after the MULTILOG button's are handled as the button, though
+// no control bears them.
+constexpr int kLastMultilogCommand = kMultilogButton + 3;
 constexpr int kCountdownCommand = 185;
 
 constexpr int kPathSize = 260;
@@ -231,9 +223,9 @@ void OnIntervalChanged(HWND view)
 
 void OnDataMode(HWND view)
 {
-    for (int id = kFirstDataModeRadio; id <= kLastDataModeRadio; ++id) {
+    for (int id = kManualLogRadio; id <= kOverwriteCsvRadio; ++id) {
         if (!Checked(view, id)) continue;
-        const int mode = id - kFirstDataModeRadio;
+        const int mode = id - kManualLogRadio;
         if (DataMode.load() == mode) return;
         DataMode = mode;
         SYSTEMTIME now;
@@ -249,7 +241,7 @@ void OnDataMode(HWND view)
 
 void OnViewButton(HWND view, int id)
 {
-    const int mode = id - kFirstViewButton;
+    const int mode = id - kRealTimeButton;
     if (MeasureViewMode == mode) return;
     MeasureViewMode = mode;
     RefreshResultViews(false, false);
@@ -258,7 +250,7 @@ void OnViewButton(HWND view, int id)
 void ClearLog(HWND view)
 {
     const int32_t state = RunState.load();
-    if (state != 0 && state != 3) return;
+    if (state != RunIdle && state != RunPaused) return;
     ClearResults(view);
 }
 
@@ -269,10 +261,10 @@ void StopRun(HWND view);
 void ReportRowNotWritten(HWND view, const RowWriteFailure& failure)
 {
     switch (RunState.load()) {
-    case 1:
+    case RunScheduledTest:
         StopScheduledTest();
         break;
-    case 2:
+    case RunLogging:
         StopRun(view);
         break;
     default:
@@ -301,7 +293,7 @@ void AppendRow(HWND view)
 // salvage with the rows still on their way.
 void OutOfMemory(HWND view, ResultRow* unkept = nullptr)
 {
-    RunState = 0;
+    RunState = RunIdle;
     // Once only: a second request (the thread's own report after the view's)
     // comes when the rows are already in the file, which it must not touch.
     if (SalvageDone()) {
@@ -337,7 +329,7 @@ LRESULT OnHighSpeedRow(HWND view, LPARAM lParam)
         KeepLateRow(row);
         return -1;
     }
-    if (RunState.load() == 0) {
+    if (RunState.load() == RunIdle) {
         delete row;
         return -1;
     }
@@ -392,7 +384,7 @@ void StopRun(HWND view)
     StopAutoAppend();
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, true);
-        EnableWindow(GetDlgItem(main, kSettingsButton), TRUE);
+        EnableWindow(GetDlgItem(main, kHideSettingsButton), TRUE);
     }
     SetWindowTextA(Item(view, kRunButton), "START");
     SetGraphFollowLatest(false);
@@ -478,7 +470,7 @@ bool ResultsMakeWayForSchedule(HWND view)
 void WaitForSetUp()
 {
     WaitCursor cursor;
-    WaitHandlingMessages([] { return RunState.load() != 2 || SetupDone.load() != 0; }, UINT32_MAX);
+    WaitHandlingMessages([] { return RunState.load() != RunLogging || SetupDone.load() != 0; }, UINT32_MAX);
 }
 
 void StartRun(HWND view)
@@ -487,7 +479,7 @@ void StartRun(HWND view)
     // The rows of any run go to the results file: nothing else found there
     // is written over, and no rows that were let go are added to.
     if (!MoveForeignResultsFileAside(main) || !MoveLeftOverRowsAside(main)) return;
-    if (DataMode.load() == 2) {
+    if (DataMode.load() == ModeScheduledTesting) {
         // Rows read in from a CSV file take no scheduled tests on top either.
         if (CsvResultsLoaded)
             ShowMessageBox(main, kCsvResultsText, kCaption, MB_OK | MB_ICONINFORMATION);
@@ -521,7 +513,7 @@ void StartRun(HWND view)
         ShowMessageBox(main, tooMany.c_str(), kCaption, MB_OK | MB_ICONWARNING);
         return;
     }
-    if (mode == 3 || mode == 4) {
+    if (mode == ModeDirectCsv || mode == ModeOverwriteCsv) {
         OpenCsvLogFile(main, ControlText(view, kCsvField, kCsvPathSize).c_str(), CsvLogPath, kCsvPathSize, true);
         if (!CsvLogPath[0]) return;
     }
@@ -542,11 +534,11 @@ void StartRun(HWND view)
         return;
     }
     DrawMenuBar(main);
-    SetWindowTextA(Item(view, kRunButton), DataMode.load() == 0 ? "PAUSE" : "STOP");
+    SetWindowTextA(Item(view, kRunButton), DataMode.load() == ModeManualLog ? "PAUSE" : "STOP");
     SetGraphFollowLatest(true);
     if (HighSpeedMode.load()) {
         SetMaximizeBox(main, false);
-        EnableWindow(GetDlgItem(main, kSettingsButton), FALSE);
+        EnableWindow(GetDlgItem(main, kHideSettingsButton), FALSE);
     }
     RefreshMainWindow(view);
     SetMainMenuGreyed(main, true);
@@ -735,7 +727,7 @@ bool ClearResults(HWND view, bool offerSave, ResultsFileNote* notDeleted)
     for (const MultilogRecord& record : MultilogRecords) thd = thd || record.thdCount > 0;
     if (AnySelectionIntegrates() && !thd) ZeroIntegrators(false);
     EmptyResults(view, notDeleted);
-    RunState = 0;
+    RunState = RunIdle;
     RefreshResultViews(true, false);
     return true;
 }
@@ -763,17 +755,17 @@ bool ToggleHighSpeedMode(HWND view)
         ForEachConnectedSpeed([view](const InstrumentSpeed& instrument) {
             if (HintForInstrumentSpeed(instrument, true).freeze) Check(view, kFreezeCheck, true);
         });
-        if (DataMode.load() != 1) {
-            for (int id = kFirstDataModeRadio; id <= kLastDataModeRadio; ++id) Check(view, id, id == kFirstDataModeRadio + 1);
-            DataMode = 1;
+        if (DataMode.load() != ModeRealTimeTable) {
+            for (int id = kManualLogRadio; id <= kOverwriteCsvRadio; ++id) Check(view, id, id == kRealTimeTableRadio);
+            DataMode = ModeRealTimeTable;
         }
-        for (int id : {14057, 14058, 14054, kCsvField, kCsvLabel}) Enable(view, id, false);
+        for (int id : {kDirectCsvRadio, kOverwriteCsvRadio, kManualLogRadio, kCsvField, kCsvLabel}) Enable(view, id, false);
     } else {
         SetHighSpeedMode(false);
         if (HintForIntervalText(ControlText(view, kIntervalField, kPathSize), false).boldHighSpeed)
             SetHighSpeedHint(view, true);
         SetWindowTextA(Item(view, kHighSpeedButton), "Enter Highspeed\r\nMode");
-        for (int id : {14057, 14058, 14054, kSoftwareRadio}) Enable(view, id, true);
+        for (int id : {kDirectCsvRadio, kOverwriteCsvRadio, kManualLogRadio, kSoftwareRadio}) Enable(view, id, true);
     }
     // What the controls allow follows high-speed mode.
     RefreshMainWindow(view);
@@ -786,14 +778,14 @@ void StartStopLogging(HWND view)
     if (TakeIndependentWiringWarning())
         ShowMessageBox(MainWindowOf(view), kIndependentWiringText, kIndependentWiringCaption, MB_OK | MB_ICONINFORMATION);
     switch (RunState.load()) {
-    case 1:
+    case RunScheduledTest:
         StopScheduledTest();
         return;
-    case 2:
+    case RunLogging:
         StopRun(view);
         return;
-    case 0:
-    case 3:
+    case RunIdle:
+    case RunPaused:
         // A download or capture whose worker outlasted its STOP still talks
         // to its instrument: a run does not take it meanwhile.
         if (IsAnySlotBusy()) {
@@ -823,7 +815,7 @@ bool EndRunsBeforeClosing(HWND view, uint32_t boundMs)
     if (!LoggingRun.thread) return true;
     // As STOP: the thread ends its run on the instruments while the rows it
     // sent are still taken in (a high-speed run pauses, so they are kept).
-    if (RunState.load() == 2) RunState = DataMode.load() == 1 ? 3 : 0;
+    if (RunState.load() == RunLogging) RunState = DataMode.load() == ModeRealTimeTable ? RunPaused : RunIdle;
     if (!wait([] { return WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT; })) return false;
     StopRun(view);
     return true;
@@ -837,11 +829,11 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
         ChooseMultilogSelection(view, lParam);
         return 0;
     }
-    if (id >= kFirstViewButton && id <= kLastViewButton) {
+    if (id >= kRealTimeButton && id <= kLogButton) {
         OnViewButton(view, id);
         return 0;
     }
-    if (id >= kFirstDataModeRadio && id <= kLastDataModeRadio) {
+    if (id >= kManualLogRadio && id <= kOverwriteCsvRadio) {
         OnDataMode(view);
         return 0;
     }
@@ -890,7 +882,7 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
     case kRunButton:
         StartStopLogging(view);
         return 0;
-    case kClearButton:
+    case kClearLogButton:
         ClearLog(view);
         return 0;
     case kZeroButton:

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/control_ids.h"
+
 struct ResultsFileNote;
 
 // What the view needs of the frame, which owns the timer service, the fonts
 // and the configuration panel. Set once at start; a missing entry is skipped.
 struct MeasureViewServices {
-    // Starts the auto-append timer: 14045 every period to the view, the time
+    // Starts the auto-append timer: kAppendButton every period to the view, the time
     // left as 185 in between. Called on the measurement thread. Returns the
     // timer's id.
     uint32_t (*startAutoAppend)(HWND view, int32_t seconds) = nullptr;
@@ -118,8 +120,3 @@ extern const char* const kSaveResultsQuestion;
 // instrument 1 is gone or the data mode is not "Log real time table"); a
 // view no longer in it ignores the request.
 constexpr int kLeaveHighSpeedCommand = 174;
-
-// The ids of the view's controls that the frame refers to.
-constexpr int kRunButton = 14034;
-constexpr int kElapsedTimeField = 14044;
-constexpr int kResultsList = 14023;

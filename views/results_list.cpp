@@ -102,7 +102,7 @@ std::vector<ResultColumn> BuildResultColumns(const ResultColumnInputs& in)
             columns.push_back(std::move(column));
         }
     }
-    if (in.dataMode == 0) columns.push_back({ResultColumn::Notes, "Notes"});
+    if (in.dataMode == ModeManualLog) columns.push_back({ResultColumn::Notes, "Notes"});
     return columns;
 }
 

@@ -14,6 +14,7 @@
 
 #include "logging/multilog.h"
 #include "logging/result_row.h"
+#include "logging/run_state.h"
 
 // One column of the list and what fills it.
 struct ResultColumn {
@@ -32,7 +33,7 @@ struct ResultColumnInputs {
     // Names of the equation items, by instrument and item (empty: none known).
     std::string equationNames[kResultInstrumentCount][kMaxMultilogItems];
     bool dateColumn = false;
-    int dataMode = 1;
+    int dataMode = ModeRealTimeTable;
 };
 
 // The columns in order: row number, "Time", "Date" (when asked), then each

@@ -8,15 +8,14 @@
 
 #include <cstdint>
 
+#include "base/control_ids.h"
+
 constexpr const char* kResultsPanelClass = "QvTandrelMeasureResultsWClass";
 constexpr int kPanelCount = 4;
 
-// Ids of a panel's own controls: base + 100 x panel (panel 0 to 3).
-constexpr int kPanelTitleId = 14100;
-constexpr int kPanelViewAllId = 14101;
-constexpr int kPanelFirstComboId = 14102;  // four combos, 14102 to 14105
-constexpr int kPanelScrollBarId = 14106;
-inline int PanelControlId(int base, int panel) { return base + 100 * panel; }
+// Ids of a panel's own controls: the first panel's id (kPanelTitleId and its
+// like) + kPanelIdStep x panel (panel 0 to 3).
+inline int PanelControlId(int base, int panel) { return base + kPanelIdStep * panel; }
 
 // The refresh command of a panel: lParam 1 rebuilds the layout and repaints
 // everything, 0 repaints (in "REAL TIME" only the value cells).

@@ -17,11 +17,10 @@ constexpr int32_t kWiringSetting = 82;
 constexpr int32_t kTimebaseSetting = 106;
 constexpr int kReplySize = 2049;  // 2048 characters and the NUL
 constexpr DWORD kPollMs = 50;
-constexpr int32_t kCaptureRunState = 5;
 
 const char* const kPhaseWords[4] = {"PHASE1", "PHASE2", "PHASE3", "NEUTR"};
 
-bool Running() { return RunState.load() == kCaptureRunState; }
+bool Running() { return RunState.load() == RunScopeCapture; }
 
 // An integer setting of the trace, or what FetchScopeTrace returns when it
 // cannot be read.

@@ -28,7 +28,6 @@ constexpr int32_t kGroupingSetting = 23;
 constexpr int32_t kAttenuatorSetting = 24;
 constexpr int32_t kShuntSetting = 25;
 constexpr int32_t kWiringSetting = 82;
-constexpr int32_t kCaptureRunState = 5;
 constexpr char kScopeCaption[] = "Scope Mode";
 constexpr char kStillEndingText[] =
     "The last oscilloscope capture has not ended yet: the instrument still keeps it busy.\n\n"
@@ -107,7 +106,7 @@ void SetBusyMenus(HWND owner, bool busy) { SetMenuItemsGreyed(owner, kBusyMenuIt
 // the wait keeps its handle and its slot's mark until it ends.
 void StopContinuous(HWND view)
 {
-    RunState = 0;
+    RunState = RunIdle;
     StopWorker(CaptureJob.thread, ScopeStopWaitMs, view);
     SetWindowTextA(Control(view, kScopeContinuous), "Continuous");
     HWND owner = GetParent(view);
@@ -442,11 +441,11 @@ void ToggleScopeContinuous(HWND view)
 {
     HWND owner = GetParent(view);
     // Another run (logging, a harmonics download) is not this button's to end.
-    if (RunState.load() == kCaptureRunState) {
+    if (RunState.load() == RunScopeCapture) {
         StopContinuous(view);
         return;
     }
-    if (RunState.load() != 0) return;
+    if (RunState.load() != RunIdle) return;
     if (LastCaptureStillEnding(view)) return;
     const int index = CurrentSlotIndex;
     auto mark = std::make_unique<SlotJob>(index);
@@ -466,7 +465,7 @@ void ToggleScopeContinuous(HWND view)
         return;
     }
 
-    RunState = kCaptureRunState;
+    RunState = RunScopeCapture;
     CaptureJob.owner = owner;
     CaptureJob.view = view;
     CaptureJob.slot = static_cast<uint32_t>(index);
@@ -478,7 +477,7 @@ void ToggleScopeContinuous(HWND view)
     CaptureJob.thread = CreateThread(nullptr, 0, ScopeCaptureThread, &CaptureJob, 0, nullptr);
     if (!CaptureJob.thread) {
         CaptureJob.slotMark.reset();
-        RunState = 0;
+        RunState = RunIdle;
         ShowMessageBox(owner, "The measurement thread failed!!", "Pellucor", MB_ICONINFORMATION);
         return;
     }
@@ -489,7 +488,7 @@ void ToggleScopeContinuous(HWND view)
 
 bool EndScopeCapture(uint32_t timeoutMs, HWND window)
 {
-    if (RunState.load() == kCaptureRunState) RunState = 0;
+    if (RunState.load() == RunScopeCapture) RunState = RunIdle;
     return StopWorker(CaptureJob.thread, timeoutMs, window);
 }
 
@@ -515,7 +514,7 @@ bool HandleScopeViewCommand(HWND view, WPARAM wParam, LPARAM)
         return true;
     case kScopeCaptured:
         // The thread waits until re-armed, so its record holds still here.
-        if (RunState.load() == kCaptureRunState && !CaptureJob.armed.load()) {
+        if (RunState.load() == RunScopeCapture && !CaptureJob.armed.load()) {
             ScopeData[CaptureJob.slot] = CaptureJob.record;
             CaptureJob.presence = PresenceOfSelection(ReadScopeSelection(view));
             CaptureJob.armed = 1;
@@ -523,7 +522,7 @@ bool HandleScopeViewCommand(HWND view, WPARAM wParam, LPARAM)
         }
         return true;
     case kScopeCaptureEnded:
-        if (RunState.load() == kCaptureRunState) {
+        if (RunState.load() == RunScopeCapture) {
             StopContinuous(view);
             ShowMessageBox(view, "No response from the instrument", kScopeCaption, MB_ICONEXCLAMATION);
         }

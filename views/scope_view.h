@@ -7,16 +7,10 @@
 
 #include <cstdint>
 
+#include "base/control_ids.h"
 #include "views/scope_data.h"
 
 struct InstrumentSlot;
-
-// Control ids of the view.
-constexpr int kScopeTitle = 14500;
-constexpr int kScopeSingle = 14501;
-constexpr int kScopeContinuous = 14502;
-constexpr int kScopeFirstSelector = 14503;  // to 14506
-constexpr int kScopeQuantity = 14507;
 
 // The phases a wiring covers (the configuration panel's rule), given by the
 // frame at start: the view lists them in its trace selectors.

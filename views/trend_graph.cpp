@@ -226,7 +226,7 @@ int ScrolledPosition(int position, int code, int track, int visibleRows, int64_t
 
 bool FollowsAfterScroll(int position, int visibleRows, int64_t resultCount, int runState, bool highSpeed)
 {
-    return runState == 2 && position + visibleRows / 2 >= resultCount - (highSpeed ? 10 : 2);
+    return runState == RunLogging && position + visibleRows / 2 >= resultCount - (highSpeed ? 10 : 2);
 }
 
 // ---------------------------------------------------------------------------

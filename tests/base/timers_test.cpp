@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/timeutil.h"
 #include "support/test_env.h"
 
@@ -84,18 +85,18 @@ protected:
 TEST_F(TimerWalk, PeriodicEntryFiresEachIntervalWithElapsedTime)
 {
     PeriodicTimerService timers(FakeClock);
-    EXPECT_EQ(timers.AddPeriodicTimer(250, window.hwnd, 14045, 1), 1u);
+    EXPECT_EQ(timers.AddPeriodicTimer(250, window.hwnd, kAppendButton, 1), 1u);
     EXPECT_EQ(timers.AddPeriodicTimer(250, window.hwnd, 185, 0), 2u);
 
     timers.Tick(At(100));
     timers.Tick(At(200));
     EXPECT_TRUE(window.TakePosted().empty());
     timers.Tick(At(300));  // due at 250: fires late, counts from 300
-    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 14045, 300}, {185, 0, 300}}));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, kAppendButton, 300}, {185, 0, 300}}));
     timers.Tick(At(500));
     EXPECT_TRUE(window.TakePosted().empty());
     timers.Tick(At(600));
-    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 14045, 300}, {185, 0, 300}}));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, kAppendButton, 300}, {185, 0, 300}}));
     EXPECT_EQ(timers.EntryCount(), 2u);
 }
 
@@ -125,14 +126,14 @@ TEST_F(TimerWalk, PeriodicMessageNotAboveZeroOnlyReportsProgress)
 TEST_F(TimerWalk, ProgressCountsDownAndReportsZeroAtExpiry)
 {
     PeriodicTimerService timers(FakeClock);
-    timers.AddPeriodicTimerWithProgress(1000, window.hwnd, 14045, window.hwnd, 185, 1);
+    timers.AddPeriodicTimerWithProgress(1000, window.hwnd, kAppendButton, window.hwnd, 185, 1);
     for (uint64_t t : {100, 200, 950, 1000, 1100}) timers.Tick(At(t));
     EXPECT_EQ(window.sent, (std::vector<Recorded>{{WM_COMMAND, 185, 900},
                                                   {WM_COMMAND, 185, 800},
                                                   {WM_COMMAND, 185, 50},
                                                   {WM_COMMAND, 185, 0},
                                                   {WM_COMMAND, 185, 900}}));
-    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 14045, 1000}}));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, kAppendButton, 1000}}));
 }
 
 TEST_F(TimerWalk, OneShotPostsOnceAndLeavesTheList)
@@ -287,7 +288,7 @@ TEST_F(TimerLocking, ProgressWindowsThreadAddsWhileATickSendsToIt)
             sent = window.sent;
         });
         while (!progressWindow) Sleep(1);
-        timers.AddPeriodicTimerWithProgress(1000, progressWindow, 14045, progressWindow, 185, 1);
+        timers.AddPeriodicTimerWithProgress(1000, progressWindow, kAppendButton, progressWindow, 185, 1);
 
         bool finished;
         {
@@ -312,7 +313,7 @@ TEST_F(TimerLocking, ProgressWindowsThreadAddsWhileATickSendsToIt)
 TEST_F(TimerLocking, TickSkipsWhileThePreviousOneStillSends)
 {
     PeriodicTimerService timers(FakeClock);
-    timers.AddPeriodicTimerWithProgress(100, window.hwnd, 14045, window.hwnd, 185, 1);
+    timers.AddPeriodicTimerWithProgress(100, window.hwnd, kAppendButton, window.hwnd, 185, 1);
     timers.AddPeriodicTimer(100, window.hwnd, 600, 0);
     {
         TickThread slow(timers, At(50));
@@ -325,7 +326,7 @@ TEST_F(TimerLocking, TickSkipsWhileThePreviousOneStillSends)
 
     timers.Tick(At(300));
     EXPECT_EQ(window.sent, (std::vector<Recorded>{{WM_COMMAND, 185, 50}, {WM_COMMAND, 185, 0}}));
-    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, 14045, 300}, {600, 0, 300}}));
+    EXPECT_EQ(window.TakePosted(), (std::vector<Recorded>{{WM_COMMAND, kAppendButton, 300}, {600, 0, 300}}));
 }
 
 // The process-wide services on the system's timer queue, with real time.
@@ -361,12 +362,12 @@ TEST(TimerServices, PeriodicWithProgressUntilRemoved)
     PeriodicTimerService& timers = StartPeriodicTimers();
     EXPECT_EQ(&StartPeriodicTimers(), &timers);
     size_t entriesBefore = timers.EntryCount();
-    uint32_t id = timers.AddPeriodicTimerWithProgress(300, window.hwnd, 14045, window.hwnd, 185, 1);
+    uint32_t id = timers.AddPeriodicTimerWithProgress(300, window.hwnd, kAppendButton, window.hwnd, 185, 1);
     std::vector<Recorded> posted = PumpUntil(window, 2, 30000);
     ASSERT_EQ(posted.size(), 2u);
     for (const Recorded& r : posted) {
         EXPECT_EQ(r.message, UINT{WM_COMMAND});
-        EXPECT_EQ(r.wParam, 14045u);
+        EXPECT_EQ(r.wParam, static_cast<WPARAM>(kAppendButton));
         EXPECT_GE(r.lParam, 300);  // real time since the add or the previous expiry
     }
     ASSERT_FALSE(window.sent.empty());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/controls.h"
 #include "base/seams.h"
 #include "connect_fixture.h"
@@ -82,13 +83,13 @@ TEST(MainCommands, SummaryExportAsksForATextFileToSave)
 TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
 {
     MessageBoxRecorder boxes;
-    DataMode = 0;
+    DataMode = ModeManualLog;
     EXPECT_TRUE(HandleInstrumentCommand(32791, nullptr, 0));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Please select 'Log real time table' mode to read in a CSV file");
     EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
     // In that mode the file to read in is asked for.
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     std::vector<bool> dialogs;
     SetFileDialogHook([&](OPENFILENAMEA&, bool save) {
         dialogs.push_back(save);
@@ -98,14 +99,14 @@ TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
     SetFileDialogHook({});
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(dialogs, std::vector<bool>{false});
-    DataMode = 0;
+    DataMode = ModeManualLog;
 }
 
 class InstrumentCommandTest : public ConnectFixture {
 protected:
     void TearDown() override
     {
-        RunState = 0;
+        RunState = RunIdle;
         CurrentSlotIndex = 0;
         CurrentScreenGroup = 0;
         ConfigPageIndex = 0;
@@ -155,10 +156,10 @@ TEST_F(InstrumentCommandTest, ViewSwitchWritesTheModeButNotDuringARun)
     EXPECT_EQ(sim.Setting(1), "2");
 
     sim.ClearReceived();
-    RunState = 2;
+    RunState = RunLogging;
     ASSERT_TRUE(Command(32786));
     EXPECT_EQ(Mode(1), 2);
-    RunState = 0;
+    RunState = RunIdle;
     ASSERT_TRUE(Command(32787));  // the capture view keeps the mode
     EXPECT_EQ(Mode(1), 2);
     EXPECT_TRUE(sim.Commands().empty());
@@ -207,9 +208,9 @@ TEST_F(InstrumentCommandTest, ChoosingAnInstrumentOrScreenGroupWritesItsMode)
     ForgetModeWrites();
     ConfigPageIndex = 8;
 
-    ASSERT_TRUE(Command(12001));
-    ASSERT_TRUE(Command(12002));
-    ASSERT_TRUE(Command(12001));
+    ASSERT_TRUE(Command(kInstrument1Button));
+    ASSERT_TRUE(Command(kInstrument2Button));
+    ASSERT_TRUE(Command(kInstrument1Button));
     EXPECT_EQ(ModeWrites(first), (Texts{"config,1,2", "config,1,2"}));
     EXPECT_EQ(ModeWrites(second), Texts{"config,1,5"});
 
@@ -217,10 +218,10 @@ TEST_F(InstrumentCommandTest, ChoosingAnInstrumentOrScreenGroupWritesItsMode)
     HWND capture = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                    nullptr);
     MainControls[MainCaptureView].window = capture;
-    ASSERT_TRUE(Command(12003));
+    ASSERT_TRUE(Command(kInstrument3Button));
     EXPECT_EQ(ModeWrites(dual), Texts{"config,1,2"});
     dual.ClearReceived();
-    ASSERT_TRUE(Command(12011));
+    ASSERT_TRUE(Command(kGroup2Button));
     MainControls[MainCaptureView].window = nullptr;
     DestroyWindow(capture);
     const Texts commands = dual.Commands();
@@ -234,13 +235,13 @@ TEST_F(InstrumentCommandTest, WholeConfigurationReadAndWriteReachTheInstrument)
 {
     kzbsim::Instrument& sim = Connected(0, SeriesKzb68);
     sim.SetText(12, "4.25");
-    ASSERT_TRUE(Command(12008));
+    ASSERT_TRUE(Command(kReadKzbButton));
     EXPECT_EQ(SlotConfigs[0]->GetValueString(12), "4.25");
     EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
 
     sim.ClearReceived();
     SlotConfigs[0]->SetValueFromText(12, "0.75");
-    ASSERT_TRUE(Command(12009));
+    ASSERT_TRUE(Command(kSetUpKzbButton));
     EXPECT_EQ(sim.Setting(12), "0.75");
     EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
     const Texts commands = sim.Commands();
@@ -255,7 +256,7 @@ TEST_F(InstrumentCommandTest, DualScreenReadCoversBothGroupsAndEndsOnTheCurrentO
     CurrentScreenGroup = 0;
     sim.SetGroupSetting(1, 12, "1.25");
     sim.SetGroupSetting(2, 12, "2.25");
-    ASSERT_TRUE(Command(12008));
+    ASSERT_TRUE(Command(kReadKzbButton));
     EXPECT_EQ(Kzb64xxConfigs[6].GetValueString(12), "1.25");
     EXPECT_EQ(Kzb64xxConfigs[7].GetValueString(12), "2.25");
     EXPECT_EQ(SlotConfigs[3], &Kzb64xxConfigs[6]);
@@ -277,7 +278,7 @@ TEST_F(InstrumentCommandTest, DualScreenTransferThatReachesNothingSaysSoOnce)
     Kzb64xxConfigs[6].SetValueFromText(12, "0.5");
     Kzb64xxConfigs[7].SetValueFromText(12, "0.25");
     sim.Stop();
-    for (int command : {12009, 12008}) {
+    for (int command : {kSetUpKzbButton, kReadKzbButton}) {
         SCOPED_TRACE(command);
         boxes_.shown.clear();
         ASSERT_TRUE(Command(command));
@@ -304,7 +305,7 @@ TEST_F(InstrumentCommandTest, DualScreenWriteNamesEachRefusedTextOnce)
         Kzb64xxConfigs[group].SetValueFromText(48, "50,1");
         Kzb64xxConfigs[group].SetValueFromInt(7, &lock);
     }
-    ASSERT_TRUE(Command(12009));
+    ASSERT_TRUE(Command(kSetUpKzbButton));
     ASSERT_EQ(boxes_.shown.size(), 1u) << boxes_.shown[1].text;
     const std::string& text = boxes_.shown[0].text;
     EXPECT_EQ(boxes_.shown[0].caption, "Read Instrument Setup");
@@ -371,7 +372,8 @@ TEST_F(InstrumentCommandTest, CommandsLeaveAnInstrumentAloneWhileItsTransferWait
         const size_t before = sim.Commands().size();
         {
             RefuseNewWindows refuse;
-            for (int id : {12008, 12009, 12010, 12011, 12002, 32784, 32785, 32787, 32842, 32775})
+            for (int id : {kReadKzbButton, kSetUpKzbButton, kGroup1Button, kGroup2Button, kInstrument2Button, 32784,
+                           32785, 32787, 32842, 32775})
                 EXPECT_EQ(HandleMainCommand(id, nullptr, 0), 0) << id;
             EXPECT_FALSE(ConnectInstrument(nullptr, 1, false, InstrumentSlots[1]));
             InstrumentSlot copy = InstrumentSlots[1];  // as the connection dialog's Test takes it
@@ -386,7 +388,7 @@ TEST_F(InstrumentCommandTest, CommandsLeaveAnInstrumentAloneWhileItsTransferWait
         return IDOK;
     });
     const int connections = sim.ConnectionsAccepted();
-    ASSERT_TRUE(Command(12008));
+    ASSERT_TRUE(Command(kReadKzbButton));
 
     ASSERT_TRUE(nested);
     EXPECT_TRUE(sentInside.empty()) << sentInside.size() << " commands, the first " << sentInside.front();
@@ -405,7 +407,7 @@ TEST_F(InstrumentCommandTest, CommandsLeaveAnInstrumentAloneWhileItsTransferWait
 
     // Once the read is over the same commands run again.
     sim.ClearReceived();
-    ASSERT_TRUE(Command(12011));
+    ASSERT_TRUE(Command(kGroup2Button));
     EXPECT_EQ(CurrentScreenGroup, 1);
     EXPECT_TRUE(sim.WaitForCommands(2));
 }
@@ -414,10 +416,10 @@ TEST_F(InstrumentCommandTest, GroupButtonsActOnlyOnAConnectedInstrument)
 {
     AddInstrument(0, SeriesKzb64, false);
     InstrumentSlots[0].seriesCode = SeriesKzb64;
-    ASSERT_TRUE(Command(12011));
+    ASSERT_TRUE(Command(kGroup2Button));
     EXPECT_EQ(CurrentScreenGroup, 0);
     EXPECT_EQ(SlotConfigs[0], &Kzb68xxConfigs[0]);
-    EXPECT_FALSE(Command(12006)) << "not an instrument command";
+    EXPECT_FALSE(Command(kSettingsLabel)) << "not an instrument command";
 }
 
 }  // namespace

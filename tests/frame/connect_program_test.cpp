@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "config/instrument_config.h"
 #include "connect_fixture.h"
 #include "kzbsim/kzbsim.h"
@@ -243,21 +244,21 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     // configuration back changes nothing on any of them.
     for (int k = 0; k < kSlotCount; ++k) {
         SCOPED_TRACE(k + 1);
-        ASSERT_TRUE(PressAndWait(program_.Control(12001 + k)));
+        ASSERT_TRUE(PressAndWait(program_.Control(kInstrument1Button + k)));
         sims_[k]->ClearReceived();
-        ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(12009)));
+        ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kSetUpKzbButton)));
         WaitForQuiet({sims_[k].get()});
         EXPECT_FALSE(Commands(k).empty());
         EXPECT_EQ(ValueWrites(k), 0);
     }
 
     // READ KZB brings a changed setting in; SET UP KZB puts it back.
-    ASSERT_TRUE(PressAndWait(program_.Control(12001)));
+    ASSERT_TRUE(PressAndWait(program_.Control(kInstrument1Button)));
     sims_[0]->SetText(12, "7.5");
-    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(12008)));
+    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kReadKzbButton)));
     sims_[0]->SetText(12, "1.0");
     sims_[0]->ClearReceived();
-    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(12009)));
+    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kSetUpKzbButton)));
     EXPECT_EQ(sims_[0]->Setting(12), "7.5");
     EXPECT_EQ(ValueWrites(0), 0);
     const Texts written = Commands(0);
@@ -286,7 +287,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     EXPECT_EQ(TextOf(program_.main), title);
 
     // Stored programs of instrument 1.
-    ASSERT_TRUE(PressAndWait(program_.Control(12001)));
+    ASSERT_TRUE(PressAndWait(program_.Control(kInstrument1Button)));
     sims_[0]->ClearReceived();
     // Posted as the configuration panel's "PROG" button would: the panel
     // never offers that button, so no person can open the dialog.

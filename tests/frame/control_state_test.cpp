@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "frame/control_state.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/run_state.h"
 
 namespace {
-constexpr int kManualLog = 0, kRealTimeTable = 1, kScheduled = 2, kDirectCsv = 3;
-constexpr int kIdle = 0, kScheduledRun = 1, kRunning = 2, kPaused = 3, kCapture = 5;
 
 MeasureControlInputs Measure(std::vector<int> connected, std::vector<int> selected, int run, int dataMode)
 {
@@ -58,53 +57,67 @@ TEST(ControlState, MeasureViewFollowsConnectionRunAndDataMode)
         std::vector<Expect> shown;
         std::vector<Expect> enabled;
     };
-    MeasureControlInputs autoAppendRunning = Measure({1}, {1}, kRunning, kManualLog);
+    MeasureControlInputs autoAppendRunning = Measure({1}, {1}, RunLogging, ModeManualLog);
     autoAppendRunning.autoAppendChecked = true;
     MeasureControlInputs autoAppendIdle = autoAppendRunning;
-    autoAppendIdle.runState = kIdle;
-    MeasureControlInputs highSpeed = Measure({1}, {1}, kIdle, kRealTimeTable);
+    autoAppendIdle.runState = RunIdle;
+    MeasureControlInputs highSpeed = Measure({1}, {1}, RunIdle, ModeRealTimeTable);
     highSpeed.highSpeedMode = true;
-    MeasureControlInputs csvDirect = Measure({1}, {}, kIdle, kManualLog);
+    MeasureControlInputs csvDirect = Measure({1}, {}, RunIdle, ModeManualLog);
     csvDirect.csvDirectChecked = true;
-    MeasureControlInputs instrumentSpeed = Measure({1}, {1}, kIdle, kRealTimeTable);
+    MeasureControlInputs instrumentSpeed = Measure({1}, {1}, RunIdle, ModeRealTimeTable);
     instrumentSpeed.softwareChecked = false;
 
     const std::vector<Row> rows = {
-        {"nothing connected", Measure({}, {}, kIdle, kManualLog), {{14045, true}, {14043, false}, {14061, false}},
-         {{14025, false}, {14034, false}, {14036, false}, {14035, true}, {14024, true}, {14062, false}}},
-        {"only instrument 3 connected", Measure({3}, {3}, kIdle, kRealTimeTable), {{14301, false}},
-         {{14025, false}, {14066, false}, {14034, true}, {14036, true}}},
-        {"instrument 3 connected without a selection", Measure({3}, {1}, kIdle, kRealTimeTable), {},
-         {{14034, false}}},
-        {"instruments 1 and 2: both panels offer View All", Measure({1, 2}, {}, kIdle, kManualLog),
-         {{14101, true}, {14201, true}, {14301, false}, {14401, false}}, {}},
-        {"instrument 1 alone: no View All", Measure({1}, {}, kIdle, kManualLog), {{14101, false}}, {}},
-        {"timed run in real time table", Measure({1}, {1}, kRunning, kRealTimeTable),
-         {{14043, true}, {14044, true}, {14061, true}, {14062, true}, {14045, false}},
-         {{14034, true}, {14035, false}, {14036, false}, {14040, false}, {14037, false}, {14041, false},
-          {14039, false}, {14038, false}, {14042, false}, {14053, false}, {14054, false}, {14055, false},
-          {14058, false}, {14025, false}, {14031, true}, {12005, true}, {14064, false}}},
-        {"paused run", Measure({1}, {1}, kPaused, kRealTimeTable), {},
-         {{14035, true}, {14036, true}, {14040, true}, {14039, true}, {14054, false}, {14064, true}}},
+        {"nothing connected", Measure({}, {}, RunIdle, ModeManualLog),
+         {{kAppendButton, true}, {kElapsedTimeLabel, false}, {kCsvLabel, false}},
+         {{kMultilogButton, false}, {kRunButton, false}, {kZeroButton, false}, {kClearLogButton, true},
+          {kSettingsGroup, true}, {kCsvField, false}}},
+        {"only instrument 3 connected", Measure({3}, {3}, RunIdle, ModeRealTimeTable),
+         {{kPanelViewAllId + 2 * kPanelIdStep, false}},
+         {{kMultilogButton, false}, {kHighSpeedButton, false}, {kRunButton, true}, {kZeroButton, true}}},
+        {"instrument 3 connected without a selection", Measure({3}, {1}, RunIdle, ModeRealTimeTable), {},
+         {{kRunButton, false}}},
+        {"instruments 1 and 2: both panels offer View All", Measure({1, 2}, {}, RunIdle, ModeManualLog),
+         {{kPanelViewAllId, true}, {kPanelViewAllId + kPanelIdStep, true}, {kPanelViewAllId + 2 * kPanelIdStep, false},
+          {kPanelViewAllId + 3 * kPanelIdStep, false}}, {}},
+        {"instrument 1 alone: no View All", Measure({1}, {}, RunIdle, ModeManualLog), {{kPanelViewAllId, false}}, {}},
+        {"timed run in real time table", Measure({1}, {1}, RunLogging, ModeRealTimeTable),
+         {{kElapsedTimeLabel, true}, {kElapsedTimeField, true}, {kCsvLabel, true}, {kCsvField, true},
+          {kAppendButton, false}},
+         {{kRunButton, true}, {kClearLogButton, false}, {kZeroButton, false}, {kIntervalField, false},
+          {kIntervalLabel, false}, {kIntervalUnit, false},
+          {kSoftwareRadio, false}, {kInstrumentRadio, false}, {kFreezeCheck, false}, {kDataSettingsGroup, false},
+          {kManualLogRadio, false}, {kRealTimeTableRadio, false},
+          {kOverwriteCsvRadio, false}, {kMultilogButton, false}, {kGraphButton, true}, {kHideSettingsButton, true},
+          {kExportButton, false}}},
+        {"paused run", Measure({1}, {1}, RunPaused, ModeRealTimeTable), {},
+         {{kClearLogButton, true}, {kZeroButton, true}, {kIntervalField, true}, {kSoftwareRadio, true},
+          {kManualLogRadio, false}, {kExportButton, true}}},
         {"manual log with auto append while running", autoAppendRunning,
-         {{14048, true}, {14049, true}, {14045, false}, {14047, false}, {14050, false}, {14046, false}},
-         {{14045, true}, {14059, true}, {14060, true}}},
+         {{kCountdownLabel, true}, {kCountdownField, true}, {kAppendButton, false}, {kAutoAppendField, false},
+          {kAutoAppendUnit, false}, {kAutoAppendCheck, false}},
+         {{kAppendButton, true}, {kNotesLabel, true}, {kNotesField, true}}},
         {"manual log with auto append idle", autoAppendIdle,
-         {{14048, false}, {14049, false}, {14045, false}, {14047, true}, {14050, true}, {14046, true}}, {}},
-        {"scheduled testing", Measure({2}, {}, kIdle, kScheduled), {},
-         {{14029, false}, {14030, false}, {14031, false}, {14032, false}, {14034, true}, {14025, false},
-          {14040, false}, {14038, false}, {14039, false}, {14035, false}}},
-        {"scheduled test running", Measure({1}, {}, kScheduledRun, kScheduled), {},
-         {{14036, false}, {14040, false}, {14034, true}, {14064, false}}},
-        {"direct log to CSV", Measure({1}, {1}, kIdle, kDirectCsv), {{14061, true}, {14052, false}},
-         {{14061, true}, {14062, true}, {14029, false}, {14045, false}, {14052, false}}},
-        {"direct log to CSV while running", Measure({1}, {1}, kRunning, kDirectCsv), {},
-         {{14061, false}, {14062, false}}},
-        {"manual log writing straight to CSV", csvDirect, {{14052, true}, {14051, true}},
-         {{14052, true}, {14031, false}, {14030, true}}},
-        {"instrument window speed", instrumentSpeed, {}, {{14040, false}, {14037, false}, {14039, true}}},
+         {{kCountdownLabel, false}, {kCountdownField, false}, {kAppendButton, false}, {kAutoAppendField, true},
+          {kAutoAppendUnit, true}, {kAutoAppendCheck, true}}, {}},
+        {"scheduled testing", Measure({2}, {}, RunIdle, ModeScheduledTesting), {},
+         {{kViewGroup, false}, {kRealTimeButton, false}, {kGraphButton, false}, {kLogButton, false},
+          {kRunButton, true}, {kMultilogButton, false},
+          {kIntervalField, false}, {kInstrumentRadio, false}, {kSoftwareRadio, false}, {kClearLogButton, false}}},
+        {"scheduled test running", Measure({1}, {}, RunScheduledTest, ModeScheduledTesting), {},
+         {{kZeroButton, false}, {kIntervalField, false}, {kRunButton, true}, {kExportButton, false}}},
+        {"direct log to CSV", Measure({1}, {1}, RunIdle, ModeDirectCsv), {{kCsvLabel, true}, {kDirectCsvField, false}},
+         {{kCsvLabel, true}, {kCsvField, true}, {kViewGroup, false}, {kAppendButton, false}, {kDirectCsvField, false}}},
+        {"direct log to CSV while running", Measure({1}, {1}, RunLogging, ModeDirectCsv), {},
+         {{kCsvLabel, false}, {kCsvField, false}}},
+        {"manual log writing straight to CSV", csvDirect, {{kDirectCsvField, true}, {kDirectCsvCheck, true}},
+         {{kDirectCsvField, true}, {kGraphButton, false}, {kRealTimeButton, true}}},
+        {"instrument window speed", instrumentSpeed, {},
+         {{kIntervalField, false}, {kIntervalLabel, false}, {kSoftwareRadio, true}}},
         {"high-speed mode", highSpeed, {},
-         {{14055, true}, {14054, false}, {14053, false}, {14039, false}, {14038, true}, {12005, true}}},
+         {{kRealTimeTableRadio, true}, {kManualLogRadio, false}, {kDataSettingsGroup, false}, {kSoftwareRadio, false},
+          {kInstrumentRadio, true}, {kHideSettingsButton, true}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -122,20 +135,20 @@ TEST(ControlState, HighSpeedModeIsLeftWhenInstrumentOneGoesOrTheModeChanges)
         bool highSpeed;
         bool leave;
     } rows[] = {
-        {{1}, kRealTimeTable, true, false},
-        {{2}, kRealTimeTable, true, true},
-        {{1}, kManualLog, true, true},
-        {{2}, kRealTimeTable, false, false},
+        {{1}, ModeRealTimeTable, true, false},
+        {{2}, ModeRealTimeTable, true, true},
+        {{1}, ModeManualLog, true, true},
+        {{2}, ModeRealTimeTable, false, false},
     };
     for (const Row& row : rows) {
-        MeasureControlInputs in = Measure(row.connected, {}, kIdle, row.dataMode);
+        MeasureControlInputs in = Measure(row.connected, {}, RunIdle, row.dataMode);
         in.highSpeedMode = row.highSpeed;
         EXPECT_EQ(DecideMeasureControls(in).leaveHighSpeed, row.leave);
     }
     // While a high-speed run is going the settings panel cannot be toggled.
-    MeasureControlInputs running = Measure({1}, {1}, kRunning, kRealTimeTable);
+    MeasureControlInputs running = Measure({1}, {1}, RunLogging, ModeRealTimeTable);
     running.highSpeedMode = true;
-    EXPECT_FALSE(DecisionFor(DecideMeasureControls(running).enabled, 12005));
+    EXPECT_FALSE(DecisionFor(DecideMeasureControls(running).enabled, kHideSettingsButton));
 }
 
 TEST(ControlState, ViewModesAndTheirButtons)
@@ -143,17 +156,17 @@ TEST(ControlState, ViewModesAndTheirButtons)
     struct Row {
         int viewMode, dataMode, normalised;
     } rows[] = {
-        {0, kManualLog, 0}, {1, kManualLog, 0}, {2, kManualLog, 2}, {1, kRealTimeTable, 1},
-        {2, kRealTimeTable, 2}, {1, kScheduled, 0}, {2, kDirectCsv, 0}, {0, 4, 0},
+        {0, ModeManualLog, 0}, {1, ModeManualLog, 0}, {2, ModeManualLog, 2}, {1, ModeRealTimeTable, 1},
+        {2, ModeRealTimeTable, 2}, {1, ModeScheduledTesting, 0}, {2, ModeDirectCsv, 0}, {0, ModeOverwriteCsv, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.viewMode << " in " << row.dataMode);
         EXPECT_EQ(NormaliseMeasureViewMode(row.viewMode, row.dataMode), row.normalised);
-        MeasureControlInputs measure = Measure({1}, {}, kIdle, row.dataMode);
+        MeasureControlInputs measure = Measure({1}, {}, RunIdle, row.dataMode);
         measure.measureViewMode = row.viewMode;
         ConnectionControlDecisions out = DecideConnectionControls(Connection(measure));
         EXPECT_EQ(out.measureViewMode, row.normalised);
-        EXPECT_EQ(out.measure.boldViewButton, 14030 + row.normalised);
+        EXPECT_EQ(out.measure.boldViewButton, kRealTimeButton + row.normalised);
         EXPECT_EQ(out.measure.showResultsList, row.normalised == 2);
     }
 }
@@ -184,25 +197,31 @@ TEST(ControlState, MainWindowFollowsConnectionSeriesAndRunState)
         bool mainEnabled, configEnabled, groupsShown, scopeMenu, scopeSingle, colour;
         int layout;
     };
-    ConnectionControlInputs dialogPreparation = Connection(Measure({}, {}, kIdle, kManualLog), 16);
-    ConnectionControlInputs capture = Connection(Measure({1}, {}, kCapture, kManualLog));
+    ConnectionControlInputs dialogPreparation = Connection(Measure({}, {}, RunIdle, ModeManualLog), 16);
+    ConnectionControlInputs capture = Connection(Measure({1}, {}, RunScopeCapture, ModeManualLog));
     const std::vector<Row> rows = {
-        {"only instrument 3", Connection(Measure({3}, {}, kIdle, kRealTimeTable)),
-         {{12001, false}, {12002, false}, {12003, true}, {12004, false}, {12008, true}, {12009, true}},
+        {"only instrument 3", Connection(Measure({3}, {}, RunIdle, ModeRealTimeTable)),
+         {{kInstrument1Button, false}, {kInstrument2Button, false}, {kInstrument3Button, true},
+          {kInstrument4Button, false}, {kReadKzbButton, true}, {kSetUpKzbButton, true}},
          true, true, false, true, true, false, 2},
-        {"running", Connection(Measure({1, 2}, {1}, kRunning, kRealTimeTable)),
-         {{12001, false}, {12002, false}, {12008, false}, {12011, false}}, true, false, false, false, true, true, 0},
-        {"paused", Connection(Measure({1, 2}, {1}, kPaused, kRealTimeTable)),
-         {{12001, true}, {12002, true}, {12008, true}}, true, true, false, false, true, true, 0},
-        {"KZB800 series", Connection(Measure({1}, {}, kIdle, kManualLog), 6), {{12001, true}}, true, true, false,
+        {"running", Connection(Measure({1, 2}, {1}, RunLogging, ModeRealTimeTable)),
+         {{kInstrument1Button, false}, {kInstrument2Button, false}, {kReadKzbButton, false}, {kGroup2Button, false}},
+         true, false, false, false, true, true, 0},
+        {"paused", Connection(Measure({1, 2}, {1}, RunPaused, ModeRealTimeTable)),
+         {{kInstrument1Button, true}, {kInstrument2Button, true}, {kReadKzbButton, true}}, true, true, false, false,
+         true, true, 0},
+        {"KZB800 series", Connection(Measure({1}, {}, RunIdle, ModeManualLog), 6), {{kInstrument1Button, true}}, true,
+         true, false,
          false, true, true, 0},
-        {"dual-screen series", Connection(Measure({1}, {}, kIdle, kManualLog), 16), {{12010, true}, {12011, true}},
+        {"dual-screen series", Connection(Measure({1}, {}, RunIdle, ModeManualLog), 16),
+         {{kGroup1Button, true}, {kGroup2Button, true}},
          true, true, true, true, true, true, 0},
-        {"KZB62 has no colour download", Connection(Measure({1}, {}, kIdle, kManualLog), 2), {}, true, true, false,
+        {"KZB62 has no colour download", Connection(Measure({1}, {}, RunIdle, ModeManualLog), 2), {}, true, true, false,
          true, true, false, 0},
-        {"continuous capture", capture, {{12001, false}}, true, false, false, false, false, true, 0},
+        {"continuous capture", capture, {{kInstrument1Button, false}}, true, false, false, false, false, true, 0},
         {"connection dialog preparation", dialogPreparation,
-         {{12001, false}, {12004, false}, {12008, false}, {12010, false}}, false, false, true, true, false, false, 0},
+         {{kInstrument1Button, false}, {kInstrument4Button, false}, {kReadKzbButton, false}, {kGroup1Button, false}},
+         false, false, true, true, false, false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -237,8 +256,8 @@ TEST(ControlState, GatheredInputsFollowTheLiveState)
         InstrumentSlots[k].connected = k == 0 || k == 2;
         MultilogRecords[k].itemCount = k == 2 ? 3 : 0;
     }
-    RunState = 3;
-    DataMode = 1;
+    RunState = RunPaused;
+    DataMode = ModeRealTimeTable;
     HighSpeedMode = 1;
     const ConnectionControlInputs live = GatherControlInputs(false);
     EXPECT_TRUE(live.any);
@@ -246,16 +265,16 @@ TEST(ControlState, GatheredInputsFollowTheLiveState)
     EXPECT_FALSE(live.measure.hasSelection[0]);
     EXPECT_TRUE(live.measure.hasSelection[2]);
     EXPECT_TRUE(live.measure.highSpeedMode);
-    EXPECT_EQ(live.measure.runState, 3);
-    EXPECT_EQ(live.measure.dataMode, 1);
+    EXPECT_EQ(live.measure.runState, RunPaused);
+    EXPECT_EQ(live.measure.dataMode, ModeRealTimeTable);
     // With a selection of a connected instrument the run can be started.
-    EXPECT_TRUE(DecisionFor(DecideMeasureControls(live.measure).enabled, 14034));
+    EXPECT_TRUE(DecisionFor(DecideMeasureControls(live.measure).enabled, kRunButton));
 
     // While the connection dialog is open, nothing counts as connected.
     const ConnectionControlInputs clear = GatherControlInputs(true);
     EXPECT_FALSE(clear.any);
     EXPECT_FALSE(clear.measure.hasSelection[2]);
-    EXPECT_EQ(clear.measure.runState, 0);
+    EXPECT_EQ(clear.measure.runState, RunIdle);
 
     for (int k = 0; k < kSlotCount; ++k) {
         InstrumentSlots[k] = savedSlots[k];

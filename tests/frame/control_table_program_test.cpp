@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
+#include "logging/run_state.h"
 #include "person_steps.h"
 #include "resources/resource_ids.h"
 #include "support/test_env.h"
@@ -38,8 +40,8 @@ enum class MenusTaken {
 struct Live {
     bool connected[4] = {};
     bool selection[4] = {};  // the instrument's live selection holds values
-    int run = 0;             // 0 idle, 1 scheduled test, 2 running, 3 paused
-    int mode = 1;  // 0 "Manual log", 1 "Log real time table", 2 "Scheduled testing", 3 "Direct log to .CSV", 4 "Overwrite .CSV"
+    int run = RunIdle;             // as RunState
+    int mode = ModeRealTimeTable;  // as DataMode
     bool highSpeed = false;
     bool software = true;  // the interval source "Software" ticked, else "Instrument"
     bool autoAppend = false;
@@ -55,9 +57,9 @@ constexpr int kSeries[4] = {SeriesKzb68, SeriesKzb64, SeriesKzb62, SeriesKzb8};
 
 bool Any(const Live& s) { return s.connected[0] || s.connected[1] || s.connected[2] || s.connected[3]; }
 // No run, or a paused one.
-bool Idle(const Live& s) { return s.run == 0 || s.run == 3; }
-bool RunOrPause(const Live& s) { return s.run == 2 || s.run == 3; }
-bool Going(const Live& s) { return s.run == 1 || s.run == 2; }
+bool Idle(const Live& s) { return s.run == RunIdle || s.run == RunPaused; }
+bool RunOrPause(const Live& s) { return s.run == RunLogging || s.run == RunPaused; }
+bool Going(const Live& s) { return s.run == RunScheduledTest || s.run == RunLogging; }
 bool SomeConnectedSelection(const Live& s)
 {
     for (int k = 0; k < 4; ++k)
@@ -76,8 +78,8 @@ bool AnotherConnected(const Live& s, int k)
 // it fell back to.
 int ViewMode(const Live& s)
 {
-    if (s.view != 0 && s.mode > 1) return 0;
-    if (s.view == 1 && s.mode == 0) return 0;
+    if (s.view != 0 && s.mode > ModeRealTimeTable) return 0;
+    if (s.view == 1 && s.mode == ModeManualLog) return 0;
     return s.view;
 }
 int CurrentSeries(const Live& s) { return s.connected[s.current] ? kSeries[s.current] : 0; }
@@ -99,113 +101,134 @@ struct ControlRow {
 };
 
 const ControlRow kMeasureViewRows[] = {
-    {{14043, 14044}, "\"Elapsed Log Time:\" and its value",  //
-     "the data mode is not 0", [](const Live& s) { return s.mode != 0; }, "always", Always},
-    {{14045}, "\"APPEND\"",  //
-     "data mode 0 and \"Auto Append?\" not ticked", [](const Live& s) { return s.mode == 0 && !s.autoAppend; },
-     "data mode 0", [](const Live& s) { return s.mode == 0; }},
-    {{14046}, "\"Auto Append?\"",  //
-     "data mode 0 and the run state neither 2 nor 3", [](const Live& s) { return s.mode == 0 && !RunOrPause(s); },
+    {{kElapsedTimeLabel, kElapsedTimeField}, "\"Elapsed Log Time:\" and its value",  //
+     "the data mode is not 0", [](const Live& s) { return s.mode != ModeManualLog; }, "always", Always},
+    {{kAppendButton}, "\"APPEND\"",  //
+     "data mode 0 and \"Auto Append?\" not ticked",
+     [](const Live& s) { return s.mode == ModeManualLog && !s.autoAppend; },
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; }},
+    {{kAutoAppendCheck}, "\"Auto Append?\"",  //
+     "data mode 0 and the run state neither 2 nor 3",
+     [](const Live& s) { return s.mode == ModeManualLog && !RunOrPause(s); },
      nullptr, nullptr},
-    {{14047, 14050}, "the period field and \"Sec(s)\"",  //
+    {{kAutoAppendField, kAutoAppendUnit}, "the period field and \"Sec(s)\"",  //
      "data mode 0, \"Auto Append?\" ticked and the run state neither 2 nor 3",
-     [](const Live& s) { return s.mode == 0 && s.autoAppend && !RunOrPause(s); }, nullptr, nullptr},
-    {{14048, 14049}, "\"Time Til Apend:\" and the countdown",  //
+     [](const Live& s) { return s.mode == ModeManualLog && s.autoAppend && !RunOrPause(s); }, nullptr, nullptr},
+    {{kCountdownLabel, kCountdownField}, "\"Time Til Apend:\" and the countdown",  //
      "data mode 0, \"Auto Append?\" ticked and the run state 2 or 3",
-     [](const Live& s) { return s.mode == 0 && s.autoAppend && RunOrPause(s); }, nullptr, nullptr},
-    {{14051}, "\"Log direct to .CSV?\"",  //
-     "data mode 0", [](const Live& s) { return s.mode == 0; }, nullptr, nullptr},
-    {{14052}, "the path field of \"Log direct to .CSV?\"",  //
-     "data mode 0", [](const Live& s) { return s.mode == 0; },  //
-     "data mode 0 and \"Log direct to .CSV?\" ticked", [](const Live& s) { return s.mode == 0 && s.csvDirect; }},
-    {{14059, 14060}, "\"Notes:\" and the notes field",  //
-     "data mode 0", [](const Live& s) { return s.mode == 0; }, "data mode 0", [](const Live& s) { return s.mode == 0; }},
-    {{14061, 14062}, "\"CSV File:\" and its field",  //
-     "the data mode is not 0", [](const Live& s) { return s.mode != 0; },  //
-     "data mode 3 or 4 and the run state 0", [](const Live& s) { return (s.mode == 3 || s.mode == 4) && s.run == 0; }},
-    {{14024, 14033}, "the \"Settings\" and \"Control\" groups", "always", Always, "always", Always},
-    {{14025, 14066}, "\"MULTILOG\" and the high-speed button",  //
+     [](const Live& s) { return s.mode == ModeManualLog && s.autoAppend && RunOrPause(s); }, nullptr, nullptr},
+    {{kDirectCsvCheck}, "\"Log direct to .CSV?\"",  //
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; }, nullptr, nullptr},
+    {{kDirectCsvField}, "the path field of \"Log direct to .CSV?\"",  //
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; },  //
+     "data mode 0 and \"Log direct to .CSV?\" ticked",
+     [](const Live& s) { return s.mode == ModeManualLog && s.csvDirect; }},
+    {{kNotesLabel, kNotesField}, "\"Notes:\" and the notes field",  //
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; },  //
+     "data mode 0", [](const Live& s) { return s.mode == ModeManualLog; }},
+    {{kCsvLabel, kCsvField}, "\"CSV File:\" and its field",  //
+     "the data mode is not 0", [](const Live& s) { return s.mode != ModeManualLog; },  //
+     "data mode 3 or 4 and the run state 0",
+     [](const Live& s) { return (s.mode == ModeDirectCsv || s.mode == ModeOverwriteCsv) && s.run == RunIdle; }},
+    {{kSettingsGroup, kControlGroup}, "the \"Settings\" and \"Control\" groups", "always", Always, "always", Always},
+    {{kMultilogButton, kHighSpeedButton}, "\"MULTILOG\" and the high-speed button",  //
      "always", Always, "instrument 1 connected, the run state 0 and the data mode not 2",
-     [](const Live& s) { return s.connected[0] && s.run == 0 && s.mode != 2; }},
-    {{14029, 14030, 14032}, "\"View\", \"REAL TIME\" and \"LOG\"",  //
-     "always", Always, "data mode 0 or 1", [](const Live& s) { return s.mode == 0 || s.mode == 1; }},
-    {{14031}, "\"GRAPH\"", "always", Always, "data mode 1", [](const Live& s) { return s.mode == 1; }},
-    {{14034}, "\"START\"",  //
+     [](const Live& s) { return s.connected[0] && s.run == RunIdle && s.mode != ModeScheduledTesting; }},
+    {{kViewGroup, kRealTimeButton, kLogButton}, "\"View\", \"REAL TIME\" and \"LOG\"",  //
+     "always", Always, "data mode 0 or 1",
+     [](const Live& s) { return s.mode == ModeManualLog || s.mode == ModeRealTimeTable; }},
+    {{kGraphButton}, "\"GRAPH\"", "always", Always, "data mode 1",
+     [](const Live& s) { return s.mode == ModeRealTimeTable; }},
+    {{kRunButton}, "\"START\"",  //
      "always", Always, "some connected instrument has a selection, or data mode 2 and some instrument connected",
-     [](const Live& s) { return SomeConnectedSelection(s) || (s.mode == 2 && Any(s)); }},
-    {{14035}, "\"CLEAR LOG\"",  //
+     [](const Live& s) { return SomeConnectedSelection(s) || (s.mode == ModeScheduledTesting && Any(s)); }},
+    {{kClearLogButton}, "\"CLEAR LOG\"",  //
      "always", Always, "data mode 0 or 1 and the run state not 2",
-     [](const Live& s) { return (s.mode == 0 || s.mode == 1) && s.run != 2; }},
-    {{14036}, "\"ZERO\"",  //
+     [](const Live& s) { return (s.mode == ModeManualLog || s.mode == ModeRealTimeTable) && s.run != RunLogging; }},
+    {{kZeroButton}, "\"ZERO\"",  //
      "always", Always, "some instrument connected and the run state neither 1 nor 2",
      [](const Live& s) { return Any(s) && !Going(s); }},
-    {{14053, 14054, 14056, 14057, 14058}, "\"Data Settings\" and the data-mode radios but \"Log real time table\"",
+    {{kDataSettingsGroup, kManualLogRadio, kScheduledTestingRadio, kDirectCsvRadio, kOverwriteCsvRadio},
+     "\"Data Settings\" and the data-mode radios but \"Log real time table\"",
      "always", Always, "the run state 0 and high-speed mode off",
-     [](const Live& s) { return s.run == 0 && !s.highSpeed; }},
-    {{14055}, "\"Log real time table\"",  //
+     [](const Live& s) { return s.run == RunIdle && !s.highSpeed; }},
+    {{kRealTimeTableRadio}, "\"Log real time table\"",  //
      "always", Always, "the run state 0 and high-speed mode off, or high-speed mode on",
-     [](const Live& s) { return (s.run == 0 && !s.highSpeed) || s.highSpeed; }},
-    {{14038, 14042}, "\"Instrument\" and \"Freeze Display\"",  //
+     [](const Live& s) { return (s.run == RunIdle && !s.highSpeed) || s.highSpeed; }},
+    {{kInstrumentRadio, kFreezeCheck}, "\"Instrument\" and \"Freeze Display\"",  //
      "always", Always, "the data mode not 2 and the run state 0 or 3",
-     [](const Live& s) { return s.mode != 2 && Idle(s); }},
-    {{14039}, "\"Software\"",  //
+     [](const Live& s) { return s.mode != ModeScheduledTesting && Idle(s); }},
+    {{kSoftwareRadio}, "\"Software\"",  //
      "always", Always, "the data mode not 2, the run state 0 or 3 and high-speed mode off",
-     [](const Live& s) { return s.mode != 2 && Idle(s) && !s.highSpeed; }},
-    {{14040, 14037, 14041}, "the interval field and its labels",  //
+     [](const Live& s) { return s.mode != ModeScheduledTesting && Idle(s) && !s.highSpeed; }},
+    {{kIntervalField, kIntervalLabel, kIntervalUnit}, "the interval field and its labels",  //
      "always", Always, "the data mode not 2, the run state 0 or 3 and \"Software\" ticked",
-     [](const Live& s) { return s.mode != 2 && Idle(s) && s.software; }},
-    {{14064}, "\"Export\"", "always", Always, "the run state neither 1 nor 2", [](const Live& s) { return !Going(s); }},
-    {{14023}, "the results list",  //
+     [](const Live& s) { return s.mode != ModeScheduledTesting && Idle(s) && s.software; }},
+    {{kExportButton}, "\"Export\"", "always", Always, "the run state neither 1 nor 2",
+     [](const Live& s) { return !Going(s); }},
+    {{kResultsList}, "the results list",  //
      "the view mode is 2", [](const Live& s) { return ViewMode(s) == 2; }, "always", Always},
-    {{14100, 14102, 14103, 14104, 14105, 14200, 14202, 14203, 14204, 14205, 14300, 14302, 14303, 14304, 14305, 14400,
-      14402, 14403, 14404, 14405},
+    {{kPanelTitleId, kPanelFirstComboId, kPanelFirstComboId + 1, kPanelFirstComboId + 2, kPanelFirstComboId + 3,
+      kPanelTitleId + kPanelIdStep, kPanelFirstComboId + kPanelIdStep, kPanelFirstComboId + 1 + kPanelIdStep,
+      kPanelFirstComboId + 2 + kPanelIdStep, kPanelFirstComboId + 3 + kPanelIdStep, kPanelTitleId + 2 * kPanelIdStep,
+      kPanelFirstComboId + 2 * kPanelIdStep, kPanelFirstComboId + 1 + 2 * kPanelIdStep,
+      kPanelFirstComboId + 2 + 2 * kPanelIdStep, kPanelFirstComboId + 3 + 2 * kPanelIdStep,
+      kPanelTitleId + 3 * kPanelIdStep,
+      kPanelFirstComboId + 3 * kPanelIdStep, kPanelFirstComboId + 1 + 3 * kPanelIdStep,
+      kPanelFirstComboId + 2 + 3 * kPanelIdStep, kPanelFirstComboId + 3 + 3 * kPanelIdStep},
      "the panels' titles and trace selectors", nullptr, nullptr, "always", Always},
-    {{14101}, "\"View All\" of panel 1",  //
+    {{kPanelViewAllId}, "\"View All\" of panel 1",  //
      "instrument 1 and another connected", [](const Live& s) { return s.connected[0] && AnotherConnected(s, 0); },
      "always", Always},
-    {{14201}, "\"View All\" of panel 2",  //
+    {{kPanelViewAllId + kPanelIdStep}, "\"View All\" of panel 2",  //
      "instrument 2 and another connected", [](const Live& s) { return s.connected[1] && AnotherConnected(s, 1); },
      "always", Always},
-    {{14301}, "\"View All\" of panel 3",  //
+    {{kPanelViewAllId + 2 * kPanelIdStep}, "\"View All\" of panel 3",  //
      "instrument 3 and another connected", [](const Live& s) { return s.connected[2] && AnotherConnected(s, 2); },
      "always", Always},
-    {{14401}, "\"View All\" of panel 4",  //
+    {{kPanelViewAllId + 3 * kPanelIdStep}, "\"View All\" of panel 4",  //
      "instrument 4 and another connected", [](const Live& s) { return s.connected[3] && AnotherConnected(s, 3); },
      "always", Always},
 };
 
 const ControlRow kMainWindowRows[] = {
-    {{12001}, "\"KZB&1\"", "always", Always, "instrument 1 connected and the run state 0 or 3",
+    {{kInstrument1Button}, "\"KZB&1\"", "always", Always, "instrument 1 connected and the run state 0 or 3",
      [](const Live& s) { return s.connected[0] && Idle(s); }},
-    {{12002}, "\"KZB&2\"", "always", Always, "instrument 2 connected and the run state 0 or 3",
+    {{kInstrument2Button}, "\"KZB&2\"", "always", Always, "instrument 2 connected and the run state 0 or 3",
      [](const Live& s) { return s.connected[1] && Idle(s); }},
-    {{12003}, "\"KZB&3\"", "always", Always, "instrument 3 connected and the run state 0 or 3",
+    {{kInstrument3Button}, "\"KZB&3\"", "always", Always, "instrument 3 connected and the run state 0 or 3",
      [](const Live& s) { return s.connected[2] && Idle(s); }},
-    {{12004}, "\"KZB&4\"", "always", Always, "instrument 4 connected and the run state 0 or 3",
+    {{kInstrument4Button}, "\"KZB&4\"", "always", Always, "instrument 4 connected and the run state 0 or 3",
      [](const Live& s) { return s.connected[3] && Idle(s); }},
-    {{12008, 12009}, "\"READ KZB\" and \"SET UP KZB\"",  //
+    {{kReadKzbButton, kSetUpKzbButton}, "\"READ KZB\" and \"SET UP KZB\"",  //
      "always", Always, "some instrument connected and the run state 0 or 3",
      [](const Live& s) { return Any(s) && Idle(s); }},
-    {{12010, 12011}, "\"Group 1\" and \"Group 2\"",  //
+    {{kGroup1Button, kGroup2Button}, "\"Group 1\" and \"Group 2\"",  //
      "the current instrument is of the dual-screen series", [](const Live& s) { return CurrentSeries(s) == SeriesKzb64; },
      "some instrument connected and the run state 0 or 3", [](const Live& s) { return Any(s) && Idle(s); }},
-    {{12005}, "the settings panel button",  //
+    {{kHideSettingsButton}, "the settings panel button",  //
      "always", Always, "high-speed mode off, or the run state neither 1 nor 2",
      [](const Live& s) { return !s.highSpeed || !Going(s); }},
-    {{12007}, "the logo button", "always", Always, "always", Always},
-    {{12000, 12006}, "the toolbar's labels", nullptr, nullptr, "some instrument connected", Any},
-    {{13009, 13010, 13011, 13012, 13013, 13014, 13015, 13019, 13020, 13021, 13023},
+    {{kLogoButton}, "the logo button", "always", Always, "always", Always},
+    {{kControlLabel, kSettingsLabel}, "the toolbar's labels", nullptr, nullptr, "some instrument connected", Any},
+    {{kPanelHeader, kPanelTitle, kAcquButton, kCouplingButton, kRangeButton, kDataLogButton, kAppButton, kAuxButton,
+      kSysButton, kModeButton, kAdvancedButton},
      "the configuration panel's header and page buttons",  //
      nullptr, nullptr, "some instrument connected and the run state 0 or 3",
      [](const Live& s) { return Any(s) && Idle(s); }},
-    {{13016, 13017, 13018, 13022}, "\"MATHS\", \"ALARM\", \"REMOTE\" and \"PROG\", created disabled",  //
+    {{kMathsButton, kAlarmButton, kRemoteButton, kProgButton},
+     "\"MATHS\", \"ALARM\", \"REMOTE\" and \"PROG\", created disabled",  //
      nullptr, nullptr, "never", Never},
-    {{14500, 14502, 14503, 14504, 14505, 14506, 14507}, "the oscilloscope view's controls",  //
+    {{kScopeTitle, kScopeContinuous, kScopeFirstSelector, kScopeFirstSelector + 1, kScopeFirstSelector + 2,
+      kScopeFirstSelector + 3, kScopeQuantity},
+     "the oscilloscope view's controls",  //
      nullptr, nullptr, "some instrument connected", Any},
-    {{14501}, "\"Single\"", nullptr, nullptr, "some instrument connected and no continuous capture running", Any},
-    {{14600, 14601, 14603, 14604, 14605}, "the capture view's controls",  //
+    {{kScopeSingle}, "\"Single\"", nullptr, nullptr, "some instrument connected and no continuous capture running",
+     Any},
+    {{kCaptureTitle, kCaptureMono, kCaptureSaveBitmap, kCaptureClipboard, kCaptureWord}, "the capture view's controls",
+     //
      nullptr, nullptr, "some instrument connected", Any},
-    {{14602}, "\"Colour Download\"",  //
+    {{kCaptureColour}, "\"Colour Download\"",  //
      nullptr, nullptr, "the current instrument connected and neither a KZB62 nor a KZB63",
      [](const Live& s) {
          return s.connected[s.current] && CurrentSeries(s) != SeriesKzb62 && CurrentSeries(s) != SeriesKzb63;
@@ -240,7 +263,7 @@ const MenuRow kMenuRows[] = {
     {IDM_SAVE_BITMAP, "\"Save to Bitmap\"", "never", Never},
     {IDM_COPY_CLIPBOARD, "\"Copy to Clipboard\"", "never", Never},
     {IDM_SCOPE, "\"Sc&ope\"", "the current instrument is a KZB800, or the run state is not 0",
-     [](const Live& s) { return CurrentSeries(s) == SeriesKzb8 || s.run != 0; }},
+     [](const Live& s) { return CurrentSeries(s) == SeriesKzb8 || s.run != RunIdle; }},
     {IDM_OPEN_CSV, "\"Open CSV File ...\"",
      "a run or a scheduled test started, or the last run was reloaded, and the results were not cleared since",
      [](const Live& s) { return s.menus != MenusTaken::No; }},
@@ -257,10 +280,10 @@ const MenuRow kMenuRows[] = {
     // Load and Import rewrite the configuration objects a run reads.
     {IDM_LOAD_CONFIG_FIRST, "\"Saved Config\" > \"Load\"",
      "no instrument connected, or the run state is neither 0 nor 3",
-     [](const Live& s) { return !Any(s) || (s.run != 0 && s.run != 3); }},
+     [](const Live& s) { return !Any(s) || (s.run != RunIdle && s.run != RunPaused); }},
     {IDM_IMPORT_CONFIG, "\"Saved Config\" > \"Import...\"",
      "no instrument connected, or the run state is neither 0 nor 3",
-     [](const Live& s) { return !Any(s) || (s.run != 0 && s.run != 3); }},
+     [](const Live& s) { return !Any(s) || (s.run != RunIdle && s.run != RunPaused); }},
 };
 
 // ---------------------------------------------------------------------------
@@ -270,8 +293,6 @@ constexpr int kWatts = 2;
 const std::vector<SelectionItems> kSelections = {{{kWatts, PhasePh1}}, {{kWatts, PhasePh1}}};
 
 // The measure view's data-mode radios and view buttons, in order.
-constexpr int kDataModeRadio[5] = {14054, 14055, 14056, 14057, 14058};
-constexpr int kViewButton[3] = {14030, 14031, 14032};
 
 class ControlTableProgramTest : public ProgramBench {
 protected:
@@ -297,14 +318,14 @@ protected:
 
     void ChooseDataMode(Live& live, int mode)
     {
-        ASSERT_TRUE(TickControl(kDataModeRadio[mode]));
+        ASSERT_TRUE(TickControl(kManualLogRadio + mode));
         live.mode = mode;
         live.view = ViewMode(live);
     }
 
     void PressView(Live& live, int view)
     {
-        ASSERT_TRUE(PressControl(kViewButton[view]));
+        ASSERT_TRUE(PressControl(kRealTimeButton + view));
         live.view = view;
     }
 
@@ -312,7 +333,7 @@ protected:
     void StartRun(Live& live, const char* buttonAfter)
     {
         ASSERT_TRUE(PressRunButton(buttonAfter));
-        live.run = 2;
+        live.run = RunLogging;
         live.menus = MenusTaken::ByRun;
     }
 
@@ -320,14 +341,14 @@ protected:
     void EndRun(Live& live)
     {
         ASSERT_TRUE(PressRunButton("START"));
-        live.run = live.mode == 1 ? 3 : 0;
+        live.run = live.mode == ModeRealTimeTable ? RunPaused : RunIdle;
     }
 
     // CLEAR LOG: no run, and the menus given back.
     void ClearResults(Live& live)
     {
         ASSERT_TRUE(ClearLog());
-        live.run = 0;
+        live.run = RunIdle;
         live.menus = MenusTaken::No;
     }
 
@@ -373,10 +394,10 @@ protected:
         // other two, which share one.
         DWORD fonts[3];
         for (int v = 0; v < 3; ++v)
-            fonts[v] = SendInsideProcess(Control(kViewButton[v]), WM_GETFONT);
+            fonts[v] = SendInsideProcess(Control(kRealTimeButton + v), WM_GETFONT);
         const int bold = ViewMode(s), a = (bold + 1) % 3, b = (bold + 2) % 3;
         if (fonts[bold] == fonts[a] || fonts[a] != fonts[b])
-            found.push_back("the view button " + std::to_string(kViewButton[bold]) +
+            found.push_back("the view button " + std::to_string(kRealTimeButton + bold) +
                             " is not the one bold button (fonts " + std::to_string(fonts[0]) + ", " +
                             std::to_string(fonts[1]) + ", " + std::to_string(fonts[2]) +
                             "); the rule: the button of the view mode is bold");
@@ -462,7 +483,7 @@ TEST_F(ControlTableProgramTest, EveryDataModeWhileIdle)
     PressView(live, 1);
     ExpectControlsFollow(live, "\"GRAPH\"");
 
-    ChooseDataMode(live, 0);
+    ChooseDataMode(live, ModeManualLog);
     ExpectControlsFollow(live, "\"Manual log\"");
     ASSERT_TRUE(TickControl(kAutoAppendCheck));
     ASSERT_TRUE(TickControl(kDirectCsvCheck));
@@ -472,23 +493,23 @@ TEST_F(ControlTableProgramTest, EveryDataModeWhileIdle)
     ASSERT_TRUE(TickControl(kDirectCsvCheck, false));
     live.autoAppend = live.csvDirect = false;
 
-    ChooseDataMode(live, 2);
+    ChooseDataMode(live, ModeScheduledTesting);
     ExpectControlsFollow(live, "\"Scheduled testing\"");
-    ChooseDataMode(live, 3);
+    ChooseDataMode(live, ModeDirectCsv);
     ExpectControlsFollow(live, "\"Direct log to .CSV\"");
     ASSERT_TRUE(TickControl(kInstrumentRadio));
     live.software = false;
     ExpectControlsFollow(live, "\"Direct log to .CSV\" at the instruments' interval");
     ASSERT_TRUE(TickControl(kSoftwareRadio));
     live.software = true;
-    ChooseDataMode(live, 4);
+    ChooseDataMode(live, ModeOverwriteCsv);
     ExpectControlsFollow(live, "\"Overwrite .CSV\"");
-    ChooseDataMode(live, 1);
+    ChooseDataMode(live, ModeRealTimeTable);
 
     // The current instrument's series: the dual-screen series, a KZB62, a
     // KZB800.
     for (int k : {1, 2, 3, 0}) {
-        ASSERT_TRUE(PressControl(12001 + k));
+        ASSERT_TRUE(PressControl(kInstrument1Button + k));
         live.current = k;
         ExpectControlsFollow(live, ("instrument " + std::to_string(k + 1) + " the current one").c_str());
     }
@@ -516,7 +537,7 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     ExpectControlsFollow(live, "the results cleared");
     PressView(live, 0);
 
-    ChooseDataMode(live, 0);
+    ChooseDataMode(live, ModeManualLog);
     ASSERT_TRUE(TickControl(kAutoAppendCheck));
     live.autoAppend = true;
     StartRun(live, "PAUSE");
@@ -526,7 +547,7 @@ TEST_F(ControlTableProgramTest, RunsPausesAndHighSpeed)
     ClearResults(live);
     ASSERT_TRUE(TickControl(kAutoAppendCheck, false));
     live.autoAppend = false;
-    ChooseDataMode(live, 1);
+    ChooseDataMode(live, ModeRealTimeTable);
 
     ASSERT_TRUE(PressControl(kHighSpeedButton));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("In high speed mode you cannot:", 0), 0u);
@@ -559,26 +580,26 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
     StartConnectAndChoose(live);
     ASSERT_FALSE(HasFatalFailure());
 
-    ChooseDataMode(live, 2);
+    ChooseDataMode(live, ModeScheduledTesting);
     ASSERT_TRUE(PressControl(kRunButton));
     const std::string tests = NewScheduleFolder("controls");
     // The test logs instrument 1 only: its selections become the live ones.
     ASSERT_TRUE(ScheduleTestAndStartNow(program_, tests, {{{kWatts, PhasePh1}}}));
     ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
-    live.run = 1;
+    live.run = RunScheduledTest;
     live.selection[1] = false;
     live.menus = MenusTaken::ByScheduledTest;
     ExpectControlsFollow(live, "a scheduled test running");
     ASSERT_TRUE(PressRunButton("START"));
     ASSERT_TRUE(WaitUntil([&] { return !program_.Dialog("Schedule Progress", 0) && IsWindowEnabled(program_.main); },
                           60000));
-    live.run = 0;
+    live.run = RunIdle;
     live.menus = MenusTaken::No;
     ExpectControlsFollow(live, "the scheduled test ended");
 
     // Rows of instruments 1 and 2 read from a CSV file in "Log real time
     // table": their values become the selections.
-    ChooseDataMode(live, 1);
+    ChooseDataMode(live, ModeRealTimeTable);
     const std::string csv = folder_ + "earlier run.txt";
     {
         FILE* file = std::fopen(csv.c_str(), "w");
@@ -595,7 +616,7 @@ TEST_F(ControlTableProgramTest, AScheduledTestAndRowsReadFromACsvFile)
     ExpectControlsFollow(live, "rows read from a CSV file");
     // The list shows them under the file's headings: number, time and a
     // value of each instrument.
-    HWND header = reinterpret_cast<HWND>(SendMessageA(Control(14023), LVM_GETHEADER, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageA(Control(kResultsList), LVM_GETHEADER, 0, 0));
     EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 4);
     // START stays enabled, but its press only says why no run starts.
     ASSERT_TRUE(PressControl(kRunButton));

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "base/control_ids.h"
 #include "frame/controls.h"
 #include "base/ui_labels.h"
 
@@ -18,21 +19,21 @@ TEST(ControlTables, FindControlRecordPicksTheTableOfTheIdRange)
         const ControlRecord* expected;
     };
     const Case cases[] = {
-        {12007, &MainControls[15]},  // the logo button comes after 12008 and 12009
-        {12000, &MainControls[6]},
-        {12011, &MainControls[17]},
-        {13009, &ConfigPanelControls[0]},
-        {13023, &ConfigPanelControls[14]},
-        {14023, &MeasureViewControls[20]},
-        {14053, &MeasureViewControls[47]},
-        {14066, &MeasureViewControls[60]},
-        {14100, &ResultsPanelControls[0][0]},
-        {14305, &ResultsPanelControls[2][5]},  // fourth trace combo of panel 3
-        {14406, &ResultsPanelControls[3][6]},
-        {14500, &ScopeViewControls[0]},
-        {14605, &CaptureViewControls[1]},
-        {14700, &HarmonicsViewControls[1]},
-        {14820, &HarmonicsChartControls[20]},
+        {kLogoButton, &MainControls[15]},  // the logo button comes after kReadKzbButton and kSetUpKzbButton
+        {kControlLabel, &MainControls[6]},
+        {kGroup2Button, &MainControls[17]},
+        {kPanelHeader, &ConfigPanelControls[0]},
+        {kAdvancedButton, &ConfigPanelControls[14]},
+        {kResultsList, &MeasureViewControls[20]},
+        {kDataSettingsGroup, &MeasureViewControls[47]},
+        {kHighSpeedButton, &MeasureViewControls[60]},
+        {kPanelTitleId, &ResultsPanelControls[0][0]},
+        {kPanelFirstComboId + 3 + 2 * kPanelIdStep, &ResultsPanelControls[2][5]},  // fourth trace combo of panel 3
+        {kPanelScrollBarId + 3 * kPanelIdStep, &ResultsPanelControls[3][6]},
+        {kScopeTitle, &ScopeViewControls[0]},
+        {kCaptureWord, &CaptureViewControls[1]},
+        {kHarmonicsList, &HarmonicsViewControls[1]},
+        {kChartKFactorCheck, &HarmonicsChartControls[20]},
         {14027, nullptr},  // inside the measure view's range, but no such control
         {14107, nullptr},
         {0, nullptr},
@@ -90,17 +91,17 @@ TEST(ControlTables, TheHarmonicsViewLaysItsControlsOutInARowAboveTheList)
     };
     const Case cases[] = {
         {&HarmonicsViewControls[kHarmonicsChartRecord], {6, 68, 986, 286}, 0},
-        {FindControlRecord(14700), {6, 68, 986, 286}, 0},
-        {FindControlRecord(14701), {6, 6, 279, 54}, 0},
-        {FindControlRecord(14704), {194, 24, 85, 27}, 0},
-        {FindControlRecord(14705), {289, 6, 158, 54}, 0},
-        {FindControlRecord(14706), {321, 24, 85, 27}, 0},
-        {FindControlRecord(14708), {489, 24, 85, 27}, 0},
-        {FindControlRecord(14709), {616, 6, 312, 54}, 0},
-        {FindControlRecord(14710), {626, 24, 85, 27}, 0},
-        {FindControlRecord(14711), {712, 24, 85, 27}, 0},
-        {FindControlRecord(14712), {802, 28, 115, 20}, 0},
-        {FindControlRecord(14819), {6, 6, 796, 18}, 4},  // under the plots, from the chart's bottom right
+        {FindControlRecord(kHarmonicsList), {6, 68, 986, 286}, 0},
+        {FindControlRecord(kHarmonicsViewGroup), {6, 6, 279, 54}, 0},
+        {FindControlRecord(kHarmonicsGraphButton), {194, 24, 85, 27}, 0},
+        {FindControlRecord(kHarmonicsControlGroup), {289, 6, 158, 54}, 0},
+        {FindControlRecord(kHarmonicsRunButton), {321, 24, 85, 27}, 0},
+        {FindControlRecord(kHarmonicsExportButton), {489, 24, 85, 27}, 0},
+        {FindControlRecord(kHarmonicsDataGroup), {616, 6, 312, 54}, 0},
+        {FindControlRecord(kHarmonicsLogCsvCheck), {626, 24, 85, 27}, 0},
+        {FindControlRecord(kHarmonicsSelectFileButton), {712, 24, 85, 27}, 0},
+        {FindControlRecord(kHarmonicsCsvEdit), {802, 28, 115, 20}, 0},
+        {FindControlRecord(kChartScrollBar), {6, 6, 796, 18}, 4},  // under the plots, from the chart's bottom right
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.record, nullptr);
@@ -112,9 +113,12 @@ TEST(ControlTables, TheHarmonicsViewLaysItsControlsOutInARowAboveTheList)
     }
     // The trace selectors of the harmonics chart, the oscilloscope and the
     // results panels take a drop-down edit; quantity and zoom are lists.
-    for (UINT id : {14803u, 14806u, 14503u, 14504u, 14505u, 14506u, 14102u, 14105u, 14202u, 14305u, 14402u, 14405u})
+    for (UINT id : {kChartFirstPhaseCombo, kChartFirstPhaseCombo + 3, kScopeFirstSelector, kScopeFirstSelector + 1,
+                    kScopeFirstSelector + 2, kScopeFirstSelector + 3, kPanelFirstComboId, kPanelFirstComboId + 3,
+                    kPanelFirstComboId + kPanelIdStep, kPanelFirstComboId + 3 + 2 * kPanelIdStep,
+                    kPanelFirstComboId + 3 * kPanelIdStep, kPanelFirstComboId + 3 + 3 * kPanelIdStep})
         EXPECT_EQ(FindControlRecord(id)->style & 3u, static_cast<DWORD>(CBS_DROPDOWN)) << id;
-    for (UINT id : {14816u, 14817u, 14507u})
+    for (UINT id : {kChartQuantityCombo, kChartVoltageZoomCombo, kScopeQuantity})
         EXPECT_EQ(FindControlRecord(id)->style & 3u, static_cast<DWORD>(CBS_DROPDOWNLIST)) << id;
 }
 
@@ -164,40 +168,41 @@ protected:
 
 TEST_F(TableWindows, ControlsCarryTheirTextsAndIds)
 {
-    HWND button = FindControl(12003);
+    HWND button = FindControl(kInstrument3Button);
     ASSERT_NE(button, nullptr);
     char text[32] = {};
     GetWindowTextA(button, text, sizeof text);
     EXPECT_STREQ(text, "KZB&3");
-    EXPECT_EQ(GetDlgCtrlID(button), 12003);
+    EXPECT_EQ(GetDlgCtrlID(button), kInstrument3Button);
     EXPECT_EQ(GetParent(button), parent_);
-    EXPECT_EQ(FindControl(12007), MainControls[15].window);
+    EXPECT_EQ(FindControl(kLogoButton), MainControls[15].window);
     // Bold for the first instrument button, by its record's font index.
-    EXPECT_EQ(FontOf(12001), UiFonts[1]);
-    EXPECT_EQ(FontOf(12002), UiFonts[0]);
+    EXPECT_EQ(FontOf(kInstrument1Button), UiFonts[1]);
+    EXPECT_EQ(FontOf(kInstrument2Button), UiFonts[0]);
 }
 
 TEST_F(TableWindows, HighlightSelectedMakesOnlyTheSelectedButtonBold)
 {
-    HighlightSelected(12003, 12001, 12004);
-    EXPECT_EQ(FontOf(12001), UiFonts[0]);
-    EXPECT_EQ(FontOf(12002), UiFonts[0]);
-    EXPECT_EQ(FontOf(12003), UiFonts[1]);
-    EXPECT_EQ(FontOf(12004), UiFonts[0]);
+    HighlightSelected(kInstrument3Button, kInstrument1Button, kInstrument4Button);
+    EXPECT_EQ(FontOf(kInstrument1Button), UiFonts[0]);
+    EXPECT_EQ(FontOf(kInstrument2Button), UiFonts[0]);
+    EXPECT_EQ(FontOf(kInstrument3Button), UiFonts[1]);
+    EXPECT_EQ(FontOf(kInstrument4Button), UiFonts[0]);
     // A range with ids no table holds is passed over; first above last does nothing.
-    HighlightSelected(13015, 13011, 13030);
-    EXPECT_EQ(FontOf(13015), UiFonts[1]);
-    HighlightSelected(12004, 12004, 12001);
-    EXPECT_EQ(FontOf(12004), UiFonts[0]);
+    HighlightSelected(kAppButton, kAcquButton, 13030);
+    EXPECT_EQ(FontOf(kAppButton), UiFonts[1]);
+    HighlightSelected(kInstrument4Button, kInstrument4Button, kInstrument1Button);
+    EXPECT_EQ(FontOf(kInstrument4Button), UiFonts[0]);
 }
 
 TEST_F(TableWindows, EnablingATableLeavesControlsCreatedDisabledAlone)
 {
     EnableControlTable(ConfigPanelControls, kConfigPanelControlCount, true);
-    for (UINT id : {13016u, 13017u, 13018u, 13022u}) EXPECT_FALSE(IsWindowEnabled(FindControl(id))) << id;
-    for (UINT id : {13011u, 13019u, 13023u}) EXPECT_TRUE(IsWindowEnabled(FindControl(id))) << id;
+    for (UINT id : {kMathsButton, kAlarmButton, kRemoteButton, kProgButton})
+        EXPECT_FALSE(IsWindowEnabled(FindControl(id))) << id;
+    for (UINT id : {kAcquButton, kAuxButton, kAdvancedButton}) EXPECT_TRUE(IsWindowEnabled(FindControl(id))) << id;
     EnableControlTable(ConfigPanelControls, kConfigPanelControlCount, false);
-    EXPECT_FALSE(IsWindowEnabled(FindControl(13011)));
+    EXPECT_FALSE(IsWindowEnabled(FindControl(kAcquButton)));
 }
 
 TEST_F(TableWindows, TabCyclesOverVisibleEnabledTabStopsAndWraps)
@@ -207,20 +212,20 @@ TEST_F(TableWindows, TabCyclesOverVisibleEnabledTabStopsAndWraps)
     HWND order[200];
     const int count = CollectFocusOrder(order, 200);
     ASSERT_GT(count, 3);
-    EXPECT_EQ(order[0], FindControl(12001));
-    EXPECT_EQ(order[count - 1], FindControl(13023));
+    EXPECT_EQ(order[0], FindControl(kInstrument1Button));
+    EXPECT_EQ(order[count - 1], FindControl(kAdvancedButton));
 
     // From outside the list Tab goes to the first usable window.
     SetFocus(parent_);
     CycleFocus(true);
-    EXPECT_EQ(GetFocus(), FindControl(12001));
+    EXPECT_EQ(GetFocus(), FindControl(kInstrument1Button));
     // Backwards from the first wraps to the last.
     CycleFocus(false);
-    EXPECT_EQ(GetFocus(), FindControl(13023));
+    EXPECT_EQ(GetFocus(), FindControl(kAdvancedButton));
     // Forwards from the last wraps to the first; disabled windows are skipped.
-    EnableWindow(FindControl(12001), FALSE);
+    EnableWindow(FindControl(kInstrument1Button), FALSE);
     CycleFocus(true);
-    EXPECT_EQ(GetFocus(), FindControl(12002));
+    EXPECT_EQ(GetFocus(), FindControl(kInstrument2Button));
     // With nothing usable the focus stays where it is.
     for (int i = 0; i < count; ++i) EnableWindow(order[i], FALSE);
     SetFocus(parent_);
@@ -233,11 +238,11 @@ TEST_F(TableWindows, PostedClickReachesTheParentThroughTheQueue)
     MSG drained;
     while (PeekMessageA(&drained, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
     }
-    PostControlCommand(12008);
+    PostControlCommand(kReadKzbButton);
     PostControlCommand(14027);  // no such control: nothing is posted
     MSG message{};
     ASSERT_TRUE(PeekMessageA(&message, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-    EXPECT_EQ(message.wParam, 12008u);
+    EXPECT_EQ(message.wParam, static_cast<WPARAM>(kReadKzbButton));
     EXPECT_EQ(message.lParam, 0);
     EXPECT_FALSE(PeekMessageA(&message, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE));
 }

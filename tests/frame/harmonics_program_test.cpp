@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/control_ids.h"
 #include "base/strings.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
@@ -66,14 +67,14 @@ TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
     HWND chart = FindWindowExA(view, nullptr, "QvTandrelHarmonicResultsWClass", nullptr);
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(IsWindowVisible(chart));
-    EXPECT_EQ(TextOf(GetDlgItem(chart, 14800)), "KZB1 Harmonics");
-    HWND button = GetDlgItem(view, 14706);
+    EXPECT_EQ(TextOf(GetDlgItem(chart, kChartTitle)), "KZB1 Harmonics");
+    HWND button = GetDlgItem(view, kHarmonicsRunButton);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(button) != FALSE; }, 10000));
 
     ASSERT_TRUE(Press(button));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "STOP"; }, 20000));
     ASSERT_TRUE(WaitUntil([&] { return sim_->HarmonicsPasses() >= 3; }, 30000));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view, 14710))) << "the CSV controls wait for the end";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view, kHarmonicsLogCsvCheck))) << "the CSV controls wait for the end";
     // The CSV format and layout of "Settings ..." wait for the end too: the
     // file's rows must match its heading.
     EXPECT_TRUE(MenuCommandState(program_.main, IDM_SETTINGS) & MF_GRAYED);
@@ -83,12 +84,12 @@ TEST_F(HarmonicsProgramTest, TheMenuShowsTheViewAndStartStopDownloadsPasses)
     ASSERT_TRUE(Press(WhenUsable(button)));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(button) == "START"; }, 60000));
     program_.Settle();
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(view, 14710)) != FALSE; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(view, kHarmonicsLogCsvCheck)) != FALSE; }, 10000));
     EXPECT_FALSE(MenuCommandState(program_.main, IDM_SETTINGS) & (MF_GRAYED | MF_DISABLED));
     EXPECT_TRUE(WaitUntil([&] { return !sim_->Commands().empty() && sim_->Commands().back() == "hold,off"; }, 10000));
 
-    ASSERT_TRUE(PressAndWait(WhenUsable(GetDlgItem(view, 14702))));
-    HWND list = GetDlgItem(view, 14700);
+    ASSERT_TRUE(PressAndWait(WhenUsable(GetDlgItem(view, kHarmonicsTableButton))));
+    HWND list = GetDlgItem(view, kHarmonicsList);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, 10000));
     EXPECT_FALSE(IsWindowVisible(chart));
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 20);

@@ -4,9 +4,11 @@
 
 #include <initializer_list>
 
+#include "base/control_ids.h"
 #include "frame/control_state.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
+#include "logging/run_state.h"
 #include "views/measure_view.h"
 
 namespace {
@@ -106,10 +108,10 @@ TEST_F(TableLayout, PanelsAndAnchoredControlsFollowTheMainWindow)
     // The data-settings column keeps its distance from the view's right edge.
     RECT client{};
     GetClientRect(GetMeasureWindow(), &client);
-    const ControlRect box = PlaceOf(FindControl(14053));
+    const ControlRect box = PlaceOf(FindControl(kDataSettingsGroup));
     EXPECT_EQ(client.right - (box.x + box.w), 8);
     GetClientRect(main_, &client);
-    const ControlRect hide = PlaceOf(FindControl(12005));
+    const ControlRect hide = PlaceOf(FindControl(kHideSettingsButton));
     EXPECT_EQ(client.right - (hide.x + hide.w), 170);
 }
 
@@ -143,10 +145,10 @@ TEST_F(TableLayout, TraceSelectorRowsFitTheWindowHeight)
     }
     SettingsPanelHidden = true;
     FitPanelSelectors(1);
-    EXPECT_TRUE(IsWindowVisible(FindControl(14405)));
+    EXPECT_TRUE(IsWindowVisible(FindControl(kPanelFirstComboId + 3 + 3 * kPanelIdStep)));
     FitPanelSelectors(0);
-    EXPECT_FALSE(IsWindowVisible(FindControl(14102)));
-    EXPECT_FALSE(IsWindowVisible(FindControl(14106)));
+    EXPECT_FALSE(IsWindowVisible(FindControl(kPanelFirstComboId)));
+    EXPECT_FALSE(IsWindowVisible(FindControl(kPanelScrollBarId)));
 }
 
 TEST_F(TableLayout, ControlStateReachesTheWindows)
@@ -155,7 +157,7 @@ TEST_F(TableLayout, ControlStateReachesTheWindows)
     in.any = true;
     in.measure.connected[2] = true;
     in.measure.hasSelection[2] = true;
-    in.measure.dataMode = 2;  // scheduled testing
+    in.measure.dataMode = ModeScheduledTesting;  // scheduled testing
     in.measure.highSpeedMode = true;
     in.seriesCode = 5;
     UpdateConnectionControls(main_, in);
@@ -163,15 +165,15 @@ TEST_F(TableLayout, ControlStateReachesTheWindows)
     EXPECT_EQ(PanelLayoutMode, 2);
     EXPECT_TRUE(IsWindowVisible(GetResultsPanelWindow(2)));
     EXPECT_FALSE(IsWindowVisible(GetResultsPanelWindow(0)));
-    EXPECT_TRUE(IsWindowEnabled(FindControl(12003)));
-    EXPECT_FALSE(IsWindowEnabled(FindControl(12001)));
-    EXPECT_FALSE(IsWindowVisible(FindControl(12010)));
-    EXPECT_FALSE(IsWindowEnabled(FindControl(14031)));
-    EXPECT_TRUE(IsWindowEnabled(FindControl(14034)));
-    EXPECT_TRUE(IsWindowVisible(FindControl(14061)));
-    EXPECT_FALSE(IsWindowVisible(FindControl(14045)));
-    EXPECT_FALSE(IsWindowEnabled(FindControl(13016)));  // created disabled, never enabled
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(FindControl(14030), WM_GETFONT, 0, 0)), UiFonts[1]);
+    EXPECT_TRUE(IsWindowEnabled(FindControl(kInstrument3Button)));
+    EXPECT_FALSE(IsWindowEnabled(FindControl(kInstrument1Button)));
+    EXPECT_FALSE(IsWindowVisible(FindControl(kGroup1Button)));
+    EXPECT_FALSE(IsWindowEnabled(FindControl(kGraphButton)));
+    EXPECT_TRUE(IsWindowEnabled(FindControl(kRunButton)));
+    EXPECT_TRUE(IsWindowVisible(FindControl(kCsvLabel)));
+    EXPECT_FALSE(IsWindowVisible(FindControl(kAppendButton)));
+    EXPECT_FALSE(IsWindowEnabled(FindControl(kMathsButton)));  // created disabled, never enabled
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(FindControl(kRealTimeButton), WM_GETFONT, 0, 0)), UiFonts[1]);
 
     // High-speed mode without instrument 1: the view is asked to leave it
     // (not the button's toggle, which a second refresh would turn back on).
@@ -182,11 +184,11 @@ TEST_F(TableLayout, ControlStateReachesTheWindows)
     // Nothing connected (the connection dialog's preparation): the toolbar is
     // off, but the measure view and the settings-panel button stay usable.
     UpdateConnectionControls(main_, ConnectionControlInputs{});
-    EXPECT_FALSE(IsWindowEnabled(FindControl(12003)));
-    EXPECT_FALSE(IsWindowEnabled(FindControl(12008)));
+    EXPECT_FALSE(IsWindowEnabled(FindControl(kInstrument3Button)));
+    EXPECT_FALSE(IsWindowEnabled(FindControl(kReadKzbButton)));
     EXPECT_TRUE(IsWindowEnabled(GetMeasureWindow()));
-    EXPECT_TRUE(IsWindowEnabled(FindControl(12005)));
-    EXPECT_FALSE(IsWindowEnabled(FindControl(13011)));
+    EXPECT_TRUE(IsWindowEnabled(FindControl(kHideSettingsButton)));
+    EXPECT_FALSE(IsWindowEnabled(FindControl(kAcquButton)));
 }
 
 TEST_F(TableLayout, OneMainViewAtATime)

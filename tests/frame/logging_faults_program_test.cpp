@@ -216,7 +216,7 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
     }
     {
         SCOPED_TRACE("the direct CSV log");
-        ASSERT_TRUE(TickControl(kDirectLogRadio));
+        ASSERT_TRUE(TickControl(kDirectCsvRadio));
         ASSERT_TRUE(WhenUsable(kCsvField));
         ASSERT_TRUE(ClickInto(Control(kCsvField)));
         program_.AnswerFileDialog("Select file for CSV logging", csv_);
@@ -253,7 +253,7 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
 TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
 {
     constexpr UINT kGivenBack[] = {32791, 32775, 32792, 32787, 32786, 32793, 32785};
-    ASSERT_TRUE(TickControl(kScheduledRadio));
+    ASSERT_TRUE(TickControl(kScheduledTestingRadio));
     ASSERT_TRUE(PressControl(kRunButton));
     HWND scheduler = program_.Dialog("Scheduler");
     ASSERT_NE(scheduler, nullptr);

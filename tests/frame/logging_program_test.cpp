@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/numbers.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
@@ -439,10 +440,10 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     EXPECT_TRUE(MenuCommandState(program_.main, IDM_IMPORT_CONFIG) & MF_GRAYED);
     EXPECT_FALSE(MenuCommandState(program_.main, IDM_SAVE_CONFIG_FIRST) & (MF_GRAYED | MF_DISABLED));
     shot("measure_view_table.bmp");
-    ASSERT_TRUE(PressToEnd(14031));  // GRAPH
+    ASSERT_TRUE(PressToEnd(kGraphButton));  // GRAPH
     WaitUntil([&] { return listed() >= reloaded + 8; }, 60000);
     shot("measure_view_graph.bmp");
-    ASSERT_TRUE(PressToEnd(14032));  // LOG
+    ASSERT_TRUE(PressToEnd(kLogButton));  // LOG
     // The press posts the refresh that lays the view out again.
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, 30000)) << "LOG shows the list";
     shot("measure_view_list.bmp");
@@ -484,7 +485,7 @@ TEST_F(LoggingProgramTest, TheMeasureViewShowsARunLiveAndKeepsTheNotesOfAManualL
     ChooseSelectionsAndCancel();  // rebuilds the columns
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 0, 10), "warm-up finished");
     EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, 1, 10), "load step");
-    ASSERT_TRUE(PressToEnd(14032));
+    ASSERT_TRUE(PressToEnd(kLogButton));
     shot("measure_view_notes.bmp");
     ASSERT_TRUE(ClearLog());
     EXPECT_TRUE(program_.Close());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "base/control_ids.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
@@ -34,7 +35,7 @@ protected:
         ASSERT_TRUE(ConnectThroughDialog(program_, {{true, TestIpAddress(TestGroup::Frame, 60)}}));
         measure_ = FindWindowExA(program_.main, nullptr, "QvTandrelMeasureWClass", nullptr);
         ASSERT_NE(measure_, nullptr);
-        button_ = GetDlgItem(measure_, 14025);
+        button_ = GetDlgItem(measure_, kMultilogButton);
         ASSERT_NE(button_, nullptr);
     }
     void TearDown() override

@@ -30,9 +30,6 @@ constexpr int kWatts = 2, kVa = 3;
 // phase 2.
 const std::vector<SelectionItems> kSelections = {{{kWatts, PhasePh1}, {kVa, PhasePh1}}, {{kWatts, PhasePh2}}};
 
-// The toolbar's "READ KZB" and "SET UP KZB".
-constexpr int kReadKzb = 12008, kSetUpKzb = 12009;
-
 size_t CountOf(const Lines& lines, const std::string& line)
 {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
@@ -109,8 +106,8 @@ protected:
         // that, once its Schedule Progress window, shown again, has found
         // nothing left (the main window is disabled while it shows). Its end
         // gives the instruments back: READ KZB can be pressed again.
-        EXPECT_TRUE(WaitUntil([&] { return static_cast<bool>(CanUse(Control(kReadKzb))); }, 60000))
-            << CanUse(Control(kReadKzb)).message();
+        EXPECT_TRUE(WaitUntil([&] { return static_cast<bool>(CanUse(Control(kReadKzbButton))); }, 60000))
+            << CanUse(Control(kReadKzbButton)).message();
         return fileLines();
     }
 
@@ -187,7 +184,7 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     }
     {
         SCOPED_TRACE("directly to a CSV file");
-        ASSERT_TRUE(TickControl(kDirectLogRadio));
+        ASSERT_TRUE(TickControl(kDirectCsvRadio));
         const std::string csv = folder_ + "direct log.txt";
         ASSERT_TRUE(WhenUsable(kCsvField));
         ASSERT_TRUE(ClickInto(Control(kCsvField)));  // the field asks for its file
@@ -203,7 +200,7 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
     }
     {
         SCOPED_TRACE("a scheduled test");
-        ASSERT_TRUE(TickControl(kScheduledRadio));
+        ASSERT_TRUE(TickControl(kScheduledTestingRadio));
         ASSERT_TRUE(PressControl(kRunButton));  // START opens the Scheduler
         // The direct log's rows are still the results: they are cleared first.
         EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK).rfind("Scheduled tests start on cleared results", 0), 0u);
@@ -228,7 +225,7 @@ TEST_F(OperatorProgramTest, AScheduleAfterAnAppendRunStartsOnClearedResults)
     ASSERT_TRUE(PressRunButton("START"));
     const size_t rowsBytes = ReadFileBytes(results_).size();
 
-    ASSERT_TRUE(TickControl(kScheduledRadio));
+    ASSERT_TRUE(TickControl(kScheduledTestingRadio));
     const std::string offer = "Scheduled tests start on cleared results";
     ASSERT_TRUE(PressControl(kRunButton));
     EXPECT_EQ(program_.AnswerBox("Pellucor", IDCANCEL).rfind(offer, 0), 0u);
@@ -285,14 +282,14 @@ TEST_F(OperatorProgramTest, OpensEveryViewAndReadsWritesSavesAndLoadsTheConfigur
     // READ KZB takes "Medium" (2) from the instrument; when its keys have
     // set "Slow" (1) since, SET UP KZB writes "Medium" back.
     sims_[0]->SetInt(13, 2);
-    TransferConfiguration(kReadKzb);
+    TransferConfiguration(kReadKzbButton);
     sims_[0]->SetInt(13, 1);
-    TransferConfiguration(kSetUpKzb);
+    TransferConfiguration(kSetUpKzbButton);
     EXPECT_EQ(sims_[0]->Setting(13), "2");
 
     // Loading slot 0 brings "Fast" back, and SET UP KZB writes it.
     ASSERT_TRUE(ChooseCommand(IDM_LOAD_CONFIG_FIRST));
-    TransferConfiguration(kSetUpKzb);
+    TransferConfiguration(kSetUpKzbButton);
     EXPECT_EQ(sims_[0]->Setting(13), "3");
     EXPECT_TRUE(program_.Close());
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "frame/main_window.h"
 #include "base/seams.h"
 #include "base/settings.h"
@@ -123,14 +124,15 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
         int id;
         const char* text;
     };
-    for (const Expected& e : {Expected{12000, "CONTROL:"}, Expected{12001, "KZB&1"}, Expected{12004, "KZB&4"},
-                              Expected{12005, "HIDE SETTINGS"}, Expected{12009, "SET UP KZB"}}) {
+    for (const Expected& e : {Expected{kControlLabel, "CONTROL:"}, Expected{kInstrument1Button, "KZB&1"},
+                              Expected{kInstrument4Button, "KZB&4"}, Expected{kHideSettingsButton, "HIDE SETTINGS"},
+                              Expected{kSetUpKzbButton, "SET UP KZB"}}) {
         HWND control = GetDlgItem(main_, e.id);
         ASSERT_NE(control, nullptr) << e.id;
         EXPECT_EQ(TextOf(control), e.text) << e.id;
     }
 
-    RECT button = PlaceOf(GetDlgItem(main_, 12002));
+    RECT button = PlaceOf(GetDlgItem(main_, kInstrument2Button));
     EXPECT_EQ(button.left, 129);
     EXPECT_EQ(button.top, 6);
     EXPECT_EQ(button.right - button.left, 55);
@@ -138,8 +140,8 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     // Anchored to the right edge of the client area.
     RECT client{};
     GetClientRect(main_, &client);
-    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12005)).right, client.right - 170);
-    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12007)).right, client.right - 9);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, kHideSettingsButton)).right, client.right - 170);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, kLogoButton)).right, client.right - 9);
 
     // A picture of the window as first shown, for a person to look at.
     EXPECT_TRUE(SaveWindowScreenshot(main_, TestExecutableFolder() + "main_window.bmp"));
@@ -152,18 +154,18 @@ TEST_F(ProgramTest, MainWindowShowsTheTablesAndClosesCleanly)
     EXPECT_EQ(limits.ptMinTrackSize.y, outer.bottom - outer.top);
     MoveWindow(main_, outer.left, outer.top, outer.right - outer.left + 200, outer.bottom - outer.top + 100, TRUE);
     GetClientRect(main_, &client);
-    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12005)).right, client.right - 170);
-    EXPECT_EQ(PlaceOf(GetDlgItem(main_, 12002)).left, 129);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, kHideSettingsButton)).right, client.right - 170);
+    EXPECT_EQ(PlaceOf(GetDlgItem(main_, kInstrument2Button)).left, 129);
 
     HWND panel = FindWindowExA(main_, nullptr, "QvTandrelConfigWClass", nullptr);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(TextOf(GetDlgItem(panel, 13011)), "ACQU");
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 13022)));  // PROG is never offered
+    EXPECT_EQ(TextOf(GetDlgItem(panel, kAcquButton)), "ACQU");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, kProgButton)));  // PROG is never offered
     HWND measure = FindWindowExA(main_, nullptr, "QvTandrelMeasureWClass", nullptr);
     ASSERT_NE(measure, nullptr);
-    EXPECT_EQ(TextOf(GetDlgItem(measure, 14040)), "1");
-    EXPECT_EQ(TextOf(GetDlgItem(measure, 14066)), "Enter Highspeed\r\nMode");
-    EXPECT_EQ(SendMessageA(GetDlgItem(measure, 14039), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(TextOf(GetDlgItem(measure, kIntervalField)), "1");
+    EXPECT_EQ(TextOf(GetDlgItem(measure, kHighSpeedButton)), "Enter Highspeed\r\nMode");
+    EXPECT_EQ(SendMessageA(GetDlgItem(measure, kSoftwareRadio), BM_GETCHECK, 0, 0), BST_CHECKED);
 
     // The About box from the Help menu.
     ASSERT_TRUE(ChooseMenu(main_, IDM_ABOUT));
@@ -258,7 +260,7 @@ TEST_F(ProgramTest, ItsMenuBarIsReadInsideItsProcess)
 TEST_F(HostileSettingsProgramTest, StartsAndClosesCleanlyAndLeavesOtherFilesAlone)
 {
     EXPECT_EQ(TextOf(main_), "Pellucor v3_2e");
-    EXPECT_NE(GetDlgItem(main_, 12001), nullptr);
+    EXPECT_NE(GetDlgItem(main_, kInstrument1Button), nullptr);
     // The file at the results path is not a results file: the reload offer
     // says so and leaves it.
     EXPECT_NE(program_.AnswerBox("Pellucor", IDOK).find("not a results file"), std::string::npos);
@@ -288,7 +290,7 @@ TEST(MainCommands, WebPagesGoToTheShellOnlyAsWebAddresses)
         opened.emplace_back(target);
         return true;
     });
-    HandleMainCommand(12007, nullptr, 0);
+    HandleMainCommand(kLogoButton, nullptr, 0);
     HandleMainCommand(IDM_SUPPORT, nullptr, 0);
     SetShellOpenHook({});
     SetLocalAppDataOverride(nullptr);

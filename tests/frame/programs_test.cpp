@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "connect_fixture.h"
 #include "link/connect_ids.h"
 #include "link/connection.h"
@@ -144,13 +145,13 @@ protected:
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
         ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
-    // Whether the dialog asked its owner to read the configuration (12008).
+    // Whether the dialog asked its owner to read the configuration (kReadKzbButton).
     bool OwnerAskedToRead()
     {
         MSG message;
         bool asked = false;
         while (PeekMessageA(&message, owner_, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-            asked = asked || message.wParam == 12008;
+            asked = asked || message.wParam == kReadKzbButton;
         return asked;
     }
 

@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "link/slots.h"
 #include "logging/results_file.h"
 #include "person_steps.h"
 
 namespace {
 
-// The measure view's MULTILOG button and interval field; the toolbar's
-// READ KZB and SET UP KZB.
-constexpr int kMultilog = 14025, kInterval = 14040, kReadKzb = 12008, kSetUpKzb = 12009;
 constexpr int kWatts = 2;
 // The demo's readings: 1000 (j + 1) + r for list entry j of reading r.
 constexpr double kFirstReadingValue = 1000.0;
@@ -109,7 +107,7 @@ protected:
     // MULTILOG: one value (watts on phase 1) for each connected instrument.
     void ChooseOneValueEach(size_t instruments)
     {
-        ASSERT_TRUE(PressControl(kMultilog));
+        ASSERT_TRUE(PressControl(kMultilogButton));
         ASSERT_TRUE(ChooseInSelectionDialog(program_, std::vector<SelectionItems>(instruments, {{kWatts, PhasePh1}})));
     }
 
@@ -126,7 +124,7 @@ protected:
     // row holds a reading of every instrument.
     void RunUntilTwoRows(int instruments)
     {
-        ASSERT_TRUE(TypeInto(kInterval, "1"));  // "Software" is ticked from the start
+        ASSERT_TRUE(TypeInto(kIntervalField, "1"));  // "Software" is ticked from the start
         ASSERT_TRUE(PressRunButton("STOP"));
         // Every instrument is slower than the interval (its window is
         // "Very Slow", 15 s): each row waits for a new reading of each.
@@ -145,11 +143,11 @@ protected:
     void ReadAndSetUp(int n)
     {
         SCOPED_TRACE("instrument " + std::to_string(n));
-        for (int button : {12000 + n, kReadKzb, kSetUpKzb}) {
+        for (int button : {kInstrument1Button + n - 1, kReadKzbButton, kSetUpKzbButton}) {
             const ::testing::AssertionResult pressed =
-                !WhenUsable(button)  ? CanUse(Control(button))
-                : button == 12000 + n ? PressAndWait(Control(button))
-                                      : PressTransferToItsEnd(program_, Control(button));
+                !WhenUsable(button)                    ? CanUse(Control(button))
+                : button == kInstrument1Button + n - 1 ? PressAndWait(Control(button))
+                                                       : PressTransferToItsEnd(program_, Control(button));
             std::string boxes;
             for (const char* caption : {"Read Instrument Setup", "Pellucor", "Error"})
                 boxes += program_.AnswerBox(caption, IDOK, 0);

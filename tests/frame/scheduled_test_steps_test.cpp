@@ -70,8 +70,8 @@ TEST(ScheduledTestSteps, TheEndOfATestClearsTheResultsWithoutAQuestion)
     ResultRow row{};
     for (int n = 0; n < 3; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, row), n);
     ResultCount = 2;
-    DataMode = 2;
-    RunState = 1;
+    DataMode = ModeScheduledTesting;
+    RunState = RunScheduledTest;
     // Results the operator has not saved, in whatever way they came.
     ResultsUnsaved = 1;
 
@@ -80,14 +80,14 @@ TEST(ScheduledTestSteps, TheEndOfATestClearsTheResultsWithoutAQuestion)
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
     EXPECT_EQ(ResultCount, -1);
     EXPECT_EQ(GetFileAttributesA(ResultsFilePath), INVALID_FILE_ATTRIBUTES) << "the test's rows are cleared";
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     char text[16] = {};
     GetWindowTextA(runButton, text, sizeof text);
     EXPECT_STREQ(text, "START");
 
     MainControls[MainMeasureView].window = kept;
     DestroyWindow(main);
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     ResultsUnsaved = 0;
 }
 
@@ -151,7 +151,7 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
     ScheduledTestFileFormat = {WriteHeading, WriteIndex};
     ResultCount = -1;
     ResetRowPipeline();
-    DataMode = 2;
+    DataMode = ModeScheduledTesting;
 
     kzbsim::Instrument sim(SeriesKzb68);
     ASSERT_TRUE(ConnectTimedKzb68(sim, TestIpAddress(TestGroup::Frame, 201)));
@@ -207,7 +207,7 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
         // The schedule is over once the second test's end has passed and the
         // scheduler waits for none.
         GetLocalTime(&now);
-        if (CalendarMs(now) > CalendarMs(tests[1].end) + 1500 && RunState.load() == 0) {
+        if (CalendarMs(now) > CalendarMs(tests[1].end) + 1500 && RunState.load() == RunIdle) {
             StopScheduler(20000);
             ended = true;
         }
@@ -226,7 +226,7 @@ TEST_P(HeldResultsFile, NoTestStartsBehindItsRowsAndNoBoxHoldsTheSchedule)
     ScheduledTests.clear();
     MainControls[MainMeasureView].window = kept;
     DestroyWindow(main);
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     ResultsUnsaved = 0;
 
     EXPECT_TRUE(opened);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
 #include "resources/resource_ids.h"
@@ -83,10 +84,10 @@ TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
     HWND scope = Child("QvTandrelScopeWClass");
     ASSERT_NE(scope, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(scope) != 0; }, 30000));
-    EXPECT_EQ(TextOf(GetDlgItem(scope, 14500)), "KZB1 Oscilloscope");
+    EXPECT_EQ(TextOf(GetDlgItem(scope, kScopeTitle)), "KZB1 Oscilloscope");
 
     sim_.ClearReceived();
-    Click(scope, 14501);
+    Click(scope, kScopeSingle);
     ASSERT_TRUE(WaitUntil([&] { return CountCommand(sim_, "HOLD#,OFF") == 1; }, 60000));
     program_.Settle();
     Sleep(300);
@@ -94,11 +95,11 @@ TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
     EXPECT_EQ(program_.AnswerBox("Scope Mode", IDOK, 100), "");
     Screenshot(scope, "program_scope_single.bmp");
 
-    Click(scope, 14502);
+    Click(scope, kScopeContinuous);
     ASSERT_TRUE(WaitUntil([&] { return CountCommand(sim_, "*TRG") >= 3; }, 60000));
-    EXPECT_EQ(TextOf(GetDlgItem(scope, 14502)), "STOP");
-    Click(scope, 14502);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(GetDlgItem(scope, 14502)) == "Continuous"; }, 30000));
+    EXPECT_EQ(TextOf(GetDlgItem(scope, kScopeContinuous)), "STOP");
+    Click(scope, kScopeContinuous);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(GetDlgItem(scope, kScopeContinuous)) == "Continuous"; }, 30000));
     program_.Settle();
     Screenshot(scope, "program_scope_continuous.bmp");
 
@@ -108,7 +109,7 @@ TEST_F(ScopeProgramTest, CapturesTracesAndAScreenshotOfTheInstrument)
     ASSERT_NE(capture, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(capture) != 0; }, 30000));
     sim_.ClearReceived();
-    Click(capture, 14602);
+    Click(capture, kCaptureColour);
     ASSERT_TRUE(WaitUntil([&] { return CountCommand(sim_, "SUSPEND,OFF") == 1; }, 60000));
     ASSERT_TRUE(WaitUntil([&] { return program_.Dialog("Download", 100) == nullptr; }, 30000));
     program_.Settle();

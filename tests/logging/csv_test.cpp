@@ -107,7 +107,7 @@ protected:
         LogDateColumn = false;
         InstrumentTimeStamps = false;
         RememberCsvFileName = false;
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         ClearRowNotes();
         CsvResultsLoaded = false;
         LoggingRunStartTime = 0;
@@ -359,7 +359,7 @@ TEST_F(CsvFiles, DirectLogAppendsOrOverwritesAsTheOperatorChooses)
     MessageBoxRecorder boxes;
     char chosen[kCsvPathSize];
 
-    DataMode = 3;
+    DataMode = ModeDirectCsv;
     RememberCsvFileName = true;
     OpenCsvLogFile(nullptr, path.c_str(), chosen, sizeof chosen, true);
     ASSERT_STREQ(chosen, path.c_str());
@@ -406,7 +406,7 @@ TEST_F(CsvFiles, ALogPastMidnightOnTheInstrumentsClockImportsAgain)
 {
     AddItem(MultilogRecords[0], kWattsCode, PhasePh1);
     InstrumentTimeStamps = true;
-    DataMode = 3;
+    DataMode = ModeDirectCsv;
     LoggingRunStartTime = FileTimeOf(SYSTEMTIME{2026, 12, 4, 17, 23, 59, 59, 0});
     const std::string path = Path("midnight.txt");
     char chosen[kCsvPathSize];
@@ -504,7 +504,7 @@ TEST_F(CsvFiles, AnOverwrittenLogIsNeverFoundEmpty)
 
 TEST_F(CsvFiles, DirectLogNeedsAFileName)
 {
-    DataMode = 4;
+    DataMode = ModeOverwriteCsv;
     MessageBoxRecorder boxes;
     char chosen[kCsvPathSize] = "old";
     const std::string folderAsFile = folder_;  // a folder cannot be opened as a file
@@ -693,7 +693,7 @@ TEST_F(CsvFiles, NamesAndNotesWithSeparatorsKeepTheirColumns)
     AddItem(two, kWattsCode, PhasePh1);
     AddItem(two, kVloOutputCodeBase + 2, 0);
     two.outputs[2] = VloOutputDef{"Valve \"A\"; pump_2", kWattsCode, PhasePh1, 2, 0.0025, 1.2345, 1};
-    DataMode = 0;
+    DataMode = ModeManualLog;
 
     const struct {
         CsvStyle style;

@@ -29,7 +29,7 @@ inline void ResetLinksSelectionsAndRunFlags()
     std::memset(MultilogRecords, 0, sizeof MultilogRecords);
     InstrumentTimeStamps = false;
     HighSpeedMode = 0;
-    RunState = 0;
+    RunState = RunIdle;
     SetLanTimeout(5000);
     SetRunReplyTimeout(0);
     SetBusyPatience(0);

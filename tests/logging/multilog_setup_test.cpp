@@ -71,7 +71,7 @@ Lines Conversation(const Lines& listLines, int dataAsks = 1)
     return lines;
 }
 
-bool RunStopped() { return RunState == 0 || RunState == 3; }
+bool RunStopped() { return RunState == RunIdle || RunState == RunPaused; }
 
 class MultilogSetupTest : public testing::TestWithParam<Transport> {
 protected:
@@ -438,11 +438,11 @@ TEST_P(MultilogSetupTest, StoppingTheRunEndsTheSetup)
         sim_.SetHandler([stop](const std::string&) -> std::optional<std::string> {
             if (++stop->lines == stop->atLine) {
                 stop->at = GetTimeMs();
-                RunState = 3;
+                RunState = RunPaused;
             }
             return std::nullopt;
         });
-        RunState = 2;
+        RunState = RunLogging;
         std::atomic<int> result{100};
         std::atomic<uint64_t> ended{0};
         std::thread run([&] {

@@ -56,7 +56,7 @@ protected:
         folder_ = MakeTempFolder("dispatch");
         CopyBounded(ResultsFilePath, (folder_ + "Results.DAT").c_str());
         ResultCount = -1;
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         HighSpeedMode = 0;
         ResumeRowFiles();
         INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
@@ -261,7 +261,7 @@ TEST_F(RowDispatchTest, AReloadedRunIsUnsavedAndGoesOnFromItsStart)
 
     // A run appends: its rows count on from the first row, also when their
     // time comes from the instrument's own counter.
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     MultilogRecords[0].itemCount = 1;
     MultilogRecords[0].items[0] = MultilogItem{3, PhasePh1};
     for (int t : {0, 1}) {
@@ -297,7 +297,7 @@ TEST_F(RowDispatchTest, ARowThatCannotBeReadIsDropped)
 TEST_F(RowDispatchTest, OtherDataModesLeaveTheListAlone)
 {
     ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(0)), 0);
-    for (int mode : {0, 3, 4}) {
+    for (int mode : {ModeManualLog, ModeDirectCsv, ModeOverwriteCsv}) {
         DataMode = mode;
         ResultCount = 0;
         DispatchNewRow(windows_, 0, false);
@@ -317,7 +317,7 @@ TEST_F(RowDispatchTest, CsvLogModesAppendOrRewriteTheLog)
     // Rows 0 to 2 hold -3, -2 and -1 as their first value.
     const std::string rows[] = {"00:00:00.000,-3.00000E0\r\n", "00:00:00.000,-2.00000E0\r\n",
                                 "00:00:00.000,-1.00000E0\r\n"};
-    for (int mode : {4, 3}) {
+    for (int mode : {ModeOverwriteCsv, ModeDirectCsv}) {
         DataMode = mode;
         DeleteFileA(CsvLogPath);
         for (int n = 0; n < 3; ++n) {
@@ -353,9 +353,9 @@ TEST_F(RowDispatchTest, ARowItsFileRefusesIsReportedOnceAndNoRowFollowsTheGap)
         std::string before;  // the file after row 0
         std::string resumed; // after row 3 in the next run
     } cases[] = {
-        {3, CsvLogPath, rows[0], rows[0] + rows[3]},
-        {4, CsvLogPath, rows[0], rows[3]},
-        {2, testFile, heading + rows[0], heading + rows[0] + rows[3]},
+        {ModeDirectCsv, CsvLogPath, rows[0], rows[0] + rows[3]},
+        {ModeOverwriteCsv, CsvLogPath, rows[0], rows[3]},
+        {ModeScheduledTesting, testFile, heading + rows[0], heading + rows[0] + rows[3]},
     };
     auto dispatch = [&](int n) {
         ResultCount = n;

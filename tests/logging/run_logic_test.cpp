@@ -31,7 +31,7 @@ TEST(RunStart, SoftwareIntervalChecks)
         {"0.5", true, nullptr},                 {"86400", false, nullptr},
         {"86400.5", false, kInvalidIntervalText}, {"abc", true, kInvalidIntervalText},
     };
-    RunState = 0;
+    RunState = RunIdle;
     for (const Case& c : cases) {
         RunStartControls controls;
         controls.intervalText = c.text;
@@ -44,17 +44,17 @@ TEST(RunStart, SoftwareIntervalChecks)
         }
     }
     // A paused run resumes without the offer.
-    RunState = 3;
+    RunState = RunPaused;
     RunStartControls fast;
     fast.intervalText = "0.05";
     fast.freezeDisplay = true;
     EXPECT_FALSE(PlanRunStart(fast).offerHighSpeed);
-    RunState = 0;
+    RunState = RunIdle;
 }
 
 TEST(RunStart, AutoAppendSeconds)
 {
-    DataMode = 0;
+    DataMode = ModeManualLog;
     for (const auto& [text, seconds] : {std::pair{"0", 0}, {"86401", 0}, {"30", 30}, {"86400", 86400}}) {
         RunStartControls controls;
         controls.autoAppend = true;
@@ -66,7 +66,7 @@ TEST(RunStart, AutoAppendSeconds)
         if (!refusal.empty())
             EXPECT_EQ(refusal, "Please specify an auto append time between 1 seconds and 86400 seconds");
     }
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
 }
 
 TEST(RunStart, HighSpeedModeMarksEveryListForResending)

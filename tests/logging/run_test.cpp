@@ -154,12 +154,12 @@ protected:
         TimedLoopState = {};
         FreeRunningLoopState = {};
         FastLoopState = {};
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
     }
 
     void TearDown() override
     {
-        if (RunState.load() == 2) StopLoggingRun();
+        if (RunState.load() == RunLogging) StopLoggingRun();
         JoinMeasurementThread();
         ResetLinksSelectionsAndRunFlags();
         for (auto& sim : sims_) sim->Stop();
@@ -211,7 +211,7 @@ protected:
 
     bool Start(double interval, bool timed, bool fast = false)
     {
-        RunState = 2;
+        RunState = RunLogging;
         return StartMeasurementThread(nullptr, view_.Window(), interval, timed, fast, 0);
     }
 
@@ -505,7 +505,7 @@ TEST_P(LoggingRunFaults, RunStopsInBoundedTimeAndKeepsItsRows)
     view_.WaitFor(kNewRowCommand, 1000, 1500);  // let the fault last a while
     const size_t before = FileRows().size();
     EXPECT_LT(Stop(), 20000u);
-    EXPECT_EQ(RunState.load(), 3);
+    EXPECT_EQ(RunState.load(), RunPaused);
 
     const std::vector<ResultRow> rows = FileRows();
     ASSERT_GE(rows.size(), 5u);
@@ -591,7 +591,7 @@ TEST_F(LoggingRunLong, PreparationThatFailsIsPostedAndEndsTheRun)
     EXPECT_EQ(RunFailureText(RunFailureCode(RunFailure::NoAnswer, 3)),
               "Logging could not start: instrument 4 did not answer.");
     EXPECT_EQ(CountOf(silent->Commands(), "DAV?"), 0u);
-    EXPECT_EQ(RunState.load(), 2) << "the next press completes the stop";
+    EXPECT_EQ(RunState.load(), RunLogging) << "the next press completes the stop";
     EXPECT_LT(Stop(), 20000u);
     EXPECT_EQ(view_.Count(kNewRowCommand), 0u);
     EXPECT_TRUE(boxes.shown.empty()) << "the thread shows no dialog";
@@ -804,7 +804,7 @@ TEST_F(LoggingRunLong, AResumedRunIntegratesFromTheResumeNotAcrossThePause)
     ASSERT_TRUE(Start(0.2, true, true));
     ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 3, 20000));
     Stop();
-    ASSERT_EQ(RunState.load(), 3) << "paused";
+    ASSERT_EQ(RunState.load(), RunPaused) << "paused";
     const size_t before = FileRows().size();
     Sleep(1500);
     ASSERT_TRUE(Start(0.2, true, true));

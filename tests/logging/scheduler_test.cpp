@@ -573,7 +573,7 @@ protected:
         TimedLoopState = {};
         FreeRunningLoopState = {};
         FastLoopState = {};
-        DataMode = 2;
+        DataMode = ModeScheduledTesting;
         ScheduledTests.clear();
         g_ui = &ui_;
         WNDCLASSA wc{};
@@ -608,7 +608,7 @@ protected:
         g_ui = nullptr;
         ScheduledTestFileFormat = {};
         ScheduledTests.clear();
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
     }
 
     ScheduledTest Make(const SYSTEMTIME& start, int seconds, float interval, bool timed, int speed, bool freeze)
@@ -706,7 +706,7 @@ TEST_F(ScheduledTestingLong, ThreeTestsRunUnattendedEachIntoItsOwnFile)
     const uint64_t nowMs = CalendarMs(now);
     EXPECT_TRUE(PumpUntilSchedulerEnds(60000, CalendarMs(tests[0].end) - nowMs - 1500,
                                        CalendarMs(tests[1].start) - nowMs + 2500));
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(ScheduledTestActive.load(), 0);
 
     // One file per test, named by its start, each row taken within its test.
@@ -837,7 +837,7 @@ TEST_F(ScheduledTestingLong, ThePanelShowsTheNewModeBeforeTheRunTakesTheLink)
     EXPECT_TRUE(PumpUntilSchedulerEnds(60000, 0, 4000));
     ConfigPageIndex = 0;
     ASSERT_EQ(Count("panel"), 1u);
-    EXPECT_EQ(runStateAtPanel, 1);
+    EXPECT_EQ(runStateAtPanel, RunScheduledTest);
     EXPECT_NE(std::find(commandsAtPanel.begin(), commandsAtPanel.end(), "HARMON,THDS"), commandsAtPanel.end());
     for (const std::string& command : commandsAtPanel) EXPECT_NE(command.rfind("multil", 0), 0u) << command;
     EXPECT_GE(Count("row"), 1u);
@@ -871,7 +871,7 @@ TEST_F(ScheduledTestingLong, ARunButtonPressBeforeTheTestTakesTheLinksEndsIt)
         ui_.onPanel = atBegin ? nullptr : std::function<void()>(StopScheduledTest);
         ASSERT_TRUE(StartScheduler(window_, window_));
         EXPECT_TRUE(PumpUntilSchedulerEnds(30000));
-        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(RunState.load(), RunIdle);
         EXPECT_EQ(Count("row"), 0u);
         ASSERT_FALSE(ui_.events.empty());
         EXPECT_EQ(ui_.events.back(), "end");
@@ -906,7 +906,7 @@ TEST_F(ScheduledTestingLong, StoppingMidTestEndsCleanly)
             Pump();
         }
         EXPECT_LT(GetTimeMs() - stopped, 20000u);
-        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(RunState.load(), RunIdle);
         EXPECT_EQ(LoggingRun.thread, nullptr);
         EXPECT_EQ(ui_.events.back(), "end");
         const std::vector<std::string> lines = FileLines(start);

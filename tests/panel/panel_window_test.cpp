@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/seams.h"
 #include "config/instrument_config.h"
 #include "frame/controls.h"
@@ -167,13 +168,13 @@ protected:
         switch (via) {
         case Via::Button: Command(key, BN_CLICKED); break;
         case Via::Advanced:
-            Command(13011, BN_CLICKED);
-            Command(13023, BN_CLICKED);
+            Command(kAcquButton, BN_CLICKED);
+            Command(kAdvancedButton, BN_CLICKED);
             break;
         case Via::Mode: ShowMode(key); break;
         case Via::More:
             ShowMode(2);
-            Command(13023, BN_CLICKED);
+            Command(kAdvancedButton, BN_CLICKED);
             break;
         }
     }
@@ -188,7 +189,7 @@ protected:
             MessageBoxRecorder boxes;
             ShowVia(page.via, page.key);
             EXPECT_TRUE(boxes.shown.empty());
-            EXPECT_EQ(TextOf(FindControl(13010)), page.title);
+            EXPECT_EQ(TextOf(FindControl(kPanelTitle)), page.title);
             EXPECT_EQ(PlacedLabels(), page.labels);
             ExpectOnGridWithoutOverlap();
             Shoot(page.shot);
@@ -228,7 +229,7 @@ protected:
     void ShowMode(int mode)
     {
         SetMode(mode);
-        Command(13021, BN_CLICKED);
+        Command(kModeButton, BN_CLICKED);
     }
 
     void Command(int id, int code, HWND control = nullptr)
@@ -290,7 +291,7 @@ protected:
         // No page window outside the grid is showing.
         for (HWND child = GetWindow(panel_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             const int id = GetDlgCtrlID(child);
-            if (!IsWindowVisible(child) || (id >= 13009 && id <= 13023)) continue;
+            if (!IsWindowVisible(child) || (id >= kPanelHeader && id <= kAdvancedButton)) continue;
             const bool inGrid =
                 std::any_of(placed.begin(), placed.end(), [&](const Placed& p) { return p.window == child; }) ||
                 std::any_of(std::begin(ConfigGridCells), std::end(ConfigGridCells),
@@ -327,9 +328,9 @@ TEST_F(PanelWindow, AcquisitionPageIsBuiltOnceOnTheGrid)
     SlotConfigs[0]->SetValueFromInt(82, &wiring);
     ConfigPageIndex = 0;
     ShowConfigPage(panel_);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Acquisition Control");
-    EXPECT_EQ(TextOf(FindControl(13023)), "Advanced Options >");
-    EXPECT_TRUE(IsWindowVisible(FindControl(13023)));
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Acquisition Control");
+    EXPECT_EQ(TextOf(FindControl(kAdvancedButton)), "Advanced Options >");
+    EXPECT_TRUE(IsWindowVisible(FindControl(kAdvancedButton)));
     EXPECT_EQ(ConfigPageIndex, 0);
     const std::vector<std::string> expected = {"Wiring", "Speed", "Smoothing", "Smoothing Response",
                                                "Frequency Reference", "Frequency Reference",
@@ -355,10 +356,10 @@ TEST_F(PanelWindow, AcquisitionPageIsBuiltOnceOnTheGrid)
     ExpectOnGridWithoutOverlap();
 
     // An index outside 0 to 9 shows nothing.
-    SetWindowTextA(FindControl(13010), "unchanged");
+    SetWindowTextA(FindControl(kPanelTitle), "unchanged");
     ConfigPageIndex = 10;
     ShowConfigPage(panel_);
-    EXPECT_EQ(TextOf(FindControl(13010)), "unchanged");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "unchanged");
 }
 
 TEST_F(PanelWindow, SelectionsAndEditsReachTheConfiguration)
@@ -391,7 +392,7 @@ TEST_F(PanelWindow, SelectionsAndEditsReachTheConfiguration)
 
     // The page buttons build their pages; a button of no page goes to the
     // default procedure; a disabled id of no page is ignored.
-    Command(13016, BN_CLICKED);
+    Command(kMathsButton, BN_CLICKED);
     EXPECT_EQ(ConfigPageIndex, 0);
     Command(25015, CBN_SELENDOK);
 
@@ -410,8 +411,8 @@ TEST_F(PanelWindow, ModePageWritesAChangedModeOnce)
 {
     Connect();
     SetMode(2);
-    Command(13021, BN_CLICKED);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
 
     // The instrument knows the higher modes one number up.
@@ -419,7 +420,7 @@ TEST_F(PanelWindow, ModePageWritesAChangedModeOnce)
     ConfigPageIndex = 8;
     ShowConfigPage(panel_);
     SetMode(8);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2", "config,1,7", "config,1,9"}));
 
     // Index 9 in the KZB68 group is the more-options page, not a Mode write.
@@ -434,12 +435,12 @@ TEST_F(PanelWindow, ModeIsNotWrittenWithoutAConnection)
     Connect();
     InstrumentSlots[0].connected = 0;
     SetMode(5);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_TRUE(ModeWrites().empty());
     EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
     // Connected, the same Mode goes out at the next show.
     InstrumentSlots[0].connected = 1;
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
 }
 
@@ -450,20 +451,20 @@ TEST_F(PanelWindow, ModeWaitsWhileTheLinkIsOwnedElsewhere)
 {
     Connect();
     SetMode(5);
-    for (const int32_t state : {2, 1, 4, 5}) {
+    for (const int32_t state : {RunLogging, RunScheduledTest, RunHarmonicsDownload, RunScopeCapture}) {
         RunState = state;
-        Command(13021, BN_CLICKED);
-        RunState = 0;
+        Command(kModeButton, BN_CLICKED);
+        RunState = RunIdle;
         EXPECT_TRUE(ModeWrites().empty()) << state;
-        EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+        EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Harmonic Analyzer");
     }
     {
         SlotJob transfer(0);
-        Command(13021, BN_CLICKED);
+        Command(kModeButton, BN_CLICKED);
         EXPECT_TRUE(ModeWrites().empty());
     }
     EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,5"}));
 }
 
@@ -480,19 +481,20 @@ TEST_F(PanelWindow, ModeBoxIsRefusedOnlyWhileTheLinkIsHeldElsewhere)
         SendMessageA(box, CB_SETCURSEL, mode, 0);
         Command(ConfigControlIdBase(pageId), CBN_SELENDOK, box);
     };
-    RunState = 3;
+    RunState = RunPaused;
     choose(PagePowerAnalyzer, 5);
-    RunState = 0;
+    RunState = RunIdle;
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2", "config,1,5"}));
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Harmonic Analyzer");
 
     struct Holder {
         const char* what;
         int32_t state;
         bool job;
     };
-    for (const Holder& holder : {Holder{"run", 2, false}, Holder{"schedule", 1, false}, Holder{"download", 4, false},
-                                 Holder{"capture", 5, false}, Holder{"transfer", 0, true}}) {
+    for (const Holder& holder : {Holder{"run", RunLogging, false}, Holder{"schedule", RunScheduledTest, false},
+                                 Holder{"download", RunHarmonicsDownload, false},
+                                 Holder{"capture", RunScopeCapture, false}, Holder{"transfer", RunIdle, true}}) {
         SCOPED_TRACE(holder.what);
         MessageBoxRecorder boxes;
         {
@@ -500,14 +502,14 @@ TEST_F(PanelWindow, ModeBoxIsRefusedOnlyWhileTheLinkIsHeldElsewhere)
             if (holder.job) job.emplace(0);
             RunState = holder.state;
             choose(PageHarmonicAnalyzer, 1);  // Phase Meter
-            RunState = 0;
+            RunState = RunIdle;
         }
         EXPECT_EQ(ModeWrites().size(), 2u);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_NE(boxes.shown[0].text.find("It stays Harmonic Analyzer."), std::string::npos) << boxes.shown[0].text;
         EXPECT_EQ(boxes.shown[0].owner, panel_);
         EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 5);
-        EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Harmonic Analyzer");
+        EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Harmonic Analyzer");
         EXPECT_EQ(SendMessageA(PageControl(PageHarmonicAnalyzer, 0), CB_GETCURSEL, 0, 0), 5);
     }
 }
@@ -527,7 +529,7 @@ TEST_F(PanelWindow, AModeTheSeriesLacksIsToldOnceUntilAWriteGoesThrough)
     EXPECT_EQ(boxes.shown[0].text,
               "The Mode 7 is outside the modes of this instrument (0 to 6) and was not written to it");
     EXPECT_TRUE(ModeWrites().empty());
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
 
     ShowMode(2);
     ShowMode(7);
@@ -547,17 +549,17 @@ TEST_F(PanelWindow, AFailedModeWriteIsToldOnceAndTriedAgain)
     });
     MessageBoxRecorder boxes;
     SetMode(3);
-    Command(13021, BN_CLICKED);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,3", "config,1,3"}));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Error");
     EXPECT_EQ(boxes.shown[0].owner, panel_);
     EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Impedance Analyzer");
 
     sim_->SetHandler(nullptr);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites().size(), 3u);
     EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], 3);
     EXPECT_EQ(boxes.shown.size(), 1u);
@@ -576,22 +578,24 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
     };
     const PageCase pages[] = {
         // Two phases wired "Independent": phases 1 and 2, no third.
-        {"panel_coupling_two_phases", 13012, {{82, 4}, {36, 0}, {188, 1}, {212, 1}}, "Configuration: Coupling",
+        {"panel_coupling_two_phases", kCouplingButton, {{82, 4}, {36, 0}, {188, 1}, {212, 1}},
+         "Configuration: Coupling",
          {"Coupling", "Bandwidth", "Noise Filter", "Coupling", "Bandwidth", "Noise Filter", "Bandwidth"}, 2},
-        {"panel_coupling", 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}}, "Configuration: Coupling",
+        {"panel_coupling", kCouplingButton, {{82, 7}, {36, 1}, {188, 0}, {212, 1}}, "Configuration: Coupling",
          {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
           "Bandwidth", "Noise Filter", "Bandwidth"}},
-        {"panel_datalog", 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
+        {"panel_datalog", kDataLogButton, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
          {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
-        {"panel_app_options", 13015, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}}, "Configuration: Application Options",
+        {"panel_app_options", kAppButton, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}},
+         "Configuration: Application Options",
          {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Minimum Frequency",
           "Torque Speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
-        {"panel_app_flicker", 13015, {{70, 7}, {172, 1}}, "Configuration: Application Options",
+        {"panel_app_flicker", kAppButton, {{70, 7}, {172, 1}}, "Configuration: Application Options",
          {"Mode", "Mode", "Current Minimum Range", "Current Autoranging", "Impedance Scaling", "T Short", "T Long",
           "PLT Testing", "D(t) Testing"}},
-        {"panel_aux", 13019, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
+        {"panel_aux", kAuxButton, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
          {"Master/Slave", "Device", "Thermocouple", "VLO Adjust"}},
-        {"panel_system", 13020, {}, "Configuration: System Options",
+        {"panel_system", kSysButton, {}, "Configuration: System Options",
          {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
           "Prog 1-6 Direct Download", "Zoom 2 High Res", "Independent Input"}},
     };
@@ -603,14 +607,14 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
             SlotConfigs[0]->SetValueFromInt(param, &v);
         }
         Command(page.button, BN_CLICKED);
-        EXPECT_EQ(TextOf(FindControl(13010)), page.title);
-        EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+        EXPECT_EQ(TextOf(FindControl(kPanelTitle)), page.title);
+        EXPECT_FALSE(IsWindowVisible(FindControl(kAdvancedButton)));
         EXPECT_EQ(PlacedLabels(), page.labels);
         ExpectOnGridWithoutOverlap();
         Shoot(page.shot);
     }
     // Coupling in three columns: phase 2 starts the second, phase 3 the third.
-    Command(13012, BN_CLICKED);
+    Command(kCouplingButton, BN_CLICKED);
     EXPECT_EQ(ConfigGridCells[kGridRowCount + 5].window, PageControl(PageCoupling, 4));
     EXPECT_EQ(ConfigGridCells[kGridRowCount + 10].window, PageControl(PageCoupling, 8));
     // Noise Filter off on phase 1 closes its filter row; a Coupling change
@@ -632,18 +636,18 @@ TEST_F(PanelWindow, EachSetUpPageShowsItsRows)
 TEST_F(PanelWindow, AdvancedOptionsLeadsToTheAdvancedPageAndBack)
 {
     ShowConfigPage(panel_);
-    Command(13023, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     EXPECT_EQ(ConfigPageIndex, 1);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Advanced Acquisition Control");
-    EXPECT_EQ(TextOf(FindControl(13023)), "< Return");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Advanced Acquisition Control");
+    EXPECT_EQ(TextOf(FindControl(kAdvancedButton)), "< Return");
     const std::vector<std::string> locked = {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Highspeed",
                                              "Probe Compensation", "Watts"};
     int32_t normal = 0;
     SlotConfigs[0]->SetValueFromInt(7, &normal);
-    Command(13023, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     Pump();  // the posted ACQU command
     EXPECT_EQ(ConfigPageIndex, 0);
-    Command(13023, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     EXPECT_EQ(PlacedLabels(), locked);
     // Dynamic lock: the Frequency row shows Minimum Frequency's text.
     SlotConfigs[0]->SetValueFromText(69, "42");
@@ -666,37 +670,37 @@ TEST_F(PanelWindow, RangePageStepsThroughThePhasesOfTheWiring)
     set(82, 6);  // "3 Phase 2 Wattmeter + Phase 3"
     set(22, 0);
     set(200, 1);  // phase 3 through an external attenuator
-    Command(13013, BN_CLICKED);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 1 + 2 Ranging");
-    EXPECT_EQ(TextOf(FindControl(13023)), "Phase 3 Ranging >");
-    EXPECT_TRUE(IsWindowVisible(FindControl(13023)));
+    Command(kRangeButton, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Phase 1 + 2 Ranging");
+    EXPECT_EQ(TextOf(FindControl(kAdvancedButton)), "Phase 3 Ranging >");
+    EXPECT_TRUE(IsWindowVisible(FindControl(kAdvancedButton)));
     EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, nullptr);  // fixed rows: row 4 stays empty
     ExpectOnGridWithoutOverlap();
     Shoot("panel_range");
 
-    Command(13023, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     EXPECT_EQ(RangeSubpage, 2);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 3 Ranging");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Phase 3 Ranging");
     EXPECT_EQ(ConfigGridCells[kGridRowCount + 4].window, PageControl(PageRange, 4));
     // The fields edit the shown phase's twins.
     ASSERT_TRUE(TypeKeys(PageControl(PageRange, 3), "2.5"));
     EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(208).text), "2.5");
-    Command(13023, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     EXPECT_EQ(RangeSubpage, 0);
 
     // Ranging each phase on its own: 1, 2, 3, then 1 again.
     set(22, 1);
     std::vector<std::string> titles;
-    Command(13013, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
     for (int press = 0; press < 4; ++press) {
-        titles.push_back(TextOf(FindControl(13010)));
-        Command(13023, BN_CLICKED);
+        titles.push_back(TextOf(FindControl(kPanelTitle)));
+        Command(kAdvancedButton, BN_CLICKED);
     }
     EXPECT_EQ(titles, std::vector<std::string>({"Configuration: Phase 1 Ranging", "Configuration: Phase 2 Ranging",
                                                 "Configuration: Phase 3 Ranging", "Configuration: Phase 1 Ranging"}));
 
     // A selection on the page rebuilds it with the new range list.
-    Command(13013, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
     HWND input = PageControl(PageRange, 0);
     SendMessageA(input, CB_SETCURSEL, 1, 0);
     Command(25300, CBN_SELENDOK, input);
@@ -713,8 +717,8 @@ TEST_F(PanelWindow, ModeBoxWritesTheNewModeAndShowsItsPage)
     SetMode(1);  // Phase Meter
     int32_t none = 2;
     SlotConfigs[0]->SetValueFromInt(14, &none);
-    Command(13021, BN_CLICKED);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase Meter");
+    Command(kModeButton, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Phase Meter");
     EXPECT_EQ(ConfigPageIndex, 8);
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Speed", "Smoothing", "Computation"}));
     ExpectOnGridWithoutOverlap();
@@ -728,7 +732,7 @@ TEST_F(PanelWindow, ModeBoxWritesTheNewModeAndShowsItsPage)
     SendMessageA(mode, CB_SETCURSEL, 4, 0);  // Power Integrator
     Command(25900, CBN_SELENDOK, mode);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,1", "config,1,4"}));
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Integrator");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Integrator");
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "Integration", "Display", "Run Time"}));
     ExpectOnGridWithoutOverlap();
     Shoot("panel_power_integrator");
@@ -752,15 +756,15 @@ TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
     SlotConfigs[0]->SetValueFromText(100, "9000");  // above the maximum, as read from an instrument
     {
         MessageBoxRecorder boxes;
-        Command(13021, BN_CLICKED);
+        Command(kModeButton, BN_CLICKED);
         // Loading the field checks it: the maximum replaces the value.
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, "Harmonic must be set between 2 and 7500");
         EXPECT_EQ(boxes.shown[0].caption, "Incorrect Value");
     }
     EXPECT_EQ(std::string(SlotConfigs[0]->GetParameterInfo(100).text), "7500");
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
-    EXPECT_EQ(TextOf(FindControl(13023)), "More Options >");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
+    EXPECT_EQ(TextOf(FindControl(kAdvancedButton)), "More Options >");
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Mode", "VAr Sign", "PF Sign", "Harmonic", "Sum Current",
                                                         "2Watt Sum Computation", "Difference THD", "Efficiency",
                                                         "Input Compensation"}));
@@ -771,9 +775,9 @@ TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
 
     set(84, 2);  // "Pulsed Speed"
     SlotConfigs[0]->SetValueFromText(87, "3.5");
-    Command(13023, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     EXPECT_EQ(ConfigPageIndex, 9);
-    EXPECT_EQ(TextOf(FindControl(13023)), "< Return");
+    EXPECT_EQ(TextOf(FindControl(kAdvancedButton)), "< Return");
     EXPECT_EQ(PlacedLabels(), std::vector<std::string>({"Frequency Reference", "Torque Speed", "Scale Factor 1",
                                                         "Offset 1", "Scale Factor 2"}));
     EXPECT_EQ(TextOf(PageControl(PagePowerAnalyzerMore, 6)), "3.5");
@@ -782,9 +786,9 @@ TEST_F(PanelWindow, PowerAnalyzerPageAndItsMoreOptions)
     // The page shown again from outside stays the more-options page.
     ShowConfigPage(panel_);
     EXPECT_EQ(ConfigPageIndex, 9);
-    Command(13023, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     EXPECT_EQ(ConfigPageIndex, 8);
-    EXPECT_EQ(TextOf(FindControl(13023)), "More Options >");
+    EXPECT_EQ(TextOf(FindControl(kAdvancedButton)), "More Options >");
 }
 
 TEST_F(PanelWindow, ModePagesShowTheirRows)
@@ -822,9 +826,9 @@ TEST_F(PanelWindow, ModePagesShowTheirRows)
         }
         SetMode(c.mode);
         MessageBoxRecorder boxes;  // a value above its maximum would be reported here
-        Command(13021, BN_CLICKED);
+        Command(kModeButton, BN_CLICKED);
         EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_EQ(TextOf(FindControl(13010)), c.title);
+        EXPECT_EQ(TextOf(FindControl(kPanelTitle)), c.title);
         EXPECT_EQ(PlacedLabels(), c.labels);
         ExpectOnGridWithoutOverlap();
         Shoot(c.shot);
@@ -976,7 +980,7 @@ TEST_F(PanelWindow, FieldHoldingATextNoWriteSendsIsMarkedUntilMended)
     SlotConfigs[0]->SetValueFromText(85, "1;progra,recall,0");
     SlotConfigs[0]->SetValueFromText(95, "0.5");
     MessageBoxRecorder boxes;
-    Command(13015, BN_CLICKED);
+    Command(kAppButton, BN_CLICKED);
     HWND scale = PageControl(PageAppOptions, 8);
     HWND other = PageControl(PageAppOptions, 9);
     ASSERT_TRUE(CanUse(scale));
@@ -1016,9 +1020,9 @@ TEST_F(PanelWindow, LostInstrumentStillShowsTheModePage)
     SetMode(3);
     MessageBoxRecorder boxes;
     const DWORD start = GetTickCount();
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_LT(GetTickCount() - start, 20000u);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Impedance Analyzer");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Impedance Analyzer");
     EXPECT_EQ(ConfigPageIndex, 8);
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
@@ -1033,17 +1037,17 @@ TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
     // The group's range lists start one range higher than the KZB68 group's.
     Set(24, 0);
     Set(25, 0);
-    Command(13013, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
     EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "1V");
     EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "30mA");
     InstrumentSlots[0].currentOption = 2;
-    Command(13013, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
     EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "10mA");
 
     // "PWM Motor Drive" presets the acquisition; the rebuilt page shows them.
     Set(70, 0);
     Set(73, 0);
-    Command(13015, BN_CLICKED);
+    Command(kAppButton, BN_CLICKED);
     Choose(PageAppOptions, 0, 1);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(70).value, 1);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(73).value, 1);
@@ -1056,9 +1060,9 @@ TEST_F(PanelWindow, Kzb65EditsStoreAndTheModeGoesOutTranslated)
 
     // The Mode goes out as the instrument numbers it: Oscilloscope is 7.
     SetMode(6);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     SetMode(4);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,7", "config,1,4"}));
     // Index 9 is this group's more-options page: no Mode write.
     ConfigPageIndex = 9;
@@ -1078,16 +1082,16 @@ TEST_F(PanelWindow, Kzb62NavigationListsAndModeWrite)
     // The Power Analyzer page has no More Options; Advanced Options on a
     // mode page leads to the Power Analyzer page.
     SetMode(0);
-    Command(13021, BN_CLICKED);
-    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
-    Command(13023, BN_CLICKED);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
-    EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+    Command(kModeButton, BN_CLICKED);
+    EXPECT_FALSE(IsWindowVisible(FindControl(kAdvancedButton)));
+    Command(kAdvancedButton, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
+    EXPECT_FALSE(IsWindowVisible(FindControl(kAdvancedButton)));
     // Index 9 is the mode page here, and it writes a changed Mode.
     SetMode(6);
     ConfigPageIndex = 9;
     ShowConfigPage(panel_);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Oscilloscope");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Oscilloscope");
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,0", "config,1,7"}));
 
     // Ranging: the group's lists; phase 1 + 2, then phase 3, then back.
@@ -1095,26 +1099,26 @@ TEST_F(PanelWindow, Kzb62NavigationListsAndModeWrite)
     Set(22, 0);
     Set(24, 0);
     Set(25, 0);
-    Command(13013, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
     EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "1V");
     EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "100mA");
-    EXPECT_EQ(TextOf(FindControl(13023)), "Phase 3 Ranging >");
-    Command(13023, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(kAdvancedButton)), "Phase 3 Ranging >");
+    Command(kAdvancedButton, BN_CLICKED);
     EXPECT_EQ(RangeSubpage, 2);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Phase 3 Ranging");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Phase 3 Ranging");
     // The Range Lock row holds the one setting on every phase.
     Choose(PageRange, 11, 1);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(94).value, 1);
-    Command(13023, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     EXPECT_EQ(RangeSubpage, 0);
     EXPECT_EQ(SendMessageA(PageControl(PageRange, 11), CB_GETCURSEL, 0, 0), 1);
     InstrumentSlots[0].currentOption = 3;
-    Command(13013, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
     EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "300mA");
 
     // Two-phase wirings end before "Independent".
     InstrumentSlots[0].phaseCount = 2;
-    Command(13011, BN_CLICKED);
+    Command(kAcquButton, BN_CLICKED);
     EXPECT_EQ(SendMessageA(PageControl(PageAcqu, 0), CB_GETCOUNT, 0, 0), 4);
 }
 
@@ -1128,7 +1132,7 @@ TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
     // The wiring list ends with the group's own wiring; on three phases it
     // covers phases 1 and 2.
     Set(82, 7);
-    Command(13011, BN_CLICKED);
+    Command(kAcquButton, BN_CLICKED);
     HWND wiring = PageControl(PageAcqu, 0);
     EXPECT_EQ(SendMessageA(wiring, CB_GETCOUNT, 0, 0), 8);
     EXPECT_EQ(ItemText(wiring, 7), "Single Phase 1 + Phase 2");
@@ -1139,13 +1143,13 @@ TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
     Set(24, 2);
     Set(25, 2);
     InstrumentSlots[0].currentOption = 0;
-    Command(13013, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
     EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "100mV");
     EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "10mA");
     std::vector<std::string> titles;
     for (int press = 0; press < 3; ++press) {
-        titles.push_back(TextOf(FindControl(13010)) + " / " + TextOf(FindControl(13023)));
-        Command(13023, BN_CLICKED);
+        titles.push_back(TextOf(FindControl(kPanelTitle)) + " / " + TextOf(FindControl(kAdvancedButton)));
+        Command(kAdvancedButton, BN_CLICKED);
     }
     EXPECT_EQ(titles, std::vector<std::string>({"Configuration: Phase 1 Ranging / Phase 2 Ranging >",
                                                 "Configuration: Phase 2 Ranging / Phase 1 Ranging >",
@@ -1154,7 +1158,7 @@ TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
     // "Lighting Ballast" presets the acquisition.
     Set(70, 0);
     Set(7, 0);
-    Command(13015, BN_CLICKED);
+    Command(kAppButton, BN_CLICKED);
     Choose(PageAppOptions, 0, 1);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(7).value, 2);
     EXPECT_EQ(SlotConfigs[0]->GetValueString(69), "0.500");
@@ -1166,7 +1170,7 @@ TEST_F(PanelWindow, Kzb61ListsRangingPresetsAndModeWrite)
 
     // Oscilloscope goes out one number up.
     SetMode(6);
-    Command(13021, BN_CLICKED);
+    Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(SendMessageA(PageControl(PageOscilloscope, 0), CB_GETCOUNT, 0, 0), 7);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,7"}));
 }
@@ -1175,8 +1179,8 @@ TEST_F(PanelWindow, Kzb800HasNoOscilloscopeMode)
 {
     UseSeries(SeriesKzb8, 2);
     SetMode(6);
-    Command(13021, BN_CLICKED);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+    Command(kModeButton, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
     HWND mode = PageControl(PagePowerAnalyzer, 0);
     EXPECT_EQ(SendMessageA(mode, CB_GETCOUNT, 0, 0), 6);
     EXPECT_EQ(SendMessageA(mode, CB_GETCURSEL, 0, 0), CB_ERR);
@@ -1212,7 +1216,7 @@ TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
     SlotConfigs[0] = &Kzb64xxConfigs[1];
     Set(23, 0);
     Set(82, 3);
-    Command(13011, BN_CLICKED);
+    Command(kAcquButton, BN_CLICKED);
     HWND wiring = PageControl(PageAcqu, 0);
     EXPECT_EQ(SendMessageA(wiring, CB_GETCOUNT, 0, 0), 8);
     EXPECT_EQ(ItemText(wiring, 0), "Single Phase 2");
@@ -1226,20 +1230,20 @@ TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
     Set(24, 0);
     Set(25, 2);
     InstrumentSlots[0].currentOption = 1;
-    Command(13013, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
     EXPECT_EQ(ItemText(PageControl(PageRange, 2), 0), "100mV");
     EXPECT_EQ(ItemText(PageControl(PageRange, 7), 0), "100uA");
     // "Group 1" has no phases: the next-range step starts over.
     Set(82, 7);
-    Command(13013, BN_CLICKED);
-    EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: ");
-    Command(13023, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: ");
+    Command(kAdvancedButton, BN_CLICKED);
     Pump();
     EXPECT_EQ(RangeSubpage, 0);
 
     // AC coupling: the group's own bandwidths.
     Set(30, 1);
-    Command(13012, BN_CLICKED);
+    Command(kCouplingButton, BN_CLICKED);
     EXPECT_EQ(SendMessageA(PageControl(PageCoupling, 1), CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(ItemText(PageControl(PageCoupling, 1), 0), "Wide (5Hz-1MHz)");
 }
@@ -1263,7 +1267,7 @@ TEST_F(DualScreenPanel, ShowingAPageCopiesNothingIntoTheOtherScreenGroup)
     ShowMode(5);
     ShowConfigPage(nullptr);
     ShowMode(4);
-    Command(13014, BN_CLICKED);
+    Command(kDataLogButton, BN_CLICKED);
     ShowConfigPage(nullptr);
     for (const Held& h : held) {
         EXPECT_EQ(Kzb64xxConfigs[0].GetValueString(h.param), h.group0) << h.param;
@@ -1275,7 +1279,7 @@ TEST_F(DualScreenPanel, EditsReachBothScreenGroupsAndTheModeGoesOut)
 {
     Connect();
     // A Grouping chosen on four channels: both groups, each its wiring.
-    Command(13011, BN_CLICKED);
+    Command(kAcquButton, BN_CLICKED);
     Choose(PageAcqu, 15, 1);
     EXPECT_EQ(Kzb64xxConfigs[0].GetParameterInfo(23).value, 1);
     EXPECT_EQ(Kzb64xxConfigs[1].GetParameterInfo(23).value, 1);
@@ -1291,8 +1295,8 @@ TEST_F(DualScreenPanel, EditsReachBothScreenGroupsAndTheModeGoesOut)
     // Independent Range switched on under a grouping of two groups: the
     // object on show only, and the Range page starts over at phase 1.
     Set(82, 3);
-    Command(13013, BN_CLICKED);
-    Command(13023, BN_CLICKED);
+    Command(kRangeButton, BN_CLICKED);
+    Command(kAdvancedButton, BN_CLICKED);
     Choose(PageRange, 14, 1);
     Pump();
     EXPECT_EQ(RangeSubpage, 0);
@@ -1344,29 +1348,30 @@ const std::vector<SeriesPanel::SeriesPages>& SeriesPanel::Table()
     static const std::vector<SeriesPages> table = {
         {"kzb65", SeriesKzb65, 3,
          {
-             {"panel_kzb65_acquisition", Via::Button, 13011, {{82, 6}}, "Configuration: Acquisition Control",
+             {"panel_kzb65_acquisition", Via::Button, kAcquButton, {{82, 6}}, "Configuration: Acquisition Control",
               {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
                "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
              {"panel_kzb65_advanced_acquisition", Via::Advanced, 0, {{7, 0}},
               "Configuration: Advanced Acquisition Control",
               {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Highspeed", "Probe Compensation", "Watts"}},
-             {"panel_kzb65_coupling", Via::Button, 13012, {{82, 7}, {36, 1}, {188, 0}, {212, 1}},
+             {"panel_kzb65_coupling", Via::Button, kCouplingButton, {{82, 7}, {36, 1}, {188, 0}, {212, 1}},
               "Configuration: Coupling",
               {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter", "Coupling",
                "Bandwidth", "Noise Filter", "Bandwidth"}},
-             {"panel_kzb65_range", Via::Button, 13013, {{82, 3}, {22, 0}, {24, 0}, {25, 1}},
+             {"panel_kzb65_range", Via::Button, kRangeButton, {{82, 3}, {22, 0}, {24, 0}, {25, 1}},
               "Configuration: Phase 1 Ranging",
               {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
                "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Current Shunt", "DC Offset"}},
-             {"panel_kzb65_datalog", Via::Button, 13014, {{58, 1}, {60, 0}, {82, 7}}, "Configuration: Data Log",
+             {"panel_kzb65_datalog", Via::Button, kDataLogButton, {{58, 1}, {60, 0}, {82, 7}},
+              "Configuration: Data Log",
               {"Datalog", "Interval", "Time Reference", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
-             {"panel_kzb65_app_options", Via::Button, 13015, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}},
+             {"panel_kzb65_app_options", Via::Button, kAppButton, {{70, 1}, {38, 2}, {84, 1}, {11, 0}, {73, 1}},
               "Configuration: Application Options",
               {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Minimum Frequency",
                "Torque Speed", "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
-             {"panel_kzb65_aux", Via::Button, 13019, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
+             {"panel_kzb65_aux", Via::Button, kAuxButton, {{3, 0}, {122, 2}}, "Configuration: Auxiliary Control",
               {"Master/Slave", "Device", "Thermocouple", "VLO Adjust"}},
-             {"panel_kzb65_system", Via::Button, 13020, {}, "Configuration: System Options",
+             {"panel_kzb65_system", Via::Button, kSysButton, {}, "Configuration: System Options",
               {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
                "Prog 1-6 Direct Download", "Zoom 2 High Res", "Independent Input"}},
              {"panel_kzb65_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
@@ -1395,30 +1400,32 @@ const std::vector<SeriesPanel::SeriesPages>& SeriesPanel::Table()
          }},
         {"kzb62", SeriesKzb62, 3,
          {
-             {"panel_kzb62_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {40, 0}, {54, 1}, {73, 0}},
+             {"panel_kzb62_acquisition", Via::Button, kAcquButton,
+              {{82, 6}, {13, 0}, {14, 0}, {40, 0}, {54, 1}, {73, 0}},
               "Configuration: Acquisition Control",
               {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
                "Phase Angle reference", "Unused", "Frequency Filter", "Frequency Filter", "Low Frequency"}},
              {"panel_kzb62_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
               {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Highspeed"}},
-             {"panel_kzb62_coupling", Via::Button, 13012, {{82, 3}, {22, 1}}, "Configuration: Coupling",
+             {"panel_kzb62_coupling", Via::Button, kCouplingButton, {{82, 3}, {22, 1}}, "Configuration: Coupling",
               {"Coupling", "Bandwidth", "Coupling", "Bandwidth", "Coupling", "Bandwidth"}},
-             {"panel_kzb62_range", Via::Button, 13013, {{82, 6}, {22, 0}, {24, 1}, {25, 0}},
+             {"panel_kzb62_range", Via::Button, kRangeButton, {{82, 6}, {22, 0}, {24, 1}, {25, 0}},
               "Configuration: Phase 1 + 2 Ranging",
               {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Voltage Attenuator",
                "Current Input", "Current Autoranging", "Current Minimum Range", "Current Scale Factor",
                "Range Lock across phases"}},
-             {"panel_kzb62_datalog", Via::Button, 13014, {{58, 1}}, "Configuration: Data Log",
+             {"panel_kzb62_datalog", Via::Button, kDataLogButton, {{58, 1}}, "Configuration: Data Log",
               {"Datalog", "Interval", "Highspeed"}},
-             {"panel_kzb62_app_options", Via::Button, 13015, {{70, 1}, {40, 2}, {84, 2}, {73, 1}},
+             {"panel_kzb62_app_options", Via::Button, kAppButton, {{70, 1}, {40, 2}, {84, 2}, {73, 1}},
               "Configuration: Application Options",
               {"Mode", "Frequency Filter", "Frequency Reference", "Gear Ratio", "Low Frequency", "Torque Speed",
                "Scale Factor 1", "Offset 1", "Scale Factor 2", "Efficiency"}},
-             {"panel_kzb62_app_ballast", Via::Button, 13015, {{70, 2}, {40, 2}}, "Configuration: Application Options",
+             {"panel_kzb62_app_ballast", Via::Button, kAppButton, {{70, 2}, {40, 2}},
+              "Configuration: Application Options",
               {"Mode", "Gear Ratio", "Frequency Tracking", "Efficiency"}},
-             {"panel_kzb62_aux", Via::Button, 13019, {{3, 1}}, "Configuration: Auxiliary Control",
+             {"panel_kzb62_aux", Via::Button, kAuxButton, {{3, 1}}, "Configuration: Auxiliary Control",
               {"Master/Slave", "Sum Watts", "Mechanical"}},
-             {"panel_kzb62_system", Via::Button, 13020, {}, "Configuration: System Options",
+             {"panel_kzb62_system", Via::Button, kSysButton, {}, "Configuration: System Options",
               {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Prog 1-6 Direct Download",
                "Zoom 2 High Res", "Independent Input"}},
              {"panel_kzb62_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter", {"Mode", "Low Blanking"}},
@@ -1440,27 +1447,29 @@ const std::vector<SeriesPanel::SeriesPages>& SeriesPanel::Table()
          nullptr},
         {"kzb61", SeriesKzb61, 3,
          {
-             {"panel_kzb61_acquisition", Via::Button, 13011, {{82, 6}, {13, 0}, {14, 0}, {73, 0}},
+             {"panel_kzb61_acquisition", Via::Button, kAcquButton, {{82, 6}, {13, 0}, {14, 0}, {73, 0}},
               "Configuration: Acquisition Control",
               {"Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference", "Frequency Reference",
                "Phase Angle reference", "Phase 3 Reference", "Frequency Filtering", "Low Frequency"}},
              {"panel_kzb61_advanced_acquisition", Via::Advanced, 0, {{7, 2}}, "Configuration: Advanced Acquisition Control",
               {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Watts"}},
-             {"panel_kzb61_coupling", Via::Button, 13012, {{82, 7}, {22, 0}, {36, 1}, {188, 0}}, "Configuration: Coupling",
+             {"panel_kzb61_coupling", Via::Button, kCouplingButton, {{82, 7}, {22, 0}, {36, 1}, {188, 0}},
+              "Configuration: Coupling",
               {"Coupling", "Noise Filter", "Bandwidth", "Coupling", "Noise Filter"}},
-             {"panel_kzb61_range", Via::Button, 13013, {{82, 7}, {22, 0}, {24, 2}, {25, 0}},
+             {"panel_kzb61_range", Via::Button, kRangeButton, {{82, 7}, {22, 0}, {24, 2}, {25, 0}},
               "Configuration: Phase 1 Ranging",
               {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
                "Current Autoranging", "Current Minimum Range", "Current Scale Factor"}},
-             {"panel_kzb61_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
+             {"panel_kzb61_datalog", Via::Button, kDataLogButton, {{58, 1}, {60, 0}}, "Configuration: Data Log",
               {"Datalog", "Interval", "Graph", "Zoom 1", "Zoom 2", "Zoom 3", "Zoom 4"}},
-             {"panel_kzb61_app_ballast", Via::Button, 13015, {{70, 1}}, "Configuration: Application Options",
+             {"panel_kzb61_app_ballast", Via::Button, kAppButton, {{70, 1}}, "Configuration: Application Options",
               {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
-             {"panel_kzb61_app_inrush", Via::Button, 13015, {{70, 2}, {122, 1}}, "Configuration: Application Options",
+             {"panel_kzb61_app_inrush", Via::Button, kAppButton, {{70, 2}, {122, 1}},
+              "Configuration: Application Options",
               {"Mode", "Current Minimum Range", "Device", "Switch Phase Offset", "Switch On Cycles"}},
-             {"panel_kzb61_aux", Via::Button, 13019, {{122, 1}}, "Configuration: Auxiliary Control",
+             {"panel_kzb61_aux", Via::Button, kAuxButton, {{122, 1}}, "Configuration: Auxiliary Control",
               {"Device", "Switch Phase Offset", "Switch On Cycles"}},
-             {"panel_kzb61_system", Via::Button, 13020, {}, "Configuration: System Options",
+             {"panel_kzb61_system", Via::Button, kSysButton, {}, "Configuration: System Options",
               {"Phase Convention", "Low Blanking", "Keyboard Beep", "Auto Zero", "Phase Angle Reference",
                "Prog 1-4 Direct Download", "Zoom 2 High Res", "Independent Input"}},
              {"panel_kzb61_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
@@ -1484,35 +1493,37 @@ const std::vector<SeriesPanel::SeriesPages>& SeriesPanel::Table()
              t.Set(141, 7);
              t.ShowMode(2);
              EXPECT_NE(ConfigGridCells[kGridRowCount + 5].buddy, nullptr);  // Harmonic, with its up-down
-             EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
-             t.Command(13023, BN_CLICKED);  // nothing on a mode page of this group
-             EXPECT_EQ(TextOf(FindControl(13010)), "Configuration: Power Analyzer");
+             EXPECT_FALSE(IsWindowVisible(FindControl(kAdvancedButton)));
+             t.Command(kAdvancedButton, BN_CLICKED);  // nothing on a mode page of this group
+             EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
          }},
         {"kzb64", SeriesKzb64, 4,
          {
-             {"panel_kzb64_acquisition", Via::Button, 13011, {{23, 2}, {82, 3}, {13, 0}, {14, 0}, {70, 0}, {11, 0}},
+             {"panel_kzb64_acquisition", Via::Button, kAcquButton,
+              {{23, 2}, {82, 3}, {13, 0}, {14, 0}, {70, 0}, {11, 0}},
               "Configuration: Acquisition Control",
               {"Grouping", "Wiring", "Speed", "Smoothing", "Smoothing Response", "Frequency Reference",
                "Phase Angle reference", "Frequency Filtering", "Low Frequency"}},
              {"panel_kzb64_advanced_acquisition", Via::Advanced, 0, {{7, 1}}, "Configuration: Advanced Acquisition Control",
               {"DFT Selectivity", "Ignore Overload", "Frequency Lock", "Frequency", "Watts"}},
-             {"panel_kzb64_coupling", Via::Button, 13012, {{82, 6}, {36, 1}, {212, 0}}, "Configuration: Coupling",
+             {"panel_kzb64_coupling", Via::Button, kCouplingButton, {{82, 6}, {36, 1}, {212, 0}},
+              "Configuration: Coupling",
               {"Coupling", "Bandwidth", "Noise Filter", "Bandwidth", "Coupling", "Bandwidth", "Noise Filter"}},
-             {"panel_kzb64_range", Via::Button, 13013, {{82, 3}, {23, 2}, {22, 1}, {24, 0}, {25, 0}},
+             {"panel_kzb64_range", Via::Button, kRangeButton, {{82, 3}, {23, 2}, {22, 1}, {24, 0}, {25, 0}},
               "Configuration: Phase 1 Ranging",
               {"Voltage Input", "Voltage Autoranging", "Voltage Minimum Range", "Voltage Scale Factor", "Current Input",
                "Current Autoranging", "Current Minimum Range", "Current Scale Factor", "Independent Range"}},
-             {"panel_kzb64_datalog", Via::Button, 13014, {{58, 1}, {60, 0}}, "Configuration: Data Log",
+             {"panel_kzb64_datalog", Via::Button, kDataLogButton, {{58, 1}, {60, 0}}, "Configuration: Data Log",
               {"Datalog", "Interval", "Graph"}},
-             {"panel_kzb64_app_options", Via::Button, 13015, {{70, 1}, {84, 2}, {11, 1}},
+             {"panel_kzb64_app_options", Via::Button, kAppButton, {{70, 1}, {84, 2}, {11, 1}},
               "Configuration: Application Options",
               {"Mode", "Frequency Filter", "Frequency Reference", "Low Frequency", "Minimum Frequency", "Torque + speed",
                "Scale Factor 1", "Offset 1", "Scale Factor 2", "Offset 2", "Efficiency"}},
-             {"panel_kzb64_app_ballast", Via::Button, 13015, {{70, 2}}, "Configuration: Application Options",
+             {"panel_kzb64_app_ballast", Via::Button, kAppButton, {{70, 2}}, "Configuration: Application Options",
               {"Mode", "AC Line", "Frequency Tracking", "Efficiency"}},
-             {"panel_kzb64_aux", Via::Button, 13019, {{122, 2}}, "Configuration: Auxiliary Control",
+             {"panel_kzb64_aux", Via::Button, kAuxButton, {{122, 2}}, "Configuration: Auxiliary Control",
               {"Device", "Thermocouple", "VLO Adjust"}},
-             {"panel_kzb64_system", Via::Button, 13020, {}, "Configuration: System Options",
+             {"panel_kzb64_system", Via::Button, kSysButton, {}, "Configuration: System Options",
               {"Phase Convention", "Phase Angle Reference", "Keyboard Beep", "Auto Zero", "Prog 1-4 Direct Download",
                "Zoom 2 High Res", "Low Blanking"}},
              {"panel_kzb64_rms_voltmeter", Via::Mode, 0, {}, "Configuration: RMS Voltmeter",
@@ -1536,7 +1547,7 @@ const std::vector<SeriesPanel::SeriesPages>& SeriesPanel::Table()
              // Four channels: seven efficiency ratios; no more-options page.
              t.ShowMode(2);
              EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 7), CB_GETCOUNT, 0, 0), 7);
-             EXPECT_FALSE(IsWindowVisible(FindControl(13023)));
+             EXPECT_FALSE(IsWindowVisible(FindControl(kAdvancedButton)));
              // Any other channel count: all nine.
              for (int channels : {6, 1}) {
                  InstrumentSlots[0].phaseCount = channels;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/control_ids.h"
 #include "link/connect_ids.h"
 #include "resources/resource_ids.h"
 #include "support/press.h"
@@ -438,7 +439,7 @@ Answering WatchAnswering(HWND window, const std::function<bool()>& done, DWORD t
     // the program posts to itself): a person waits until they do, seen
     // here by the instrument buttons.
     for (int n = 0; n < count; ++n) {
-        HWND button = program.Control(12001 + n);
+        HWND button = program.Control(kInstrument1Button + n);
         if (!WaitUntil([button] { return IsWindowEnabled(button) != FALSE; }, 60000))
             return ::testing::AssertionFailure() << "connected, but the controls did not follow: "
                                                  << DescribeControl(button);

@@ -200,7 +200,7 @@ bool IsHighSpeedWarningOrSaveOffer(const std::string& text)
 ::testing::AssertionResult ProgramBench::ClearLog() const
 {
     std::vector<std::string> asked;
-    ::testing::AssertionResult pressed = PressAnswering(kClearButton, DeclineTheSave, &asked);
+    ::testing::AssertionResult pressed = PressAnswering(kClearLogButton, DeclineTheSave, &asked);
     if (!pressed) return pressed;
     ::testing::AssertionResult boxes = OnlyExpectedBoxes("CLEAR LOG", asked, IsSaveOffer);
     if (!boxes) return boxes;

@@ -13,19 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
 #include "logging/result_row.h"
 #include "logging/results_file.h"
 #include "support/program.h"
-
-// The measure view's controls, by their labels.
-constexpr int kResultsList = 14023, kMultilogButton = 14025, kRunButton = 14034, kClearButton = 14035,
-              kInstrumentRadio = 14038, kSoftwareRadio = 14039, kIntervalField = 14040, kFreezeCheck = 14042,
-              kElapsedTimeField = 14044, kAppendButton = 14045, kAutoAppendCheck = 14046, kDirectCsvCheck = 14051,
-              kManualLogRadio = 14054, kRealTimeTableRadio = 14055, kScheduledRadio = 14056,
-              kDirectLogRadio = 14057, kNotesField = 14060, kCsvField = 14062, kExportButton = 14064,
-              kHighSpeedButton = 14066;
 
 // The measure view of the program's main window.
 HWND MeasureViewOf(const RunningProgram& program);

@@ -288,7 +288,7 @@ protected:
         ASSERT_EQ(AppendResultRow(ResultsFilePath, Row(1)), 1);
         Saved_ = {LogDateColumn, CsvEuropeanFormat, InstrumentTimeStamps};
         LogDateColumn = CsvEuropeanFormat = InstrumentTimeStamps = false;
-        DataMode = 0;
+        DataMode = ModeManualLog;
         savedRunStart_ = LoggingRunStartTime;
         LoggingRunStartTime = 0;
         ClearResultListRows(list_);
@@ -309,7 +309,7 @@ protected:
         LogDateColumn = Saved_[0];
         CsvEuropeanFormat = Saved_[1];
         InstrumentTimeStamps = Saved_[2];
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         LoggingRunStartTime = savedRunStart_;
         CoUninitialize();
     }
@@ -359,7 +359,7 @@ TEST_F(ResultsExportTest, WholeTableInOneAssignmentThenTheHeadingFormats)
 TEST_F(ResultsExportTest, ScientificFormatFromColumnB)
 {
     LogDateColumn = true;
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     OfficeStandIn standIn;
     ExportResultsToExcel(list_, list_, 2, nullptr);
     Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());

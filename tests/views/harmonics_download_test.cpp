@@ -89,7 +89,7 @@ protected:
         ResetHarmonicsJob(CurrentHarmonicsJob, nullptr, window_, 0, sweep);
         progress_ = ProgressJob{};
         progress_.data = &CurrentHarmonicsJob;
-        RunState = kHarmonicsRunState;
+        RunState = RunHarmonicsDownload;
         std::atomic<bool> ended{false};
         std::thread worker([&] {
             HarmonicsDownloadThread(&progress_);
@@ -104,14 +104,14 @@ protected:
                 posted_.push_back({LOWORD(msg.wParam), msg.lParam});
                 if (LOWORD(msg.wParam) == kHarmonicsPassCommand) {
                     std::memcpy(&passes_[taken < 2 ? taken : 1], &CurrentHarmonicsJob.record, sizeof(HarmonicsRecord));
-                    if (++taken >= passes && passes > 0) RunState = 0;
+                    if (++taken >= passes && passes > 0) RunState = RunIdle;
                     CurrentHarmonicsJob.passTaken = 1;
                 }
             }
-            if (GetTickCount() - start > stopAfterMs) RunState = 0;
+            if (GetTickCount() - start > stopAfterMs) RunState = RunIdle;
             Sleep(5);
         }
-        RunState = 0;
+        RunState = RunIdle;
         worker.join();
         MSG msg;
         while (PeekMessageA(&msg, window_, 0, 0, PM_REMOVE))
@@ -376,10 +376,10 @@ TEST(EndHarmonicsDownload, AWorkerThatOutlastsTheWaitHoldsTheClosingBack)
         release, 0, nullptr);
     ASSERT_NE(worker, nullptr);
     CurrentHarmonicsJob.thread = worker;
-    RunState = 4;
+    RunState = RunHarmonicsDownload;
 
     EXPECT_FALSE(EndHarmonicsDownload(nullptr, 200));
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(CurrentHarmonicsJob.thread, worker);
     EXPECT_FALSE(EndHarmonicsDownload(nullptr, 200));
 

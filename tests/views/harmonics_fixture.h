@@ -86,7 +86,7 @@ inline std::string HarmonicsPassReply(int harmonics, int block3Values, bool cutB
 
 inline void ResetHarmonicsSlots()
 {
-    RunState = 0;
+    RunState = RunIdle;
     for (InstrumentSlot& slot : InstrumentSlots) {
         if (slot.linkOpen) ControlLink(LinkClose, slot);
         std::memset(&slot, 0, sizeof slot);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "config/instrument_config.h"
 #include "base/strings.h"
+#include "logging/run_state.h"
 #include "support/test_env.h"
 #include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
@@ -276,9 +278,9 @@ TEST(HarmonicsControls, EnablingByConnectionAndRun)
         bool chart, startAndModes, files, chartControls;
         int bold;
     } cases[] = {
-        {true, 0, true, 2, true, true, true, true, 14704},
-        {true, 4, true, 0, false, true, false, true, 14702},
-        {true, 0, false, 1, false, false, false, false, 14703},
+        {true, RunIdle, true, 2, true, true, true, true, kHarmonicsGraphButton},
+        {true, RunHarmonicsDownload, true, 0, false, true, false, true, kHarmonicsTableButton},
+        {true, RunIdle, false, 1, false, false, false, false, kHarmonicsPeakButton},
     };
     for (const Case& c : cases) {
         const HarmonicsControlDecision d = DecideHarmonicsControls(c.enable, c.runState, c.connected, c.mode);
@@ -289,7 +291,7 @@ TEST(HarmonicsControls, EnablingByConnectionAndRun)
         EXPECT_EQ(d.chartControls, c.chartControls);
         EXPECT_EQ(d.boldButton, c.bold);
     }
-    const HarmonicsControlDecision off = DecideHarmonicsControls(false, 0, true, 1);
+    const HarmonicsControlDecision off = DecideHarmonicsControls(false, RunIdle, true, 1);
     EXPECT_FALSE(off.enabled);
     EXPECT_FALSE(off.chartShown);
 }

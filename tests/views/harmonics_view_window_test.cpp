@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/progress_ids.h"
 #include "base/seams.h"
 #include "base/settings.h"
@@ -50,30 +51,30 @@ struct ControlRow {
     int x, y, w, h;
 };
 const ControlRow kControls[] = {
-    {false, 14700, WC_LISTVIEWA, nullptr, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 6, 68, 986, 286},
-    {false, 14701, "Button", "Harmonics View", BS_GROUPBOX, 6, 6, 279, 54},
-    {false, 14702, "Button", "TABLE", BS_PUSHBUTTON, 12, 24, 85, 27},
-    {false, 14703, "Button", "TABLE pk", BS_PUSHBUTTON, 103, 24, 85, 27},
-    {false, 14704, "Button", "GRAPH", BS_PUSHBUTTON, 194, 24, 85, 27},
-    {false, 14706, "Button", "START", BS_PUSHBUTTON, 321, 24, 85, 27},
-    {false, 14708, "Button", "EXPORT", BS_PUSHBUTTON, 489, 24, 85, 27},
-    {false, 14710, "Button", "Log to .CSV", BS_AUTOCHECKBOX, 626, 24, 85, 27},
-    {false, 14712, "Edit", nullptr, ES_AUTOHSCROLL | WS_BORDER, 802, 28, 115, 20},
-    {true, 14800, "Static", nullptr, 0, 6, 0, 140, 24},
-    {true, 14801, "Static", "Phases:", 0, 6, 25, 50, 24},
-    {true, 14820, "Button", "K Factor?", BS_AUTOCHECKBOX, 61, 25, 60, 15},
-    {true, 14803, "ComboBox", nullptr, CBS_DROPDOWN, 6, 45, 90, 120},
-    {true, 14804, "ComboBox", nullptr, CBS_DROPDOWN, 6, 70, 90, 120},
-    {true, 14805, "ComboBox", nullptr, CBS_DROPDOWN, 6, 95, 90, 120},
-    {true, 14806, "ComboBox", nullptr, CBS_DROPDOWN, 6, 120, 90, 120},
-    {true, 14807, "Button", nullptr, BS_AUTOCHECKBOX, 34, 160, 15, 15},
-    {true, 14808, "Button", nullptr, BS_AUTOCHECKBOX, 84, 160, 15, 15},
-    {true, 14809, "Button", nullptr, BS_AUTOCHECKBOX, 34, 175, 15, 15},
-    {true, 14810, "Button", nullptr, BS_AUTOCHECKBOX, 84, 175, 15, 15},
-    {true, 14816, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 210, 90, 120},
-    {true, 14817, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 235, 90, 120},
-    {true, 14818, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 260, 90, 120},
-    {true, 14819, "ScrollBar", nullptr, SBS_HORZ, 6, 262, 796, 18},
+    {false, kHarmonicsList, WC_LISTVIEWA, nullptr, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 6, 68, 986, 286},
+    {false, kHarmonicsViewGroup, "Button", "Harmonics View", BS_GROUPBOX, 6, 6, 279, 54},
+    {false, kHarmonicsTableButton, "Button", "TABLE", BS_PUSHBUTTON, 12, 24, 85, 27},
+    {false, kHarmonicsPeakButton, "Button", "TABLE pk", BS_PUSHBUTTON, 103, 24, 85, 27},
+    {false, kHarmonicsGraphButton, "Button", "GRAPH", BS_PUSHBUTTON, 194, 24, 85, 27},
+    {false, kHarmonicsRunButton, "Button", "START", BS_PUSHBUTTON, 321, 24, 85, 27},
+    {false, kHarmonicsExportButton, "Button", "EXPORT", BS_PUSHBUTTON, 489, 24, 85, 27},
+    {false, kHarmonicsLogCsvCheck, "Button", "Log to .CSV", BS_AUTOCHECKBOX, 626, 24, 85, 27},
+    {false, kHarmonicsCsvEdit, "Edit", nullptr, ES_AUTOHSCROLL | WS_BORDER, 802, 28, 115, 20},
+    {true, kChartTitle, "Static", nullptr, 0, 6, 0, 140, 24},
+    {true, kChartPhasesLabel, "Static", "Phases:", 0, 6, 25, 50, 24},
+    {true, kChartKFactorCheck, "Button", "K Factor?", BS_AUTOCHECKBOX, 61, 25, 60, 15},
+    {true, kChartFirstPhaseCombo, "ComboBox", nullptr, CBS_DROPDOWN, 6, 45, 90, 120},
+    {true, kChartFirstPhaseCombo + 1, "ComboBox", nullptr, CBS_DROPDOWN, 6, 70, 90, 120},
+    {true, kChartFirstPhaseCombo + 2, "ComboBox", nullptr, CBS_DROPDOWN, 6, 95, 90, 120},
+    {true, kChartFirstPhaseCombo + 3, "ComboBox", nullptr, CBS_DROPDOWN, 6, 120, 90, 120},
+    {true, kChartFirstTipCheck, "Button", nullptr, BS_AUTOCHECKBOX, 34, 160, 15, 15},
+    {true, kChartFirstTipCheck + 1, "Button", nullptr, BS_AUTOCHECKBOX, 84, 160, 15, 15},
+    {true, kChartFirstTipCheck + 2, "Button", nullptr, BS_AUTOCHECKBOX, 34, 175, 15, 15},
+    {true, kChartFirstTipCheck + 3, "Button", nullptr, BS_AUTOCHECKBOX, 84, 175, 15, 15},
+    {true, kChartQuantityCombo, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 210, 90, 120},
+    {true, kChartVoltageZoomCombo, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 235, 90, 120},
+    {true, kChartCurrentZoomCombo, "ComboBox", nullptr, CBS_DROPDOWNLIST, 6, 260, 90, 120},
+    {true, kChartScrollBar, "ScrollBar", nullptr, SBS_HORZ, 6, 262, 796, 18},
 };
 
 void RegisterViewClasses()
@@ -157,7 +158,7 @@ protected:
 
     void TearDown() override
     {
-        if (RunState != 0) ToggleHarmonicsDownload(view_);
+        if (RunState != RunIdle) ToggleHarmonicsDownload(view_);
         ResetHarmonicsSlots();
         HarmonicsStopWaitMs = kHarmonicsStopWaitMs;
         DestroyWindow(frame_);
@@ -182,7 +183,7 @@ protected:
 
     void LogTo(const std::string& path)
     {
-        CheckDlgButton(view_, 14710, BST_CHECKED);
+        CheckDlgButton(view_, kHarmonicsLogCsvCheck, BST_CHECKED);
         SetDlgItemTextA(view_, kHarmonicsCsvEdit, path.c_str());
     }
 
@@ -222,7 +223,7 @@ protected:
     std::string ButtonText()
     {
         char text[16] = "";
-        GetDlgItemTextA(view_, 14706, text, sizeof text);
+        GetDlgItemTextA(view_, kHarmonicsRunButton, text, sizeof text);
         return text;
     }
 
@@ -240,7 +241,7 @@ TEST_F(HarmonicsViewWindow, AnInstrumentNotInHarmonicModeIsOnlyAskedItsMode)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "The connected KZB is not in Harmonic Analyzer mode");
     EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"config,1?"});
 }
 
@@ -253,7 +254,7 @@ TEST_F(HarmonicsViewWindow, LoggingWithoutAFileNameStartsNothing)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Please choose a valid filename for CSV logging");
     EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
     Pump(300);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"config,1?"});
@@ -271,14 +272,14 @@ TEST_F(HarmonicsViewWindow, SelectFileNamesTheCsvFileUnlessCancelled)
         return answer;
     });
     SetDlgItemTextA(view_, kHarmonicsCsvEdit, "kept.csv");
-    SendMessageA(view_, WM_COMMAND, 14711, 0);
+    SendMessageA(view_, WM_COMMAND, kHarmonicsSelectFileButton, 0);
     char text[64] = "";
     GetDlgItemTextA(view_, kHarmonicsCsvEdit, text, sizeof text);
     EXPECT_STREQ(text, "kept.csv") << "a cancelled dialog leaves the name";
     EXPECT_EQ(title, "Select file for CSV logging");
     EXPECT_EQ(initial, "*.txt");
     answer = true;
-    SendMessageA(view_, WM_COMMAND, 14711, 0);
+    SendMessageA(view_, WM_COMMAND, kHarmonicsSelectFileButton, 0);
     GetDlgItemTextA(view_, kHarmonicsCsvEdit, text, sizeof text);
     EXPECT_STREQ(text, "C:\\logs\\harmonics.csv");
     SetFileDialogHook({});
@@ -313,11 +314,11 @@ TEST_P(HarmonicsViewOfEachSeries, PassesAreListedLoggedAndCharted)
     LogTo(csv);
     MessageBoxRecorder boxes;
     ToggleHarmonicsDownload(view_);
-    ASSERT_EQ(RunState, kHarmonicsRunState);
+    ASSERT_EQ(RunState, RunHarmonicsDownload);
     EXPECT_EQ(ButtonText(), "STOP");
     ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 3; }));
     ToggleHarmonicsDownload(view_);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
     Pump(200);
     EXPECT_TRUE(boxes.shown.empty());
@@ -347,7 +348,7 @@ TEST_P(HarmonicsViewOfEachSeries, PassesAreListedLoggedAndCharted)
     InvalidateRect(chart_, nullptr, TRUE);
     Pump(300);
     SaveWindowScreenshot(frame_, TestExecutableFolder() + "harmonics_chart_" + std::to_string(series) + ".bmp");
-    SendMessageA(view_, WM_COMMAND, 14702, 0);
+    SendMessageA(view_, WM_COMMAND, kHarmonicsTableButton, 0);
     ShowWindow(chart_, SW_HIDE);
     ShowWindow(list, SW_SHOW);
     Pump(300);
@@ -417,9 +418,9 @@ TEST_F(HarmonicsViewWindow, NoShownChannelOrAChannelOfZerosDrawsNoBars)
         for (int h = 0; h < 3; ++h) HarmonicsData[0].blocks[k].entries[h] = {5, 45, 45, 10};
     }
     EXPECT_GT(LitPixelsInVoltagePlot(chart_), 0) << "the same harmonics with a peak draw bars";
-    for (int i = 0; i < 4; ++i) SendDlgItemMessageA(chart_, 14803 + i, CB_SETCURSEL, 0, 0);  // "None"
+    for (int i = 0; i < 4; ++i) SendDlgItemMessageA(chart_, kChartFirstPhaseCombo + i, CB_SETCURSEL, 0, 0);  // "None"
     EXPECT_EQ(LitPixelsInVoltagePlot(chart_), 0) << "no shown channel";
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chart_, 14819))) << "nothing to scroll";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chart_, kChartScrollBar))) << "nothing to scroll";
 }
 
 TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
@@ -431,7 +432,7 @@ TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
     DeleteFileA(InterHarmonicsTempPath);
     MessageBoxRecorder boxes;
     ToggleHarmonicsDownload(view_);  // returns when the dialog has closed
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Harmonics Results have been downloaded");
     EXPECT_EQ(boxes.shown[0].caption, "Download Complete");
@@ -468,7 +469,7 @@ TEST_F(HarmonicsViewWindow, CancelEndsASweepTheInstrumentNeverCompletes)
     ToggleHarmonicsDownload(view_);  // returns when the dialog has closed
     operatorHand.join();
     EXPECT_LT(GetTickCount() - start, 2 * kGenerousMs);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_TRUE(boxes.shown.empty()) << "nothing was downloaded: " << (boxes.shown.empty() ? "" : boxes.shown[0].text);
     EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
@@ -567,7 +568,7 @@ TEST_F(HarmonicsViewWindow, AFailedSweepLeavesNothingToExport)
     EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
 
     boxes.shown.clear();
-    SendMessageA(view_, WM_COMMAND, 14708, 0);  // EXPORT, behind the progress dialog
+    SendMessageA(view_, WM_COMMAND, kHarmonicsExportButton, 0);  // EXPORT, behind the progress dialog
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet");
     EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
@@ -584,7 +585,7 @@ TEST_F(HarmonicsViewWindow, EXPORTPressedAgainWhileItsExportRunsStartsNothing)
     InterHarmonicsMode = true;
     CopyBounded(InterHarmonicsTempPath, (MakeTempFolder("exporttwice") + "TandrelInterHarmonics.DAT").c_str());
     InterHarmonicsFileLines = 40;  // no file there: the export stops at its first message
-    HWND button = GetDlgItem(view_, 14708);
+    HWND button = GetDlgItem(view_, kHarmonicsExportButton);
     // Posted: the export starts when this thread next handles its messages,
     // below, and its first message comes a second after that.
     ASSERT_TRUE(Press(button));
@@ -612,7 +613,7 @@ TEST_F(HarmonicsViewWindow, EXPORTPressedAgainWhileItsExportRunsStartsNothing)
             secondPress = Press(button);
             if (secondPress) waitFor([&] { return exports.load() > 1; });
             DWORD_PTR ignored;
-            SendMessageTimeoutA(view_, WM_COMMAND, 14708, 0, SMTO_NORMAL, 5000, &ignored);
+            SendMessageTimeoutA(view_, WM_COMMAND, kHarmonicsExportButton, 0, SMTO_NORMAL, 5000, &ignored);
             exportsMeanwhile = exports.load();
         }
         SetEvent(release);
@@ -681,7 +682,7 @@ TEST_F(HarmonicsViewWindow, ASweepFileThatCannotBeWrittenIsNamed)
         boxes.shown.clear();
         if (c.lines == 0) {
             ASSERT_TRUE(FileExists(temp.c_str())) << "the earlier sweep's file is still there";
-            SendMessageA(view_, WM_COMMAND, 14708, 0);  // EXPORT
+            SendMessageA(view_, WM_COMMAND, kHarmonicsExportButton, 0);  // EXPORT
             ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
             EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet") << c.what;
         } else {
@@ -747,7 +748,7 @@ TEST_F(HarmonicsViewWindow, ASilentInstrumentIsGivenUpAtTheFirstRead)
     });
     MessageBoxRecorder boxes;
     ToggleHarmonicsDownload(view_);
-    ASSERT_EQ(RunState, kHarmonicsRunState);
+    ASSERT_EQ(RunState, RunHarmonicsDownload);
     ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); }, 3 * kGenerousMs));
     EXPECT_EQ(boxes.shown[0].text, "The harmonics download failed: the instrument did not answer");
     EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
@@ -755,7 +756,7 @@ TEST_F(HarmonicsViewWindow, ASilentInstrumentIsGivenUpAtTheFirstRead)
     const std::vector<std::string> commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "config,101?"), 1);
     // The download ended with its worker: nothing shows it running.
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
 }
 
@@ -780,7 +781,7 @@ TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
     ASSERT_TRUE(PumpUntil([&] { return passesAsked() > asked; }));
     WindowProbe probe;
     std::thread operatorHand([&] {
-        while (RunState != 0) Sleep(10);
+        while (RunState != RunIdle) Sleep(10);
         probe.Ask(kLongestUnansweredMs);  // handled only by a thread that pumps while STOP waits
         SetEvent(release);
     });
@@ -790,7 +791,7 @@ TEST_F(HarmonicsViewWindow, StoppingKeepsTheWindowAnswering)
     CloseHandle(release);
     EXPECT_TRUE(probe.answered) << "the window did not answer while STOP waited";
     EXPECT_TRUE(probe.waitCursor);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
 }
 
@@ -811,7 +812,7 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
     ToggleHarmonicsDownload(view_);
     ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, kHarmonicsPassCommandText) >= 1; }));
     ToggleHarmonicsDownload(view_);  // STOP, while the worker waits for the pass
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
     EXPECT_TRUE(IsSlotBusy(0)) << "the worker still holds its instrument";
 
@@ -821,7 +822,7 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
               "The last harmonics download has not ended yet: the instrument still keeps it busy.\n\n"
               "Please try again in a moment.");
     EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(CountOf(sim, "config,1?"), 1) << "only the first START asked the mode";
 
     SetEvent(release);
@@ -832,7 +833,7 @@ TEST_F(HarmonicsViewWindow, AWorkerThatOutlastsStopKeepsItsInstrumentUntilItEnds
     sim.SetHandler(nullptr);
     CloseHandle(release);
     ToggleHarmonicsDownload(view_);
-    EXPECT_EQ(RunState, kHarmonicsRunState) << "once the worker has ended, START starts again";
+    EXPECT_EQ(RunState, RunHarmonicsDownload) << "once the worker has ended, START starts again";
 }
 
 // START that finds its instrument held by another job (a capture whose
@@ -847,7 +848,7 @@ TEST_F(HarmonicsViewWindow, StartWhileAnotherJobHoldsTheInstrumentSaysSo)
     EXPECT_EQ(boxes.shown[0].text,
               "The instrument is still busy with another download or capture.\n\nPlease try again in a moment.");
     EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_EQ(ButtonText(), "START");
     EXPECT_EQ(CountOf(sim, "config,1?"), 0);
 }
@@ -867,7 +868,7 @@ TEST_F(HarmonicsViewWindow, StartKeepsTheWindowAnsweringWhileItAsks)
     sim.SetHandler(nullptr);
     EXPECT_TRUE(probe.answered) << "the window did not answer while START asked the mode";
     EXPECT_TRUE(probe.waitCursor);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
 }
 
 class HarmonicsOverEachLink : public HarmonicsViewWindow, public ::testing::WithParamInterface<HarmonicsLink> {
@@ -912,7 +913,7 @@ TEST_P(HarmonicsOverEachLink, StartGivesASilentOrSlowInstrumentUpAtItsFirstRead)
             return std::nullopt;
         });
         if (c.lateMs) sim.SetFault(kzbsim::Fault::Late, c.lateMs);
-        CheckDlgButton(view_, 14710, c.timeBased ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(view_, kHarmonicsLogCsvCheck, c.timeBased ? BST_CHECKED : BST_UNCHECKED);
         SetDlgItemTextA(view_, kHarmonicsCsvEdit, csv.c_str());
         TimeBasedHarmonicsCsv = c.timeBased;
         DeleteFileA(csv.c_str());
@@ -921,7 +922,7 @@ TEST_P(HarmonicsOverEachLink, StartGivesASilentOrSlowInstrumentUpAtItsFirstRead)
         ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
         EXPECT_EQ(boxes.shown[0].text, c.message) << c.what;
         EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode") << c.what;
-        EXPECT_EQ(RunState, 0) << c.what;
+        EXPECT_EQ(RunState, RunIdle) << c.what;
         EXPECT_EQ(ButtonText(), "START") << c.what;
         EXPECT_EQ(CountOf(sim, "config,1?"), 1) << c.what;
         EXPECT_EQ(CountOf(sim, "config,101?"), c.timeBased ? 1 : 0) << c.what;
@@ -959,7 +960,7 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
         }
         MessageBoxRecorder boxes;
         ToggleHarmonicsDownload(view_);
-        ASSERT_EQ(RunState, kHarmonicsRunState);
+        ASSERT_EQ(RunState, RunHarmonicsDownload);
         size_t before = 0;
         if (fault == Fault::FallsSilent) {
             ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 2; }));
@@ -969,7 +970,7 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
         ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); })) << static_cast<int>(fault);
         EXPECT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].caption, "Harmonic Mode");
-        EXPECT_EQ(RunState, 0);
+        EXPECT_EQ(RunState, RunIdle);
         EXPECT_EQ(ButtonText(), "START");
         EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
         ASSERT_TRUE(LastCommandBecomes(sim, "hold,off"));
@@ -1064,7 +1065,7 @@ TEST_P(HarmonicsOverEachLink, CancelWhileTheSweepComesInEndsItAtTheNextBlock)
                 PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
                 cancelled = true;
             }
-            if (cancelled && RunState == 0) break;
+            if (cancelled && RunState == RunIdle) break;
             Sleep(20);
         }
         SetEvent(release);
@@ -1074,7 +1075,7 @@ TEST_P(HarmonicsOverEachLink, CancelWhileTheSweepComesInEndsItAtTheNextBlock)
     operatorHand.join();
     sim.SetHandler(nullptr);
     CloseHandle(release);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, RunIdle);
     EXPECT_TRUE(boxes.shown.empty()) << "a cancelled sweep is no failure, nor downloaded: "
                                      << (boxes.shown.empty() ? "" : boxes.shown[0].text);
     EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/winutil.h"
@@ -44,8 +45,6 @@
 namespace {
 
 constexpr const char* kViewClass = "MeasureViewUnderTest";
-constexpr int kNotesField = 14060, kIntervalField = 14040, kFreezeCheck = 14042, kHighSpeedButton = 14066;
-constexpr int kInstrumentRadio = 14038, kSoftwareRadio = 14039, kCsvField = 14062;
 
 ResultRow MakeRow(int n)
 {
@@ -78,8 +77,8 @@ protected:
         }
         MultilogRecords[0].itemCount = 2;
         ResultCount = -1;
-        RunState = 0;
-        DataMode = 0;
+        RunState = RunIdle;
+        DataMode = ModeManualLog;
         HighSpeedMode = 0;
         ResultsUnsaved = 0;
 
@@ -94,14 +93,15 @@ protected:
         Child("Edit", kNotesField, ES_MULTILINE);
         Child("Edit", kIntervalField, 0);
         Child("Static", kElapsedTimeField, 0);
-        Child("Static", 14049, 0);
+        Child("Static", kCountdownField, 0);
         Child("Button", kFreezeCheck, BS_AUTOCHECKBOX);
         Child("Button", kInstrumentRadio, BS_AUTORADIOBUTTON | WS_GROUP);
         Child("Button", kSoftwareRadio, BS_AUTORADIOBUTTON);
         Child("Button", kHighSpeedButton, BS_PUSHBUTTON | BS_MULTILINE);
         Child("Edit", kCsvField, 0);
-        for (int id = 14054; id <= 14058; ++id) Child("Button", id, BS_AUTORADIOBUTTON | (id == 14054 ? WS_GROUP : 0));
-        SendMessageA(GetDlgItem(view_, 14054), BM_SETCHECK, BST_CHECKED, 0);
+        for (int id = kManualLogRadio; id <= kOverwriteCsvRadio; ++id)
+            Child("Button", id, BS_AUTORADIOBUTTON | (id == kManualLogRadio ? WS_GROUP : 0));
+        SendMessageA(GetDlgItem(view_, kManualLogRadio), BM_SETCHECK, BST_CHECKED, 0);
         SetResultListColumns(list_, false);
     }
     void TearDown() override
@@ -116,8 +116,8 @@ protected:
         for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
         if (HighSpeedMode.load()) SetHighSpeedMode(false);
         std::memset(MultilogRecords, 0, sizeof MultilogRecords);
-        RunState = 0;
-        DataMode = 1;
+        RunState = RunIdle;
+        DataMode = ModeRealTimeTable;
     }
 
     HWND Child(const char* className, int id, DWORD style)
@@ -159,10 +159,10 @@ protected:
     // paused (rows that arrive are still taken).
     void HoldRowsInMemory(int count)
     {
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         PressHighSpeed();
         ASSERT_EQ(HighSpeedMode.load(), 1);
-        RunState = 3;
+        RunState = RunPaused;
         for (int n = 0; n < count; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
         ASSERT_EQ(ResultCount, count - 1);
     }
@@ -170,7 +170,7 @@ protected:
     // table": listed, and not yet saved.
     void LogListedRows(int count)
     {
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         for (int n = 0; n < count; ++n) {
             ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
             Command(kNewRowCommand, n);
@@ -207,14 +207,14 @@ protected:
 
 TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
 {
-    Command(14045);
+    Command(kAppendButton);
     EXPECT_EQ(Lines(), 0) << "nothing to append without results";
 
     LogRows(3);
     SetWindowTextA(GetDlgItem(view_, kNotesField), "first\r\nsample");
-    Command(14045);
+    Command(kAppendButton);
     LogRows(5);  // two more rows arrive, the newest is appended
-    Command(14045);
+    Command(kAppendButton);
     ASSERT_EQ(Lines(), 2);
     EXPECT_EQ(ResultListRowIndex(0), 2);
     EXPECT_EQ(ResultListRowIndex(1), 4);
@@ -239,7 +239,6 @@ TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
 // once which file and why.
 TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
 {
-    constexpr int kDirectCsvCheck = 14051, kDirectCsvField = 14052;
     Child("Button", kDirectCsvCheck, BS_AUTOCHECKBOX);
     Child("Edit", kDirectCsvField, 0);
     const std::string log = folder_ + "log.txt";
@@ -256,18 +255,18 @@ TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
         DWORD error;
         std::function<void()> rows;  // what writes two rows
     } cases[] = {
-        {"the manual log's own CSV file", 0, log, ERROR_SHARING_VIOLATION,
+        {"the manual log's own CSV file", ModeManualLog, log, ERROR_SHARING_VIOLATION,
          [&] {
              SendMessageA(GetDlgItem(view_, kDirectCsvCheck), BM_SETCHECK, BST_CHECKED, 0);
              SetWindowTextA(GetDlgItem(view_, kDirectCsvField), log.c_str());
-             Command(14045);
+             Command(kAppendButton);
          }},
-        {"the direct log", 3, log, ERROR_SHARING_VIOLATION,
+        {"the direct log", ModeDirectCsv, log, ERROR_SHARING_VIOLATION,
          [&] {
              CopyBounded(CsvLogPath, log.c_str());
              for (int n = 0; n < 2; ++n) Command(kNewRowCommand, n);
          }},
-        {"the results file", 1, ResultsFilePath, ERROR_DISK_FULL,
+        {"the results file", ModeRealTimeTable, ResultsFilePath, ERROR_DISK_FULL,
          [&] {
              for (int n = 0; n < 2; ++n) Command(kRowNotWrittenCommand, ERROR_DISK_FULL);
          }},
@@ -275,7 +274,7 @@ TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataMode = c.dataMode;
-        RunState = 2;
+        RunState = RunLogging;
         ResumeRowFiles();
         HANDLE held = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -286,17 +285,17 @@ TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
         EXPECT_EQ(boxes.shown[0].text, RowNotWrittenText(RowWriteFailure{c.path, c.error}));
         EXPECT_NE(boxes.shown[0].text.find(c.path), std::string::npos);
         EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
-        EXPECT_EQ(RunState.load(), c.dataMode == 1 ? 3 : 0) << "the run stopped";
+        EXPECT_EQ(RunState.load(), c.dataMode == ModeRealTimeTable ? RunPaused : RunIdle) << "the run stopped";
     }
     CsvLogPath[0] = '\0';
-    RunState = 0;
+    RunState = RunIdle;
 }
 
 TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
 {
     CsvResultsLoaded = true;
     SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
-    for (int mode : {0, 1, 2, 3, 4}) {
+    for (int mode : {ModeManualLog, ModeRealTimeTable, ModeScheduledTesting, ModeDirectCsv, ModeOverwriteCsv}) {
         DataMode = mode;
         MessageBoxRecorder boxes;
         Command(kRunButton);
@@ -304,10 +303,10 @@ TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
         if (!boxes.shown.empty()) {
             EXPECT_EQ(boxes.shown[0].text, kCsvResultsText) << mode;
         }
-        EXPECT_EQ(RunState.load(), 0) << mode;
+        EXPECT_EQ(RunState.load(), RunIdle) << mode;
     }
     CsvResultsLoaded = false;
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
 }
 
 // A run whose selection asks for THD sets its instrument up for it on the
@@ -337,10 +336,10 @@ TEST_F(MeasureView, ThePanelShowsTheModeTheRunsSetUpChose)
     SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
     SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
     Command(kRunButton);
-    EXPECT_EQ(RunState.load(), 2);
+    EXPECT_EQ(RunState.load(), RunLogging);
     EXPECT_TRUE(PumpMessagesUntil([] { return g_panelRefreshes > 0; }, 60000));
     EXPECT_EQ(g_panelRefreshes, 1);
-    EXPECT_EQ(g_runStateAtRefresh, 2);
+    EXPECT_EQ(g_runStateAtRefresh, RunLogging);
     EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 5);
 
     StopLoggingRun();
@@ -354,7 +353,7 @@ TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
 {
     LogRows(1);
     SetWindowTextA(GetDlgItem(view_, kNotesField), std::string(400, 'q').c_str());
-    Command(14045);
+    Command(kAppendButton);
     const int notes = Header_GetItemCount(ListView_GetHeader(list_)) - 1;
     // The list's own request, with a buffer of 20 characters.
     std::vector<char> buffer(64, '#');
@@ -377,10 +376,10 @@ TEST_F(MeasureView, ANoteLongerThanTheListsBufferIsCutInsideIt)
 TEST_F(MeasureView, TheTenThousandAndFirstAppendKeepsItsNoteInTheField)
 {
     LogRows(1);
-    for (int n = 0; n < kRowNoteCount; ++n) Command(14045);
+    for (int n = 0; n < kRowNoteCount; ++n) Command(kAppendButton);
     ASSERT_EQ(Lines(), kRowNoteCount);
     SetWindowTextA(GetDlgItem(view_, kNotesField), "no room");
-    Command(14045);
+    Command(kAppendButton);
     EXPECT_EQ(Lines(), kRowNoteCount + 1);
     EXPECT_EQ(Text(kNotesField), "no room");
     EXPECT_EQ(GetNoteText(kRowNoteCount), nullptr);
@@ -434,14 +433,14 @@ TEST_F(MeasureView, ADataModeChangeIsLoggedOnceAndRebuildsTheColumns)
     std::vector<std::string> lines;
     SetDebugOutputHook([&](const char* text) { lines.push_back(text); });
     const int withNotes = Header_GetItemCount(ListView_GetHeader(list_));
-    Command(14054);  // already "Manual log"
+    Command(kManualLogRadio);  // already "Manual log"
     EXPECT_TRUE(lines.empty()) << lines.front();
 
-    SendMessageA(GetDlgItem(view_, 14054), BM_SETCHECK, BST_UNCHECKED, 0);
-    SendMessageA(GetDlgItem(view_, 14055), BM_SETCHECK, BST_CHECKED, 0);
-    Command(14055);
+    SendMessageA(GetDlgItem(view_, kManualLogRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(GetDlgItem(view_, kRealTimeTableRadio), BM_SETCHECK, BST_CHECKED, 0);
+    Command(kRealTimeTableRadio);
     SetDebugOutputHook({});
-    EXPECT_EQ(DataMode.load(), 1);
+    EXPECT_EQ(DataMode.load(), ModeRealTimeTable);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\t**DATA MODE SET TO: Log real time table**\n"), std::string::npos) << lines[0];
     EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list_)), withNotes - 1) << "no notes column";
@@ -450,7 +449,7 @@ TEST_F(MeasureView, ADataModeChangeIsLoggedOnceAndRebuildsTheColumns)
 TEST_F(MeasureView, TheRefreshGivesEveryLoggedValueItsColumn)
 {
     LogRows(1);
-    Command(14045);
+    Command(kAppendButton);
     ASSERT_EQ(Lines(), 1);
     // The selections change: instrument 3 logs four values as well.
     for (int i = 0; i < 4; ++i) {
@@ -476,12 +475,12 @@ TEST_F(MeasureView, TheRefreshGivesEveryLoggedValueItsColumn)
 
 TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
 {
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     PressHighSpeed();
     ASSERT_EQ(HighSpeedMode.load(), 1);
-    RunState = 2;
+    RunState = RunLogging;
     for (int n = 0; n < 3; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
-    RunState = 0;
+    RunState = RunIdle;
     ASSERT_EQ(ResultCount, 2);
     ASSERT_EQ(Lines(), 3);
     ASSERT_EQ(ResultsUnsaved, 1);
@@ -504,9 +503,9 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
     EXPECT_EQ(ResultsUnsaved, 0);
 
     // The next run's rows start again at index 0.
-    RunState = 2;
+    RunState = RunLogging;
     Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
-    RunState = 0;
+    RunState = RunIdle;
     EXPECT_EQ(ResultCount, 0);
     ASSERT_NE(MemoryRows, nullptr);
     EXPECT_EQ(MemoryRows[0]->values[0][0], MakeRow(7).values[0][0]);
@@ -530,7 +529,7 @@ TEST_F(MeasureView, EnteringHighSpeedModeLetsTheDeclinedRowsGoAndLeavesTheInstru
     slot.interfaceType = InterfaceLan;
     CopyBounded(slot.ipAddress, ip.c_str());
     MultilogRecords[0].integratedCount = 1;  // an integrating selection
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     LogRows(3);
     ResultsUnsaved = 1;
     std::vector<std::string> logged;
@@ -579,7 +578,7 @@ TEST_F(MeasureView, AStartBelowATenthOfASecondMakesTheHighSpeedButtonBold)
     Child("Button", kRunButton, BS_PUSHBUTTON);
     SendMessageA(GetDlgItem(view_, kInstrumentRadio), BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(GetDlgItem(view_, kHighSpeedButton), WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     {
         MessageBoxRecorder boxes;
         boxes.answers = {IDCANCEL};  // the high-speed offer
@@ -587,7 +586,7 @@ TEST_F(MeasureView, AStartBelowATenthOfASecondMakesTheHighSpeedButtonBold)
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text.rfind("When measuring with an interval of less than 100ms", 0), 0u);
     }
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(view_, kHighSpeedButton), WM_GETFONT, 0, 0)), bold);
     SetMeasureViewServices(MeasureViewServices{});
     std::memset(&slot, 0, sizeof slot);
@@ -611,7 +610,7 @@ TEST_F(MeasureView, ACsvExportWithoutAFileWritesNothing)
         EXPECT_EQ(boxes.shown[0].text, "There is no data to export");
         EXPECT_EQ(fileDialogs, 0);
     }
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     LogRows(2);
     for (int n = 0; n < 2; ++n) AppendResultListRow(list_, n, false, false);
     {
@@ -625,7 +624,7 @@ TEST_F(MeasureView, ACsvExportWithoutAFileWritesNothing)
 
 TEST_F(MeasureView, AHighSpeedRowOutsideARunIsDropped)
 {
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     PressHighSpeed();
     EXPECT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(0)))), -1);
     EXPECT_EQ(Command(166, 0), -1);
@@ -642,11 +641,11 @@ int64_t FileSize(const std::string& path)
 
 TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
 {
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     PressHighSpeed();
     // A results file of ours with other rows is at the path meanwhile.
     for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
-    RunState = 2;
+    RunState = RunLogging;
     for (int n = 0; n < 3; ++n) Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     ASSERT_EQ(ResultCount, 2);
 
@@ -660,7 +659,7 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
         EXPECT_EQ(boxes.shown[0].caption, kOutOfMemoryCaption);
         EXPECT_EQ(boxes.shown[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONSTOP));
     }
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(MemoryRows, nullptr);
     ASSERT_EQ(FileSize(ResultsFilePath), kResultsHeaderSize + 3 * kResultRowSize) << "one header, three rows";
     for (int n = 0; n < 3; ++n) {
@@ -687,7 +686,7 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
 TEST_F(MeasureView, ASalvageThatFailsSaysSoAndOffersToSaveElsewhereBeforeFreeing)
 {
     HoldRowsInMemory(3);
-    RunState = 2;
+    RunState = RunLogging;
     for (int n = 3; n < 5; ++n)
         PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     HANDLE holder = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -745,7 +744,7 @@ TEST_F(MeasureView, TheSalvageKeepsAnotherProgramsFile)
         std::fclose(file);
     }
     HoldRowsInMemory(2);
-    RunState = 2;
+    RunState = RunLogging;
     AllowSalvageAgain();
     {
         MessageBoxRecorder boxes;
@@ -811,7 +810,7 @@ TEST_F(MeasureView, ResultsThatWereNotSavedAreNotCleared)
     struct Way {
         const char* name;
         int command;
-    } ways[] = {{"CLEAR LOG", 14035}, {"entering high-speed mode", kHighSpeedButton}};
+    } ways[] = {{"CLEAR LOG", kClearLogButton}, {"entering high-speed mode", kHighSpeedButton}};
     for (const Save& save : saves) {
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(save.name) + ", " + way.name);
@@ -877,7 +876,7 @@ TEST_F(MeasureView, RowsArrivingDuringAnExportLeaveItsRowsAlone)
 // overwritten.
 TEST_F(MeasureView, AcceptingTheHighSpeedOfferLeavesTheCsvLogAlone)
 {
-    for (int mode : {3, 4}) {
+    for (int mode : {ModeDirectCsv, ModeOverwriteCsv}) {
         SCOPED_TRACE(mode);
         const std::string log = folder_ + "log" + std::to_string(mode) + ".txt";
         FILE* file = std::fopen(log.c_str(), "wb");
@@ -897,12 +896,12 @@ TEST_F(MeasureView, AcceptingTheHighSpeedOfferLeavesTheCsvLogAlone)
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown[0], kHighSpeedOfferText);
         EXPECT_EQ(HighSpeedMode.load(), 1);
-        EXPECT_EQ(DataMode.load(), 1);
-        EXPECT_EQ(RunState.load(), 2);
+        EXPECT_EQ(DataMode.load(), ModeRealTimeTable);
+        EXPECT_EQ(RunState.load(), RunLogging);
         Command(kRunButton);  // stop
         EXPECT_EQ(ReadFileBytes(log), "an earlier log\r\n");
         SetHighSpeedMode(false);
-        RunState = 0;
+        RunState = RunIdle;
     }
 }
 
@@ -918,7 +917,7 @@ TEST_F(MeasureView, ARunDoesNotTakeAnInstrumentStillInUse)
     ASSERT_NE(sim, nullptr);
     SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
     SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     {
         SlotJob stillInUse(0);
         MessageBoxRecorder boxes;
@@ -927,11 +926,11 @@ TEST_F(MeasureView, ARunDoesNotTakeAnInstrumentStillInUse)
         EXPECT_EQ(boxes.shown[0].text,
                   "An instrument is still busy with a download or capture that has not ended yet.\n\n"
                   "Please try again in a moment.");
-        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(RunState.load(), RunIdle);
     }
     // Once it is free, the same press starts the run.
     Command(kRunButton);
-    EXPECT_EQ(RunState.load(), 2);
+    EXPECT_EQ(RunState.load(), RunLogging);
     StopLoggingRun();
     ResetHarmonicsSlots();
     InstrumentSlots[0] = savedSlot;
@@ -940,7 +939,7 @@ TEST_F(MeasureView, ARunDoesNotTakeAnInstrumentStillInUse)
 
 TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
 {
-    DataMode = 3;
+    DataMode = ModeDirectCsv;
     LogRows(2);
     // The selections have changed since: instrument 1 logs a third value.
     MultilogRecords[0].items[2] = {3, 1};
@@ -955,7 +954,7 @@ TEST_F(MeasureView, StartOffersToClearResultsOfOtherSelections)
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("The multilog selections have changed"), std::string::npos) << shown[0];
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(FileRowValues(), (std::vector<double>{10.0, 11.0}));
 
     // OK clears them; the start then goes on (here to the CSV log, which no
@@ -991,20 +990,20 @@ TEST_F(MeasureView, ARunNeverFollowsRowsThatWereClearedButCouldNotBeDeleted)
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     std::vector<std::string> shown;
     AnswerBoxes(&shown, {{kSaveResultsQuestion, IDNO}});
-    Command(14035);
+    Command(kClearLogButton);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[1].find("could not be deleted"), std::string::npos) << shown[1];
     ASSERT_EQ(ResultCount, -1);
 
     // A start in "Direct CSV" mode, which stops at once for want of a log
     // file: enough to show what START does with the rows left behind.
-    DataMode = 3;
+    DataMode = ModeDirectCsv;
     SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
     shown.clear();
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("could not be moved aside"), std::string::npos) << shown[0];
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(ReadFileBytes(ResultsFilePath), cleared);
 
     CloseHandle(holder);
@@ -1032,7 +1031,7 @@ TEST_F(MeasureView, ARunOutsideHighSpeedModeTakesNoRowsHeldInMemory)
     HoldRowsInMemory(3);
     Command(kLeaveHighSpeedCommand);
     ASSERT_EQ(HighSpeedMode.load(), 0);
-    DataMode = 3;
+    DataMode = ModeDirectCsv;
     SendMessageA(GetDlgItem(view_, kInstrumentRadio), BM_SETCHECK, BST_UNCHECKED, 0);
     SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
     SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
@@ -1044,7 +1043,7 @@ TEST_F(MeasureView, ARunOutsideHighSpeedModeTakesNoRowsHeldInMemory)
     Command(kRunButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("held in memory"), std::string::npos) << shown[0];
-    EXPECT_EQ(RunState.load(), 3) << "still paused";
+    EXPECT_EQ(RunState.load(), RunPaused) << "still paused";
     EXPECT_EQ(ResultCount, 2);
     EXPECT_NE(MemoryRows, nullptr);
 
@@ -1103,11 +1102,11 @@ TEST_F(MeasureView, AScheduleStartsOnlyOnClearedResults)
     SetFileDialogHook([](OPENFILENAMEA&, bool) { return false; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DataMode = 0;
+        DataMode = ModeManualLog;
         LogRows(3);
-        Command(14045);  // APPEND
+        Command(kAppendButton);  // APPEND
         ASSERT_EQ(ResultsUnsaved, 1);
-        DataMode = 2;
+        DataMode = ModeScheduledTesting;
         closer.opened = 0;
         std::vector<std::string> shown;
         SetMessageBoxHook([&shown, &c, &kOffer](HWND, const char* text, const char*, UINT) {
@@ -1122,7 +1121,7 @@ TEST_F(MeasureView, AScheduleStartsOnlyOnClearedResults)
         EXPECT_EQ(closer.opened.load(), c.opened ? 1 : 0);
         EXPECT_EQ(FileRowValues().empty(), c.opened);
         EXPECT_EQ(ResultCount, c.opened ? -1 : 2);
-        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(RunState.load(), RunIdle);
     }
     SetFileDialogHook({});
     // With no results there is nothing to offer.
@@ -1149,7 +1148,7 @@ TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
     LoggingRunStartTime = 1;
     LoggingRunStartMs = 1;
     Accumulators[0][PhasePh1][kWatts] = 5.0;
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     PressHighSpeed();
     ASSERT_EQ(HighSpeedMode.load(), 1);
 
@@ -1158,10 +1157,10 @@ TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
     LoggingRunParams run;
     run.resultsWindow = view_;
     PollLoopState loop;
-    RunState = 2;
+    RunState = RunLogging;
     ASSERT_EQ(FormRow(values, 0, 0, loop, RowDestination::Memory, run), RowOutcome::Formed);
     PumpMessages();
-    RunState = 0;
+    RunState = RunIdle;
     ASSERT_EQ(ResultCount, 0);
     ASSERT_NE(MemoryRows[0], nullptr);
     EXPECT_EQ(MemoryRows[0]->elapsedMs, 0u);
@@ -1192,7 +1191,7 @@ TEST_F(MeasureView, TwoRequestsToLeaveHighSpeedModeLeaveItOnce)
 TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
 {
     HoldRowsInMemory(3);
-    RunState = 2;
+    RunState = RunLogging;
     for (int n = 3; n < 5; ++n)
         PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     AllowSalvageAgain();
@@ -1215,7 +1214,7 @@ TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
 TEST_F(MeasureView, TheMainWindowTakesNoPressUntilTheRowsAreSalvaged)
 {
     HoldRowsInMemory(3);
-    RunState = 2;
+    RunState = RunLogging;
     AllowSalvageAgain();
     std::vector<bool> enabled;
     SetMessageBoxHook([&](HWND, const char*, const char*, UINT) {
@@ -1259,7 +1258,7 @@ protected:
         ShowWindow(parent_, SW_SHOWNOACTIVATE);  // a panel is visible only under a visible view
         for (int k = 0; k < kPanelCount; ++k) panels_[k] = MakePanel(k, k != 3);
         std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
-        DataMode = 1;
+        DataMode = ModeRealTimeTable;
         for (int k = 0; k < kPanelCount; ++k) ResultsPanelTraces[k].item[0] = 0;
     }
     void TearDown() override
@@ -1350,7 +1349,7 @@ TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
     PumpMessages();
     ResultsPanelTraces[0].item[0] = 0;
     std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
-    RunState = 3;
+    RunState = RunPaused;
     for (int n = 0; n < 30; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
     PumpMessages();
     ASSERT_EQ(ResultsPanelTraces[0].count, 30);
@@ -1428,7 +1427,7 @@ TEST_F(MeasureView, ACloseWaitingForTheRunStopsWhenTheSessionsEndTakesTheWindow)
         nullptr, 0, [](void* event) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(event), 60000); },
         SessionEndRelease, 0, nullptr);
     ASSERT_NE(LoggingRun.thread, nullptr);
-    RunState = 2;
+    RunState = RunLogging;
     ParentProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndingSession)));
     ASSERT_TRUE(PostMessageA(parent_, WM_APP, 0, 0)) << "comes while the close waits";

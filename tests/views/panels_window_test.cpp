@@ -223,8 +223,8 @@ protected:
         folder_ = MakeTempFolder("panels");
         CopyBounded(ResultsFilePath, (folder_ + "TandrelResults.DAT").c_str());
         ResultCount = -1;
-        DataMode = 1;
-        RunState = 0;
+        DataMode = ModeRealTimeTable;
+        RunState = RunIdle;
         HighSpeedMode = 0;
         MeasureViewMode = kViewRealTime;
         PanelLayoutMode = 0;
@@ -245,7 +245,7 @@ protected:
         DiscardResultsFile();
         std::memset(MultilogRecords, 0, sizeof MultilogRecords);
         ResultCount = -1;
-        RunState = 0;
+        RunState = RunIdle;
         MeasureViewMode = kViewRealTime;
         PanelLayoutMode = 0;
     }
@@ -386,7 +386,7 @@ TEST_F(ResultsPanelWindows, GraphScrollsAwayFromTheNewestRowAndFollowsItAgain)
     PanelLayoutMode = 4;  // instruments 1 and 2 side by side
     AppendRows(0, 599);
     Refresh(true);
-    RunState = 2;
+    RunState = RunLogging;
     SetGraphFollowLatest(true);
     PostMessageA(stage_->window, WM_COMMAND, kRowsReloadedCommand, 599);
     Stage::Pump();
@@ -507,7 +507,7 @@ class ResultsPanelsLive : public ResultsPanelWindows {
 protected:
     void TearDown() override
     {
-        if (RunState.load() == 2) StopLoggingRun();
+        if (RunState.load() == RunLogging) StopLoggingRun();
         JoinMeasurementThread();
         Stage::Pump();
         for (InstrumentSlot& slot : InstrumentSlots) {
@@ -576,7 +576,7 @@ TEST_F(ResultsPanelsLive, TimedRunFillsTheFourPanelsAsTablesAndGraphs)
     PanelLayoutMode = 14;
     Refresh(true);
 
-    RunState = 2;
+    RunState = RunLogging;
     ASSERT_TRUE(StartMeasurementThread(nullptr, stage_->window, 1.0, true, false, 0));
     SetGraphFollowLatest(true);
     ASSERT_TRUE(WaitForRow(2));

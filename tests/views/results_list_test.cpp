@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "logging/multilog.h"
 #include "logging/row_notes.h"
+#include "logging/run_state.h"
 #include "views/results_list.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(ResultListColumns, HeadingsOfEveryKindOfItemInInstrumentOrder)
     in.records = r.records;
     in.conversion[2] = 2;
     in.equationNames[0][1] = "Loss";
-    in.dataMode = 1;
+    in.dataMode = ModeRealTimeTable;
 
     const std::vector<std::string> expected = {"",
                                                "Time",
@@ -73,14 +74,14 @@ TEST(ResultListColumns, HeadingsOfEveryKindOfItemInInstrumentOrder)
     // The date column moves every value one to the right; a manual log adds
     // the notes last.
     in.dateColumn = true;
-    in.dataMode = 0;
+    in.dataMode = ModeManualLog;
     const std::vector<ResultColumn> columns = BuildResultColumns(in);
     ASSERT_EQ(columns.size(), expected.size() + 2);
     EXPECT_EQ(columns[2].heading, "Date");
     EXPECT_EQ(columns[3].heading, "Watts PH1 KZB1");
     EXPECT_EQ(columns.back().kind, ResultColumn::Notes);
     EXPECT_EQ(columns.back().heading, "Notes");
-    for (int mode : {1, 2, 3, 4}) {
+    for (int mode : {ModeRealTimeTable, ModeScheduledTesting, ModeDirectCsv, ModeOverwriteCsv}) {
         in.dataMode = mode;
         EXPECT_NE(BuildResultColumns(in).back().kind, ResultColumn::Notes) << mode;
     }
@@ -96,7 +97,7 @@ TEST(ResultListColumns, CellTextsOfARow)
     std::strcpy(r.records[1].inputs[1].unit, "bar");
     ResultColumnInputs in;
     in.records = r.records;
-    in.dataMode = 0;
+    in.dataMode = ModeManualLog;
     const std::vector<ResultColumn> columns = BuildResultColumns(in);
 
     ResultRow row = ZeroRow();
@@ -136,7 +137,7 @@ TEST(ResultListColumns, NotesAreShownCutAndCopiedWithinTheirBuffer)
     Records r;
     ResultColumnInputs in;
     in.records = r.records;
-    in.dataMode = 0;
+    in.dataMode = ModeManualLog;
     const std::vector<ResultColumn> columns = BuildResultColumns(in);
     const int notes = static_cast<int>(columns.size()) - 1;
     const std::string longNote(300, 'n');

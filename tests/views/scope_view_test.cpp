@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/seams.h"
+#include "logging/run_state.h"
 #include "views/scope_capture.h"
 #include "views/view_legend.h"
 #include "views_fixture.h"
@@ -31,7 +32,7 @@ class ScopeViewTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        RunState = 0;
+        RunState = RunIdle;
         CurrentSlotIndex = 0;
         CurrentScreenGroup = 0;
         std::memset(&ScopeData[0], 0, sizeof ScopeData[0]);
@@ -49,7 +50,7 @@ protected:
         EndScopeCapture(20000);
         ScopeStopWaitMs = kScopeStopWaitMs;
         SetLanTimeout(5000);
-        RunState = 0;
+        RunState = RunIdle;
         instrument_.reset();
         window_.reset();
     }
@@ -131,7 +132,7 @@ TEST_P(ScopeViewTest, SingleCaptureFetchesTheSelectedTracesAndDrawsThem)
 TEST_P(ScopeViewTest, ContinuousCaptureTriggersAgainUntilStopped)
 {
     Press(kScopeContinuous);
-    EXPECT_EQ(RunState.load(), 5);
+    EXPECT_EQ(RunState.load(), RunScopeCapture);
     EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "STOP");
     EXPECT_TRUE(PumpUntil([&] { return instrument_->CountCommand("*TRG") >= 3 && ScopeData[0].valid; }))
         << instrument_->CountCommand("*TRG");
@@ -141,7 +142,7 @@ TEST_P(ScopeViewTest, ContinuousCaptureTriggersAgainUntilStopped)
     const DWORD start = GetTickCount();
     Press(kScopeContinuous);
     EXPECT_LT(GetTickCount() - start, 20000u);
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
     EXPECT_GT(Draw().Count(kFirstTraceColour), 200);
     EXPECT_TRUE(boxes_.shown.empty());
@@ -300,19 +301,19 @@ TEST_P(ScopeViewFaults, APressThatCannotCaptureSaysWhy)
             EXPECT_EQ(shown.text, c.message);
             EXPECT_EQ(shown.caption, "Scope Mode");
         }
-        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_EQ(RunState.load(), RunIdle);
         EXPECT_FALSE(instrument_->HasCommand("HOLD#,ON")) << c.what;
     }
 }
 
 TEST_P(ScopeViewFaults, ContinuousLeavesAnotherRunAlone)
 {
-    for (int32_t other : {2, 4}) {
+    for (int32_t other : {RunLogging, RunHarmonicsDownload}) {
         RunState = other;
         Press(kScopeContinuous);
         EXPECT_EQ(RunState.load(), other);
     }
-    RunState = 0;
+    RunState = RunIdle;
     EXPECT_TRUE(instrument_->sim.Commands().empty());
 }
 
@@ -322,7 +323,7 @@ TEST_P(ScopeViewFaults, ACaptureThreadThatCannotStartEndsTheCapture)
     // not connected and reports it.
     InstrumentSlots[0].connected = 0;
     Press(kScopeContinuous);
-    EXPECT_TRUE(PumpUntil([&] { return RunState.load() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return RunState.load() == RunIdle; }));
     EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].text, "No response from the instrument");
@@ -342,7 +343,7 @@ TEST_P(ScopeViewFaults, StoppingASilentInstrumentsCaptureEnds)
     const DWORD took = GetTickCount() - start;
     SetLanTimeout(5000);
     EXPECT_LT(took, 25000u);
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
 }
 
 TEST_P(ScopeViewFaults, AnEmptyDataReadyAnswerTriggersAgainOnlyAfterAPause)
@@ -370,7 +371,7 @@ TEST_P(ScopeViewFaults, ACaptureThreadStoppedBeforeItBeginsClosesItsLink)
     job.view = view_;
     job.slot = 0;
     job.armed = 1;
-    RunState = 0;  // stopped again before the thread has looked
+    RunState = RunIdle;  // stopped again before the thread has looked
     ScopeCaptureThread(&job);
     EXPECT_EQ(InstrumentSlots[0].linkOpen, 0);
     EXPECT_TRUE(instrument_->sim.Commands().empty());
@@ -384,7 +385,7 @@ TEST_P(ScopeViewFaults, AnInstrumentFallingSilentEndsTheCaptureAndSaysSo)
     Press(kScopeContinuous);
     ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("*TRG") >= 2; }));
     instrument_->sim.SetFault(kzbsim::Fault::Silent);
-    const bool ended = PumpUntil([&] { return RunState.load() == 0; }, 30000);
+    const bool ended = PumpUntil([&] { return RunState.load() == RunIdle; }, 30000);
     SetLanTimeout(5000);
     ASSERT_TRUE(ended);
     EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
@@ -411,7 +412,7 @@ TEST_P(ScopeViewFaults, StoppingKeepsTheWindowAnswering)
     ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("DAV?") > asked; }));
     WindowProbe probe;
     std::thread operatorHand([&] {
-        while (RunState.load() != 0) Sleep(10);
+        while (RunState.load() != RunIdle) Sleep(10);
         probe.Ask(kLongestUnansweredMs);  // handled only by a thread that pumps while STOP waits
         SetEvent(release);
     });
@@ -422,7 +423,7 @@ TEST_P(ScopeViewFaults, StoppingKeepsTheWindowAnswering)
     CloseHandle(release);
     EXPECT_TRUE(probe.answered) << "the window did not answer while STOP waited";
     EXPECT_TRUE(probe.waitCursor);
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
 }
 
@@ -454,7 +455,7 @@ TEST_P(ScopeViewFaults, APressThatCannotCaptureLeavesTheEmptyGrid)
         EXPECT_EQ(ScopeData[0].valid, 0) << c.what;
         EXPECT_EQ(Draw().Count(layout.plot, kFirstTraceColour), 0) << c.what;
         Press(kScopeContinuous);
-        EXPECT_EQ(RunState.load(), 0) << c.what;
+        EXPECT_EQ(RunState.load(), RunIdle) << c.what;
         ASSERT_EQ(boxes_.shown.size(), 2u) << c.what;
         for (const auto& shown : boxes_.shown) {
             EXPECT_EQ(shown.text, c.message) << c.what;
@@ -498,7 +499,7 @@ TEST_P(ScopeViewFaults, AThreadThatOutlastsStopKeepsItsInstrumentUntilItEnds)
     const int asked = instrument_->CountCommand("DAV?");
     ASSERT_TRUE(PumpUntil([&] { return instrument_->CountCommand("DAV?") > asked; }));
     Press(kScopeContinuous);  // STOP, while the thread waits for "DAV?"
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeContinuous)), "Continuous");
     EXPECT_TRUE(IsSlotBusy(0)) << "the thread still holds its instrument";
 
@@ -506,7 +507,7 @@ TEST_P(ScopeViewFaults, AThreadThatOutlastsStopKeepsItsInstrumentUntilItEnds)
     boxes_.shown.clear();
     Press(kScopeSingle);
     Press(kScopeContinuous);
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
     EXPECT_EQ(instrument_->CountCommand("config,1?"), modeReads);
     ASSERT_EQ(boxes_.shown.size(), 2u);
     for (const auto& shown : boxes_.shown) {
@@ -535,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(Kzb68, ScopeViewFaults, ::testing::Values(5),
 
 TEST(ScopeViewRefusal, TheKzb800SeriesHasNoOscilloscope)
 {
-    RunState = 0;
+    RunState = RunIdle;
     ViewsWindow window;
     ConnectedInstrument instrument(SeriesKzb8, 0, window.Main());
     ASSERT_TRUE(instrument.Connected());
@@ -556,7 +557,7 @@ TEST(ScopeViewRefusal, TheKzb800SeriesHasNoOscilloscope)
         for (const char* capture : {"SCOPE", "HOLD", "*TRG", "CONFIG,"})
             EXPECT_EQ(upper.find(capture), std::string::npos) << command;
     }
-    EXPECT_EQ(RunState.load(), 0);
+    EXPECT_EQ(RunState.load(), RunIdle);
 }
 
 // The trace selectors are drop-down combos whose selection field (the

@@ -8,6 +8,7 @@
 
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
+#include "logging/run_state.h"
 #include "views/trend_graph.h"
 
 namespace {
@@ -222,12 +223,12 @@ TEST(TrendScrolling, FollowingResumesNearTheEndOfARunningRun)
         bool highSpeed;
         bool follows;
     } cases[] = {
-        {798, 1000, 2, false, true},   // 798 + 200 >= 998
-        {797, 1000, 2, false, false},
-        {790, 1000, 2, true, true},    // within 10 in high-speed mode
-        {789, 1000, 2, true, false},
-        {1000, 1000, 3, false, false}, // paused: never
-        {1000, 1000, 0, false, false},
+        {798, 1000, RunLogging, false, true},   // 798 + 200 >= 998
+        {797, 1000, RunLogging, false, false},
+        {790, 1000, RunLogging, true, true},    // within 10 in high-speed mode
+        {789, 1000, RunLogging, true, false},
+        {1000, 1000, RunPaused, false, false},  // paused: never
+        {1000, 1000, RunIdle, false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FollowsAfterScroll(c.position, 400, c.resultCount, c.runState, c.highSpeed), c.follows)

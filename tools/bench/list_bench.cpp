@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/control_ids.h"
 #include "base/strings.h"
 #include "bench/bench.h"
 #include "logging/multilog.h"
@@ -22,7 +23,6 @@ namespace bench {
 
 namespace {
 
-constexpr int kListId = 14023;
 constexpr const char* kHostClass = "PellucorBenchListHost";
 
 // What the list asked for while it painted.
@@ -38,7 +38,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 {
     if (message == WM_NOTIFY) {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header->idFrom == kListId && header->code == LVN_GETDISPINFOA) {
+        if (header->idFrom == kResultsList && header->code == LVN_GETDISPINFOA) {
             auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
             ++Counts.cells;
             Counts.lines.insert(info->item.iItem);
@@ -118,7 +118,7 @@ void ListSection(int64_t rows)
                               nullptr, nullptr, nullptr);
     HWND list = CreateWindowA(WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
                                                     LVS_SHOWSELALWAYS,
-                              6, 6, 850, 286, host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr,
+                              6, 6, 850, 286, host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kResultsList)), nullptr,
                               nullptr);
     if (!host || !list) {
         Note("!! no window (is there a display?); section skipped");

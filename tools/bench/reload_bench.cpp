@@ -127,7 +127,7 @@ void ReloadSection(int64_t rows)
     // exports' memory forms, which write the same text without reading the
     // file.
     const int32_t dataMode = DataMode.load();
-    DataMode = 1;
+    DataMode = ModeRealTimeTable;
     for (int k = 0; k < kResultInstrumentCount; ++k)
         for (int t = 0; t < kTrendTraces; ++t) ResultsPanelTraces[k].item[t] = t;
     std::vector<ResultRow> held(static_cast<size_t>(rows));

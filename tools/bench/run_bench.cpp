@@ -151,8 +151,8 @@ double RunFor(CounterWindow& counter, double interval, bool timed, double second
 {
     ResetRowPipeline();
     ResultCount = -1;
-    DataMode = 1;
-    RunState = 2;
+    DataMode = ModeRealTimeTable;
+    RunState = RunLogging;
     const double start = WallSeconds();
     if (!StartMeasurementThread(nullptr, counter.Handle(), interval, timed, true, 0)) return 0;
     counter.Pump(seconds);
@@ -160,7 +160,7 @@ double RunFor(CounterWindow& counter, double interval, bool timed, double second
     const double ran = WallSeconds() - start;
     StopLoggingRun();
     counter.Pump(0.2);
-    RunState = 0;
+    RunState = RunIdle;
     return ran;
 }
 

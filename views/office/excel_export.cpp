@@ -332,7 +332,7 @@ ResultsTableInput ListedResultsTableInput(int rowCount, int style, ResultRow* co
 {
     ResultsTableInput in;
     in.dateColumn = LogDateColumn;
-    in.notesColumn = DataMode == 0;
+    in.notesColumn = DataMode == ModeManualLog;
     in.style = style;
     in.decimalComma = CsvEuropeanFormat;
     const ResultTimeBase time = LiveResultTimeBase();
