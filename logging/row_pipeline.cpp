@@ -37,12 +37,6 @@ constexpr int kFastRenewal = 2000;
 // Instrument k is read in this run.
 bool Started(const LoggingRunParams& run, int k) { return run.started[k] != 0; }
 
-bool RunGoesOn()
-{
-    int32_t state = RunState.load();
-    return state == RunLogging || (state == RunScheduledTest && ScheduledTestActive.load());
-}
-
 bool IsIntegratedCode(int code) { return (code >= 19 && code <= 22) || (code >= 24 && code <= 27); }
 bool IsAveragedCode(int code) { return code == 23 || (code >= 28 && code <= 36) || code == 39 || code == 40; }
 

@@ -68,12 +68,6 @@ bool IndependentWiringWarned = false;
 
 bool Connected(int k) { return InstrumentSlots[k].connected != 0; }
 
-bool RunGoesOn()
-{
-    int32_t state = RunState.load();
-    return state == RunLogging || (state == RunScheduledTest && ScheduledTestActive.load());
-}
-
 
 void SendRepeated(const char* line, int times, InstrumentSlot& slot)
 {

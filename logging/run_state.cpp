@@ -13,3 +13,9 @@ bool RunHoldsLinks()
     if (state == RunScheduledTest) return SchedulerLinksLent.load() == 0;
     return state != RunIdle && state != RunPaused;
 }
+
+bool RunGoesOn()
+{
+    const int32_t state = RunState.load();
+    return state == RunLogging || (state == RunScheduledTest && ScheduledTestActive.load());
+}

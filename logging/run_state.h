@@ -42,3 +42,7 @@ extern std::atomic<uint8_t> SchedulerLinksLent;
 // Whether a run or a view's worker holds the instruments' links now: a
 // paused run holds none, nor a scheduled test that has lent them.
 bool RunHoldsLinks();
+
+// Whether a logging run (or a scheduled test not yet stopped) should go on:
+// false once STOP or the run button has ended it.
+bool RunGoesOn();
