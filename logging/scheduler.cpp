@@ -285,7 +285,8 @@ bool TestGoesOn(const SchedulerBlock& block, const ScheduledTest& test)
     return block.running.load() && ScheduledTestActive.load() && CalendarMs(LocalNow()) < CalendarMs(test.end);
 }
 
-void RunTest(SchedulerBlock& block)
+// Runs the current test; false when the schedule ends with it.
+bool RunTest(SchedulerBlock& block)
 {
     RunState = 1;
     // From here on the run button ends this test (it clears the flag), also
@@ -296,7 +297,7 @@ void RunTest(SchedulerBlock& block)
     // thread, which reads them.
     if (!PostStepAndWait(block, kStepBegin)) {
         ScheduledTestActive = 0;
-        return;
+        return true;
     }
     int32_t equationCount = 0;
     if (SetUpThdAndIntegrator(equationCount)) {
@@ -321,7 +322,17 @@ void RunTest(SchedulerBlock& block)
     // Equations that failed to prepare (the test did not run) or failed
     // while it ran are shown, as after a run started by hand.
     if (LoggingRun.mathsError) PostStep(block, kStepMathsErrors);
+    // The schedule's end is decided before the end step shows START: after
+    // the last test that button starts again rather than stopping a schedule
+    // that is over, and no Schedule Progress window opens (the main window
+    // disabled) only to find nothing left.
+    const bool last = ScheduledTests.empty();
+    if (last) {
+        if (block.running.load()) LogRunEvent("**END OF SCHEDULED TESTS**");
+        RunState = 0;
+    }
     PostStepAndWait(block, kStepEnd);
+    return !last;
 }
 
 }  // namespace
@@ -332,14 +343,20 @@ unsigned __stdcall SchedulerThread(void* argument)
     SetHighSpeedMode(false);
     LogRunEvent("**SCHEDULED TESTING BEGINS**");
     HINSTANCE instance = GetModuleHandleA(nullptr);
+    bool ended = false;
     while (block.running.load()) {
         const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SCHEDULE_PROGRESS), block.owner,
                                                ScheduleProgressDlgProc, reinterpret_cast<LPARAM>(&block));
         if (result == 2 || result == -1) break;
         if (result != kStartTestResult) continue;
-        RunTest(block);
+        if (!RunTest(block)) {
+            // The last test has ended the run state already, and the run
+            // button may have started something else since.
+            ended = true;
+            break;
+        }
     }
-    RunState = 0;
+    if (!ended) RunState = 0;
     block.running = 0;
     PostMessageA(block.owner, WM_COMMAND, 110, 0);
     return 0;
