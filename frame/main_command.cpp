@@ -35,10 +35,12 @@ void OfferReload(HWND window)
 // in the order of the queue (so after the rows of the test before).
 void RunScheduledTestStep(HWND window, int step)
 {
-    TakeScheduledTestStep(step);
+    const ScheduledStepTaken taken = TakeScheduledTestStep(step);
+    ResultsFileNote note = taken.note;
     HWND view = GetMeasureWindow();
     switch (step) {
     case kStepBegin: {
+        if (taken.testRefused) break;
         HMENU menu = GetMenu(window);
         for (UINT item : {32791u, 32775u, 32792u, 32785u, 32787u, 32786u, 32798u})
             EnableMenuItem(menu, item, MF_BYCOMMAND | MF_GRAYED);
@@ -62,8 +64,9 @@ void RunScheduledTestStep(HWND window, int step)
         if (view) {
             // A schedule runs unattended: its next test must not wait for an
             // answer here. The test's rows are in its own file, and START
-            // cleared the results before the schedule began.
-            ClearResults(view, false);
+            // cleared the results before the schedule began. A delete that
+            // fails is told below, once the scheduler goes on.
+            ClearResults(view, false, &note);
             SetDlgItemTextA(view, kRunButton, "START");
         }
         AcknowledgeScheduledStep();
@@ -76,6 +79,10 @@ void RunScheduledTestStep(HWND window, int step)
     default:
         break;
     }
+    // What the step found about the results file is told after the step:
+    // the schedule goes on meanwhile, its next steps taken in the box's own
+    // message loop.
+    TellResultsFileNote(window, note);
 }
 
 }  // namespace

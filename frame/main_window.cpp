@@ -241,7 +241,11 @@ const char* EndJobsBeforeClosing(HWND window, uint32_t boundMs = 0)
 // open.
 bool ReadyToClose(HWND window, LPARAM lParam)
 {
-    if (const char* stillEnding = EndJobsBeforeClosing(window)) {
+    const char* stillEnding = EndJobsBeforeClosing(window);
+    // The session ended while this waited: its own end has kept the rows,
+    // said goodbye and destroyed the window, and nothing is asked after it.
+    if (SessionEnded) return false;
+    if (stillEnding) {
         ShowMessageBox(window, stillEnding, kProductName, MB_OK | MB_ICONWARNING);
         return false;
     }

@@ -42,6 +42,9 @@ constexpr char kLeftOverKeptText[] =
 constexpr char kLeftOverNotKeptText[] =
     "The results file\n%s\nstill holds rows of results that were cleared, and it could not be moved aside:\n%s"
     "\n\nThe run was not started.";
+constexpr char kLeftOverNotKeptForTestText[] =
+    "The results file\n%s\nstill holds rows of results that were cleared, and it could not be moved aside:\n%s"
+    "\n\nThis scheduled test was not started, so that its rows do not follow them. The schedule goes on.";
 constexpr char kNotDeletedText[] = "The results file\n%s\ncould not be deleted:\n%s";
 
 // The reader's state; it belongs to the user-interface thread.
@@ -410,7 +413,12 @@ bool ResultRowReader::Fill(int64_t n)
     return count_ > 0;
 }
 
-void DiscardResultsFile()
+void TellResultsFileNote(HWND owner, const ResultsFileNote& note)
+{
+    if (!note.text.empty()) ShowMessageBox(owner, note.text.c_str(), kCaption, MB_OK | note.icon);
+}
+
+void DiscardResultsFile(ResultsFileNote* notDeleted)
 {
     ReadResultRow(-1, nullptr);
     CloseRunResultsFile();
@@ -426,40 +434,34 @@ void DiscardResultsFile()
         error = GetLastError();
     }
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-    const std::string text = StringPrintf(kNotDeletedText, ResultsFilePath, SystemErrorText(error).c_str());
-    ShowMessageBox(ActiveWindowOfCallingThread(), text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    const ResultsFileNote note{StringPrintf(kNotDeletedText, ResultsFilePath, SystemErrorText(error).c_str()),
+                               MB_ICONWARNING};
+    if (notDeleted)
+        *notDeleted = note;
+    else
+        TellResultsFileNote(ActiveWindowOfCallingThread(), note);
 }
 
 namespace {
 
 // The file at the results path moved to the first free "<path>.<n>.bak";
-// the operator is told where (kept: the path and the new name) or why not
-// (notKept: the path and the reason). True when it was moved.
-bool KeepResultsFileAside(HWND owner, const char* kept, const char* notKept)
+// *note says where (kept: the path and the new name) or why not (notKept:
+// the path and the reason). True when it was moved.
+bool KeepResultsFileAside(const char* kept, const char* notKept, ResultsFileNote* note)
 {
     std::string keptPath;
     if (KeepFileAside(ResultsFilePath, &keptPath)) {
-        const std::string text = StringPrintf(kept, ResultsFilePath, keptPath.c_str());
-        ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+        *note = {StringPrintf(kept, ResultsFilePath, keptPath.c_str()), MB_ICONWARNING};
         return true;
     }
-    const std::string text = StringPrintf(notKept, ResultsFilePath, SystemErrorText(GetLastError()).c_str());
-    ShowMessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    *note = {StringPrintf(notKept, ResultsFilePath, SystemErrorText(GetLastError()).c_str()), MB_ICONERROR};
     return false;
 }
 
-}  // namespace
-
-bool MoveForeignResultsFileAside(HWND owner)
-{
-    const Inspection inspection = InspectResultsFile(ResultsFilePath);
-    // Nothing there, or nothing to judge (a file held by another program
-    // stays where it is, and a write to it fails and says so).
-    if (!inspection.opened || inspection.size == 0 || inspection.state != ResultsFileState::Damaged) return true;
-    return KeepResultsFileAside(owner, kKeptAsideText, kNotKeptAsideText);
-}
-
-bool MoveLeftOverRowsAside(HWND owner)
+// Rows of ours left in the results file while there are no results (their
+// delete failed): moved aside as KeepResultsFileAside does. True when there
+// were none, or they were moved.
+bool SetLeftOverRowsAside(const char* notKept, ResultsFileNote* note)
 {
     if (ResultCount >= 0) return true;
     ReadResultRow(-1, nullptr);
@@ -470,7 +472,34 @@ bool MoveLeftOverRowsAside(HWND owner)
     if (!inspection.opened || inspection.state == ResultsFileState::Damaged ||
         ResultRowCountForSize(inspection.size) == 0)
         return true;
-    return KeepResultsFileAside(owner, kLeftOverKeptText, kLeftOverNotKeptText);
+    return KeepResultsFileAside(kLeftOverKeptText, notKept, note);
+}
+
+}  // namespace
+
+bool MoveForeignResultsFileAside(HWND owner)
+{
+    const Inspection inspection = InspectResultsFile(ResultsFilePath);
+    // Nothing there, or nothing to judge (a file held by another program
+    // stays where it is, and a write to it fails and says so).
+    if (!inspection.opened || inspection.size == 0 || inspection.state != ResultsFileState::Damaged) return true;
+    ResultsFileNote note;
+    const bool moved = KeepResultsFileAside(kKeptAsideText, kNotKeptAsideText, &note);
+    TellResultsFileNote(owner, note);
+    return moved;
+}
+
+bool MoveLeftOverRowsAside(HWND owner)
+{
+    ResultsFileNote note;
+    const bool free = SetLeftOverRowsAside(kLeftOverNotKeptText, &note);
+    TellResultsFileNote(owner, note);
+    return free;
+}
+
+bool MoveLeftOverRowsAsideForScheduledTest(ResultsFileNote* note)
+{
+    return SetLeftOverRowsAside(kLeftOverNotKeptForTestText, note);
 }
 
 std::string ResultsWriteErrorText(DWORD error)
@@ -479,9 +508,9 @@ std::string ResultsWriteErrorText(DWORD error)
     return SystemErrorText(error);
 }
 
-void ResetResults()
+void ResetResults(ResultsFileNote* notDeleted)
 {
-    DiscardResultsFile();
+    DiscardResultsFile(notDeleted);
     CsvResultsLoaded = false;
     ResultsUnsaved = 0;
     ResultCount = -1;

@@ -175,11 +175,23 @@ private:
     int64_t count_ = 0;  // whole rows in block_
 };
 
+// What the operator is to be told about the results file: the text of a
+// message box and its icon; empty when there is nothing to tell.
+struct ResultsFileNote {
+    std::string text;
+    UINT icon = 0;
+};
+
+// Shows the note in a message box over owner; nothing when it is empty.
+void TellResultsFileNote(HWND owner, const ResultsFileNote& note);
+
 // Closes the reader and the run's file, and deletes the results file, but
 // only when it carries the results file's magic number: any other file at
-// the path is left. A file of ours that cannot be deleted is reported (over
-// the calling thread's active window) and stays.
-void DiscardResultsFile();
+// the path is left. A file of ours that cannot be deleted stays, and is
+// reported: in *notDeleted when given (a schedule's step, which must not
+// wait for an answer, tells it later), else over the calling thread's
+// active window.
+void DiscardResultsFile(ResultsFileNote* notDeleted = nullptr);
 
 // Before anything writes the results file: a file at ResultsFilePath that is
 // not empty and not a sound results file (another program's, or ours with a
@@ -198,14 +210,21 @@ bool MoveForeignResultsFileAside(HWND owner);
 // after telling the operator why, when the file could not be moved.
 bool MoveLeftOverRowsAside(HWND owner);
 
+// The same before a scheduled test starts, whose step must not wait for an
+// answer: what the operator is to be told goes to *note (where the rows
+// went, or why they could not be moved and that the test is not started).
+// True when the test may start.
+bool MoveLeftOverRowsAsideForScheduledTest(ResultsFileNote* note);
+
 // The reason for a failed write of the results file, in words.
 std::string ResultsWriteErrorText(DWORD error);
 
 // The part of clearing the results that concerns the file and the rows:
 // the file deleted and its reader closed, ResultCount -1, CurrentRow all
 // zeros, ResultsUnsaved cleared. The measure view's "CLEAR LOG" does the
-// rest (the save prompt, the list, the menus).
-void ResetResults();
+// rest (the save prompt, the list, the menus). A failed delete is reported
+// as DiscardResultsFile reports it.
+void ResetResults(ResultsFileNote* notDeleted = nullptr);
 
 // ---------------------------------------------------------------------------
 // The reload offer at start

@@ -211,9 +211,19 @@ double ParseSiNumber(const char* text, uint8_t* valid)
 // ---------------------------------------------------------------------------
 // The rows' files
 
-void TakeScheduledTestStep(int step)
+ScheduledStepTaken TakeScheduledTestStep(int step)
 {
-    if (step != kStepBegin) return;
+    ScheduledStepTaken taken;
+    if (step != kStepBegin) return taken;
+    // Behind rows left over, the test's rows would be numbered after them,
+    // in its file and on the graphs. Still held by another program, they
+    // keep the test from starting; the schedule goes on.
+    taken.testRefused = !MoveLeftOverRowsAsideForScheduledTest(&taken.note);
+    Scheduler.testRefused = taken.testRefused ? 1 : 0;
+    if (taken.testRefused) {
+        AcknowledgeScheduledStep();
+        return taken;
+    }
     for (int k = 0; k < kMultilogSlotCount; ++k) {
         MultilogRecords[k] = CurrentTest.records[k];
         MultilogRecords[k].slot = k;
@@ -223,6 +233,7 @@ void TakeScheduledTestStep(int step)
     ScheduledRowsStart = CurrentTest.start;
     ResumeRowFiles();
     AcknowledgeScheduledStep();
+    return taken;
 }
 
 void AcknowledgeScheduledStep()
@@ -285,6 +296,19 @@ bool TestGoesOn(const SchedulerBlock& block, const ScheduledTest& test)
     return block.running.load() && ScheduledTestActive.load() && CalendarMs(LocalNow()) < CalendarMs(test.end);
 }
 
+// Whether a test is left after this one. The schedule's end is decided
+// here, before the test's end step shows START: after the last test that
+// button starts again rather than stopping a schedule that is over, and no
+// Schedule Progress window opens (the main window disabled) only to find
+// nothing left.
+bool TestLeft(const SchedulerBlock& block)
+{
+    if (!ScheduledTests.empty()) return true;
+    if (block.running.load()) LogRunEvent("**END OF SCHEDULED TESTS**");
+    RunState = 0;
+    return false;
+}
+
 // Runs the current test; false when the schedule ends with it.
 bool RunTest(SchedulerBlock& block)
 {
@@ -295,9 +319,10 @@ bool RunTest(SchedulerBlock& block)
     const ScheduledTest test = CurrentTest;
     // The selections and equations are taken up on the user-interface
     // thread, which reads them.
-    if (!PostStepAndWait(block, kStepBegin)) {
+    if (!PostStepAndWait(block, kStepBegin) || block.testRefused.load()) {
         ScheduledTestActive = 0;
-        return true;
+        RunState = 0;
+        return TestLeft(block);
     }
     int32_t equationCount = 0;
     if (SetUpThdAndIntegrator(equationCount)) {
@@ -322,17 +347,9 @@ bool RunTest(SchedulerBlock& block)
     // Equations that failed to prepare (the test did not run) or failed
     // while it ran are shown, as after a run started by hand.
     if (LoggingRun.mathsError) PostStep(block, kStepMathsErrors);
-    // The schedule's end is decided before the end step shows START: after
-    // the last test that button starts again rather than stopping a schedule
-    // that is over, and no Schedule Progress window opens (the main window
-    // disabled) only to find nothing left.
-    const bool last = ScheduledTests.empty();
-    if (last) {
-        if (block.running.load()) LogRunEvent("**END OF SCHEDULED TESTS**");
-        RunState = 0;
-    }
+    const bool left = TestLeft(block);
     PostStepAndWait(block, kStepEnd);
-    return !last;
+    return left;
 }
 
 }  // namespace

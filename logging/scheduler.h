@@ -26,6 +26,7 @@
 #include "logging/csv_files.h"
 #include "logging/multilog.h"
 #include "logging/result_row.h"
+#include "logging/results_file.h"
 
 // One test of the schedule (in memory only).
 struct ScheduledTest {
@@ -91,6 +92,8 @@ struct SchedulerBlock {
     HWND resultsWindow = nullptr; // the measure view: the rows go there
     HANDLE thread = nullptr;
     HANDLE stepDone = nullptr;    // set by the user-interface thread after an end step
+    // Set by a begin step whose test must not start (TakeScheduledTestStep).
+    std::atomic<uint8_t> testRefused{0};
 };
 extern SchedulerBlock Scheduler;
 
@@ -108,12 +111,24 @@ enum ScheduledTestStep : int {
 // The start of the test whose rows the user-interface thread files now; set
 // by TakeScheduledTestStep for a begin step, in the order of the queue.
 extern SYSTEMTIME ScheduledRowsStart;
+// What taking a step leaves to the user-interface thread.
+struct ScheduledStepTaken {
+    // A begin step whose test does not start: rows cleared but not deleted
+    // are still in the results file, and could not be moved aside. The
+    // step's window work is not done either.
+    bool testRefused = false;
+    // What the operator is to be told once the step is done, so that the
+    // schedule never waits on the answer. Empty when nothing.
+    ResultsFileNote note;
+};
 // The logging engine's part of a step, on the user-interface thread, before
-// the window work: a begin step puts the test's selections into
-// MultilogRecords and prepares their equations here, where the views read
-// them, binds the file for the rows that follow, and then lets the
-// scheduler thread go on with the instruments.
-void TakeScheduledTestStep(int step);
+// the window work: a begin step first moves aside rows of ours left in the
+// results file while there are no results (an earlier clear's delete
+// failed), so that the test's rows begin at index 0; it then puts the
+// test's selections into MultilogRecords and prepares their equations here,
+// where the views read them, binds the file for the rows that follow, and
+// lets the scheduler thread go on with the instruments.
+ScheduledStepTaken TakeScheduledTestStep(int step);
 // The user-interface thread has done an end or panel step's window work.
 void AcknowledgeScheduledStep();
 

@@ -374,9 +374,15 @@ void ShowStopped(HWND view)
 
 bool EndHarmonicsDownload(HWND window, DWORD timeoutMs)
 {
+    // As STOP, and as Esc in a sweep's progress: the worker ends at its next
+    // check, a sweep still coming in with the control byte and its rest
+    // drained, and it says "hold,off" before it closes its link.
     if (RunState.load() == kHarmonicsRunState) RunState = 0;
     // A worker that outlasted an earlier wait still holds its link.
-    return StopWorker(CurrentHarmonicsJob.thread, timeoutMs, window);
+    if (!StopWorker(CurrentHarmonicsJob.thread, timeoutMs, window)) return false;
+    // A sweep's worker belongs to its progress dialog, which keeps its
+    // handle: it has let go of the link once it is no longer alive.
+    return WaitHandlingMessages([] { return !CurrentHarmonicsJob.workerAlive.load(); }, timeoutMs);
 }
 
 void StopHarmonicsDownload(HWND view)
@@ -472,7 +478,10 @@ void ToggleHarmonicsDownload(HWND view)
         job.slotMark.reset();
         job.workerAlive = false;
     }
-    if (job.sweepRead) ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
+    // The program may have been closed under the dialog (the end of the
+    // Windows session): then nobody is told.
+    if (job.sweepRead && IsWindow(view))
+        ShowMessageBox(view, "Harmonics Results have been downloaded", "Download Complete", MB_OK);
     RunState = 0;
 }
 

@@ -83,10 +83,11 @@ void StopHarmonicsDownload(HWND view);
 // wait the whole of it.
 void SetHarmonicsReplyTimeout(uint32_t milliseconds);
 
-// Ends a running passes download as STOP would, for closing the program,
-// waiting at most timeoutMs for its worker (the window's messages handled
-// meanwhile when window is given). False, the worker's handle kept, while
-// the worker has not ended: also when asked again after such a wait.
+// Ends a running download as STOP (a sweep: Esc) would, for closing the
+// program, waiting at most timeoutMs for its worker to let go of its link
+// (the window's messages handled meanwhile). False, the worker's handle
+// kept, while the worker has not ended: also when asked again after such a
+// wait.
 bool EndHarmonicsDownload(HWND window, DWORD timeoutMs);
 
 // How long STOP waits for the worker, which checks RunState between its

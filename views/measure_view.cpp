@@ -697,15 +697,15 @@ void DiscardResults()
 namespace {
 
 // The results go, whatever holds them: the results file (ours only; a
-// delete that fails is reported once), the rows held in memory, the list's
-// lines and notes, the trend points and the run's clock and integrals; the
-// selections chosen meanwhile become the live ones, and the menus a run
-// greyed come back. The instruments are not touched. The caller refreshes
+// delete that fails is reported once, in *notDeleted when given), the rows
+// held in memory, the list's lines and notes, the trend points and the
+// run's clock and integrals; the selections chosen meanwhile become the live
+// ones, and the menus a run greyed come back. The instruments are not touched. The caller refreshes
 // the views (their trace selectors follow the selections).
-void EmptyResults(HWND view)
+void EmptyResults(HWND view, ResultsFileNote* notDeleted = nullptr)
 {
     ResetRowPipeline();
-    ResetResults();
+    ResetResults(notDeleted);
     FreeMemoryRows();
     ClearRowNotes();
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
@@ -719,7 +719,7 @@ void EmptyResults(HWND view)
 
 }  // namespace
 
-bool ClearResults(HWND view, bool offerSave)
+bool ClearResults(HWND view, bool offerSave, ResultsFileNote* notDeleted)
 {
     // Nothing is cleared (nor the integrators zeroed) unless the results
     // were saved or the operator chose not to save them.
@@ -734,7 +734,7 @@ bool ClearResults(HWND view, bool offerSave)
     bool thd = false;
     for (const MultilogRecord& record : MultilogRecords) thd = thd || record.thdCount > 0;
     if (AnySelectionIntegrates() && !thd) ZeroIntegrators(false);
-    EmptyResults(view);
+    EmptyResults(view, notDeleted);
     RunState = 0;
     RefreshResultViews(true, false);
     return true;
@@ -810,8 +810,13 @@ void StartStopLogging(HWND view)
 bool EndRunsBeforeClosing(HWND view, uint32_t boundMs)
 {
     HWND main = MainWindowOf(view);
+    // The end of the Windows session may come while a close waits here, and
+    // close the program itself: the wait then ends, and neither the view
+    // nor the run is touched after it (false: not ended by this close).
     auto wait = [main, boundMs](const std::function<bool()>& ended) {
-        return WaitShowingProgress(main, kEndingRunCaption, "Waiting for the logging run to end...", ended, boundMs);
+        const bool held = WaitShowingProgress(main, kEndingRunCaption, "Waiting for the logging run to end...",
+                                              [&ended, main] { return !IsWindow(main) || ended(); }, boundMs);
+        return held && IsWindow(main);
     };
     // A schedule's thread ends the test it runs, and that test's run.
     if (!StopScheduler(0) && !wait([] { return StopScheduler(0); })) return false;

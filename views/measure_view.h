@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+struct ResultsFileNote;
+
 // What the view needs of the frame, which owns the timer service, the fonts
 // and the configuration panel. Set once at start; a missing entry is skipped.
 struct MeasureViewServices {
@@ -45,7 +47,9 @@ void StartStopLogging(HWND view);
 // for each, while the window's messages (the rows still on their way among
 // them) are handled. False when a thread has not ended in that time: it
 // may still use the links, the equations, the rows and the selections, so
-// nothing may be closed or freed yet.
+// nothing may be closed or freed yet. False too when the main window went
+// meanwhile (the end of the Windows session closed the program under the
+// wait): nothing of it is touched then.
 bool EndRunsBeforeClosing(HWND view, uint32_t boundMs);
 // How long closing (and the salvage) waits for a run's thread. A thread
 // ends its poll within its instruments' reply time-outs (5 s each) and its
@@ -76,8 +80,10 @@ void DiscardResults();
 // Selections chosen while the results were kept then take effect. False,
 // with nothing changed, when the results were to be saved and were not.
 // Without offerSave nothing is asked: for rows kept elsewhere (a scheduled
-// test's, in its own file), whose clearing no one may have to wait for.
-bool ClearResults(HWND view, bool offerSave = true);
+// test's, in its own file), whose clearing no one may have to wait for; a
+// delete of the results file that fails then goes to *notDeleted, for the
+// caller to tell once nothing waits on it (else it is shown at once).
+bool ClearResults(HWND view, bool offerSave = true, ResultsFileNote* notDeleted = nullptr);
 
 // "%d Seconds" of the milliseconds left until the next automatic append.
 std::string CountdownText(LPARAM millisecondsLeft);

@@ -259,6 +259,31 @@ TEST_F(KeepingRowsProgramTest, ALogOffWhileTheInstrumentsAreSilentSaysGoodbyeBef
     ExpectTheNextStartOffersTheReload();
 }
 
+// Closing waits for a run whose instruments have fallen silent, and Windows
+// ends the session meanwhile. The session's end keeps the rows and says its
+// goodbye once; the close that was waiting then stops where it is, and the
+// program ends without a fault.
+TEST_F(KeepingRowsProgramTest, ALogOffWhileAClosingWaitsForSilentInstrumentsEndsTheClose)
+{
+    ASSERT_TRUE(StartRun("0.5", true));
+    ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 2; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(SilenceTheInstrumentsMidRound());
+    const size_t logged = ReadResultRows(results_).size();
+    ASSERT_TRUE(PressClose(program_.main));
+    ASSERT_NE(program_.Window("#32770", "Ending the run", 30000), nullptr) << "the close waits";
+    ASSERT_NO_FATAL_FAILURE(ForcedLogOff());
+    DWORD code = 1;
+    EXPECT_TRUE(program_.ExitCode(&code));
+    EXPECT_EQ(code, 0u) << "the program ended without a fault";
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k + 1);
+        const Lines commands = sims_[k]->Commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "STOP"), 1) << "one goodbye";
+    }
+    EXPECT_GE(ReadResultRows(results_).size(), logged);
+    ExpectTheNextStartOffersTheReload();
+}
+
 // A restart that allows a question, after a manual log with a note: the
 // results are offered for saving before the session may end, and the note
 // reaches the file.

@@ -563,18 +563,6 @@ SYSTEMTIME WholeSecondsFromNow(int seconds)
     return later;
 }
 
-SYSTEMTIME PlusSeconds(const SYSTEMTIME& time, int seconds)
-{
-    FILETIME file{};
-    SystemTimeToFileTime(&time, &file);
-    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
-    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ull;
-    file = {value.LowPart, value.HighPart};
-    SYSTEMTIME later{};
-    FileTimeToSystemTime(&file, &later);
-    return later;
-}
-
 class ScheduledTestingLong : public testing::Test {
 protected:
     void SetUp() override
@@ -603,25 +591,7 @@ protected:
             markers_.push_back(text);
         });
 
-        sim_.LoadDefaultConfiguration();
-        InstrumentSlot& slot = InstrumentSlots[0];
-        std::memset(&slot, 0, sizeof slot);
-        slot.seriesCode = SeriesKzb68;
-        slot.phaseCount = 3;
-        slot.connected = 1;
-        CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
-        slot.tcpSocket = kClosedSocket;
-        slot.serialPort = INVALID_HANDLE_VALUE;
-        slot.interfaceType = InterfaceLan;
-        const std::string ip = TestIpAddress(TestGroup::Logging, 5);
-        ASSERT_TRUE(sim_.ListenTcp(ip));
-        CopyBounded(slot.ipAddress, ip.c_str());
-        // Speed "Medium" and an application mode whose readings need no
-        // data wait: the timed loop asks for a reading at every tick.
-        SlotConfigs[0] = &Kzb68xxConfigs[0];
-        const int32_t medium = 2, mode = 2;
-        SlotConfigs[0]->SetValueFromInt(13, &medium);
-        SlotConfigs[0]->SetValueFromInt(70, &mode);
+        ASSERT_TRUE(ConnectTimedKzb68(sim_, TestIpAddress(TestGroup::Logging, 5)));
         MultilogItemList items{};
         items.items[0] = {5, PhasePh1};
         RebuildMultilogRecord(0, selection_, items);

@@ -1397,3 +1397,45 @@ TEST(SalvagedRows, EveryStoredRowFollowsOneHeader)
 }
 
 }  // namespace
+
+namespace {
+
+// What the end of the Windows session does to the main window while a close
+// waits for the run: it ends the run itself (here: the run's thread let go
+// and joined) and destroys the window.
+HANDLE SessionEndRelease = nullptr;
+WNDPROC ParentProcedure = nullptr;
+LRESULT CALLBACK EndingSession(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_APP) return CallWindowProcA(ParentProcedure, window, message, wParam, lParam);
+    SetEvent(SessionEndRelease);
+    WaitForSingleObject(LoggingRun.thread, 20000);
+    CloseHandle(LoggingRun.thread);
+    LoggingRun.thread = nullptr;
+    DestroyWindow(window);
+    return 0;
+}
+
+// The session ends while a close waits for a run whose instruments are
+// silent: the close's wait ends with it and says the run was not ended by
+// it, so the close goes no further (no STOP for a view that is gone, no
+// question after the session's own salvage).
+TEST_F(MeasureView, ACloseWaitingForTheRunStopsWhenTheSessionsEndTakesTheWindow)
+{
+    SessionEndRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(SessionEndRelease, nullptr);
+    LoggingRun.thread = CreateThread(
+        nullptr, 0, [](void* event) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(event), 60000); },
+        SessionEndRelease, 0, nullptr);
+    ASSERT_NE(LoggingRun.thread, nullptr);
+    RunState = 2;
+    ParentProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndingSession)));
+    ASSERT_TRUE(PostMessageA(parent_, WM_APP, 0, 0)) << "comes while the close waits";
+
+    EXPECT_FALSE(EndRunsBeforeClosing(view_, 60000));
+    EXPECT_FALSE(IsWindow(parent_));
+    CloseHandle(SessionEndRelease);
+}
+
+}  // namespace
