@@ -296,7 +296,21 @@ bool TestGoesOn(const SchedulerBlock& block, const ScheduledTest& test)
     return block.running.load() && ScheduledTestActive.load() && CalendarMs(LocalNow()) < CalendarMs(test.end);
 }
 
-void RunTest(SchedulerBlock& block)
+// Whether a test is left after this one. The schedule's end is decided
+// here, before the test's end step shows START: after the last test that
+// button starts again rather than stopping a schedule that is over, and no
+// Schedule Progress window opens (the main window disabled) only to find
+// nothing left.
+bool TestLeft(const SchedulerBlock& block)
+{
+    if (!ScheduledTests.empty()) return true;
+    if (block.running.load()) LogRunEvent("**END OF SCHEDULED TESTS**");
+    RunState = RunIdle;
+    return false;
+}
+
+// Runs the current test; false when the schedule ends with it.
+bool RunTest(SchedulerBlock& block)
 {
     RunState = RunScheduledTest;
     // From here on the run button ends this test (it clears the flag), also
@@ -308,7 +322,7 @@ void RunTest(SchedulerBlock& block)
     if (!PostStepAndWait(block, kStepBegin) || block.testRefused.load()) {
         ScheduledTestActive = 0;
         RunState = RunIdle;
-        return;
+        return TestLeft(block);
     }
     int32_t equationCount = 0;
     if (SetUpThdAndIntegrator(equationCount)) {
@@ -333,7 +347,9 @@ void RunTest(SchedulerBlock& block)
     // Equations that failed to prepare (the test did not run) or failed
     // while it ran are shown, as after a run started by hand.
     if (LoggingRun.mathsError) PostStep(block, kStepMathsErrors);
+    const bool left = TestLeft(block);
     PostStepAndWait(block, kStepEnd);
+    return left;
 }
 
 }  // namespace
@@ -344,14 +360,20 @@ unsigned __stdcall SchedulerThread(void* argument)
     SetHighSpeedMode(false);
     LogRunEvent("**SCHEDULED TESTING BEGINS**");
     HINSTANCE instance = GetModuleHandleA(nullptr);
+    bool ended = false;
     while (block.running.load()) {
         const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SCHEDULE_PROGRESS), block.owner,
                                                ScheduleProgressDlgProc, reinterpret_cast<LPARAM>(&block));
         if (result == 2 || result == -1) break;
         if (result != kStartTestResult) continue;
-        RunTest(block);
+        if (!RunTest(block)) {
+            // The last test has ended the run state already, and the run
+            // button may have started something else since.
+            ended = true;
+            break;
+        }
     }
-    RunState = RunIdle;
+    if (!ended) RunState = RunIdle;
     block.running = 0;
     PostMessageA(block.owner, WM_COMMAND, 110, 0);
     return 0;

@@ -11,6 +11,7 @@
 #include "base/seams.h"
 #include "base/strings.h"
 #include "base/progress_dialog.h"
+#include "base/shared_progress_job.h"
 #include "base/winutil.h"
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
@@ -25,12 +26,14 @@ constexpr const char* kExportingText = "Exporting...";
 // not fill the dialog's message queue.
 constexpr int64_t kPositionsShown = 500;
 
-struct ExportJob {
-    ProgressJob job{};
+// What the export and its worker share (see SharedProgressJob): the rows
+// to write are the record's own, a copy of their indices or of the list of
+// memory rows, so that a worker that outlives its dialog (the program
+// closing) never reads what the caller has freed.
+struct ExportJob : SharedProgressJob {
     std::string path;
-    const std::vector<int64_t>* rowIndices = nullptr;
-    ResultRow* const* memoryRows = nullptr;
-    int64_t memoryCount = 0;
+    std::vector<int64_t> rowIndices;
+    std::vector<ResultRow*> memoryRows;
     std::atomic<bool> cancel{false};
     CsvExportOutcome outcome = CsvExportOutcome::NotWritten;
 };
@@ -39,7 +42,7 @@ CsvExportStartHook StartHook;
 
 void Report(const ExportJob& export_, int id, LPARAM lParam = 0)
 {
-    PostMessageA(export_.job.dialog, WM_COMMAND, static_cast<WPARAM>(id), lParam);
+    ReportProgress(&export_.progress, id, lParam);
 }
 
 unsigned __stdcall ExportWorker(void* argument)
@@ -60,12 +63,13 @@ unsigned __stdcall ExportWorker(void* argument)
         ++done;
         if (done % every == 0 || done == total) Report(export_, kProgressPosition, static_cast<LPARAM>(done));
     };
-    HWND owner = export_.job.dialog;
-    export_.outcome = export_.memoryRows
-                          ? ExportMemoryResultsToCsv(owner, export_.path.c_str(), export_.memoryRows,
-                                                     export_.memoryCount, progress)
-                          : ExportResultRowsToCsv(owner, export_.path.c_str(), *export_.rowIndices, progress);
+    HWND owner = export_.progress.dialog;
+    export_.outcome = !export_.memoryRows.empty()
+                          ? ExportMemoryResultsToCsv(owner, export_.path.c_str(), export_.memoryRows.data(),
+                                                     static_cast<int64_t>(export_.memoryRows.size()), progress)
+                          : ExportResultRowsToCsv(owner, export_.path.c_str(), export_.rowIndices, progress);
     Report(export_, kProgressFinished);
+    if (export_.LetGo()) delete &export_;
     return 0;
 }
 
@@ -88,17 +92,26 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
         return CsvExportOutcome::NoData;
     }
     if (path.empty() || !ConfirmFileOverwrite(owner, path.c_str())) return CsvExportOutcome::NotWritten;
-    ExportJob export_;
-    std::strcpy(export_.job.title, "Export to CSV");
-    export_.job.worker = ExportWorker;
-    export_.job.cancel = CancelExport;
-    export_.job.data = &export_;
-    export_.path = path;
-    export_.rowIndices = &rowIndices;
-    export_.memoryRows = memoryRows;
-    export_.memoryCount = memoryCount;
-    RunProgressJob(owner, export_.job);
-    return export_.outcome;
+    auto* export_ = new ExportJob;
+    std::strcpy(export_->progress.title, "Export to CSV");
+    export_->progress.worker = ExportWorker;
+    export_->progress.cancel = CancelExport;
+    export_->progress.data = export_;
+    export_->path = path;
+    if (memoryRows)
+        export_->memoryRows.assign(memoryRows, memoryRows + memoryCount);
+    else
+        export_->rowIndices = rowIndices;
+    RunProgressJob(owner, export_->progress);
+    // A worker still running here lost its dialog without its report (the
+    // program closing): it stops at its next row, and a file it has not
+    // finished never takes the path's place. Once it has reported, the stop
+    // changes nothing.
+    export_->cancel = true;
+    if (!export_->CallerLetsGo()) return CsvExportOutcome::Cancelled;
+    const CsvExportOutcome outcome = export_->outcome;
+    delete export_;
+    return outcome;
 }
 
 CsvExportOutcome SaveResultsAsCsvWithProgress(HWND view, const char* path)
@@ -110,8 +123,7 @@ CsvExportOutcome SaveResultsAsCsvWithProgress(HWND view, const char* path)
     CsvExportOutcome outcome;
     if (HighSpeedMode.load()) {
         const int64_t count = ListedMemoryRowCount();
-        const std::vector<ResultRow*> rows(MemoryRows, MemoryRows + count);
-        outcome = ExportCsvWithProgress(owner, target, {}, rows.empty() ? nullptr : rows.data(), count);
+        outcome = ExportCsvWithProgress(owner, target, {}, count > 0 ? MemoryRows : nullptr, count);
     } else {
         outcome = ExportCsvWithProgress(owner, target, ListedResultRows());
     }

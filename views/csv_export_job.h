@@ -16,16 +16,19 @@
 // Exports the rows of the results file with these indices (memory null) or
 // memory rows 0 to count - 1 to path, showing the progress dialog over
 // owner. The overwrite question and the "no data" message come first, on
-// the caller's thread.
+// the caller's thread. The export works from its own copy of the indices or
+// of the list of memory rows. A dialog that goes without the worker's report
+// (the program closing) gives the export up: Cancelled at once, and the
+// worker, left to end on its own, stops at its next row without leaving a
+// file.
 CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, const std::vector<int64_t>& rowIndices,
                                        ResultRow* const* memoryRows = nullptr, int64_t memoryCount = 0);
 
 // The measure view's export to path (the export settings' CSV path) of what
 // the results list shows. Without data it says so; with an empty path it
-// writes nothing. The rows held in memory are handed to the
-// worker as a copy of their list, so rows that arrive meanwhile (and may move
-// MemoryRows as it grows) never touch the export. A file that could not be
-// written is reported.
+// writes nothing. The export copies the list of rows held in memory, so rows
+// that arrive meanwhile (and may move MemoryRows as it grows) never touch
+// it. A file that could not be written is reported.
 CsvExportOutcome SaveResultsAsCsvWithProgress(HWND view, const char* path);
 
 // Tells the operator that results to be saved as CSV were not: the file at

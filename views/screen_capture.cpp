@@ -8,6 +8,7 @@
 #include "base/disk_file.h"
 #include "base/numbers.h"
 #include "base/progress_dialog.h"
+#include "base/shared_progress_job.h"
 #include "base/wait_cursor.h"
 #include "link/connection.h"
 #include "link/link.h"
@@ -31,16 +32,11 @@ void Report(const ScreenDownload& job, int report, LPARAM value = 0)
 // go last ends the capture on the instrument and frees it: a worker that
 // outlives its progress dialog (the program closing while a line is awaited)
 // goes on with what it uses, and nothing of it is freed or closed under it.
-struct CaptureShare {
-    ProgressJob progress{};
+struct CaptureShare : SharedProgressJob {
     ScreenDownload download;
     HWND view = nullptr;
     std::unique_ptr<SlotJob> mark;  // the instrument, held until the link is closed
-    std::atomic<int> holders{2};
 };
-
-// True for the holder that lets go last: the share is then its alone.
-bool LetGo(CaptureShare& share) { return share.holders.fetch_sub(1) == 1; }
 
 // The capture's last words and the link closed, then the instrument free
 // for other jobs.
@@ -69,7 +65,7 @@ unsigned __stdcall DownloadWorker(void* parameter)
             PostMessageA(share.view, WM_COMMAND, kScreenDownloadFailed, download.fileNotWritten ? kScreenFileNotWritten : 0);
         ReportProgress(&share.progress, kProgressFinished);
     }
-    if (LetGo(share)) {
+    if (share.LetGo()) {
         EndOnInstrument(share);
         delete &share;
     }
@@ -229,9 +225,7 @@ ScreenCaptureRun CaptureScreen(int slotIndex, bool colour, HWND view)
     share->progress.cancel = CancelDownload;
     share->progress.data = share;
     const bool ran = RunProgressJob(view, share->progress) != -1;
-    // A worker never started holds nothing.
-    if (!share->progress.workerStarted) LetGo(*share);
-    if (!LetGo(*share)) {
+    if (!share->CallerLetsGo()) {
         // The worker still awaits a line: the capture is its to end, and no
         // picture of it is shown.
         ScreenImages[slotIndex] = ScreenImage{};

@@ -102,10 +102,9 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
         EXPECT_TRUE(WaitUntil([&] { return fileLines().size() >= lines; }, 60000)) << fileLines().size() << " lines";
         EXPECT_TRUE(PressRunButton("START"));
-        // START shows as soon as the test has ended; the schedule ends after
-        // that, once its Schedule Progress window, shown again, has found
-        // nothing left (the main window is disabled while it shows). Its end
-        // gives the instruments back: READ KZB can be pressed again.
+        // START shows as soon as the test has ended; with no test left the
+        // schedule has ended with it. Its end gives the instruments back:
+        // READ KZB can be pressed again.
         EXPECT_TRUE(WaitUntil([&] { return static_cast<bool>(CanUse(Control(kReadKzbButton))); }, 60000))
             << CanUse(Control(kReadKzbButton)).message();
         return fileLines();

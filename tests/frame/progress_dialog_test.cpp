@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/timeutil.h"
 #include "base/settings.h"
@@ -473,6 +474,67 @@ TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, "There is no data to export");
     EXPECT_EQ(boxes.shown[1].caption, "Export to CSV error");
+}
+
+// The program closing while the export's worker writes: the dialog goes
+// without its report and waits only briefly. The export then returns at once
+// as given up, its thread may end, and the worker still has what it uses
+// (the rows to write, its flags); it stops at its next row, and no file, whole
+// or cut, is left for what it did not finish.
+TEST_F(CsvExportBehindDialog, ADialogThatGoesWhileTheWorkerWritesLeavesItWhatItUses)
+{
+    ResultRow first = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 0, 0}, 7);
+    ResultRow second = RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 1, 0}, 8);
+    for (const bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "rows held in memory" : "rows of the results file");
+        const std::string path = folder_ + (memory ? "memory.txt" : "file.txt");
+        HANDLE worker = nullptr;
+        SetProgressThreadStarter([&](ProgressThreadProc procedure, void* job) -> HANDLE {
+            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, job, 0, nullptr));
+            if (thread)
+                DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &worker, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS);
+            return thread;
+        });
+        SetProgressThreadWait(50);
+        HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> writing{false};
+        SetCsvExportStartHook([&](const std::atomic<bool>&) {
+            writing = true;
+            WaitForSingleObject(release, 60000);
+        });
+        std::atomic<HWND> owner{nullptr};
+        std::atomic<bool> done{false};
+        CsvExportOutcome outcome = CsvExportOutcome::Written;
+        // The caller's thread, and with it everything the export held there,
+        // is gone before the worker goes on.
+        std::thread exporter([&] {
+            HWND window = CreateWindowExA(0, "STATIC", "closing", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                          nullptr, GetModuleHandleA(nullptr), nullptr);
+            owner = window;
+            ResultRow* rows[] = {&first, &second};
+            outcome = memory ? ExportCsvWithProgress(window, path, {}, std::vector<ResultRow*>(rows, rows + 2).data(), 2)
+                             : ExportCsvWithProgress(window, path, std::vector<int64_t>{0, 1, 2, 3, 4});
+            done = true;
+            if (IsWindow(window)) DestroyWindow(window);
+        });
+        EXPECT_TRUE(WaitFor([&] { return writing.load(); }));
+        PostMessageA(owner.load(), WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, 60000)) << "the close waits for the export";
+        exporter.join();
+        EXPECT_EQ(outcome, CsvExportOutcome::Cancelled);
+
+        SetEvent(release);
+        ASSERT_NE(worker, nullptr);
+        EXPECT_EQ(WaitForSingleObject(worker, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        CloseHandle(worker);
+        CloseHandle(release);
+        SetCsvExportStartHook(nullptr);
+        SetProgressThreadStarter({});
+        SetProgressThreadWait(0);
+        EXPECT_FALSE(FileExists(path.c_str()));
+        EXPECT_FALSE(FileExists((path + ".part").c_str()));
+    }
 }
 
 // Rows held in memory (high-speed mode) replace a file no more unasked than

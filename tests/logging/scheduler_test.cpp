@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/controls.h"
@@ -480,6 +481,7 @@ struct UiRecord {
     DWORD threadOfSteps = 0;
     std::function<void()> onBegin;  // what the begin step does here, after taking it
     std::function<void()> onPanel;  // what the panel step does here
+    std::function<void()> onEnd;    // what the end step does here, before it is acknowledged
     // Begin steps that found the test's selections already in place: the
     // scheduler thread had written them while this thread might read them.
     int selectionsWrittenElsewhere = 0;
@@ -508,6 +510,7 @@ LRESULT CALLBACK UiWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             AcknowledgeScheduledStep();
         }
         if (lParam == kStepEnd) {
+            if (g_ui->onEnd) g_ui->onEnd();
             ResetResults();
             AcknowledgeScheduledStep();
         }
@@ -697,6 +700,12 @@ TEST_F(ScheduledTestingLong, ThreeTestsRunUnattendedEachIntoItsOwnFile)
         Make(PlusSeconds(base, 12), 4, 1.0f, false, 2, false), // "Instrument", "Medium"
     };
     for (const ScheduledTest& test : tests) ScheduledTests.push_back(test);
+    // Where each end step finds the schedule: the run button reads START
+    // from then on, and a press of it stops a schedule only while one goes
+    // on. After the last test the schedule has ended already, so no Schedule
+    // Progress window (the main window disabled) comes after that START.
+    auto atEnd = std::make_shared<std::vector<std::pair<int32_t, size_t>>>();  // RunState, end markers logged
+    ui_.onEnd = [this, atEnd] { atEnd->emplace_back(RunState.load(), Markers("**END OF SCHEDULED TESTS**")); };
     ASSERT_TRUE(StartScheduler(window_, window_));
     // The posted messages are left waiting from before the end of the first
     // test until after the second is due, so that the first test's last rows
@@ -747,6 +756,7 @@ TEST_F(ScheduledTestingLong, ThreeTestsRunUnattendedEachIntoItsOwnFile)
     EXPECT_EQ(Markers("**SCHEDULED TESTING BEGINS**"), 1u);
     EXPECT_EQ(Markers("**START SCHEDULED TEST**"), 3u);
     EXPECT_EQ(Markers("**END OF SCHEDULED TESTS**"), 1u);
+    EXPECT_EQ(*atEnd, (std::vector<std::pair<int32_t, size_t>>{{1, 0}, {1, 0}, {0, 1}}));
 }
 
 // The equations are prepared for each test's own selections, on the
