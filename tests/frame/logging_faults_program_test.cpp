@@ -273,9 +273,9 @@ TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
     ASSERT_TRUE(Tick(GetDlgItem(selection, FindCatalogueId(kWatts, PhasePh1))));
     ASSERT_TRUE(Press(GetDlgItem(selection, IDOK)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(selection); }, 30000));
-    ASSERT_TRUE(Press(GetDlgItem(scheduler, IDC_SCH_ADD)));
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(scheduler, IDC_SCH_START)) != FALSE; }, 30000));
-    ASSERT_TRUE(Press(GetDlgItem(scheduler, IDC_SCH_START)));
+    // The Scheduler takes presses again once its owner is enabled again.
+    ASSERT_TRUE(Press(::WhenUsable(GetDlgItem(scheduler, IDC_SCH_ADD))));
+    ASSERT_TRUE(Press(::WhenUsable(GetDlgItem(scheduler, IDC_SCH_START))));
 
     HWND progress = program_.Dialog("Schedule Progress");
     ASSERT_NE(progress, nullptr);

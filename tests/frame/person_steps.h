@@ -235,11 +235,11 @@ inline ::testing::AssertionResult ScheduleTestAndStartNow(const RunningProgram& 
     }
     if (step) step = Press(GetDlgItem(scheduler, IDC_SCH_MULTILOG));
     if (step) step = ChooseInSelectionDialog(program, instruments);
-    if (step) step = Press(GetDlgItem(scheduler, IDC_SCH_ADD));
-    // "Start" is enabled once the schedule holds the test.
-    HWND start = GetDlgItem(scheduler, IDC_SCH_START);
-    if (step) WaitUntil([start] { return IsWindowEnabled(start) != FALSE; }, 30000);
-    if (step) step = Press(start);
+    // The Scheduler takes presses again once the selection dialog has gone
+    // and its owner is enabled again; "Start", once the schedule holds the
+    // test.
+    if (step) step = Press(WhenUsable(GetDlgItem(scheduler, IDC_SCH_ADD)));
+    if (step) step = Press(WhenUsable(GetDlgItem(scheduler, IDC_SCH_START)));
     if (!step) return step << " (in the Scheduler: " << TextOf(GetDlgItem(scheduler, IDC_SCH_MESSAGE)) << ")";
     if (!WaitUntil([scheduler] { return !IsWindow(scheduler); }, 30000))
         return ::testing::AssertionFailure() << "the Scheduler stayed open";

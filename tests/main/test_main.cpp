@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
@@ -38,6 +39,22 @@ void UseTemporaryFolderOfOwn()
     SetEnvironmentVariableA("TMP", folder);
     SetEnvironmentVariableA("TEMP", folder);
 }
+
+// The keyboard focus and the active window belong to a desktop. Test
+// processes that check where the focus is get a desktop of their own, so
+// that a window another test process shows meanwhile (a program started by
+// a whole-program test) cannot take the activation from them.
+void UseDesktopOfOwn()
+{
+    if (!GetEnvironmentVariableA("PELLUCOR_TEST_OWN_DESKTOP", nullptr, 0)) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "pellucor_test_%lu", GetCurrentProcessId());
+    HDESK desktop = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    if (!desktop || !SetThreadDesktop(desktop)) {
+        std::fprintf(stderr, "no desktop of its own (error %lu)\n", GetLastError());
+        std::exit(98);
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -45,6 +62,7 @@ int main(int argc, char** argv)
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     UseTemporaryFolderOfOwn();
+    UseDesktopOfOwn();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
