@@ -449,7 +449,30 @@ protected:
         SetCsvExportStartHook(nullptr);
         return outcome;
     }
+    // The dialog's worker is started keeping its handle, so that the test can
+    // wait for it after a dialog that waits only briefly has gone.
+    void StartWorkerKeepingItsHandle()
+    {
+        worker_ = nullptr;
+        SetProgressThreadStarter([this](ProgressThreadProc procedure, void* job) -> HANDLE {
+            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, job, 0, nullptr));
+            if (thread)
+                DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &worker_, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS);
+            return thread;
+        });
+        SetProgressThreadWait(50);
+    }
+    void AwaitTheWorker()
+    {
+        SetProgressThreadStarter({});
+        SetProgressThreadWait(0);
+        ASSERT_NE(worker_, nullptr);
+        EXPECT_EQ(WaitForSingleObject(worker_, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        CloseHandle(worker_);
+    }
     std::string folder_;
+    HANDLE worker_ = nullptr;
 };
 
 TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
@@ -490,15 +513,7 @@ TEST_F(CsvExportBehindDialog, ADialogThatGoesWhileTheWorkerWritesLeavesItWhatItU
     for (const bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "rows held in memory" : "rows of the results file");
         const std::string path = folder_ + (memory ? "memory.txt" : "file.txt");
-        HANDLE worker = nullptr;
-        SetProgressThreadStarter([&](ProgressThreadProc procedure, void* job) -> HANDLE {
-            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, job, 0, nullptr));
-            if (thread)
-                DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &worker, 0, FALSE,
-                                DUPLICATE_SAME_ACCESS);
-            return thread;
-        });
-        SetProgressThreadWait(50);
+        StartWorkerKeepingItsHandle();
         HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         std::atomic<bool> writing{false};
         SetCsvExportStartHook([&](const std::atomic<bool>&) {
@@ -527,13 +542,9 @@ TEST_F(CsvExportBehindDialog, ADialogThatGoesWhileTheWorkerWritesLeavesItWhatItU
         EXPECT_EQ(outcome, CsvExportOutcome::Cancelled);
 
         SetEvent(release);
-        ASSERT_NE(worker, nullptr);
-        EXPECT_EQ(WaitForSingleObject(worker, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-        CloseHandle(worker);
+        AwaitTheWorker();
         CloseHandle(release);
         SetCsvExportStartHook(nullptr);
-        SetProgressThreadStarter({});
-        SetProgressThreadWait(0);
         EXPECT_FALSE(FileExists(path.c_str()));
         EXPECT_FALSE(FileExists((path + ".part").c_str()));
     }
@@ -559,15 +570,7 @@ TEST_F(CsvExportBehindDialog, TheEndOfTheSessionFreesNoRowsTheExportStillReads)
         ResultRow* second = new ResultRow(RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 1, 0}, 8));
         ASSERT_TRUE(KeepMemoryRow(first) && KeepMemoryRow(second));
         ResultsUnsaved = c.unsaved;
-        HANDLE worker = nullptr;
-        SetProgressThreadStarter([&](ProgressThreadProc procedure, void* job) -> HANDLE {
-            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, job, 0, nullptr));
-            if (thread)
-                DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &worker, 0, FALSE,
-                                DUPLICATE_SAME_ACCESS);
-            return thread;
-        });
-        SetProgressThreadWait(50);
+        StartWorkerKeepingItsHandle();
         HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         std::atomic<bool> writing{false};
         SetCsvExportStartHook([&](const std::atomic<bool>& cancel) {
@@ -597,13 +600,9 @@ TEST_F(CsvExportBehindDialog, TheEndOfTheSessionFreesNoRowsTheExportStillReads)
             EXPECT_TRUE(MemoryRows && MemoryRows[0] == first && MemoryRows[1] == second)
                 << "the rows a held worker reads were freed";
         SetEvent(release);
-        ASSERT_NE(worker, nullptr);
-        EXPECT_EQ(WaitForSingleObject(worker, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-        CloseHandle(worker);
+        AwaitTheWorker();
         CloseHandle(release);
         SetCsvExportStartHook(nullptr);
-        SetProgressThreadStarter({});
-        SetProgressThreadWait(0);
         FreeMemoryRows();
         ResultCount = -1;
         ResultsUnsaved = 0;
