@@ -221,8 +221,11 @@ LRESULT OnCreate(HWND window)
     return 0;
 }
 
-// Ends the logging run, the harmonics download and the oscilloscope
-// capture, each within its bound. A run still going owns the links, the
+// Ends a CSV export behind its dialog, the logging run, the harmonics
+// download and the oscilloscope capture, each within its bound. The
+// export's worker reads the rows that the close frees: it is cancelled
+// first, and one that has not stopped by its bound keeps the rows (they are
+// then not freed; the close goes on). A run still going owns the links, the
 // equations, the rows and the selections: it ends its run on the
 // instruments, and its thread ends, before anything of it goes; a download
 // or capture worker still reading uses its link and the view's records.
@@ -230,6 +233,7 @@ LRESULT OnCreate(HWND window)
 // waits at most boundMs when it is given, else its own bound.
 const char* EndJobsBeforeClosing(HWND window, uint32_t boundMs = 0)
 {
+    EndCsvExport(boundMs ? boundMs : kViewJobEndTimeoutMs);
     HWND view = GetMeasureWindow();
     if (view && !EndRunsBeforeClosing(view, boundMs ? boundMs : kRunEndBoundMs)) return kRunStillEndingText;
     if (!EndHarmonicsDownload(window, boundMs ? boundMs : kHarmonicsStopWaitMs)) return kDownloadStillEndingText;
@@ -263,7 +267,7 @@ void CloseProgram(HWND window, bool keepResults)
 {
     SendShutdownCommands();
     if (!keepResults) DiscardResults();
-    FreeMemoryRows();
+    FreeMemoryRowsUnlessExporting();
     DestroyWindow(window);
 }
 
@@ -341,7 +345,7 @@ LRESULT OnDestroy()
     }
     for (int k = 0; k < kResultInstrumentCount; ++k) EmptyPlotPoints(k);
     ReleaseValueTableFonts();
-    FreeMemoryRows();
+    FreeMemoryRowsUnlessExporting();
     FreeNotes();
     ReleaseEquationParsers();
     PostQuitMessage(0);

@@ -40,6 +40,12 @@ struct ExportJob : SharedProgressJob {
 
 CsvExportStartHook StartHook;
 
+// The export whose dialog is up (its record is held by the caller until
+// RunProgressJob returns, so a close inside the dialog's loop finds it
+// whole), and the workers that have yet to finish reading their rows.
+ExportJob* RunningExport = nullptr;
+std::atomic<int> WorkersReadingRows{0};
+
 void Report(const ExportJob& export_, int id, LPARAM lParam = 0)
 {
     ReportProgress(&export_.progress, id, lParam);
@@ -68,6 +74,7 @@ unsigned __stdcall ExportWorker(void* argument)
                           ? ExportMemoryResultsToCsv(owner, export_.path.c_str(), export_.memoryRows.data(),
                                                      static_cast<int64_t>(export_.memoryRows.size()), progress)
                           : ExportResultRowsToCsv(owner, export_.path.c_str(), export_.rowIndices, progress);
+    --WorkersReadingRows;
     Report(export_, kProgressFinished);
     if (export_.LetGo()) delete &export_;
     return 0;
@@ -102,7 +109,11 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
         export_->memoryRows.assign(memoryRows, memoryRows + memoryCount);
     else
         export_->rowIndices = rowIndices;
+    ++WorkersReadingRows;
+    RunningExport = export_;
     RunProgressJob(owner, export_->progress);
+    RunningExport = nullptr;
+    if (!export_->progress.workerStarted) --WorkersReadingRows;
     // A worker still running here lost its dialog without its report (the
     // program closing): it stops at its next row, and a file it has not
     // finished never takes the path's place. Once it has reported, the stop
@@ -112,6 +123,19 @@ CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, cons
     const CsvExportOutcome outcome = export_->outcome;
     delete export_;
     return outcome;
+}
+
+bool EndCsvExport(uint32_t boundMs)
+{
+    if (RunningExport) RunningExport->cancel = true;
+    return WaitHandlingMessages([] { return !CsvExportReadsRows(); }, boundMs);
+}
+
+bool CsvExportReadsRows() { return WorkersReadingRows.load() > 0; }
+
+void FreeMemoryRowsUnlessExporting()
+{
+    if (!CsvExportReadsRows()) FreeMemoryRows();
 }
 
 CsvExportOutcome SaveResultsAsCsvWithProgress(HWND view, const char* path)

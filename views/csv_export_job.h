@@ -24,6 +24,19 @@
 CsvExportOutcome ExportCsvWithProgress(HWND owner, const std::string& path, const std::vector<int64_t>& rowIndices,
                                        ResultRow* const* memoryRows = nullptr, int64_t memoryCount = 0);
 
+// The program closing while an export's dialog is up: the export is
+// cancelled, and this waits at most boundMs (taking in this thread's
+// messages) for its worker to stop reading the rows it exports. True when
+// no export's worker reads rows any more.
+bool EndCsvExport(uint32_t boundMs);
+// Whether an export's worker may still read its rows: the rows held in
+// memory must not be freed meanwhile (a worker that did not stop when the
+// program closed leaves them to the process's end).
+bool CsvExportReadsRows();
+// FreeMemoryRows, unless an export's worker may still read the rows: they
+// are then left to the process's end.
+void FreeMemoryRowsUnlessExporting();
+
 // The measure view's export to path (the export settings' CSV path) of what
 // the results list shows. Without data it says so; with an empty path it
 // writes nothing. The export copies the list of rows held in memory, so rows

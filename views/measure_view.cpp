@@ -683,7 +683,7 @@ void DiscardResults()
 {
     ReadResultRow(-1, nullptr);
     DiscardResultsFile();
-    FreeMemoryRows();
+    FreeMemoryRowsUnlessExporting();
 }
 
 namespace {

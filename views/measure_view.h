@@ -74,7 +74,8 @@ bool PromptSaveResults(HWND owner, bool ask);
 // The "Multilog Maths Errors" dialog over owner: what maths.log holds.
 void ShowMathsErrors(HWND owner);
 
-// Closes and deletes the results file and frees the rows held in memory.
+// Closes and deletes the results file and frees the rows held in memory
+// (those a CSV export still reads are left, see FreeMemoryRowsUnlessExporting).
 void DiscardResults();
 
 // Clears the results of the current run (offering to save unsaved ones

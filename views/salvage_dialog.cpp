@@ -14,6 +14,7 @@
 #include "logging/row_dispatch.h"
 #include "logging/run_control.h"
 #include "views/measure_view.h"
+#include "views/csv_export_job.h"
 #include "views/results_export_ids.h"
 
 namespace {
@@ -118,8 +119,14 @@ void SalvageMemoryRows(HWND owner, const std::function<void(int64_t total, int64
     // Nothing is freed before the rows are kept somewhere, or the operator
     // has said they need not be.
     if (written.error != 0) OfferToSaveElsewhere(owner, written.error, blocks);
-    FreeRows(blocks);
-    FreeMemoryRows();
+    // A CSV export's worker that did not stop when the program ended may
+    // still read the memory rows: they are left to the process's end.
+    if (CsvExportReadsRows()) {
+        FreeRows({{LateRows, LateRowCount}});
+    } else {
+        FreeRows(blocks);
+        FreeMemoryRows();
+    }
     LateRowCount = 0;
 }
 

@@ -16,6 +16,8 @@
 #include "base/settings.h"
 #include "base/strings.h"
 #include "views/csv_export_job.h"
+#include "frame/main_window.h"
+#include "logging/row_dispatch.h"
 #include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "logging/csv_files.h"
@@ -447,7 +449,30 @@ protected:
         SetCsvExportStartHook(nullptr);
         return outcome;
     }
+    // The dialog's worker is started keeping its handle, so that the test can
+    // wait for it after a dialog that waits only briefly has gone.
+    void StartWorkerKeepingItsHandle()
+    {
+        worker_ = nullptr;
+        SetProgressThreadStarter([this](ProgressThreadProc procedure, void* job) -> HANDLE {
+            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, job, 0, nullptr));
+            if (thread)
+                DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &worker_, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS);
+            return thread;
+        });
+        SetProgressThreadWait(50);
+    }
+    void AwaitTheWorker()
+    {
+        SetProgressThreadStarter({});
+        SetProgressThreadWait(0);
+        ASSERT_NE(worker_, nullptr);
+        EXPECT_EQ(WaitForSingleObject(worker_, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        CloseHandle(worker_);
+    }
     std::string folder_;
+    HANDLE worker_ = nullptr;
 };
 
 TEST_F(CsvExportBehindDialog, CancelLeavesNoFileAndFinishingWritesEveryRow)
@@ -488,15 +513,7 @@ TEST_F(CsvExportBehindDialog, ADialogThatGoesWhileTheWorkerWritesLeavesItWhatItU
     for (const bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "rows held in memory" : "rows of the results file");
         const std::string path = folder_ + (memory ? "memory.txt" : "file.txt");
-        HANDLE worker = nullptr;
-        SetProgressThreadStarter([&](ProgressThreadProc procedure, void* job) -> HANDLE {
-            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, job, 0, nullptr));
-            if (thread)
-                DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &worker, 0, FALSE,
-                                DUPLICATE_SAME_ACCESS);
-            return thread;
-        });
-        SetProgressThreadWait(50);
+        StartWorkerKeepingItsHandle();
         HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         std::atomic<bool> writing{false};
         SetCsvExportStartHook([&](const std::atomic<bool>&) {
@@ -525,15 +542,71 @@ TEST_F(CsvExportBehindDialog, ADialogThatGoesWhileTheWorkerWritesLeavesItWhatItU
         EXPECT_EQ(outcome, CsvExportOutcome::Cancelled);
 
         SetEvent(release);
-        ASSERT_NE(worker, nullptr);
-        EXPECT_EQ(WaitForSingleObject(worker, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-        CloseHandle(worker);
+        AwaitTheWorker();
         CloseHandle(release);
         SetCsvExportStartHook(nullptr);
-        SetProgressThreadStarter({});
-        SetProgressThreadWait(0);
         EXPECT_FALSE(FileExists(path.c_str()));
         EXPECT_FALSE(FileExists((path + ".part").c_str()));
+    }
+}
+
+// The session ending (or a close) while the export of the rows held in
+// memory is behind its dialog: the close's job ending cancels the export and
+// waits for its worker before the rows go. A worker that stops is waited for
+// and the rows are then freed; one still held at its row keeps them, whether
+// the results are kept for the next start or discarded.
+TEST_F(CsvExportBehindDialog, TheEndOfTheSessionFreesNoRowsTheExportStillReads)
+{
+    struct Case {
+        bool workerStops;
+        uint8_t unsaved;
+    };
+    for (const Case c : {Case{false, 0}, Case{false, 1}, Case{true, 1}}) {
+        SCOPED_TRACE(std::string(c.workerStops ? "a worker that stops" : "a worker held at its row") +
+                     (c.unsaved ? ", results kept" : ", results discarded"));
+        const std::string path = folder_ + "memory.txt";
+        ResultCount = -1;
+        ResultRow* first = new ResultRow(RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 0, 0}, 7));
+        ResultRow* second = new ResultRow(RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 1, 0}, 8));
+        ASSERT_TRUE(KeepMemoryRow(first) && KeepMemoryRow(second));
+        ResultsUnsaved = c.unsaved;
+        StartWorkerKeepingItsHandle();
+        HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> writing{false};
+        SetCsvExportStartHook([&](const std::atomic<bool>& cancel) {
+            writing = true;
+            if (c.workerStops)
+                WaitFor([&] { return cancel.load(); });
+            else
+                WaitForSingleObject(release, 60000);
+        });
+        std::atomic<HWND> owner{nullptr};
+        std::atomic<bool> done{false};
+        std::thread exporter([&] {
+            HWND window = CreateWindowExA(0, "STATIC", "Pellucor", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                          nullptr, GetModuleHandleA(nullptr), nullptr);
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MainWndProc));
+            owner = window;
+            ExportCsvWithProgress(window, path, {}, MemoryRows, 2);
+            done = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return writing.load(); }));
+        SendMessageA(owner.load(), WM_ENDSESSION, TRUE, 0);
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, 60000));
+        exporter.join();
+        if (c.workerStops)
+            EXPECT_EQ(MemoryRows, nullptr) << "the rows go once the worker has stopped";
+        else
+            EXPECT_TRUE(MemoryRows && MemoryRows[0] == first && MemoryRows[1] == second)
+                << "the rows a held worker reads were freed";
+        SetEvent(release);
+        AwaitTheWorker();
+        CloseHandle(release);
+        SetCsvExportStartHook(nullptr);
+        FreeMemoryRows();
+        ResultCount = -1;
+        ResultsUnsaved = 0;
+        EXPECT_FALSE(FileExists(path.c_str()));
     }
 }
 
