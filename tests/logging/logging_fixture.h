@@ -35,6 +35,19 @@ inline void ResetLinksSelectionsAndRunFlags()
     SetBusyPatience(0);
 }
 
+// The slot as a connected three-phase KZB68 with no link open yet; the
+// caller says how it is reached.
+inline void MarkConnectedKzb68(InstrumentSlot& slot)
+{
+    std::memset(&slot, 0, sizeof slot);
+    slot.seriesCode = SeriesKzb68;
+    slot.phaseCount = 3;
+    slot.connected = 1;
+    CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
+    slot.tcpSocket = kClosedSocket;
+    slot.serialPort = INVALID_HANDLE_VALUE;
+}
+
 // Slot 0 as a connected KZB68 over the LAN, answered by sim listening at ip:
 // speed "Medium" and an application mode whose readings need no data wait,
 // so that a timed loop asks for a reading at every tick. False when sim
@@ -43,13 +56,7 @@ inline bool ConnectTimedKzb68(kzbsim::Instrument& sim, const std::string& ip)
 {
     sim.LoadDefaultConfiguration();
     InstrumentSlot& slot = InstrumentSlots[0];
-    std::memset(&slot, 0, sizeof slot);
-    slot.seriesCode = SeriesKzb68;
-    slot.phaseCount = 3;
-    slot.connected = 1;
-    CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
-    slot.tcpSocket = kClosedSocket;
-    slot.serialPort = INVALID_HANDLE_VALUE;
+    MarkConnectedKzb68(slot);
     slot.interfaceType = InterfaceLan;
     if (!sim.ListenTcp(ip)) return false;
     CopyBounded(slot.ipAddress, ip.c_str());

@@ -89,13 +89,7 @@ protected:
             GTEST_SKIP() << "no COM port pair";
         slotIndex_ = slotIndex;
         InstrumentSlot& slot = InstrumentSlots[slotIndex];
-        std::memset(&slot, 0, sizeof slot);
-        slot.seriesCode = SeriesKzb68;
-        slot.phaseCount = 3;
-        slot.connected = 1;
-        CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
-        slot.tcpSocket = kClosedSocket;
-        slot.serialPort = INVALID_HANDLE_VALUE;
+        MarkConnectedKzb68(slot);
         if (GetParam() == Transport::Lan) {
             static int address = 20;
             std::string ip = TestIpAddress(TestGroup::Logging, ++address);

@@ -178,13 +178,7 @@ protected:
         sim->SetInt(13, speed);
         sim->SetText(12, window);
         InstrumentSlot& slot = InstrumentSlots[k];
-        std::memset(&slot, 0, sizeof slot);
-        slot.seriesCode = SeriesKzb68;
-        slot.phaseCount = 3;
-        slot.connected = 1;
-        CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
-        slot.tcpSocket = kClosedSocket;
-        slot.serialPort = INVALID_HANDLE_VALUE;
+        MarkConnectedKzb68(slot);
         if (via == Via::Lan) {
             static int address = 150;
             std::string ip = TestIpAddress(TestGroup::Logging, ++address);

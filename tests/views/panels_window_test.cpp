@@ -22,6 +22,7 @@
 #include "kzbsim/kzbsim.h"
 #include "link/lan.h"
 #include "link/link.h"
+#include "logging/logging_fixture.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
@@ -536,13 +537,7 @@ protected:
         const std::string ip = TestIpAddress(TestGroup::Views, k + 1);
         if (!sim->ListenTcp(ip)) return false;
         InstrumentSlot& slot = InstrumentSlots[k];
-        std::memset(&slot, 0, sizeof slot);
-        slot.seriesCode = SeriesKzb68;
-        slot.phaseCount = 3;
-        slot.connected = 1;
-        CopyBounded(slot.identity, kzbsim::IdentityFor(SeriesKzb68).c_str());
-        slot.tcpSocket = kClosedSocket;
-        slot.serialPort = INVALID_HANDLE_VALUE;
+        MarkConnectedKzb68(slot);
         slot.interfaceType = InterfaceLan;
         CopyBounded(slot.ipAddress, ip.c_str());
         SlotConfigs[k] = &Kzb68xxConfigs[k];
