@@ -109,6 +109,23 @@ TEST_P(SettingsTest, IntegerReadsRetryAndThrowTheLastAttemptsCode)
     }
 }
 
+// Setting 12 read from slot as a text or as a whole number, expected to fail: the
+// code it throws.
+int FailedReadCode(InstrumentSlot& slot, bool asInteger)
+{
+    try {
+        char buffer[128];
+        if (asInteger)
+            ReadConfigInt(12, 0, 4, slot);
+        else
+            ReadConfigValue(12, buffer, sizeof buffer, slot);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (int code) {
+        return code;
+    }
+    return 0;
+}
+
 TEST_P(SettingsTest, NoReplyThrowsTheSettingNumberAfterThreeTries)
 {
     Open();
@@ -117,16 +134,7 @@ TEST_P(SettingsTest, NoReplyThrowsTheSettingNumberAfterThreeTries)
     for (bool asInteger : {false, true}) {
         sim.ClearReceived();
         uint64_t before = NextCommsMessageNumber();
-        try {
-            char buffer[128];
-            if (asInteger)
-                ReadConfigInt(12, 0, 4, slot());
-            else
-                ReadConfigValue(12, buffer, sizeof buffer, slot());
-            ADD_FAILURE() << "nothing thrown";
-        } catch (int code) {
-            EXPECT_EQ(code, 12);
-        }
+        EXPECT_EQ(FailedReadCode(slot(), asInteger), 12);
         // Per try the command, the empty reply and the control byte.
         EXPECT_EQ(NextCommsMessageNumber() - before, 10u);
         EXPECT_EQ(sim.Commands(), (std::vector<std::string>(3, "config,12?")));
@@ -154,16 +162,7 @@ TEST_P(SettingsTest, GivingUpAtFirstSilenceAsksOnceAndTellsEmptyFromNothing)
         GiveUpAtFirstSilence promptly;
         for (bool asInteger : {false, true}) {
             if (asInteger) ScriptSetting12(sim, {""});
-            try {
-                char buffer[128];
-                if (asInteger)
-                    ReadConfigInt(12, 0, 4, slot());
-                else
-                    ReadConfigValue(12, buffer, sizeof buffer, slot());
-                ADD_FAILURE() << "nothing thrown";
-            } catch (int code) {
-                EXPECT_EQ(code, c.code);
-            }
+            EXPECT_EQ(FailedReadCode(slot(), asInteger), c.code);
         }
         EXPECT_EQ(sim.Commands(), (std::vector<std::string>(2, "config,12?")));
         EXPECT_EQ(sim.ControlBytesReceived(), 0);
