@@ -42,18 +42,22 @@ std::string Padded(const char* word)
     return text;
 }
 
+// The texts of a results table's values, which hold 127 characters at most.
+constexpr size_t kNumberTextLength = 127;
+
 std::string NumberText(double value, int style)
 {
-    char text[128];
+    char text[kFixedTextSize];
     switch (style % kExcelStyleCount) {
     case 1:
-        FormatEngineering(value, text, sizeof(text));
+        FormatEngineering(value, text, kNumberTextLength + 1);
         break;
     case 2:
         FormatScientific(text, value, 5);
         break;
     default:
-        std::snprintf(text, sizeof(text), "%.10lf", value);
+        WriteFixed(text, value, 10);
+        text[kNumberTextLength] = '\0';
         TrimNumberText(text);
     }
     return text;
@@ -74,16 +78,39 @@ std::string TimeText(const ResultRow& row, bool runClock, uint64_t runStart)
         seconds = row.localTime.wSecond;
         ms = row.localTime.wMilliseconds;
     }
-    char text[32];
-    std::snprintf(text, sizeof(text), " %02u:%02u:%02u.%03u", hours, minutes, seconds, ms);
-    return text;
+    char text[48];
+    char* p = text;
+    *p++ = ' ';
+    p = WritePaddedNumber(p, hours, 2);
+    *p++ = ':';
+    p = WritePaddedNumber(p, minutes, 2);
+    *p++ = ':';
+    p = WritePaddedNumber(p, seconds, 2);
+    *p++ = '.';
+    p = WritePaddedNumber(p, ms, 3);
+    return std::string(text, p);
 }
 
+// " yyyy/mm/dd".
+std::string DateText(const SYSTEMTIME& time)
+{
+    char text[32];
+    char* p = text;
+    *p++ = ' ';
+    p = WritePaddedNumber(p, time.wYear, 4);
+    *p++ = '/';
+    p = WritePaddedNumber(p, time.wMonth, 2);
+    *p++ = '/';
+    p = WritePaddedNumber(p, time.wDay, 2);
+    return std::string(text, p);
+}
+
+// A harmonics figure's text, of 63 characters at most.
 std::string Fixed5(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.5f", value);
-    return text;
+    char text[kFixedTextSize];
+    const char* end = WriteFixed(text, value, 5);
+    return std::string(text, std::min<size_t>(static_cast<size_t>(end - text), 63));
 }
 
 ExcelCell TextCell(std::string text) { return ExcelCell{std::move(text), false, 0}; }
@@ -208,12 +235,7 @@ ExcelTable BuildResultsTable(const ResultsTableInput& in)
         auto& cells = table[position + 1];
         size_t column = 0;
         cells[column++] = TextCell(TimeText(row, runClock, in.runStartFileTime));
-        if (in.dateColumn) {
-            char date[32];
-            std::snprintf(date, sizeof(date), " %04u/%02u/%02u", row.localTime.wYear, row.localTime.wMonth,
-                          row.localTime.wDay);
-            cells[column++] = TextCell(date);
-        }
+        if (in.dateColumn) cells[column++] = TextCell(DateText(row.localTime));
         for (int k = 0; k < kResultInstrumentCount; ++k)
             for (int i = 0; i < in.itemCounts[k] && i < kResultValuesPerInstrument && column < cells.size(); ++i) {
                 const double value = row.values[k][i];
