@@ -19,7 +19,27 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
 
-constexpr uint64_t WholePower(int n) { return n == 0 ? 1 : 10 * WholePower(n - 1); }
+constexpr uint64_t kWholePowers[] = {1ull,
+                                     10ull,
+                                     100ull,
+                                     1000ull,
+                                     10000ull,
+                                     100000ull,
+                                     1000000ull,
+                                     10000000ull,
+                                     100000000ull,
+                                     1000000000ull,
+                                     10000000000ull,
+                                     100000000000ull,
+                                     1000000000000ull,
+                                     10000000000000ull,
+                                     100000000000000ull,
+                                     1000000000000000ull,
+                                     10000000000000000ull,
+                                     100000000000000000ull,
+                                     1000000000000000000ull};
+// 10^n for n from 0 to 18.
+uint64_t WholePower(int n) { return kWholePowers[n]; }
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -40,6 +60,30 @@ int DigitCount(uint64_t value)
     int count = 1;
     for (uint64_t limit = 10; count < 20 && value >= limit; limit *= 10) ++count;
     return count;
+}
+
+// The exponent and mantissa fields of a double, read directly: the runtime's
+// frexp, ilogb and floor are calls, and these run tens of millions of times.
+uint64_t DoubleBits(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// value (positive, finite) is mantissa * 2^exponent with mantissa below
+// 2^53: a normal value's hidden bit put back, a subnormal's as it stands.
+void BinaryParts(double value, uint64_t& mantissa, int& exponent)
+{
+    const uint64_t bits = DoubleBits(value);
+    const int field = static_cast<int>(bits >> 52 & 0x7FF);
+    mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (field == 0) {
+        exponent = -1074;
+    } else {
+        mantissa |= uint64_t{1} << 52;
+        exponent = field - 1075;
+    }
 }
 
 // The stored exponent: "E5", "E-3", "E100".
@@ -66,22 +110,33 @@ bool RoundedDigits(double magnitude, int count, uint64_t& digits, int& exponent)
         return true;
     }
     if (count > 15 || !std::isnormal(magnitude)) return false;
-    // 2^b <= magnitude < 2^(b+1): the decimal exponent is this or one more.
-    exponent = static_cast<int>(std::floor(std::ilogb(magnitude) * 0.30102999566398120));
+    // 2^b <= magnitude < 2^(b+1), so b * log10(2) (78913 / 2^18 is near
+    // enough) rounded down is within one of the decimal exponent; the checks
+    // below step it to the right one.
+    const int b = static_cast<int>(DoubleBits(magnitude) >> 52 & 0x7FF) - 1023;
+    exponent = b * 78913 >> 18;
     const double top = static_cast<double>(WholePower(count));
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    const double bottom = static_cast<double>(WholePower(count - 1));
+    for (int attempt = 0; attempt < 3; ++attempt) {
         const int scale = count - 1 - exponent;
         if (scale > kLargestExactPower || -scale > kLargestExactPower) return false;
         const double x = scale >= 0 ? magnitude * kExactPowers[scale] : magnitude / kExactPowers[-scale];
+        // A correctly rounded step keeps its order with the exact powers of
+        // ten: x beyond them means the exact value is too.
         if (x >= top) {
             ++exponent;
             continue;
         }
-        const double whole = std::floor(x);
-        const double fraction = x - whole;
+        if (x < bottom) {
+            --exponent;
+            continue;
+        }
+        // x is below 2^53: the cast drops exactly its fraction.
+        const auto whole = static_cast<uint64_t>(x);
+        const double fraction = x - static_cast<double>(whole);
         const double slack = x * 0x1p-50;
         if (std::fabs(fraction - 0.5) <= slack) return false;
-        digits = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+        digits = whole + (fraction > 0.5 ? 1 : 0);
         // 9.999996 to six digits is 10.0000: one digit more, as printf has it.
         if (digits == WholePower(count)) {
             digits /= 10;
@@ -103,10 +158,10 @@ bool RoundedFixed(double magnitude, int decimals, uint64_t& scaled)
         scaled = 0;
         return true;
     }
+    uint64_t mantissa = 0;
     int binary = 0;
-    const double fraction = std::frexp(magnitude, &binary);
-    const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - binary;
+    BinaryParts(magnitude, mantissa, binary);
+    const int shift = -binary;
     const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * WholePower(decimals);
     if (shift <= 0) {
         // A whole number below 1e18 / 10^decimals: the product is too.

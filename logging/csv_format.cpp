@@ -308,8 +308,8 @@ std::string CsvValueText(double value, char decimalMark)
     return text;
 }
 
-std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
-                       const CsvStyle& style, const CsvTiming& timing, const char* note)
+void AppendCsvRowLine(std::string& line, const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
+                      const CsvStyle& style, const CsvTiming& timing, const char* note)
 {
     // From the run's start, the hours wrap at 24, so that a log that runs
     // past midnight goes on at 00 and still reads back as times of day.
@@ -339,8 +339,7 @@ std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMu
         values += static_cast<size_t>(counts[k]);
     }
     // A separator and at most 13 characters a value ("-1.23457E-100").
-    std::string line;
-    line.reserve(static_cast<size_t>(p - text) + 14 * values + 1);
+    line.reserve(line.size() + static_cast<size_t>(p - text) + 14 * values + 1);
     line.append(text, p);
     for (int k = 0; k < kMultilogSlotCount; ++k) {
         for (int i = 0; i < counts[k]; ++i) {
@@ -352,6 +351,13 @@ std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMu
         line += style.separator;
         if (note) line += CsvTextField(std::string(note, strnlen(note, 127)), style.separator);
     }
+}
+
+std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
+                       const CsvStyle& style, const CsvTiming& timing, const char* note)
+{
+    std::string line;
+    AppendCsvRowLine(line, row, records, style, timing, note);
     return line;
 }
 
