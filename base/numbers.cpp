@@ -104,12 +104,13 @@ char* WriteExponent(char* out, int exponent)
 // exact in every case but slower.
 bool RoundedDigits(double magnitude, int count, uint64_t& digits, int& exponent)
 {
+    if (count > 15) return false;
     if (magnitude == 0.0) {
         digits = 0;
         exponent = 0;
         return true;
     }
-    if (count > 15 || !std::isnormal(magnitude)) return false;
+    if (!std::isnormal(magnitude)) return false;
     // 2^b <= magnitude < 2^(b+1), so b * log10(2) (78913 / 2^18 is near
     // enough) rounded down is within one of the decimal exponent; the checks
     // below step it to the right one.
@@ -180,6 +181,16 @@ bool RoundedFixed(double magnitude, int decimals, uint64_t& scaled)
     return true;
 }
 
+// scaled / 10^decimals with its decimals: 123456 at 5 is "1.23456", at 0 "123456".
+char* WriteScaled(char* out, uint64_t scaled, int decimals)
+{
+    const uint64_t whole = scaled / WholePower(decimals);
+    out = WriteDigits(out, whole, DigitCount(whole));
+    if (decimals == 0) return out;
+    *out++ = '.';
+    return WriteDigits(out, scaled % WholePower(decimals), decimals);
+}
+
 // The C runtime's own text of infinity and NaN, which std::to_chars writes
 // otherwise.
 char* WriteNotFinite(char* out, double value, const char* format, int decimals)
@@ -199,13 +210,7 @@ char* WriteScientific(char* out, double value, int decimals)
     uint64_t digits = 0;
     int exponent = 0;
     if (RoundedDigits(magnitude, decimals + 1, digits, exponent)) {
-        const uint64_t rest = digits % WholePower(decimals);
-        *p++ = static_cast<char>('0' + digits / WholePower(decimals));
-        if (decimals > 0) {
-            *p++ = '.';
-            p = WriteDigits(p, rest, decimals);
-        }
-        p = WriteExponent(p, exponent);
+        p = WriteExponent(WriteScaled(p, digits, decimals), exponent);
         *p = '\0';
         return p;
     }
@@ -228,12 +233,7 @@ char* WriteFixed(char* out, double value, int decimals)
     const double magnitude = std::fabs(value);
     uint64_t scaled = 0;
     if (RoundedFixed(magnitude, decimals, scaled)) {
-        const uint64_t whole = scaled / WholePower(decimals);
-        p = WriteDigits(p, whole, DigitCount(whole));
-        if (decimals > 0) {
-            *p++ = '.';
-            p = WriteDigits(p, scaled % WholePower(decimals), decimals);
-        }
+        p = WriteScaled(p, scaled, decimals);
     } else {
         p = std::to_chars(p, out + kFixedTextSize - 1, magnitude, std::chars_format::fixed, decimals).ptr;
     }
