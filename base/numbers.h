@@ -6,6 +6,26 @@
 #include <cstdint>
 #include <string_view>
 
+// The number texts of the logs and exports, byte for byte as printf writes
+// them in the C locale, at a fraction of its cost: an export of a million
+// rows writes tens of millions of them. Each writes at out, ends the text
+// with a NUL and returns where that NUL is. decimals is 0 to
+// kNumberTextDecimals.
+constexpr int kNumberTextDecimals = 40;
+// printf's "%.*E" with the exponent in the stored compact form: "2.30500E2",
+// "-1.50000E-3", "0.00000E0". Infinity and NaN as printf writes them
+// ("INF", "-INF", "NAN"). out holds decimals + 10 characters.
+char* WriteScientific(char* out, double value, int decimals);
+// printf's "%.*f". out holds kFixedTextSize characters, enough for any
+// double.
+constexpr size_t kFixedTextSize = 360;
+char* WriteFixed(char* out, double value, int decimals);
+// printf's "%0*u": value in at least width digits, zeros in front.
+char* WritePaddedNumber(char* out, unsigned value, int width);
+
+// WriteScientific into buffer (decimals + 10 characters); returns the
+// exponent's digits within it, or null for a value with no exponent
+// (infinity, NaN).
 char* FormatScientific(char* buffer, double value, int decimals);
 void FormatEngineering(double value, char* buffer, size_t size);
 void FormatEngineeringDigits(double value, char* buffer, size_t size, int decimals);

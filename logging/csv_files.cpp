@@ -82,20 +82,20 @@ DWORD WriteError()
 // also when the name leads to a device or a pipe rather than a file on a
 // disk (the names come from the operator's dialogs).
 FILE* OpenTextStream(const char* path, DWORD access, DWORD share, DWORD disposition, int appendFlag, HANDLE* handle,
-                     DWORD* error)
+                     DWORD* error, int mode = _O_TEXT)
 {
     *handle = CreateDiskFile(path, access, share, disposition);
     if (*handle == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(*handle), _O_TEXT | appendFlag);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(*handle), mode | appendFlag);
     if (fd < 0) {
         CloseHandle(*handle);
         *error = ERROR_TOO_MANY_OPEN_FILES;
         return nullptr;
     }
-    FILE* file = _fdopen(fd, appendFlag ? "a" : "w");
+    FILE* file = _fdopen(fd, mode == _O_BINARY ? (appendFlag ? "ab" : "wb") : (appendFlag ? "a" : "w"));
     if (!file) {
         _close(fd);
         *error = ERROR_NOT_ENOUGH_MEMORY;
@@ -110,10 +110,12 @@ FILE* OpenTextStream(const char* path, DWORD access, DWORD share, DWORD disposit
 // emptied.
 class ScratchFile {
 public:
-    explicit ScratchFile(const char* path) : path_(path), scratch_(std::string(path) + ".part")
+    // binary: the writer ends its lines with "\r\n" itself.
+    explicit ScratchFile(const char* path, bool binary = false) : path_(path), scratch_(std::string(path) + ".part")
     {
         HANDLE handle = INVALID_HANDLE_VALUE;
-        file_ = OpenTextStream(scratch_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, 0, &handle, &error_);
+        file_ = OpenTextStream(scratch_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, 0, &handle, &error_,
+                               binary ? _O_BINARY : _O_TEXT);
         _doserrno = 0;
     }
     ~ScratchFile()
@@ -152,19 +154,44 @@ private:
 };
 
 // The export's rows, after the heading, in a scratch file that replaces the
-// file at path only once every row is in it.
+// file at path only once every row is in it. The lines are the log's own,
+// gathered with their "\r\n" and written a block at a time: the C runtime's
+// text mode makes each line end one character at a time, which was most of
+// the time a large export took.
 class ExportWriter {
 public:
-    explicit ExportWriter(const char* path) : scratch_(path)
+    explicit ExportWriter(const char* path)
+        : scratch_(path, true), style_(CurrentCsvStyle()), timing_(CurrentCsvTiming())
     {
-        if (scratch_.File()) WriteCsvHeader(scratch_.File());
+        if (!scratch_.File()) return;
+        block_.reserve(kBlockSize + 4096);
+        block_ += CsvMarkerLine() + "\r\n" + CsvHeadingLine(MultilogRecords, style_) + "\r\n";
     }
     bool Open() const { return scratch_.File() != nullptr; }
-    void Row(const ResultRow& row, int64_t index) { WriteCsvRow(scratch_.File(), row, index); }
-    bool Finish() { return scratch_.Finish() == 0; }
+    void Row(const ResultRow& row, int64_t index)
+    {
+        AppendCsvRowLine(block_, row, MultilogRecords, style_, timing_, style_.notesColumn ? NoteOf(index) : nullptr);
+        block_ += "\r\n";
+        if (block_.size() >= kBlockSize) Flush();
+    }
+    bool Finish()
+    {
+        Flush();
+        return scratch_.Finish() == 0;
+    }
 
 private:
+    static constexpr size_t kBlockSize = 1 << 20;
+    // A failed write leaves the stream's error set, which Finish reports.
+    void Flush()
+    {
+        if (!block_.empty()) std::fwrite(block_.data(), 1, block_.size(), scratch_.File());
+        block_.clear();
+    }
     ScratchFile scratch_;
+    const CsvStyle style_;
+    const CsvTiming timing_;
+    std::string block_;
 };
 
 // Appends what write puts into the text file at path (created when missing;

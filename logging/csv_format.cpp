@@ -287,33 +287,77 @@ std::string CsvHeadingLine(const MultilogRecord (&records)[kMultilogSlotCount], 
     return line;
 }
 
+namespace {
+
+// One value as the files carry it, appended to line without a string of its
+// own: an export writes tens of millions of them.
+void AppendCsvValue(std::string& line, double value, char decimalMark)
+{
+    char text[32];
+    char* end = WriteScientific(text, value, 5);
+    if (char* point = std::find(text, end, '.'); point != end) *point = decimalMark;
+    line.append(text, end);
+}
+
+}  // namespace
+
 std::string CsvValueText(double value, char decimalMark)
 {
-    char text[64];
-    FormatScientific(text, value, 5);
-    if (char* point = std::strchr(text, '.')) *point = decimalMark;
+    std::string text;
+    AppendCsvValue(text, value, decimalMark);
     return text;
 }
 
-std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
-                       const CsvStyle& style, const CsvTiming& timing, const char* note)
+void AppendCsvRowLine(std::string& line, const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
+                      const CsvStyle& style, const CsvTiming& timing, const char* note)
 {
     // From the run's start, the hours wrap at 24, so that a log that runs
     // past midnight goes on at 00 and still reads back as times of day.
     const DurationParts time = ResultRowTimeOfDay(row, timing.fromRunStart, timing.runStartFileTime);
-    std::string line = StringPrintf("%02d:%02d:%02d%c%03d", time.wHour, time.wMinute, time.wSecond,
-                                    style.decimalMark, time.wMilliseconds);
-    if (style.dateColumn)
-        line += StringPrintf("%c%04d/%02d/%02d", style.separator, row.localTime.wYear, row.localTime.wMonth,
-                             row.localTime.wDay);
+    // "hh:mm:ss.mmm" (the decimal mark before the milliseconds), then
+    // ",yyyy/mm/dd".
+    char text[64];
+    char* p = WritePaddedNumber(text, time.wHour, 2);
+    *p++ = ':';
+    p = WritePaddedNumber(p, time.wMinute, 2);
+    *p++ = ':';
+    p = WritePaddedNumber(p, time.wSecond, 2);
+    *p++ = style.decimalMark;
+    p = WritePaddedNumber(p, time.wMilliseconds, 3);
+    if (style.dateColumn) {
+        *p++ = style.separator;
+        p = WritePaddedNumber(p, row.localTime.wYear, 4);
+        *p++ = '/';
+        p = WritePaddedNumber(p, row.localTime.wMonth, 2);
+        *p++ = '/';
+        p = WritePaddedNumber(p, row.localTime.wDay, 2);
+    }
+    int counts[kMultilogSlotCount];
+    size_t values = 0;
     for (int k = 0; k < kMultilogSlotCount; ++k) {
-        const int count = std::min(records[k].itemCount, kResultValuesPerInstrument);
-        for (int i = 0; i < count; ++i) line += style.separator + CsvValueText(row.values[k][i], style.decimalMark);
+        counts[k] = std::clamp(records[k].itemCount, 0, kResultValuesPerInstrument);
+        values += static_cast<size_t>(counts[k]);
+    }
+    // A separator and at most 13 characters a value ("-1.23457E-100").
+    line.reserve(line.size() + static_cast<size_t>(p - text) + 14 * values + 1);
+    line.append(text, p);
+    for (int k = 0; k < kMultilogSlotCount; ++k) {
+        for (int i = 0; i < counts[k]; ++i) {
+            line += style.separator;
+            AppendCsvValue(line, row.values[k][i], style.decimalMark);
+        }
     }
     if (style.notesColumn) {
         line += style.separator;
         if (note) line += CsvTextField(std::string(note, strnlen(note, 127)), style.separator);
     }
+}
+
+std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
+                       const CsvStyle& style, const CsvTiming& timing, const char* note)
+{
+    std::string line;
+    AppendCsvRowLine(line, row, records, style, timing, note);
     return line;
 }
 

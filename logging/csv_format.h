@@ -57,6 +57,9 @@ std::string CsvHeadingLine(const MultilogRecord (&records)[kMultilogSlotCount], 
 // One row line (no line end): time, date, one value per heading, the note.
 std::string CsvRowLine(const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
                        const CsvStyle& style, const CsvTiming& timing, const char* note);
+// The same line added to the end of line, which an export reuses row after row.
+void AppendCsvRowLine(std::string& line, const ResultRow& row, const MultilogRecord (&records)[kMultilogSlotCount],
+                      const CsvStyle& style, const CsvTiming& timing, const char* note);
 // One value as the files carry it: scientific with 5 decimals (2.30500E2),
 // the first "." replaced by the decimal mark.
 std::string CsvValueText(double value, char decimalMark);

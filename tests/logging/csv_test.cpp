@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -829,6 +830,47 @@ TEST_F(CsvFiles, ExportsWithoutRowsOrWithoutAPathWriteNothing)
     EXPECT_EQ(ExportResultRowsToCsv(nullptr, path.c_str(), {0}), CsvExportOutcome::NotWritten);
     EXPECT_EQ(boxes.shown.back().text, "The file " + path + " exists already.\n\nWould you like to Override this file?");
     EXPECT_EQ(ReadFileBytes(path), "old");
+}
+
+// An export writes its lines a block at a time: its bytes are still those
+// the log writes line by line, line ends, quotes and decimal commas alike,
+// also across the blocks' edges.
+TEST_F(CsvFiles, AnExportWritesTheBytesTheLogWrites)
+{
+    SelectThreeItems();
+    CsvEuropeanFormat = true;
+    LogDateColumn = true;
+    DataMode = ModeManualLog;
+    std::vector<ResultRow> held;
+    for (int n = 0; n < 40000; ++n) {
+        ResultRow row = RowAt(n / 3600 % 24, n / 60 % 60, n % 60, n % 1000);
+        row.values[0][0] = 1234.5 * (n + 1);
+        row.values[0][1] = n % 7 == 0 ? -0.0 : -0.000123456 / (n + 1);
+        row.values[1][0] = n % 11 == 0 ? std::numeric_limits<double>::infinity() : 6.02e23 * n;
+        held.push_back(row);
+        if (n % 2500 == 0 && n < kRowNoteCount) ASSERT_TRUE(StoreRowNote(n, "open; then \"shut\"\nat " + std::to_string(n)));
+    }
+    std::vector<ResultRow*> rows;
+    for (ResultRow& row : held) rows.push_back(&row);
+    const std::string logged = Path("logged.txt"), exported = Path("exported.txt");
+    DeleteFileA(logged.c_str());
+    DeleteFileA(exported.c_str());
+    DWORD error = 0;
+    ASSERT_TRUE(AppendCsvText(
+        logged.c_str(),
+        [&held](FILE* file, bool) {
+            WriteCsvHeader(file);
+            for (size_t n = 0; n < held.size(); ++n) WriteCsvRow(file, held[n], static_cast<int64_t>(n));
+        },
+        &error))
+        << error;
+    ASSERT_EQ(ExportMemoryResultsToCsv(nullptr, exported.c_str(), rows.data(), static_cast<int64_t>(rows.size())),
+              CsvExportOutcome::Written);
+    const std::string bytes = ReadFileBytes(exported);
+    EXPECT_GT(bytes.size(), 2u << 20);
+    EXPECT_NE(bytes.find("\r\n00:00:00,000;"), std::string::npos);
+    EXPECT_NE(bytes.find(";\"open; then \"\"shut\"\" at 5000\"\r\n"), std::string::npos);
+    EXPECT_TRUE(bytes == ReadFileBytes(logged)) << "the export's bytes differ from the log's";
 }
 
 TEST_F(CsvFiles, MemoryRowsExportInTheirOrder)

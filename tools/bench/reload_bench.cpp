@@ -195,13 +195,20 @@ void ReloadSection(int64_t rows)
         const ExcelTable table = BuildResultsTable(ListedResultsTableInput(static_cast<int>(rows), 0, nullptr));
         return TableComplete(table, rows);
     });
-    add("  the same rows from memory: the texts alone", [&] {
+    // The table keeps the values as numbers, which is how Excel takes
+    // them; this writes every cell's text as well, which shows what the
+    // number texts cost.
+    add("  the same rows from memory, with every cell's text", [&] {
         ResultsTableInput in = ListedResultsTableInput(static_cast<int>(rows), 0, nullptr);
         in.readRow = [&](int position, ResultRow& row) {
             row = *memoryRows[static_cast<size_t>(position)];
             return true;
         };
-        return TableComplete(BuildResultsTable(in), rows);
+        const ExcelTable table = BuildResultsTable(in);
+        bool texts = TableComplete(table, rows);
+        for (size_t r = 1; r < table.size() && texts; ++r)
+            for (size_t c = 0; c < table.Columns() && texts; ++c) texts = !table.Text(r, c).empty();
+        return texts;
     });
     add("ResultRowReader for every row (how the passes read)", [&] {
         ResultRowReader reader(path.c_str());

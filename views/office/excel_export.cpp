@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,18 +43,22 @@ std::string Padded(const char* word)
     return text;
 }
 
+// The texts of a results table's values, which hold 127 characters at most.
+constexpr size_t kNumberTextLength = 127;
+
 std::string NumberText(double value, int style)
 {
-    char text[128];
+    char text[kFixedTextSize];
     switch (style % kExcelStyleCount) {
     case 1:
-        FormatEngineering(value, text, sizeof(text));
+        FormatEngineering(value, text, kNumberTextLength + 1);
         break;
     case 2:
         FormatScientific(text, value, 5);
         break;
     default:
-        std::snprintf(text, sizeof(text), "%.10lf", value);
+        WriteFixed(text, value, 10);
+        text[kNumberTextLength] = '\0';
         TrimNumberText(text);
     }
     return text;
@@ -74,29 +79,44 @@ std::string TimeText(const ResultRow& row, bool runClock, uint64_t runStart)
         seconds = row.localTime.wSecond;
         ms = row.localTime.wMilliseconds;
     }
-    char text[32];
-    std::snprintf(text, sizeof(text), " %02u:%02u:%02u.%03u", hours, minutes, seconds, ms);
-    return text;
+    char text[48];
+    char* p = text;
+    *p++ = ' ';
+    p = WritePaddedNumber(p, hours, 2);
+    *p++ = ':';
+    p = WritePaddedNumber(p, minutes, 2);
+    *p++ = ':';
+    p = WritePaddedNumber(p, seconds, 2);
+    *p++ = '.';
+    p = WritePaddedNumber(p, ms, 3);
+    return std::string(text, p);
 }
 
+// " yyyy/mm/dd".
+std::string DateText(const SYSTEMTIME& time)
+{
+    char text[32];
+    char* p = text;
+    *p++ = ' ';
+    p = WritePaddedNumber(p, time.wYear, 4);
+    *p++ = '/';
+    p = WritePaddedNumber(p, time.wMonth, 2);
+    *p++ = '/';
+    p = WritePaddedNumber(p, time.wDay, 2);
+    return std::string(text, p);
+}
+
+// A harmonics figure's text, of 63 characters at most.
 std::string Fixed5(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.5f", value);
-    return text;
+    char text[kFixedTextSize];
+    const char* end = WriteFixed(text, value, 5);
+    return std::string(text, std::min<size_t>(static_cast<size_t>(end - text), 63));
 }
 
-ExcelCell TextCell(std::string text) { return ExcelCell{std::move(text), false, 0}; }
-
-// A number with the text it reads as; one that is not finite (an equation's
-// division by zero) has no number Excel could hold and stays a text.
-ExcelCell NumberCell(std::string text, double value) { return ExcelCell{std::move(text), std::isfinite(value), value}; }
-
-// A harmonics figure: the number as its text shows it.
-ExcelCell ShownNumberCell(const std::string& text, bool decimalComma)
-{
-    return NumberCell(decimalComma ? DecimalCommaNumber(text) : text, std::strtod(text.c_str(), nullptr));
-}
+// Values are numbers in every style but Engineering, which keeps the SI
+// prefix in a text.
+bool ValuesAreNumbers(int style) { return style % kExcelStyleCount != 1; }
 
 // Refuses, before Excel is started, a table taller than a worksheet: Excel
 // would refuse the whole assignment and leave an empty sheet.
@@ -190,64 +210,152 @@ const char* ResultsNumberFormat(int style)
     }
 }
 
+ExcelTable::ExcelTable(size_t rows, size_t columns)
+    : rows_(rows), columns_(columns), kinds_(rows * columns, kEmpty), slots_(rows * columns, 0)
+{
+}
+
+std::string ExcelTable::Text(size_t row, size_t column) const
+{
+    const size_t i = Index(row, column);
+    switch (kinds_[i]) {
+    case kText:
+    case kNumber:
+        return texts_[slots_[i]];
+    case kValue: {
+        std::string text = NumberText(std::bit_cast<double>(slots_[i]), style_);
+        if (decimalComma_) UseDecimalComma(text);
+        return text;
+    }
+    default:
+        return std::string();
+    }
+}
+
+bool ExcelTable::IsNumber(size_t row, size_t column) const
+{
+    const size_t i = Index(row, column);
+    switch (kinds_[i]) {
+    case kNumber:
+        return std::isfinite(numbers_[slots_[i]]);
+    case kValue:
+        return ValuesAreNumbers(style_) && std::isfinite(std::bit_cast<double>(slots_[i]));
+    default:
+        return false;
+    }
+}
+
+double ExcelTable::Number(size_t row, size_t column) const
+{
+    const size_t i = Index(row, column);
+    switch (kinds_[i]) {
+    case kNumber:
+        return numbers_[slots_[i]];
+    case kValue:
+        // An Engineering value is a text alone.
+        return ValuesAreNumbers(style_) ? std::bit_cast<double>(slots_[i]) : 0;
+    default:
+        return 0;
+    }
+}
+
+void ExcelTable::SetText(size_t row, size_t column, std::string text)
+{
+    const size_t i = Index(row, column);
+    kinds_[i] = kText;
+    slots_[i] = texts_.size();
+    texts_.push_back(std::move(text));
+}
+
+void ExcelTable::SetNumber(size_t row, size_t column, std::string text, double number)
+{
+    const size_t i = Index(row, column);
+    kinds_[i] = kNumber;
+    slots_[i] = texts_.size();
+    // Texts and numbers go in pairs, so one place serves both.
+    numbers_.resize(texts_.size());
+    texts_.push_back(std::move(text));
+    numbers_.push_back(number);
+}
+
+void ExcelTable::SetValue(size_t row, size_t column, double value)
+{
+    const size_t i = Index(row, column);
+    kinds_[i] = kValue;
+    slots_[i] = std::bit_cast<uint64_t>(value);
+}
+
+void ExcelTable::ReserveTexts(size_t count) { texts_.reserve(count); }
+
+void ExcelTable::SetValueStyle(int style, bool decimalComma)
+{
+    style_ = style;
+    decimalComma_ = decimalComma;
+}
+
 ExcelTable BuildResultsTable(const ResultsTableInput& in)
 {
-    std::vector<ExcelCell> headings{TextCell(Padded("Time"))};
-    if (in.dateColumn) headings.push_back(TextCell(Padded("Date")));
-    for (const std::string& heading : in.valueHeadings) headings.push_back(TextCell(heading));
-    if (in.notesColumn) headings.push_back(TextCell(Padded("Notes")));
-    ExcelTable table(in.rowCount + 1, std::vector<ExcelCell>(headings.size()));
-    table[0] = headings;
+    std::vector<std::string> headings{Padded("Time")};
+    if (in.dateColumn) headings.push_back(Padded("Date"));
+    for (const std::string& heading : in.valueHeadings) headings.push_back(heading);
+    if (in.notesColumn) headings.push_back(Padded("Notes"));
+    ExcelTable table(static_cast<size_t>(std::max(in.rowCount, 0)) + 1, headings.size());
+    for (size_t c = 0; c < headings.size(); ++c) table.SetText(0, c, headings[c]);
+    table.SetValueStyle(in.style, in.decimalComma);
     const bool runClock = in.runClock || IsMemoryStyle(in.style);
-    // Engineering texts keep their SI prefix; the other styles' values are
-    // numbers, their texts only how they read.
-    const bool numbers = in.style % kExcelStyleCount != 1;
+    const size_t columns = headings.size();
+    table.ReserveTexts(table.size() * (1 + (in.dateColumn ? 1 : 0) + (in.notesColumn ? 1 : 0)));
+    // One row read into again and again: a row is nearly 2 kB.
+    ResultRow row{};
     for (int position = 0; position < in.rowCount; ++position) {
-        ResultRow row{};
         if (!in.readRow || !in.readRow(position, row)) break;
-        auto& cells = table[position + 1];
+        const size_t r = static_cast<size_t>(position) + 1;
         size_t column = 0;
-        cells[column++] = TextCell(TimeText(row, runClock, in.runStartFileTime));
-        if (in.dateColumn) {
-            char date[32];
-            std::snprintf(date, sizeof(date), " %04u/%02u/%02u", row.localTime.wYear, row.localTime.wMonth,
-                          row.localTime.wDay);
-            cells[column++] = TextCell(date);
-        }
+        // The decimal comma reaches the time too ("12:03:04,005"), not the notes.
+        std::string time = TimeText(row, runClock, in.runStartFileTime);
+        if (in.decimalComma) UseDecimalComma(time);
+        table.SetText(r, column++, std::move(time));
+        if (in.dateColumn) table.SetText(r, column++, DateText(row.localTime));
         for (int k = 0; k < kResultInstrumentCount; ++k)
-            for (int i = 0; i < in.itemCounts[k] && i < kResultValuesPerInstrument && column < cells.size(); ++i) {
-                const double value = row.values[k][i];
-                cells[column++] = numbers ? NumberCell(NumberText(value, in.style), value)
-                                          : TextCell(NumberText(value, in.style));
-            }
-        if (in.decimalComma)
-            for (size_t c = 0; c < column; ++c) UseDecimalComma(cells[c].text);
-        if (in.notesColumn && in.note) cells.back() = TextCell(in.note(position).substr(0, kNoteLength));
+            for (int i = 0; i < in.itemCounts[k] && i < kResultValuesPerInstrument && column < columns; ++i)
+                table.SetValue(r, column++, row.values[k][i]);
+        if (in.notesColumn && in.note) table.SetText(r, columns - 1, in.note(position).substr(0, kNoteLength));
     }
     return table;
 }
 
 ExcelTable BuildHarmonicsTable(const HarmonicsTableInput& in)
 {
-    ExcelTable table(in.rowCount + 1, std::vector<ExcelCell>(in.headings.size()));
-    for (size_t c = 0; c < in.headings.size(); ++c) table[0][c] = TextCell(in.headings[c]);
+    ExcelTable table(static_cast<size_t>(std::max(in.rowCount, 0)) + 1, in.headings.size());
+    for (size_t c = 0; c < in.headings.size(); ++c) table.SetText(0, c, in.headings[c]);
     if (!in.record) return table;
+    // A figure is a number as its text shows it.
+    auto setFigure = [&](size_t row, size_t column, const std::string& text) {
+        if (column >= table.Columns()) return;
+        table.SetNumber(row, column, in.decimalComma ? DecimalCommaNumber(text) : text,
+                        std::strtod(text.c_str(), nullptr));
+    };
     const int rows = in.rowCount < kMaxHarmonics ? in.rowCount : kMaxHarmonics;
     for (int h = 1; h <= rows; ++h) {
-        auto& cells = table[h];
-        std::vector<ExcelCell> figures{NumberCell(std::to_string(h), h),
-                                       ShownNumberCell(Fixed5(h * in.record->frequency), in.decimalComma)};
+        const auto r = static_cast<size_t>(h);
+        size_t column = 0;
+        if (column < table.Columns()) table.SetNumber(r, column, std::to_string(h), h);
+        ++column;
+        setFigure(r, column++, Fixed5(h * in.record->frequency));
         for (int c = 0; c < kFilledHarmonicBlocks; ++c) {
             const HarmonicBlock& block = in.record->blocks[c];
             const HarmonicEntry& entry = block.entries[h - 1];
-            figures.push_back(ShownNumberCell(Fixed5(in.peakMode ? entry.valuePeak : entry.value), in.decimalComma));
-            figures.push_back(ShownNumberCell(Fixed5(in.peakMode ? entry.ratioMax : entry.ratio), in.decimalComma));
+            setFigure(r, column++, Fixed5(in.peakMode ? entry.valuePeak : entry.value));
+            setFigure(r, column++, Fixed5(in.peakMode ? entry.ratioMax : entry.ratio));
             if (in.distortion) {
                 const double distortion = in.peakMode ? block.thdMax : block.thd;
-                figures.push_back(h == 1 ? ShownNumberCell(Fixed5(distortion), in.decimalComma) : TextCell("-"));
+                if (h == 1)
+                    setFigure(r, column, Fixed5(distortion));
+                else if (column < table.Columns())
+                    table.SetText(r, column, "-");
+                ++column;
             }
         }
-        for (size_t c = 0; c < figures.size() && c < cells.size(); ++c) cells[c] = figures[c];
     }
     return table;
 }
@@ -261,7 +369,7 @@ std::string ExcelCellText(const std::string& text)
 void PassTableToExcel(HWND owner, const ExcelTable& table, const char* numberFormat)
 {
     const int rows = static_cast<int>(table.size());
-    const int columns = rows ? static_cast<int>(table[0].size()) : 0;
+    const int columns = rows ? static_cast<int>(table.Columns()) : 0;
     if (!FitsWorksheet(owner, static_cast<int64_t>(table.size()))) return;
     IDispatch *application = nullptr, *workbooks = nullptr, *workbook = nullptr;
     HRESULT refused = S_OK;
@@ -286,10 +394,11 @@ void PassTableToExcel(HWND owner, const ExcelTable& table, const char* numberFor
         bool complete = true;
         for (int r = 0; r < rows && complete; ++r)
             for (int c = 0; c < columns && complete; ++c) {
-                const ExcelCell& cell = table[r][c];
-                const HRESULT put = cell.isNumber
-                                        ? PutSafeArrayNumber(&array, cell.number, r + 1, c + 1)
-                                        : PutSafeArrayText(&array, ExcelCellText(cell.text).c_str(), r + 1, c + 1);
+                // A number's text is never written: Excel takes the number.
+                const HRESULT put =
+                    table.IsNumber(r, c)
+                        ? PutSafeArrayNumber(&array, table.Number(r, c), r + 1, c + 1)
+                        : PutSafeArrayText(&array, ExcelCellText(table.Text(r, c)).c_str(), r + 1, c + 1);
                 complete = SUCCEEDED(put);
             }
         if (!complete) Report(owner, kTooLargeAtElement);

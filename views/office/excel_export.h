@@ -24,8 +24,102 @@ struct ExcelCell {
     bool isNumber = false;
     double number = 0;
 };
-// Row 0 holds the headings; every row has the same number of cells.
-using ExcelTable = std::vector<std::vector<ExcelCell>>;
+// A table for Excel: row 0 holds the headings; every row has the same number
+// of cells. A results table of a million rows has tens of millions of cells,
+// so it is held compactly: a logged value is kept as its number, and its
+// text is written from it, in the table's style, only when it is read. Excel
+// takes a number as a number, so the text of most values is never needed.
+class ExcelTable {
+public:
+    ExcelTable() = default;
+    ExcelTable(size_t rows, size_t columns);
+
+    size_t size() const { return rows_; }
+    bool empty() const { return rows_ == 0; }
+    size_t Columns() const { return columns_; }
+
+    // How the cell reads, whether it is a number, and its number; a cell
+    // never set is an empty text.
+    std::string Text(size_t row, size_t column) const;
+    bool IsNumber(size_t row, size_t column) const;
+    double Number(size_t row, size_t column) const;
+    ExcelCell Cell(size_t row, size_t column) const { return {Text(row, column), IsNumber(row, column), Number(row, column)}; }
+
+    void SetText(size_t row, size_t column, std::string text);
+    // A number that reads as its own text.
+    void SetNumber(size_t row, size_t column, std::string text, double number);
+    // A logged value, which reads in the results style (0 to 5, see below)
+    // with a decimal comma when asked for.
+    void SetValue(size_t row, size_t column, double value);
+    void SetValueStyle(int style, bool decimalComma);
+    // Room for count text cells, set before they are.
+    void ReserveTexts(size_t count);
+
+    // Row r as cells, read by value: table[r][c].text.
+    class Row {
+    public:
+        Row(const ExcelTable& table, size_t row) : table_(&table), row_(row) {}
+        ExcelCell operator[](size_t column) const { return table_->Cell(row_, column); }
+        size_t size() const { return table_->Columns(); }
+        bool empty() const { return size() == 0; }
+        ExcelCell back() const { return (*this)[size() - 1]; }
+
+        class Iterator {
+        public:
+            Iterator(const ExcelTable& table, size_t row, size_t column) : table_(&table), row_(row), column_(column) {}
+            ExcelCell operator*() const { return table_->Cell(row_, column_); }
+            Iterator& operator++()
+            {
+                ++column_;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return column_ != other.column_; }
+
+        private:
+            const ExcelTable* table_;
+            size_t row_;
+            size_t column_;
+        };
+        Iterator begin() const { return {*table_, row_, 0}; }
+        Iterator end() const { return {*table_, row_, size()}; }
+
+    private:
+        const ExcelTable* table_;
+        size_t row_;
+    };
+    Row operator[](size_t row) const { return {*this, row}; }
+    class Iterator {
+    public:
+        Iterator(const ExcelTable& table, size_t row) : table_(table), row_(row) {}
+        Row operator*() const { return table_[row_]; }
+        Iterator& operator++()
+        {
+            ++row_;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return row_ != other.row_; }
+
+    private:
+        const ExcelTable& table_;
+        size_t row_;
+    };
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, rows_}; }
+
+private:
+    enum Kind : uint8_t { kEmpty, kText, kNumber, kValue };
+    size_t Index(size_t row, size_t column) const { return row * columns_ + column; }
+    size_t rows_ = 0;
+    size_t columns_ = 0;
+    int style_ = 0;
+    bool decimalComma_ = false;
+    // Per cell its kind and one slot: a value's number (its bits), or the
+    // place of its text (and of a number's number) in the lists below.
+    std::vector<Kind> kinds_;
+    std::vector<uint64_t> slots_;
+    std::vector<std::string> texts_;
+    std::vector<double> numbers_;
+};
 
 // The rows an Excel worksheet holds, the headings' row included.
 constexpr int64_t kWorksheetRows = 1048576;
