@@ -34,6 +34,8 @@ constexpr int kReplyTextSize = 127;
 constexpr int kFreeRunningRenewal = 49;
 constexpr int kFastRenewal = 2000;
 
+RunClock g_runClock = nullptr;  // null: GetTimeMs
+
 // Instrument k is read in this run.
 bool Started(const LoggingRunParams& run, int k) { return run.started[k] != 0; }
 
@@ -149,10 +151,6 @@ void Integrate(int only, uint64_t nowMs, bool restart, bool everyIntegrating, Po
     state.lastRowMs = nowMs;
 }
 
-}  // namespace
-
-namespace {
-RunClock g_runClock = nullptr;
 }  // namespace
 
 void SetRunClock(RunClock clock) { g_runClock = clock; }
