@@ -247,10 +247,11 @@ bool Succeeded(DWORD error, DWORD* out)
 
 bool Cancelled(const CsvExportProgress& progress) { return progress.cancel && progress.cancel->load(); }
 
-// One line of at most kCsvLineSize - 1 characters before its line end
-// ("\n" or "\r\n"). False at the end of the file; *bad is set for a line
-// that is too long or holds a NUL byte, which no file of ours contains.
-bool ReadCsvLine(FILE* file, std::string& line, bool* bad)
+// One line of at most size - 1 characters before its line end ("\n" or
+// "\r\n"): kCsvLineSize for a row, kCsvHeadingLineSize for a line that may
+// be the heading. False at the end of the file; *bad is set for a line that
+// is too long or holds a NUL byte, which no file of ours contains.
+bool ReadCsvLine(FILE* file, std::string& line, bool* bad, size_t size = kCsvLineSize)
 {
     line.clear();
     *bad = false;
@@ -258,7 +259,7 @@ bool ReadCsvLine(FILE* file, std::string& line, bool* bad)
     if (c == EOF) return false;
     for (; c != EOF && c != '\n'; c = std::getc(file)) {
         if (c == '\0') *bad = true;
-        if (line.size() >= static_cast<size_t>(kCsvLineSize) - 1) {
+        if (line.size() >= size - 1) {
             *bad = true;
             return true;
         }
@@ -506,14 +507,23 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
 
     std::string line;
     bool bad = false;
-    if (!ReadCsvLine(source, line, &bad) || bad) return invalid();
+    if (!ReadCsvLine(source, line, &bad, kCsvHeadingLineSize) || bad) return invalid();
     const bool marker = HasCsvMarker(line.c_str()) == 2;
     if (marker) {
-        if (!ReadCsvLine(source, line, &bad)) return CsvImportOutcome::Cancelled;
+        if (!ReadCsvLine(source, line, &bad, kCsvHeadingLineSize)) return CsvImportOutcome::Cancelled;
         if (bad) return invalid();
     }
+    // "Date" after "Time" is the date column only when the rows carry
+    // dates: a file logged without them may begin with an equation of
+    // that name. The first row tells, and is read again with the others.
+    bool datedRows = true;
+    const long rowsStart = std::ftell(source);
+    std::string firstRow;
+    if (rowsStart < 0) return invalid();
+    if (ReadCsvLine(source, firstRow, &bad) && !bad) datedRows = CsvRowHasDate(firstRow.c_str());
+    if (std::fseek(source, rowsStart, SEEK_SET) != 0) return invalid();
     auto heading = std::make_unique<CsvHeading>();
-    if (!ReadCsvHeading(line.c_str(), *heading)) return invalid();
+    if (!ReadCsvHeading(line.c_str(), *heading, datedRows)) return invalid();
 
     // The selections the file stands for, kept aside until it is all read.
     struct Selections {
@@ -571,6 +581,8 @@ CsvImportOutcome ImportCsvFile(HWND owner, const char* path, const std::function
     ApplyCsvConversions(*heading);
     ResultsUnsaved = 0;
     CsvResultsLoaded = true;
+    // Columns that found no room are not dropped without a word.
+    if (!heading->notImported.empty()) Inform(owner, CsvColumnsNotImportedText(heading->notImported).c_str());
     return CsvImportOutcome::Imported;
 }
 

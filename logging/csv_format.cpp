@@ -72,13 +72,15 @@ bool ReadInstrumentPart(const std::string& text, int* k)
     return true;
 }
 
-// The item of one column. A 61st item is passed over, but its column stays
-// in the rows: its values are read and go nowhere.
-void AddItem(CsvHeading& heading, int k, int32_t code, int32_t phase)
+// The item of one column, headed text. A 61st item is passed over, but its
+// column stays in the rows: its values are read and go nowhere, and the
+// operator is told.
+void AddItem(CsvHeading& heading, const std::string& text, int k, int32_t code, int32_t phase)
 {
     int& count = heading.itemCount[k];
     if (count >= kMaxMultilogItems) {
         heading.columns.push_back(CsvColumn{-1, -1});
+        heading.notImported.push_back(text);
         return;
     }
     heading.items[k].items[count] = MultilogItem{code, phase};
@@ -101,13 +103,14 @@ int ReadParameterField(const std::string& field, CsvHeading& heading)
             if (field.compare(0, start.size(), start) != 0) continue;
             int k = 0;
             if (!ReadInstrumentPart(field.substr(start.size()), &k)) return -1;
-            AddItem(heading, k, static_cast<int32_t>(row.code), static_cast<int32_t>(row.phase));
+            AddItem(heading, field, k, static_cast<int32_t>(row.code), static_cast<int32_t>(row.phase));
             if (phPh) heading.conversion[k] = conversion;
             return 1;
         }
     }
 }
 
+// The equation whose whole name the field is: "Power1" is not "Power10".
 bool ReadEquationField(const std::string& text, CsvHeading& heading)
 {
     const std::string name = text.substr(0, kEquationFieldSize - 1);
@@ -116,8 +119,8 @@ bool ReadEquationField(const std::string& text, CsvHeading& heading)
         EquationRecord equation;
         if (ReadEquation(n, &equation) != 0) break;
         if (equation.flags & kEquationDeleted) continue;
-        if (std::strncmp(equation.name, name.c_str(), name.size()) != 0) continue;
-        AddItem(heading, 0, kEquationCodeBase + n, 0);
+        if (name != std::string(equation.name, strnlen(equation.name, sizeof equation.name))) continue;
+        AddItem(heading, text, 0, kEquationCodeBase + n, 0);
         return true;
     }
     return false;
@@ -163,7 +166,7 @@ bool ReadVloInputField(const std::string& text, CsvHeading& heading)
     std::vector<std::string> parts;
     int number = 0, k = 0;
     if (!ReadVloHeadingHead(text, std::strlen(kVloInputPrefix), 4, parts, &number, &k)) return false;
-    AddItem(heading, k, kVloInputCodeBase + number, PhaseVlo);
+    AddItem(heading, text, k, kVloInputCodeBase + number, PhaseVlo);
     VloInputDef& input = heading.inputs[k][number];
     input = VloInputDef{};
     input.number = number;
@@ -184,7 +187,7 @@ bool ReadVloOutputField(const std::string& text, CsvHeading& heading)
     std::vector<std::string> parts;
     int number = 0, k = 0;
     if (!ReadVloHeadingHead(text, std::strlen(kVloOutputPrefix), 7, parts, &number, &k)) return false;
-    AddItem(heading, k, kVloOutputCodeBase + number, 0);
+    AddItem(heading, text, k, kVloOutputCodeBase + number, 0);
     VloOutputDef& output = heading.outputs[k][number];
     output = VloOutputDef{};
     output.number = number;
@@ -217,6 +220,50 @@ bool DayStart(WORD year, WORD month, WORD day, uint64_t* ticks)
     const uint64_t ms = CalendarMs(date);
     *ticks = ms * kTicksPerMs;
     return ms != 0;
+}
+
+// A date field, "%04d/%02d/%02d" as the writer forms it.
+bool ReadDateField(const std::string& field, short* year, short* month, short* day)
+{
+    return std::sscanf(field.c_str(), "%hd/%hd/%hd", year, month, day) == 3;
+}
+
+// How near midnight a row's time of day may lie for its date to be doubted:
+// the instrument's time and the PC's date disagree for a moment there, by
+// the time a reading takes and what the two clocks drift apart over a long
+// run. Wider, it would take a row logged a day after one near the same
+// midnight (a paused run resumed) for a row of the same night.
+constexpr uint64_t kDoubtfulDateTicks = 10ull * 60000 * kTicksPerMs;
+
+// The day (a midnight's FILETIME) a dated row at timeOfDay goes on: its
+// date's, or within kDoubtfulDateTicks of midnight the day across that
+// midnight when that brings it nearer the neighbouring row's time.
+uint64_t NearestDay(uint64_t day, uint64_t timeOfDay, uint64_t neighbour)
+{
+    uint64_t other;
+    if (timeOfDay < kDoubtfulDateTicks)
+        other = day + kTicksPerDay;  // just after midnight on the date before it
+    else if (timeOfDay >= kTicksPerDay - kDoubtfulDateTicks && day >= kTicksPerDay)
+        other = day - kTicksPerDay;  // just before midnight on the date after it
+    else
+        return day;
+    const auto distance = [&](uint64_t d) {
+        const uint64_t t = d + timeOfDay;
+        return t > neighbour ? t - neighbour : neighbour - t;
+    };
+    return distance(other) < distance(day) ? other : day;
+}
+
+// The row's FILETIME and the date of its SYSTEMTIME on another day.
+void PutRowOnDay(ResultRow& row, uint64_t day, uint64_t timeOfDay)
+{
+    row.localFileTime = day + timeOfDay;
+    const FILETIME midnight{static_cast<DWORD>(day), static_cast<DWORD>(day >> 32)};
+    SYSTEMTIME date{};
+    if (!FileTimeToSystemTime(&midnight, &date)) return;
+    row.localTime.wYear = date.wYear;
+    row.localTime.wMonth = date.wMonth;
+    row.localTime.wDay = date.wDay;
 }
 
 }  // namespace
@@ -473,16 +520,17 @@ void TrimTrailingZeros(char* text)
         text[last + 1] = '\0';
 }
 
-bool ReadCsvHeading(const char* line, CsvHeading& heading)
+bool ReadCsvHeading(const char* line, CsvHeading& heading, bool datedRows)
 {
     heading = CsvHeading{};
     if (std::strncmp(line, kTimeHeading, 4) != 0) return false;
     std::vector<std::string> fields;
     SplitCsvFields(line, fields);
     size_t first = 1;
-    if (fields.size() > 1 && fields[1] == kDateHeading) first = 2;
+    if (datedRows && fields.size() > 1 && fields[1] == kDateHeading) first = 2;
     for (size_t f = first; f < fields.size(); ++f) {
         const std::string& text = fields[f];
+        if (text.size() >= static_cast<size_t>(kCsvLineSize)) return false;
         const int parameter = ReadParameterField(text, heading);
         if (parameter < 0) return false;
         if (parameter > 0) continue;
@@ -496,7 +544,7 @@ bool ReadCsvHeading(const char* line, CsvHeading& heading)
             continue;
         }
         // Anything else, "Notes" too, is equation record 0, "Unknown Eqn".
-        AddItem(heading, 0, kEquationCodeBase, 0);
+        AddItem(heading, text, 0, kEquationCodeBase, 0);
     }
     return true;
 }
@@ -537,6 +585,30 @@ void ApplyCsvConversions(const CsvHeading& heading)
     }
 }
 
+bool CsvRowHasDate(const char* line)
+{
+    std::vector<std::string> fields;
+    SplitCsvFields(line, fields);
+    short year = 0, month = 0, day = 0;
+    return fields.size() > 1 && ReadDateField(fields[1], &year, &month, &day);
+}
+
+std::string CsvColumnsNotImportedText(const std::vector<std::string>& headings)
+{
+    constexpr size_t kNamed = 20;
+    std::string text =
+        headings.size() == 1
+            ? StringPrintf("This column of the CSV file was not imported: its instrument already held the %d values "
+                           "it can take.\n",
+                           kMaxMultilogItems)
+            : StringPrintf("These %zu columns of the CSV file were not imported: their instrument already held the "
+                           "%d values it can take.\n",
+                           headings.size(), kMaxMultilogItems);
+    for (size_t i = 0; i < headings.size() && i < kNamed; ++i) text += "\n" + headings[i];
+    if (headings.size() > kNamed) text += StringPrintf("\n... and %zu more", headings.size() - kNamed);
+    return text;
+}
+
 bool ParseCsvHeader(const char* line, MultilogRecord (&records)[kMultilogSlotCount])
 {
     auto heading = std::make_unique<CsvHeading>();
@@ -563,7 +635,7 @@ bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size
     uint64_t day = 0;
     bool dated = false;
     short year = 0, month = 0, date = 0;
-    if (std::sscanf(fields[1].c_str(), "%hd/%hd/%hd", &year, &month, &date) == 3) {
+    if (ReadDateField(fields[1], &year, &month, &date)) {
         row.localTime = SYSTEMTIME{};
         row.localTime.wYear = static_cast<WORD>(year);
         row.localTime.wMonth = static_cast<WORD>(month);
@@ -578,10 +650,16 @@ bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size
             day = calendar.day;
             if (timeOfDay < calendar.timeOfDay) day += kTicksPerDay;
         }
+        row.localFileTime = day + timeOfDay;
+    } else if (calendar.started) {
+        day = NearestDay(day, timeOfDay, calendar.day + calendar.timeOfDay);
+        PutRowOnDay(row, day, timeOfDay);
+    } else {
+        row.localFileTime = day + timeOfDay;
     }
     calendar.started = true;
     calendar.day = day;
     calendar.timeOfDay = timeOfDay;
-    row.localFileTime = day + timeOfDay;
     return true;
 }
+

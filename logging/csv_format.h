@@ -20,8 +20,14 @@
 
 // The number in the first line of every file we write ("#8193685").
 constexpr int kCsvMarkerNumber = 8193685;
-// The longest line the importer reads, with its line end.
+// The longest row line the importer reads, with its line end: well above
+// the longest the writer forms (a time, a date, 240 values and a note). No
+// heading the writer forms for one value is longer either.
 constexpr int kCsvLineSize = 8192;
+// The longest heading line the importer reads: a heading per value of the
+// four instruments, the time, the date and the notes, each as long as a row
+// line may be.
+constexpr size_t kCsvHeadingLineSize = (kMultilogSlotCount * kMaxMultilogItems + 3) * kCsvLineSize;
 
 // What shapes the lines: the field separator and decimal mark ("," and "."
 // normally, ";" and "," in the European format), the date column after the
@@ -92,7 +98,7 @@ void TrimTrailingZeros(char* text);
 
 // Where the values of one column of the rows go: item `item` of instrument
 // `instrument` (0 to 3), or nowhere (instrument -1) for a column that would
-// have been a 61st item.
+// have been a 61st item (its heading is then in notImported).
 struct CsvColumn {
     int instrument;
     int item;
@@ -109,12 +115,22 @@ struct CsvHeading {
     VloOutputDef outputs[kMultilogSlotCount][kVloDefinitionCount] = {};
     int conversion[kMultilogSlotCount] = {-1, -1, -1, -1};
     std::vector<CsvColumn> columns;
+    std::vector<std::string> notImported;
 };
 // Reads a heading line into heading; false when any field is not
 // understood (the line does not begin with "Time", an instrument number
 // outside 1 to 4, an analogue heading with too few parts or a number outside
-// 1 to 20).
-bool ReadCsvHeading(const char* line, CsvHeading& heading);
+// 1 to 20, a field longer than any heading). A field is an equation when
+// its whole text is the name of one. "Date" after "Time" is the date column
+// when the rows carry dates (datedRows); otherwise it is a value's heading,
+// an equation's named "Date" for one.
+bool ReadCsvHeading(const char* line, CsvHeading& heading, bool datedRows = true);
+// Whether a row line carries a date after its time, as the rows of a file
+// logged with "Log Date" do.
+bool CsvRowHasDate(const char* line);
+// What the operator is told of columns that took no item (an instrument
+// already held 60): their headings, the first 20 of them named.
+std::string CsvColumnsNotImportedText(const std::vector<std::string>& headings);
 // Rebuilds the records from the heading (RebuildMultilogRecord, then the
 // input and output definitions). A scale or zero offset of three decimals
 // that is a definition's present value rounded (a file written before
@@ -139,5 +155,13 @@ struct CsvRowCalendar {
 // log past midnight), starting on 1 December 2009. False for a line with a
 // single field or a time that is not a time of day. firstValue receives the
 // index of the first value field.
+//
+// With instrument time stamps the time comes from the instrument's counter
+// and the date from the PC's clock, which disagree for a moment around
+// midnight: a dated row within ten minutes of midnight goes on the day, its
+// date's or the one next to it across that midnight, that brings it nearest
+// the row before. Its SYSTEMTIME's date is that day's. (The first row keeps its
+// date: whether it or the next is the one astray, the two cannot tell, and
+// either way the rows stay together.)
 bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size_t* firstValue,
                     CsvRowCalendar& calendar);

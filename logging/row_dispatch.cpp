@@ -234,7 +234,7 @@ void RestoreRunStart(const ResultRow& first, const ResultRow& last)
     if (std::isfinite(last.elapsedMsFull) && last.elapsedMsFull > static_cast<double>(since))
         since = static_cast<uint64_t>(last.elapsedMsFull);
     // Wraps below 0 as the monotonic clock's differences do.
-    LoggingRunStartMs = GetTimeMs() - since;
+    LoggingRunStartMs = RunClockMs() - since;
 }
 
 int64_t ListedMemoryRowCount()

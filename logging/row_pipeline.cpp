@@ -34,6 +34,8 @@ constexpr int kReplyTextSize = 127;
 constexpr int kFreeRunningRenewal = 49;
 constexpr int kFastRenewal = 2000;
 
+RunClock g_runClock = nullptr;  // null: GetTimeMs
+
 // Instrument k is read in this run.
 bool Started(const LoggingRunParams& run, int k) { return run.started[k] != 0; }
 
@@ -113,36 +115,6 @@ bool AssembleCells(int k, const double* v, int t)
     return true;
 }
 
-// Step B.6: the instrument's counter through the loop's clock. The first
-// reading counts from sinceStartMs, the time since the first row of the
-// present results: 0 for new results, the time already logged for rows
-// reloaded from an earlier run.
-uint64_t CountInstrumentTime(InstrumentClock& clock, uint64_t counter, uint64_t sinceStartMs)
-{
-    if (!clock.initialised) {
-        clock.initialised = true;
-        clock.startSeen = LoggingRunStartMs;
-    } else if (LoggingRunStartMs != clock.startSeen) {
-        clock.accumulated = 0;
-        clock.previous = 0;
-        clock.haveReading = false;
-        DebugOutput("\n###############################\nRESET\n###############################\n");
-        clock.startSeen = LoggingRunStartMs;
-    }
-    if (!clock.haveReading) {
-        clock.haveReading = true;
-        clock.accumulated = sinceStartMs;
-        DebugOutput("\n###############################\nTICK ZERO\n###############################\n");
-    } else if (counter < clock.previous) {
-        clock.accumulated += counter + 1048576 - clock.previous;  // the counter wrapped at 2^20
-        DebugOutput("\n###############################\nCOUNT\n###############################\n");
-    } else {
-        clock.accumulated += counter - clock.previous;
-    }
-    clock.previous = counter;
-    return clock.accumulated;
-}
-
 // Step C.
 void Integrate(int only, uint64_t nowMs, bool restart, bool everyIntegrating, PollLoopState& state)
 {
@@ -180,6 +152,54 @@ void Integrate(int only, uint64_t nowMs, bool restart, bool everyIntegrating, Po
 }
 
 }  // namespace
+
+void SetRunClock(RunClock clock) { g_runClock = clock; }
+
+uint64_t RunClockMs() { return g_runClock ? g_runClock() : GetTimeMs(); }
+
+uint64_t CountInstrumentTime(InstrumentClock& clock, int source, uint64_t counter, uint64_t nowMs,
+                             uint64_t sinceStartMs)
+{
+    if (!clock.initialised) {
+        clock.initialised = true;
+        clock.startSeen = LoggingRunStartMs;
+    } else if (LoggingRunStartMs != clock.startSeen) {
+        clock.accumulated = 0;
+        clock.previous = 0;
+        clock.haveReading = false;
+        DebugOutput("\n###############################\nRESET\n###############################\n");
+        clock.startSeen = LoggingRunStartMs;
+    }
+    if (!clock.haveReading) {
+        clock.haveReading = true;
+        clock.accumulated = sinceStartMs;
+        DebugOutput("\n###############################\nTICK ZERO\n###############################\n");
+    } else {
+        const uint64_t stepMs = nowMs > clock.previousMs ? nowMs - clock.previousMs : 0;
+        if (source != clock.source) {
+            clock.accumulated += stepMs;
+        } else {
+            uint64_t counted;
+            if (counter < clock.previous) {
+                counted = counter + kInstrumentCounterWrap - clock.previous;  // the counter wrapped
+                DebugOutput("\n###############################\nCOUNT\n###############################\n");
+            } else {
+                counted = counter - clock.previous;
+            }
+            // A span longer than the wrap (a long interval, a pause) holds
+            // whole wraps that the counter cannot show: as many as bring
+            // its step nearest the monotonic clock's.
+            if (stepMs > counted)
+                counted += (stepMs - counted + kInstrumentCounterWrap / 2) / kInstrumentCounterWrap *
+                           kInstrumentCounterWrap;
+            clock.accumulated += counted;
+        }
+    }
+    clock.source = source;
+    clock.previous = counter;
+    clock.previousMs = nowMs;
+    return clock.accumulated;
+}
 
 void RestartIntegration()
 {
@@ -219,7 +239,7 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
 
     // B. Time stamps: the local calendar time as taken, elapsed times from
     // the monotonic clock or the instrument's own counter.
-    const uint64_t nowMs = GetTimeMs();
+    const uint64_t nowMs = RunClockMs();
     GetLocalTime(&AcquiredRow.localTime);
     FILETIME fileTime = {};
     SystemTimeToFileTime(&AcquiredRow.localTime, &fileTime);
@@ -230,14 +250,21 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
     }
     const uint64_t wallMs = nowMs - LoggingRunStartMs;
     uint64_t elapsed = wallMs;
-    if (t) elapsed = CountInstrumentTime(state.clock, static_cast<uint64_t>(values[only >= 0 ? only : 0][0]), wallMs);
+    if (t) {
+        int source = only;
+        for (int k = 0; source < 0 && k < kRunInstruments; ++k)
+            if (Started(run, k)) source = k;
+        if (source < 0) source = 0;
+        elapsed = CountInstrumentTime(state.clock, source, static_cast<uint64_t>(values[source][0]), nowMs, wallMs);
+    }
     AcquiredRow.elapsedMs = elapsed & 0xFFFFFFFFull;
     AcquiredRow.elapsedMsFull = static_cast<double>(elapsed);
 
     // C. Integration where the instruments cannot integrate themselves.
+    // The high-speed loop keeps its rows in memory: only its own state tells
+    // the first row of a run, not the view, which takes the rows later.
     const bool memory = destination == RowDestination::Memory;
-    const bool restart =
-        state.restartIntegration || (memory ? ResultCount == -1 : !RunResultsFileExists(ResultsFilePath));
+    const bool restart = state.restartIntegration || (!memory && !RunResultsFileExists(ResultsFilePath));
     state.restartIntegration = false;
     Integrate(only, nowMs, restart, memory, state);
 

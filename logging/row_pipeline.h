@@ -40,14 +40,37 @@ extern double IntegratedMs[kRunInstruments];
 // (clearing the results, entering high-speed mode).
 void ResetRowPipeline();
 
+// The monotonic clock that the rows' elapsed times and integration
+// intervals are taken from: GetTimeMs, unless a test puts another in its
+// place (null puts GetTimeMs back).
+using RunClock = uint64_t (*)();
+void SetRunClock(RunClock clock);
+uint64_t RunClockMs();
+
 // The time-stamp state of one poll loop, kept from poll to poll.
 struct InstrumentClock {
     bool initialised = false;
     uint64_t startSeen = 0;       // LoggingRunStartMs when it last looked
     bool haveReading = false;     // the first reading has been taken
+    int source = -1;              // the instrument whose counter was read
     uint64_t previous = 0;        // the previous counter value
+    uint64_t previousMs = 0;      // the monotonic time of that reading
     uint64_t accumulated = 0;     // milliseconds counted so far
 };
+
+// The instrument's time counter, which wraps at 2^20 ms (17.5 minutes).
+constexpr uint64_t kInstrumentCounterWrap = 1048576;
+
+// The elapsed milliseconds of a reading through the loop's clock: the
+// counter of instrument `source`, read at monotonic time nowMs. The first
+// reading counts from sinceStartMs, the time since the first row of the
+// present results (0 for new results, the time already logged for rows
+// reloaded from an earlier run). Between two readings of one instrument the
+// counter's step counts, with as many whole wraps as the monotonic clock's
+// step holds; between readings of two instruments, whose counters have
+// nothing in common, the monotonic clock's step.
+uint64_t CountInstrumentTime(InstrumentClock& clock, int source, uint64_t counter, uint64_t nowMs,
+                             uint64_t sinceStartMs);
 
 // One poll loop's pipeline state.
 struct PollLoopState {
@@ -83,7 +106,9 @@ int ExpectedValueCount(int k, int t);
 
 // Runs the pipeline on the reply values of each instrument (values[k][0] is
 // the time counter when t is 1; instruments not read hold zeros). only: the
-// single instrument that was read (-1: every one).
+// single instrument that was read (-1: every one started in the run). The
+// time counter is taken from the first instrument read, so that rows go on
+// counting whichever instruments log.
 RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1], int t, int only,
                    PollLoopState& state, RowDestination destination, LoggingRunParams& run);
 

@@ -141,6 +141,19 @@ protected:
         return rows;
     }
     std::string Path(const char* name) const { return folder_ + name; }
+    // More equations after the five of the store, as records 5, 6, ...
+    static void AddEquations(std::initializer_list<const char*> names)
+    {
+        FILE* file = std::fopen((std::string(DataFolder) + "\\equation.dat").c_str(), "ab");
+        ASSERT_NE(file, nullptr);
+        for (const char* name : names) {
+            EquationRecord equation{};
+            std::strcpy(equation.name, name);
+            std::strcpy(equation.text, "WattsPH1KZB1");
+            std::fwrite(&equation, sizeof equation, 1, file);
+        }
+        std::fclose(file);
+    }
 
     // Three items selected and two rows logged: what an import that does
     // not happen must leave as it found it.
@@ -280,7 +293,7 @@ TEST(CsvNumbers, TrailingZerosAndMarkers)
 TEST_F(CsvFiles, HeadingsAreReadIntoItemsOfTheirInstruments)
 {
     CsvHeading heading;
-    ASSERT_TRUE(ReadCsvHeading("Time,Date,Watts PH1 KZB3,Power,Torque KZB1,Notes,ph-ph Mean Voltage PH2 KZB2,"
+    ASSERT_TRUE(ReadCsvHeading("Time,Date,Watts PH1 KZB3,Power sum,Torque KZB1,Notes,ph-ph Mean Voltage PH2 KZB2,"
                                "VLOInput3_KZB4_2.500_Probe_degC,VLOOutput2_KZB4_2_1_0.500_-1.250_Drive",
                                heading));
     const MultilogItem instrument1[] = {{kEquationCodeBase + 3, 0}, {kEquationCodeBase, 0}, {kEquationCodeBase, 0}};
@@ -666,14 +679,19 @@ TEST_F(CsvFiles, ImportPlacesEachValueByItsColumn)
         EXPECT_DOUBLE_EQ(second.values[c.k][c.i], c.second);
     }
 
-    // A 61st column of instrument 1 is passed over, and so is its value.
+    // A 61st column of instrument 1 is passed over, and so is its value;
+    // the operator is told.
     std::string heading = "Time", row = "10:00:00.000";
     for (int n = 1; n <= 61; ++n) {
         heading += ",Watts PH1 KZB1";
         row += StringPrintf(",%d.00000E0", n);
     }
     WriteFile(path, "#8193685\r\n" + heading + ",Watts PH1 KZB2\r\n" + row + ",6.20000E1\r\n");
+    MessageBoxRecorder boxes;
     ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "This column of the CSV file was not imported: its instrument already held the 60 "
+                                   "values it can take.\n\nWatts PH1 KZB1");
     ASSERT_EQ(ReadResultRow(0, &first), 0);
     EXPECT_EQ(MultilogRecords[0].itemCount, kMaxMultilogItems);
     EXPECT_DOUBLE_EQ(first.values[0][59], 60.0);
@@ -802,6 +820,188 @@ TEST_F(CsvFiles, ImportedRowsPastMidnightGoOn)
             FileTimeToSystemTime(&fileTime, &time);
             EXPECT_EQ(time.wDay, c.day[n]) << n;
         }
+    }
+}
+
+// With instrument time stamps the time of a row comes from the instrument
+// and its date from the PC's clock, which disagree for a moment around
+// midnight: such a row goes on the day that brings it nearest the row
+// beside it, rather than 24 hours away. Rows a day apart stay a day apart.
+TEST_F(CsvFiles, ARowWhoseDateAndTimeDisagreeAtMidnightStaysBesideItsNeighbours)
+{
+    const struct {
+        const char* what;
+        const char* rows;
+        std::vector<uint64_t> elapsed;
+        std::vector<WORD> day;
+    } cases[] = {
+        {"the date turned early",
+         "23:59:59.000,2026/08/31,1\r\n23:59:59.900,2026/09/01,2\r\n00:00:00.500,2026/09/01,3\r\n",
+         {0, 900, 1500},
+         {31, 31, 1}},
+        {"the date turned late",
+         "23:59:59.500,2026/08/31,1\r\n00:00:00.100,2026/08/31,2\r\n00:00:01.000,2026/09/01,3\r\n",
+         {0, 600, 1500},
+         {31, 1, 1}},
+        // Whether the first row's date turned early or the second's late,
+        // they cannot tell; the first keeps its date, the second follows.
+        {"the first two rows disagree", "23:59:59.800,2026/09/01,1\r\n00:00:00.300,2026/09/01,2\r\n",
+         {0, 500},
+         {1, 2}},
+        {"a row a day on", "23:30:00.000,2026/08/31,1\r\n23:30:00.000,2026/09/01,2\r\n",
+         {0, 86400000},
+         {31, 1}},
+    };
+    const std::string path = Path("midnight.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, std::string("Time,Date,Watts PH1 KZB1\r\n") + c.rows);
+        int64_t lastRow = -1;
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+        ASSERT_EQ(lastRow + 1, static_cast<int64_t>(c.elapsed.size()));
+        for (size_t n = 0; n < c.elapsed.size(); ++n) {
+            ResultRow row;
+            ASSERT_EQ(ReadResultRow(static_cast<int64_t>(n), &row), 0);
+            EXPECT_EQ(row.elapsedMs, c.elapsed[n]) << n;
+            EXPECT_DOUBLE_EQ(row.values[0][0], static_cast<double>(n + 1));
+            FILETIME fileTime{static_cast<DWORD>(row.localFileTime), static_cast<DWORD>(row.localFileTime >> 32)};
+            SYSTEMTIME time;
+            FileTimeToSystemTime(&fileTime, &time);
+            EXPECT_EQ(time.wDay, c.day[n]) << n;
+            EXPECT_EQ(row.localTime.wDay, c.day[n]) << n << ": the row's date is its day's";
+        }
+        ReadResultRow(-1, nullptr);
+    }
+}
+
+// An equation column is the equation of that whole name ("Power1" is not
+// "Power10", stored before it). "Date" after "Time" is the date column
+// only when the rows carry dates: in a file logged without them it heads
+// the first value, here the equation "Date".
+TEST_F(CsvFiles, EquationColumnsAreTheEquationsOfTheirWholeNames)
+{
+    AddEquations({"Power10", "Power1", "Date"});  // records 5, 6, 7
+    const int32_t power10 = kEquationCodeBase + 5, power1 = kEquationCodeBase + 6, date = kEquationCodeBase + 7;
+    const struct {
+        const char* what;
+        const char* file;
+        std::vector<int32_t> codes;
+        std::vector<double> values;
+    } cases[] = {
+        {"names that begin alike",
+         "#8193685\r\nTime,Power1,Power10,Power,Power100\r\n10:00:00.000,1.0E0,2.0E0,3.0E0,4.0E0\r\n",
+         {power1, power10, kEquationCodeBase, kEquationCodeBase},
+         {1, 2, 3, 4}},
+        {"an equation named Date, without dates",
+         "#8193685\r\nTime,Date,Power1\r\n10:00:00.000,1.0E0,2.0E0\r\n10:00:01.000,3.0E0,4.0E0\r\n",
+         {date, power1},
+         {1, 2}},
+        {"an equation named Date, with dates",
+         "#8193685\r\nTime,Date,Date,Power1\r\n10:00:00.000,2026/01/02,1.0E0,2.0E0\r\n",
+         {date, power1},
+         {1, 2}},
+        {"the date column", "#8193685\r\nTime,Date,Power1\r\n10:00:00.000,2026/01/02,1.0E0\r\n", {power1}, {1}},
+    };
+    const std::string path = Path("equations.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.file);
+        int64_t lastRow = -1;
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+        ASSERT_EQ(MultilogRecords[0].itemCount, static_cast<int>(c.codes.size()));
+        ResultRow row;
+        ASSERT_EQ(ReadResultRow(0, &row), 0);
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            EXPECT_EQ(MultilogRecords[0].items[i].code, c.codes[i]) << i;
+            EXPECT_DOUBLE_EQ(row.values[0][i], c.values[i]) << i;
+        }
+        ReadResultRow(-1, nullptr);
+    }
+}
+
+// Equations, mechanical values and notes all go to instrument 1: the
+// columns that find it full are named to the operator, and the rest is
+// imported.
+TEST_F(CsvFiles, ColumnsThatFindNoRoomAreNamedToTheOperator)
+{
+    std::string heading = "Time", row = "10:00:00.000";
+    for (int n = 1; n <= 58; ++n) {
+        heading += ",Watts PH1 KZB1";
+        row += ",1.00000E0";
+    }
+    heading += ",E1,Power sum,Torque KZB1,Notes,Watts PH1 KZB2";
+    row += ",2.00000E0,3.00000E0,4.00000E0,,5.00000E0";
+    const std::string path = Path("full.txt");
+    WriteFile(path, "#8193685\r\n" + heading + "\r\n" + row + "\r\n");
+    MessageBoxRecorder boxes;
+    int64_t lastRow = -1;
+    ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "These 2 columns of the CSV file were not imported: their instrument already held "
+                                   "the 60 values it can take.\n\nTorque KZB1\nNotes");
+    EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+    EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
+    ASSERT_EQ(MultilogRecords[0].itemCount, kMaxMultilogItems);
+    EXPECT_EQ(MultilogRecords[0].items[58].code, kEquationCodeBase + 1);
+    EXPECT_EQ(MultilogRecords[0].items[59].code, kEquationCodeBase + 3);
+    ResultRow imported;
+    ASSERT_EQ(ReadResultRow(0, &imported), 0);
+    EXPECT_DOUBLE_EQ(imported.values[0][59], 3.0);
+    EXPECT_DOUBLE_EQ(imported.values[1][0], 5.0);
+
+    // A long list names the first 20.
+    const std::string many = CsvColumnsNotImportedText(std::vector<std::string>(25, "E1"));
+    EXPECT_EQ(std::count(many.begin(), many.end(), '\n'), 1 + 20 + 1);
+    EXPECT_EQ(many.substr(many.rfind('\n')), "\n... and 5 more");
+}
+
+// The longest heading line the writer forms, four instruments of 60
+// analogue outputs whose names are 127 quotes and whose scales are the
+// widest numbers, reads back whole.
+TEST_F(CsvFiles, TheLongestHeadingTheWriterFormsImportsAgain)
+{
+    const double widest = -1.7976931348623157e308;
+    const std::string quotes(kMultilogNameSize - 1, '"');
+    ResultRow row = RowAt(10, 0, 0, 0);
+    for (int k = 0; k < kMultilogSlotCount; ++k) {
+        MultilogRecord& record = MultilogRecords[k];
+        for (int i = 0; i < kMaxMultilogItems; ++i) {
+            AddItem(record, kVloOutputCodeBase + 1 + i % kMaxVloNumber, 0);
+            row.values[k][i] = 100.0 * k + i;
+        }
+        for (int n = 1; n <= kMaxVloNumber; ++n) {
+            VloOutputDef& output = record.outputs[n];
+            std::strcpy(output.name, quotes.c_str());
+            output.sourceCode = kWattsCode;
+            output.sourcePhase = PhasePh1;
+            output.number = n;
+            output.scale = widest;
+            output.zeroOffset = widest;
+            output.display = 1;
+        }
+    }
+    const std::string path = Path("longest.txt");
+    ASSERT_EQ(ExportRowsToCsv(nullptr, path.c_str(), 1, [&](int64_t) { return &row; }), CsvExportOutcome::Written);
+    const std::string text = ReadFileBytes(path);
+    const size_t headingLength = text.find("\r\n", 10) - 10;
+    EXPECT_GT(headingLength, 200000u);
+    for (MultilogRecord& record : MultilogRecords) record = MultilogRecord{};
+
+    MessageBoxRecorder boxes;
+    int64_t lastRow = -1;
+    ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+    EXPECT_TRUE(boxes.shown.empty());
+    ResultRow imported;
+    ASSERT_EQ(ReadResultRow(0, &imported), 0);
+    for (int k = 0; k < kMultilogSlotCount; ++k) {
+        SCOPED_TRACE(k + 1);
+        const MultilogRecord& record = MultilogRecords[k];
+        ASSERT_EQ(record.itemCount, kMaxMultilogItems);
+        EXPECT_EQ(record.items[59].code, kVloOutputCodeBase + 20);
+        EXPECT_EQ(std::string(record.outputs[20].name), quotes);
+        EXPECT_EQ(record.outputs[20].scale, widest);
+        EXPECT_EQ(record.outputs[20].zeroOffset, widest);
+        EXPECT_DOUBLE_EQ(imported.values[k][59], 100.0 * k + 59);
     }
 }
 

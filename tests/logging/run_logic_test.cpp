@@ -156,6 +156,32 @@ TEST_F(RowPipeline, InstrumentClockCountsFromTheFirstReadingAcrossTheWrap)
     EXPECT_EQ(AcquiredRow.elapsedMs, 250u);
 }
 
+// Between two readings of one instrument its counter's step counts, with
+// as many whole wraps (2^20 ms) as bring it nearest the monotonic clock's
+// step; between readings of two instruments, whose counters have nothing in
+// common, the monotonic clock's step.
+TEST_F(RowPipeline, InstrumentClockCountsWholeWrapsFromTheMonotonicStep)
+{
+    const struct {
+        const char* what;
+        int source;
+        uint64_t counter, nowMs, elapsed;
+    } readings[] = {
+        {"the first reading", 0, 1000, 10000, 0},
+        {"a second on", 0, 2000, 11000, 1000},
+        {"an interval of half an hour", 0, 753424, 1811000, 1801000},
+        {"exactly one wrap", 0, 753424, 2859576, 2849576},
+        {"the clocks a little apart", 0, 754424, 2860616, 2850576},
+        {"a wrap within a short step", 0, 200, 3154998, 3144928},
+        {"another instrument's counter", 1, 99999, 3155498, 3145428},
+        {"a second on by that counter", 1, 100999, 3156498, 3146428},
+        {"a pause of three hours", 1, 415239, 13956498, 13946428},
+    };
+    InstrumentClock clock;
+    for (const auto& r : readings)
+        EXPECT_EQ(CountInstrumentTime(clock, r.source, r.counter, r.nowMs, 0), r.elapsed) << r.what;
+}
+
 TEST_F(RowPipeline, FrequencyIsCheckedAtItsOwnPosition)
 {
     Select({{3, PhasePh1}, {1, PhasePh1}});  // volts, then frequency

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -812,5 +813,136 @@ TEST_F(LoggingRunLong, AResumedRunIntegratesFromTheResumeNotAcrossThePause)
     EXPECT_EQ(rows[before].values[0][1], rows[before - 1].values[0][1]) << "the pause is not integrated";
     EXPECT_GT(rows[before + 1].values[0][1], rows[before].values[0][1]);
 }
+
+// ---------------------------------------------------------------------------
+// Instrument time stamps and the high-speed integral, over each link: the
+// instrument read first (the one whose counter times the rows) is on the
+// link of the parameter.
+
+// The run's clock, put ahead by what a test says has passed, so that spans
+// of half an hour need not be waited for.
+std::atomic<uint64_t> g_runClockAheadMs{0};
+uint64_t RunClockAhead() { return GetTimeMs() + g_runClockAheadMs.load(); }
+
+class InstrumentTimeRuns : public LoggingRunLong, public testing::WithParamInterface<Via> {
+protected:
+    void TearDown() override
+    {
+        LoggingRunLong::TearDown();
+        SetRunClock(nullptr);
+        g_runClockAheadMs = 0;
+    }
+    // The instrument's counter and the run's clock move on together, as
+    // that much time passing would.
+    static void Pass(kzbsim::Instrument& sim, uint32_t ms)
+    {
+        sim.AdvanceTimeCounter(ms);
+        g_runClockAheadMs += ms;
+    }
+    static uint64_t CounterStep(double from, double to)
+    {
+        const uint64_t wrap = kInstrumentCounterWrap;
+        return (static_cast<uint64_t>(to) + wrap - static_cast<uint64_t>(from)) % wrap;
+    }
+};
+
+// Instrument 1 chooses nothing and is never read: the rows' elapsed times
+// follow the counter of instrument 2, the first one read, and go on.
+TEST_P(InstrumentTimeRuns, TheCounterComesFromTheFirstInstrumentRead)
+{
+    InstrumentTimeStamps = true;
+    const Via other = GetParam() == Via::Com ? Via::Lan : Via::Com;
+    ASSERT_TRUE(AddInstrument(0, Via::Lan, MultilogItemList{}));
+    kzbsim::Instrument* second = AddInstrument(1, GetParam(), ItemList({{kCodeWatts, PhasePh1}}));
+    kzbsim::Instrument* third = AddInstrument(2, other, ItemList({{kCodeVolts, PhasePh2}}));
+    if (!second || !third) GTEST_SKIP() << "no COM port pair";
+    third->SetTimeCounter(500000);  // a counter of its own, far from the second's
+
+    ASSERT_TRUE(Start(0.5, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 4, 30000));
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    const Readings sent = second->SentReadings();
+    ASSERT_GE(rows.size(), 4u);
+    ExpectRowsHoldReadings(rows, 1, sent, 1);
+    ExpectRowsHoldReadings(rows, 2, third->SentReadings(), 1);
+    EXPECT_EQ(rows[0].elapsedMs, 0u);
+    for (size_t r = 1; r < rows.size(); ++r)
+        ASSERT_EQ(rows[r].elapsedMs, CounterStep(sent[0][0], sent[r][0])) << "row " << r;
+    EXPECT_GT(rows.back().elapsedMs, 1000u) << "the rows' time goes on";
+}
+
+// The counter wraps every 2^20 ms (17.5 minutes). An interval of half an
+// hour, and then a pause of half an hour, advance the rows by the half hour
+// and what really passed, not by what is left of it after the wraps.
+TEST_P(InstrumentTimeRuns, SpansLongerThanTheCounterWrapCountEveryWrap)
+{
+    constexpr uint32_t kHalfHour = 1800000;
+    InstrumentTimeStamps = true;
+    kzbsim::Instrument* sim = AddInstrument(0, GetParam(), ItemList({{kCodeWatts, PhasePh1}}));
+    if (!sim) GTEST_SKIP() << "no COM port pair";
+    SetRunClock(RunClockAhead);
+    // The third reading is taken half an hour after the second.
+    auto polls = std::make_shared<int>(0);
+    sim->SetHandler([sim, polls](const std::string& command) -> std::optional<std::string> {
+        if (command == "MULTI#?" && ++*polls == 3) Pass(*sim, kHalfHour);
+        return std::nullopt;
+    });
+    ASSERT_TRUE(Start(0.5, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 4, 30000));
+    Stop();
+    ASSERT_EQ(RunState.load(), RunPaused);
+    const size_t before = FileRows().size();
+    Pass(*sim, kHalfHour);
+    ASSERT_TRUE(Start(0.5, true));
+    ASSERT_TRUE(view_.WaitFor(kNewRowCommand, before + 2, 30000));
+    Stop();
+
+    const std::vector<ResultRow> rows = FileRows();
+    const Readings sent = sim->SentReadings();
+    ASSERT_GE(rows.size(), before + 2);
+    ExpectRowsHoldReadings(rows, 0, sent, 1);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const uint64_t passed = r == 2 || r == before ? kHalfHour : 0;
+        // The counter shows the step less its wraps; what really passed
+        // beside the half hour is the rest.
+        const uint64_t real = CounterStep(static_cast<double>(passed % kInstrumentCounterWrap),
+                                          static_cast<double>(CounterStep(sent[r - 1][0], sent[r][0])));
+        ASSERT_LT(real, 60000u) << "row " << r;
+        ASSERT_EQ(rows[r].elapsedMs - rows[r - 1].elapsedMs, passed + real) << "row " << r;
+    }
+}
+
+// The program integrates (integrated items beside a THD item) in a
+// high-speed run too, every interval from the run's first row on: the loop
+// knows that row by itself, not by the rows the view has taken (this
+// stand-in takes none). The run's clock steps 50 ms from row to row.
+TEST_P(InstrumentTimeRuns, AHighSpeedRunIntegratesEveryIntervalFromItsFirstRow)
+{
+    constexpr int kWatts = 2, kIntegratedWatts = 19, kVoltageThd = 74;
+    kzbsim::Instrument* sim = AddInstrument(
+        0, GetParam(), ItemList({{kWatts, PhasePh1}, {kIntegratedWatts, PhasePh1}, {kVoltageThd, PhasePh1}}), 5,
+        "0.050");
+    if (!sim) GTEST_SKIP() << "no COM port pair";
+    sim->SetReadingSource([](int) { return std::vector<double>{3600.0, 0.0, 0.0}; });  // 1 W hour a second
+    SetHighSpeedMode(true);
+    ResultCount = -1;
+    SetRunClock([] { return g_runClockAheadMs += 50; });
+
+    ASSERT_TRUE(Start(0.05, false, true));
+    ASSERT_TRUE(view_.WaitFor(kHighSpeedRowCommand, 20, 30000));
+    Stop();
+
+    const std::vector<ResultRow>& rows = view_.memoryRows;
+    ASSERT_GE(rows.size(), 20u);
+    for (size_t r = 0; r < rows.size(); ++r)
+        ASSERT_NEAR(rows[r].values[0][1], 0.05 * static_cast<double>(r), 1e-9) << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, InstrumentTimeRuns, testing::Values(Via::Com, Via::Lan),
+                         [](const testing::TestParamInfo<Via>& info) {
+                             return std::string(info.param == Via::Com ? "Com" : "Lan");
+                         });
 
 }  // namespace

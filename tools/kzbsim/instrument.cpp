@@ -1001,6 +1001,12 @@ void Instrument::SetTimeCounter(uint32_t value)
     impl_->counterSetAt = GetTickCount();
 }
 
+void Instrument::AdvanceTimeCounter(uint32_t ms)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->counterBase += ms;
+}
+
 void Instrument::ScriptNoData(int count)
 {
     std::lock_guard<std::mutex> guard(impl_->lock);

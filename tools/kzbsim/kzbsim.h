@@ -205,6 +205,9 @@ public:
     using ReadingSource = std::function<std::vector<double>(int reading)>;
     void SetReadingSource(ReadingSource source);
     void SetTimeCounter(uint32_t value);
+    // Moves the time counter on by ms at once, as that much time passing
+    // would (a span longer than its wrap, without waiting for it).
+    void AdvanceTimeCounter(uint32_t ms);
     // The next `count` "MULTI#?" are answered "NODATA" (no reading is used).
     void ScriptNoData(int count);
     // Every reading sent, as sent (the time counter first when listed).
