@@ -186,7 +186,9 @@ void ApplyConfigImage(const ConfigStreamImage& image, instrument_config& config)
             CopyBounded(field, entry.value.c_str());
             memcpy(record.text, field, sizeof field);
         }
+        // A loaded configuration is what the instrument is to have.
         record.modified = 1;
+        record.readFailed = 0;
     }
 }
 

@@ -32,6 +32,29 @@ std::string Decimal(int32_t value)
     return buffer;
 }
 
+// A record's value stored by the setters: a changed value is the one the
+// instrument is to have, whatever its last read gave; the same value stored
+// again (a page that shows it stores it back) changes nothing of that.
+class StoredValue {
+public:
+    explicit StoredValue(ConfigParameter& record) : record_(record), before_(Value(record)) {}
+    ~StoredValue()
+    {
+        record_.modified = 1;
+        if (Value(record_) != before_) record_.readFailed = 0;
+    }
+    StoredValue(const StoredValue&) = delete;
+    StoredValue& operator=(const StoredValue&) = delete;
+
+private:
+    static std::string Value(const ConfigParameter& record)
+    {
+        return record.kind != ParamInteger ? RecordText(record) : Decimal(record.value);
+    }
+    ConfigParameter& record_;
+    std::string before_;
+};
+
 }  // namespace
 
 int CommandIndexOf(int id)
@@ -119,6 +142,7 @@ void instrument_config::ClearParameters()
             record.minimum = -1.0;
             record.maximum = -1.0;
             record.modified = 0;
+            record.readFailed = 0;
             record.options.clear();
         }
     }
@@ -209,28 +233,29 @@ void instrument_config::SetValueFromText(int id, const char* text)
     ConfigParameter* record = GetParameter(id);
     if (!record) return;
     if (!text) text = "";
+    StoredValue stored(*record);
     if (record->kind != ParamInteger)
         SetRecordText(*record, text);
     else
         record->value = atoi(text);
-    record->modified = 1;
 }
 
 void instrument_config::SetValueFromInt(int id, const int32_t* value)
 {
     ConfigParameter* record = GetParameter(id);
     if (!record || !value) return;
+    StoredValue stored(*record);
     if (record->kind != ParamInteger)
         SetRecordText(*record, Decimal(*value).c_str());
     else
         record->value = *value;
-    record->modified = 1;
 }
 
 void instrument_config::SetParameterInfo(int id, const ParameterInfo* info)
 {
     ConfigParameter* record = GetParameter(id);
     if (!record || !info) return;
+    StoredValue stored(*record);
     if (record->kind == ParamText) {
         // The descriptor's text may fill its field without a terminator.
         std::string text(info->text, strnlen(info->text, kParamTextSize - 1));
@@ -238,7 +263,6 @@ void instrument_config::SetParameterInfo(int id, const ParameterInfo* info)
     } else if (record->kind == ParamInteger) {
         record->value = info->value;
     }
-    record->modified = 1;
 }
 
 void instrument_config::SetOptions(int id, const OptionList& options)

@@ -39,6 +39,9 @@ struct ConfigParameter {
     double minimum = 0;
     double maximum = 0;
     uint8_t modified = 0;
+    // The last read of the setting from the instrument failed, and the value
+    // has not been changed since: what the instrument holds is not known.
+    uint8_t readFailed = 0;
     OptionList options;
 
     constexpr ConfigParameter() : text{} {}

@@ -162,7 +162,9 @@ bool WriteOne(instrument_config& config, const ConfigClass* configClass, int id,
             }
         }
     }
+    // The instrument now holds the value.
     record->modified = 0;
+    record->readFailed = 0;
     if (!linkOpen) ControlLink(LinkClose, slot);
     return true;
 }
@@ -173,7 +175,10 @@ std::string ReadInto(ConfigParameter& own, ConfigParameter& target, const Config
                      InstrumentSlot& slot)
 {
     if (own.kind != ParamInteger) {
-        ReadConfigValue(target.index, target.text, kParamTextSize, slot);
+        // A read that fails leaves the target's text as it was.
+        char reply[kParamTextSize] = {};
+        ReadConfigValue(target.index, reply, sizeof reply, slot);
+        std::memcpy(target.text, reply, sizeof reply);
         return FieldText(target.text);
     }
     // A setting that cannot be read is a failure for every series: the
@@ -187,6 +192,8 @@ std::string ReadInto(ConfigParameter& own, ConfigParameter& target, const Config
 }
 
 // The series' single read into target (the object's own record when null).
+// A read into the object's own record marks whether it failed: the value
+// held then is not known to be the instrument's.
 void ReadOne(instrument_config& config, const ConfigClass* configClass, int id, InstrumentSlot& slot,
              bool linkOpen, ConfigParameter* target)
 {
@@ -197,10 +204,12 @@ void ReadOne(instrument_config& config, const ConfigClass* configClass, int id, 
     try {
         trace = ReadInto(*own, target ? *target : *own, configClass, id, slot);
     } catch (int) {
+        if (!target) own->readFailed = 1;
         // A link opened here is not left open for the caller to find.
         if (!linkOpen) ControlLink(LinkClose, slot);
         throw;
     }
+    if (!target) own->readFailed = 0;
     std::string line = trace.empty() ? std::string("--\n") : trace + "\n";
     if (configClass)
         DebugOutput(line.c_str());
@@ -386,6 +395,10 @@ bool instrument_config::WriteToInstrument(InstrumentSlot& slot, bool openAndClos
         const ConfigParameter& record = *GetParameter(id);
         const char* name = names[id];
         if (IsUnused(name)) continue;
+        // A setting whose last read failed holds a value the instrument may
+        // never have had (a default, or what it held before): it is not
+        // sent until the operator changes it.
+        if (record.readFailed) continue;
         try {
             // Only what the instrument holds differently is written, and
             // whatever was changed here.

@@ -1,4 +1,6 @@
 // The main window's commands: menus, accelerators and toolbar buttons.
+#include <string>
+
 #include "base/control_ids.h"
 #include "base/seams.h"
 #include "config/config_summary.h"
@@ -53,11 +55,20 @@ void RunScheduledTestStep(HWND window, int step)
         if (view) PostMessageA(view, WM_COMMAND, 112, 1);
         break;
     }
-    case kStepShowPanel:
-        // The scheduler waits for this before its test takes the links.
-        ShowConfigPage(GetConfigWindow());
+    case kStepShowPanel: {
+        // The scheduler waits for this before its test takes the links. A
+        // Mode write that fails is told once the scheduler goes on: an
+        // unattended schedule must not wait for an answer.
+        std::string modeFailure;
+        {
+            HeldModeWriteFailure held;
+            ShowConfigPage(GetConfigWindow());
+            modeFailure = held.Text();
+        }
         AcknowledgeScheduledStep();
+        TellModeWriteFailure(window, modeFailure);
         break;
+    }
     case kStepRunning:
         if (view) SetDlgItemTextA(view, kRunButton, "STOP");
         break;

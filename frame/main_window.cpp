@@ -418,6 +418,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_COMMAND:
         return HandleMainCommand(wParam, window, lParam);
+    case WM_ACTIVATE:
+        // A panel field that another program or a message box took the
+        // focus from gets it back; otherwise the window takes it.
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && RefocusFieldLeftUnchecked()) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_CLOSE:
         return OnClose(window, lParam);
     case WM_QUERYENDSESSION:

@@ -58,7 +58,6 @@ bool WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot)
 
 void ReadConfigValue(int32_t number, char* buffer, uint32_t size, InstrumentSlot& slot)
 {
-    if (size > 0) std::memset(buffer, 0, size);
     char query[32];
     std::snprintf(query, sizeof query, "config,%d?\n", number);
     const bool once = GivingUpAtFirstSilence();

@@ -30,7 +30,8 @@ bool WriteConfigInt(uint32_t number, int32_t value, InstrumentSlot& slot);
 // Asks "config,<number>?\n" up to three times (control byte and a 100 ms
 // drain after each try without reply), once on a thread where a
 // GiveUpAtFirstSilence (link/link.h) lives, and copies the reply into
-// buffer (at most size - 1 characters). Throws when no try got a reply: the
+// buffer (at most size - 1 characters). Throws when no try got a reply, and
+// leaves buffer as it was, so that a failed read never becomes a value: the
 // setting number when nothing came to the last try, the empty-reply code
 // when an empty line did. Input left from earlier exchanges is dropped
 // before each try, and after a reply to a later try input is drained for

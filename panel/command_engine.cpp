@@ -5,41 +5,45 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "base/numbers.h"
 #include "config/instrument_config.h"
 #include "link/settings_commands.h"
 #include "panel/config_grid.h"
 
-void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes)
+bool ParseRunTime(const char* text, int32_t* hours, int32_t* minutes)
 {
     *hours = 0;
     *minutes = 0;
-    if (!text || !*text) return;
-    // "%d:%d" by hand, so that an overlong number cannot overflow: a number,
-    // a colon, a number; what is not matched stays 0.
-    auto number = [](const char*& at, int32_t* out) {
-        const char* start = at;
-        while (std::isspace(static_cast<unsigned char>(*at))) ++at;
-        const char* sign = at;
-        if (*at == '+' || *at == '-') ++at;
-        if (!std::isdigit(static_cast<unsigned char>(*at))) {
-            at = start;
-            return false;
-        }
-        *out = LeadingInt32(sign);
-        while (std::isdigit(static_cast<unsigned char>(*at))) ++at;
-        return true;
+    std::string_view whole = text ? text : "";
+    auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!whole.empty() && isBlank(whole.front())) whole.remove_prefix(1);
+    while (!whole.empty() && isBlank(whole.back())) whole.remove_suffix(1);
+    const size_t colon = whole.find(':');
+    if (colon == std::string_view::npos) return false;
+    auto digitsOnly = [](std::string_view part) {
+        return !part.empty() &&
+               std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     };
-    const char* at = text;
-    if (number(at, hours) && *at == ':') {
-        ++at;
-        number(at, minutes);
-    }
+    const std::string_view h = whole.substr(0, colon);
+    const std::string_view m = whole.substr(colon + 1);
+    if (!digitsOnly(h) || !digitsOnly(m)) return false;
     // A run time read from an instrument may exceed 255 hours; the page
     // shows it and stores it back as it was.
-    if (*hours < 0) *hours = 0;
-    if (*minutes < 0 || *minutes > 255) *minutes = 0;
+    const int32_t hh = LeadingInt32(h);
+    const int32_t mm = LeadingInt32(m);
+    if (mm > 59) return false;
+    *hours = hh;
+    *minutes = mm;
+    return true;
+}
+
+std::string FormatRunTime(int32_t hours, int32_t minutes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes));
+    return text;
 }
 
 bool IsModeBox(int pageId, int slot) { return slot == 0 && pageId >= PageRmsVoltmeter && pageId != PagePowerAnalyzerMore; }
@@ -156,8 +160,11 @@ void HandleEdit(const EditEntry& entry, const PageCommandTable& table, const Pan
         }
         return;
     case EditKind::Time: {
+        // Only a run time is stored: a text that is none ("90", "1:3O", a
+        // cleared field) is typing in progress, and leaving the field puts
+        // the stored run time back.
         int32_t hours, minutes;
-        ParseRunTime(text.c_str(), &hours, &minutes);
+        if (!ParseRunTime(text.c_str(), &hours, &minutes)) return;
         ForEachTarget(context, table, param, entry.objects,
                       [&](instrument_config& target) { target.SetValueFromInt(param, &hours); });
         ForEachTarget(context, table, param, entry.objects,
@@ -195,27 +202,40 @@ bool ShowsHeldValue(const std::string& text, const std::string& held)
     return text == held || (IsWholeNumber(text) && LeadingInt32(text) == LeadingInt32(held));
 }
 
-// The operator leaves a range-checked field. A number within the range was
-// stored as it was typed; anything else (below the minimum, blank, no whole
-// number) must not stay in the field unstored: the message, and the field
-// shows the stored value again.
+// The operator leaves a range-checked field or the run time. A number
+// within the range, or a run time, was stored as it was typed; anything else
+// (below the minimum, blank, no whole number, no run time) must not stay in
+// the field unstored: the message, and the field shows the stored value
+// again.
 void HandleLeave(const EditEntry& entry, const PageCommandTable& table, const PanelContext& context,
                  PageControls& controls)
 {
-    if (entry.kind != EditKind::RangeChecked || context.loading) return;
+    if (entry.kind == EditKind::Plain || context.loading) return;
     instrument_config& config = *context.config;
     const std::string text = controls.EditText(table.pageId, entry.slot);
     const int param = entry.param.Resolve(context);
-    const ParameterInfo info = config.GetParameterInfo(param);
-    if (IsWholeNumber(text)) {
-        const int32_t value = LeadingInt32(text);
-        if (value >= info.minimum && value <= info.maximum) return;
+    std::string held;
+    std::string message;
+    if (entry.kind == EditKind::Time) {
+        int32_t hours, minutes;
+        if (ParseRunTime(text.c_str(), &hours, &minutes)) return;
+        held = FormatRunTime(config.GetValueInt(param, nullptr), config.GetValueInt(entry.secondParam, nullptr));
+        // As the page loaded it (minutes beyond 59 from an instrument).
+        if (text == held) return;
+        message = FieldName(context, param) + " must be set as hours:minutes, with the minutes between 0 and 59";
+    } else {
+        const ParameterInfo info = config.GetParameterInfo(param);
+        if (IsWholeNumber(text)) {
+            const int32_t value = LeadingInt32(text);
+            if (value >= info.minimum && value <= info.maximum) return;
+        }
+        held = config.GetValueString(param);
+        // A value the page loaded as it is held (one never set, below the
+        // minimum) has nothing to put back.
+        if (ShowsHeldValue(text, held)) return;
+        message = RangeMessage(entry, info);
     }
-    const std::string held = config.GetValueString(param);
-    // A value the page loaded as it is held (one never set, below the
-    // minimum) has nothing to put back.
-    if (ShowsHeldValue(text, held)) return;
-    controls.ShowIncorrectValue(RangeMessage(entry, info));
+    controls.ShowIncorrectValue(message);
     controls.RestoreEditText(table.pageId, entry.slot, held);
 }
 

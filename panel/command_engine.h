@@ -126,6 +126,9 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
                                 const int* modePages, const PanelContext& context, PageControls& controls,
                                 int controlId, int notification);
 
-// The hours and minutes of "%d:%d": negative hours are 0, minutes 0 unless
-// within 0 to 255.
-void ParseRunTime(const char* text, int32_t* hours, int32_t* minutes);
+// The hours and minutes of a run time: hours, a colon and minutes, digits
+// only (blanks around the whole), the minutes 0 to 59. False, with both 0,
+// for a text that is no run time ("90", "1:3O", "-1:30", "").
+bool ParseRunTime(const char* text, int32_t* hours, int32_t* minutes);
+// A run time as the page shows it, "%02d:%02d".
+std::string FormatRunTime(int32_t hours, int32_t minutes);

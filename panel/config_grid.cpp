@@ -249,6 +249,10 @@ void CreateParamControls(instrument_config& config, HWND parent, HINSTANCE insta
         block[offset + k] = window;
         if (!window) continue;
         SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        // A field takes no more than a parameter stores: it never shows a
+        // text that the instrument would not get.
+        if (kinds[k] == KindEdit || kinds[k] == KindEditNumber)
+            SendMessageA(window, EM_LIMITTEXT, kParamTextSize - 1, 0);
         if (kinds[k] != KindCombo) continue;
         if (const ConfigParameter* record = config.GetParameter(p)) {
             for (const char* option : record->options)

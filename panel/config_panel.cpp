@@ -94,24 +94,22 @@ void InvalidateConfigPages(HWND panel)
 
 namespace {
 
-// Per group: a failed Mode write has been told, and no write has gone
-// through since. The operator hears of a failure once, whatever Mode or
-// path (the Mode page, a view switch) it came from.
-bool ModeFailureTold[kSeriesGroupCount] = {};
-
 // A running or scheduled test, a harmonics download or a continuous capture
 // has the instruments' links; a paused run (3) holds none.
 enum class ModeWrite { Written, Busy, Failed };
 
+struct ModeWriteOutcome {
+    ModeWrite result;
+    std::string why;  // what the operator is told of a failed write
+};
+
 // Writes the Mode of config to instrument index. Nothing is written while
-// another job holds the slot (Busy). A write that does not go through is
-// told over owner, with why, once for the group until one goes through.
-ModeWrite WriteMode(HWND owner, instrument_config& config, int index, SeriesGroup which)
+// another job holds the slot (Busy).
+ModeWriteOutcome WriteMode(instrument_config& config, int index, SeriesGroup which)
 {
     SlotJob job(index);
-    if (!job.Runs()) return ModeWrite::Busy;
+    if (!job.Runs()) return {ModeWrite::Busy, {}};
     InstrumentSlot& slot = InstrumentSlots[index];
-    bool& told = ModeFailureTold[static_cast<int>(which)];
     // A Mode of a larger series (a configuration made for a KZB68, loaded for
     // a KZB65) is not sent: this instrument has no such mode.
     const int32_t mode = config.GetParameterInfo(kModeParam).value;
@@ -133,30 +131,65 @@ ModeWrite WriteMode(HWND owner, instrument_config& config, int index, SeriesGrou
         }
     }
     ControlLink(LinkClose, slot);
-    if (why.empty()) {
-        told = false;
-        return ModeWrite::Written;
-    }
-    if (!told) {
-        told = true;
-        ShowMessageBox(owner ? owner : GetConfigWindow(), why.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
-    }
-    return ModeWrite::Failed;
+    if (why.empty()) return {ModeWrite::Written, {}};
+    return {ModeWrite::Failed, why};
 }
 
-// Writes a Mode that differs from the last one written for the group. While
-// something else has the slot's link (a run, a capture, a download, another
-// job) nothing is written: the next show of the page writes it. Only a write
-// that went through counts as written.
+// Where a failed write's message goes instead of a box while a caller holds
+// it (HeldModeWriteFailure).
+std::string* HeldFailure = nullptr;
+
+// Set while a failed write is being told: the box's own message loop may
+// take further steps of an unattended schedule, whose failures would
+// otherwise pile up box on box.
+bool TellingModeFailure = false;
+
+}  // namespace
+
+void TellModeWriteFailure(HWND owner, const std::string& why)
+{
+    if (why.empty()) return;
+    if (HeldFailure) {
+        if (HeldFailure->empty()) *HeldFailure = why;
+        return;
+    }
+    if (TellingModeFailure) return;
+    TellingModeFailure = true;
+    ShowMessageBox(owner ? owner : GetConfigWindow(), why.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+    TellingModeFailure = false;
+}
+
+namespace {
+
+// Whether the current instrument can be written now: connected, and no run,
+// capture or download has its link (another job holding the slot is found
+// by the write itself).
+bool CurrentModeWritable()
+{
+    return InstrumentSlots[CurrentSlotIndex].connected && !RunHoldsLinks();
+}
+
+// Writes a Mode that differs from the last one written for the group, and
+// tells a failure. While something else has the slot's link nothing is
+// written: the next show of the page writes it. Only a write that went
+// through counts as written.
 void WriteChangedMode(HWND panel, instrument_config& config, SeriesGroup which)
 {
-    const int index = CurrentSlotIndex;
     int32_t& cache = LastModeSeen[static_cast<int>(which)];
     const int32_t mode = config.GetParameterInfo(kModeParam).value;
     // A slot without an instrument has nothing to write to; its Mode is
     // written when the mode page is shown with the instrument connected.
-    if (mode == cache || !InstrumentSlots[index].connected || RunHoldsLinks()) return;
-    if (WriteMode(panel, config, index, which) == ModeWrite::Written) cache = mode;
+    if (mode == cache || !CurrentModeWritable()) return;
+    const ModeWriteOutcome outcome = WriteMode(config, CurrentSlotIndex, which);
+    if (outcome.result == ModeWrite::Written) cache = mode;
+    TellModeWriteFailure(panel, outcome.why);
+}
+
+// The page of the current configuration's Mode, without a write.
+void BuildModePage(HWND panel, instrument_config& config, SeriesGroup which)
+{
+    BuildPage(panel, ModePageOf(GroupPanelOf(which), which, config.GetParameterInfo(kModeParam).value,
+                                InstrumentSlots[CurrentSlotIndex].seriesCode));
 }
 
 }  // namespace
@@ -165,13 +198,14 @@ bool WriteCurrentMode(HWND owner)
 {
     instrument_config* config = CurrentPanelConfig();
     if (!config) return false;
-    return WriteMode(owner, *config, CurrentSlotIndex, CurrentSeriesGroup()) == ModeWrite::Written;
+    const ModeWriteOutcome outcome = WriteMode(*config, CurrentSlotIndex, CurrentSeriesGroup());
+    TellModeWriteFailure(owner, outcome.why);
+    return outcome.result == ModeWrite::Written;
 }
 
 void ForgetModeWrites()
 {
     for (int32_t& mode : LastModeSeen) mode = -1;
-    for (bool& told : ModeFailureTold) told = false;
 }
 
 void ShowModePage(HWND panel)
@@ -180,27 +214,35 @@ void ShowModePage(HWND panel)
     if (!config) return;
     const SeriesGroup which = CurrentSeriesGroup();
     WriteChangedMode(panel, *config, which);
-    const GroupPanel& group = GroupPanelOf(which);
-    BuildPage(panel, ModePageOf(group, which, config->GetParameterInfo(kModeParam).value,
-                                InstrumentSlots[CurrentSlotIndex].seriesCode));
+    BuildModePage(panel, *config, which);
 }
+
+HeldModeWriteFailure::HeldModeWriteFailure() : previous_(HeldFailure) { HeldFailure = &text_; }
+
+HeldModeWriteFailure::~HeldModeWriteFailure() { HeldFailure = previous_; }
 
 // ---------------------------------------------------------------------------
 // Commands
 
 namespace {
 
-// Set while the panel's message box waits: the box takes the focus from the
-// field it is about, and that field is not to be checked again for it.
-bool TellingOperator = false;
+// Posted to the panel when a page field loses the focus (wParam and lParam
+// those of its EN_KILLFOCUS): where the focus went is known once it has
+// settled.
+constexpr UINT kFieldLeftMessage = WM_APP + 0x62;
 
-// A field that loses the focus is checked only when the operator leaves it:
-// not while the panel's message waits, and not when a build hides or
-// destroys it, nor when the program closes and its window goes (the text
-// is then replaced or gone).
-bool LeftByOperator(HWND field)
+// A field that the focus left for another program or for a message box
+// (the program's own included): it was not checked, and it takes the focus
+// back when the main window is active again.
+HWND FieldLeftUnchecked = nullptr;
+
+// Whether the focus is on a window inside the panel's own top-level window:
+// the operator moved on within the program. It is not while another program
+// has it (this thread then has none) or a message box or dialog took it.
+bool FocusWithinProgram(HWND panel)
 {
-    return !TellingOperator && field && IsWindowVisible(field);
+    HWND focus = GetFocus();
+    return focus && GetAncestor(focus, GA_ROOT) == GetAncestor(panel, GA_ROOT);
 }
 
 // The background of a page's field whose text no write sends (a ',', a ';'
@@ -244,9 +286,7 @@ public:
     }
     void ShowIncorrectValue(const std::string& text) override
     {
-        TellingOperator = true;
         ShowMessageBox(panel_, text.c_str(), "Incorrect Value", MB_OK);
-        TellingOperator = false;
     }
 
 private:
@@ -324,45 +364,55 @@ bool HandleButton(HWND panel, int id, const GroupPanel& group, instrument_config
 
 // A Mode chosen in the Mode box while something else has the instrument's
 // link cannot reach it: the configuration takes back the Mode the instrument
-// still has, and the operator is told.
-void RefuseModeChangeWhileBusy(HWND panel, instrument_config& config, const ConfigParameter& before)
+// still has, and the operator is told. True when refused.
+bool RefuseModeChangeWhileBusy(HWND panel, instrument_config& config, const ConfigParameter& before)
 {
     const int index = CurrentSlotIndex;
-    if (!InstrumentSlots[index].connected || (!RunHoldsLinks() && !IsSlotBusy(index))) return;
+    if (!InstrumentSlots[index].connected || (!RunHoldsLinks() && !IsSlotBusy(index))) return false;
     *config.GetParameter(kModeParam) = before;
     const std::string text = "The instrument is in use (a logging run, a download, a capture or a transfer), so its "
                              "Mode cannot be changed now. It stays " +
                              GetOptionString(before.options, before.value) + ".";
     ShowMessageBox(panel, text.c_str(), "Pellucor", MB_OK | MB_ICONINFORMATION);
+    return true;
 }
 
-}  // namespace
+// A Mode chosen in the Mode box goes to the instrument at once, whatever
+// Mode was last written to another instrument of the group. A write that
+// does not go through leaves the instrument in its Mode: the configuration
+// takes that Mode back and its page is shown, and the operator is told.
+void WriteChosenMode(HWND panel, instrument_config& config, const ConfigParameter& before)
+{
+    const SeriesGroup which = CurrentSeriesGroup();
+    std::string why;
+    if (!RefuseModeChangeWhileBusy(panel, config, before) && CurrentModeWritable()) {
+        const int32_t mode = config.GetParameterInfo(kModeParam).value;
+        const ModeWriteOutcome outcome = WriteMode(config, CurrentSlotIndex, which);
+        if (outcome.result == ModeWrite::Written) LastModeSeen[static_cast<int>(which)] = mode;
+        if (outcome.result == ModeWrite::Failed) *config.GetParameter(kModeParam) = before;
+        why = outcome.why;
+    }
+    BuildModePage(panel, config, which);
+    TellModeWriteFailure(panel, why);
+}
 
-LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
+// A page control's command, as the engine takes it.
+LRESULT HandlePageControl(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
 {
     instrument_config* config = CurrentPanelConfig();
-    const int id = LOWORD(wParam);
-    const int code = HIWORD(wParam);
     if (!config) return DefWindowProcA(panel, message, wParam, lParam);
     const GroupPanel& group = GroupPanelOf(CurrentSeriesGroup());
-
-    if (id >= kAcquButton && id <= kAdvancedButton) {
-        return HandleButton(panel, id, group, *config) ? 0 : DefWindowProcA(panel, message, wParam, lParam);
-    }
-
-    if (code == kNotifyEditKillFocus && !LeftByOperator(reinterpret_cast<HWND>(lParam))) return 0;
+    const int id = LOWORD(wParam);
     WindowPageControls controls(panel);
     const int pageId = PageOfControlId(id);
     const ConfigParameter modeBefore = *config->GetParameter(kModeParam);
     const CommandResult result = HandlePageCommand(group.tables, group.tableCount, group.highestMode + 1,
-                                                   kModePageIds, CurrentPanelContext(), controls, id, code);
+                                                   kModePageIds, CurrentPanelContext(), controls, id, HIWORD(wParam));
     if (!result.known) return DefWindowProcA(panel, message, wParam, lParam);
     if (result.viewsChanged) RefreshResultViews();
     if (result.restartRange) PostMessageA(panel, WM_COMMAND, kRangeButton, 0);
     if (result.modeChanged) {
-        // A refused change shows the page of the Mode the instrument kept.
-        RefuseModeChangeWhileBusy(panel, *config, modeBefore);
-        ShowModePage(panel);
+        WriteChosenMode(panel, *config, modeBefore);
     } else if (result.action == PageAction::Rebuild) {
         BuildPage(panel, pageId);
         SetFocus(reinterpret_cast<HWND>(lParam));
@@ -371,6 +421,51 @@ LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lPar
         SetFocus(reinterpret_cast<HWND>(lParam));
     }
     return 0;
+}
+
+// A field the focus left, once the focus has settled. It is checked only
+// when the operator moved on within the program: not when another program
+// or a message box took the focus (the operator may come back and go on
+// typing), nor when the field came back to the focus, nor when a build hid
+// or destroyed it or the program closed (the text is then replaced or gone).
+void CheckLeftField(HWND panel, WPARAM wParam, LPARAM lParam)
+{
+    HWND field = reinterpret_cast<HWND>(lParam);
+    if (FieldLeftUnchecked == field) FieldLeftUnchecked = nullptr;
+    if (!IsWindow(field) || !IsWindowVisible(field) || GetFocus() == field) return;
+    if (!FocusWithinProgram(panel)) {
+        FieldLeftUnchecked = field;
+        return;
+    }
+    HandlePageControl(panel, WM_COMMAND, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    instrument_config* config = CurrentPanelConfig();
+    const int id = LOWORD(wParam);
+    if (!config) return DefWindowProcA(panel, message, wParam, lParam);
+
+    if (id >= kAcquButton && id <= kAdvancedButton) {
+        const GroupPanel& group = GroupPanelOf(CurrentSeriesGroup());
+        return HandleButton(panel, id, group, *config) ? 0 : DefWindowProcA(panel, message, wParam, lParam);
+    }
+    if (HIWORD(wParam) == kNotifyEditKillFocus && PageOfControlId(id) >= 0) {
+        PostMessageA(panel, kFieldLeftMessage, wParam, lParam);
+        return 0;
+    }
+    return HandlePageControl(panel, message, wParam, lParam);
+}
+
+bool RefocusFieldLeftUnchecked()
+{
+    HWND field = FieldLeftUnchecked;
+    FieldLeftUnchecked = nullptr;
+    if (!field || !IsWindow(field) || !IsWindowVisible(field) || !IsWindowEnabled(field)) return false;
+    SetFocus(field);
+    return true;
 }
 
 LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -388,6 +483,9 @@ LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             if (HBRUSH brush = RefusedFieldBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
                 return reinterpret_cast<LRESULT>(brush);
             break;
+        case kFieldLeftMessage:
+            CheckLeftField(window, wParam, lParam);
+            return 0;
         case kShowPageMessage: {
             HWND panel = lParam ? nullptr : window;
             if (wParam) InvalidateConfigPages(panel);

@@ -3,6 +3,8 @@
 // which the current instrument's configuration is edited page by page.
 #include <windows.h>
 
+#include <string>
+
 #include "panel/config_grid.h"
 
 LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -18,10 +20,10 @@ void InvalidateConfigPages(HWND panel);
 // differs from the last one written for the group: connected slots only, and
 // only while no run, capture or download has the link (RunState 0, or 3 for
 // a paused run, which holds none) and no other job holds the slot. A write
-// that does not go through is told (with why) once for the group until one
-// goes through, and tried again at the next show. A Mode chosen in the Mode
-// box while the link is held elsewhere is refused: the operator is told and
-// the page shows the Mode the instrument kept.
+// that does not go through is told (with why), each time, and tried again at
+// the next show. A Mode chosen in the Mode box is written at once; when it
+// cannot be (the link is held elsewhere, or the write does not go through)
+// the operator is told and the page shows the Mode the instrument kept.
 void ShowModePage(HWND panel);
 // Writes the current instrument's Mode at once, as a view switch does; the
 // group's last written Mode stays as it is. A write that does not go through
@@ -30,12 +32,41 @@ void ShowModePage(HWND panel);
 bool WriteCurrentMode(HWND owner);
 // The Mode last written for each series group (-1 until a first write).
 extern int32_t LastModeSeen[kSeriesGroupCount];
-// Every group's Mode as never written and no failed write told, as at start.
+// Every group's Mode as never written, as at start.
 void ForgetModeWrites();
+
+// Tells a failed Mode write's text (nothing when empty) over owner under
+// "Error". While one failure is told, another is not: an unattended
+// schedule's next steps run in the box's own message loop.
+void TellModeWriteFailure(HWND owner, const std::string& text);
+
+// While one lives on the panel's thread, a failed Mode write is not told
+// at once: its text is kept here for the caller to tell once it has let go
+// of whoever waits for the page (a scheduled test's panel step).
+class HeldModeWriteFailure {
+public:
+    HeldModeWriteFailure();
+    ~HeldModeWriteFailure();
+    HeldModeWriteFailure(const HeldModeWriteFailure&) = delete;
+    HeldModeWriteFailure& operator=(const HeldModeWriteFailure&) = delete;
+    // The first failure's text, empty when none.
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+    std::string* previous_;
+};
 
 // The command handler of the current group (what the window procedure calls
 // for WM_COMMAND).
 LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A field of the panel is checked when the operator leaves it within the
+// program. When another program or a message box took the focus from it
+// instead, it was not checked; when the main window is active again it
+// takes the focus back (true), so that the operator goes on where they
+// were. The main window calls this as it is activated.
+bool RefocusFieldLeftUnchecked();
 
 // Sets the panel header kPanelHeader to "CONTROL:", a blank and the slot's
 // instrument button label.

@@ -253,10 +253,12 @@ const EditEntry kPhaseMeterEdits62[] = {{5, {148}}};
 const std::vector<int> kPhaseMeterSelection = {1, 2, 3, 4};
 
 // The display lines and the torque and speed input choose rows of the KZB61
-// and dual-screen groups' pages.
+// and dual-screen groups' pages. The input's kind also chooses the setting
+// that Scale Factor 2 shows and edits: the page is built again, so that the
+// field shows the setting it now edits.
 const ReadBackRow kPowerRows[] = {
     {1, {92}}, {2, {91}}, {4, {89}}, {5, {135}}, {6, {134}}, {7, {93}}, {8, {90}}, {9, {131}},
-    {10, {142}, kRelayout}, {11, {141}, kRelayout}, {12, {84}, kRelayout},
+    {10, {142}, kRelayout}, {11, {141}, kRelayout}, {12, {84}, kRebuild},
 };
 const EditEntry kPowerEdits[] = {
     {3, {100}, EditKind::RangeChecked, "Harmonic"},

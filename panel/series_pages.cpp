@@ -650,12 +650,8 @@ constexpr int kIntegratorLoads[] = {0, 1, 2, 4, -1};
 // The run time shows as hours:minutes of two parameters.
 void IntegratorLoads(instrument_config& config)
 {
-    int32_t hours = 0, minutes = 0;
-    config.GetValueInt(132, &hours);
-    config.GetValueInt(133, &minutes);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d", hours, minutes);
-    SendMessageA(PageControl(PagePowerIntegrator, 3), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    const std::string text = FormatRunTime(config.GetValueInt(132, nullptr), config.GetValueInt(133, nullptr));
+    SendMessageA(PageControl(PagePowerIntegrator, 3), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 const PageSpec kIntegratorSpec = {PagePowerIntegrator, "Power Integrator", "Advanced Options >", false, kModeButton, 5,
                                   {{kIntegratorParams, kIntegratorParams, kIntegratorParams62, kIntegratorParams62, kIntegratorParams62}},

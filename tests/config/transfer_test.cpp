@@ -503,6 +503,55 @@ TEST_P(TransferTest, DualScreenReadsThatFailAreFailures)
     EXPECT_TRUE(target.IsModified(98));
 }
 
+// A setting whose read fails keeps the value held before, text or number.
+// What the instrument holds is then not known, so a whole write does not
+// send it until the operator changes it: showing it again (a page stores a
+// field's text back) changes nothing.
+TEST_P(TransferTest, AFailedReadNeverBecomesAValue)
+{
+    auto source = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    kzb_cfg_68xx target;
+    target.SetValueFromText(126, "10");   // T Short
+    target.SetValueFromText(12, "7.5");   // Window
+    const int32_t one = 1;
+    target.SetValueFromInt(13, &one);     // Speed
+    for (int id : {126, 13, 12}) target.GetParameter(id)->modified = 0;
+    ScriptReplies(*sim_, {"config,126?", "config,13?", "config,12?"});
+    EXPECT_FALSE(target.ReadFromInstrument(slot_, true));
+    EXPECT_EQ(boxes_.shown.size(), 3u);
+    EXPECT_EQ(target.GetValueString(126), "10");
+    EXPECT_EQ(target.GetValueString(12), "7.5");
+    EXPECT_EQ(target.GetValueString(13), "1");
+    EXPECT_EQ(target.GetValueString(14), source->GetValueString(14));  // read before the stop
+
+    const auto sentFor = [](const std::vector<std::string>& commands, int id) {
+        std::vector<std::string> sent;
+        for (const std::string& write : WritesSent(commands))
+            if (write.rfind("config," + std::to_string(id) + ",", 0) == 0) sent.push_back(write);
+        return sent;
+    };
+    ScriptReplies(*sim_, {});
+    boxes_.shown.clear();
+    sim_->ClearReceived();
+    target.SetValueFromText(12, "7.5");
+    target.WriteToInstrument(slot_, true);
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+    for (int id : {126, 13, 12}) EXPECT_TRUE(sentFor(Commands(), id).empty()) << id;
+    EXPECT_EQ(sim_->Setting(12), source->GetValueString(12));
+
+    // Changed by the operator, they go out.
+    sim_->ClearReceived();
+    target.SetValueFromText(12, "250");
+    target.SetValueFromText(126, "10.7");
+    const int32_t two = 2;
+    target.SetValueFromInt(13, &two);
+    target.WriteToInstrument(slot_, true);
+    const std::vector<std::string> commands = Commands();
+    EXPECT_EQ(sentFor(commands, 126), std::vector<std::string>{"config,126,92"});
+    EXPECT_EQ(sentFor(commands, 13), std::vector<std::string>{"config,13,2"});
+    EXPECT_EQ(sentFor(commands, 12), std::vector<std::string>{"config,12,250"});
+}
+
 // A whole read whose link cannot be opened says so once and sends nothing.
 TEST_P(TransferTest, WholeReadThatReachesNothingSaysSoOnce)
 {
@@ -660,6 +709,9 @@ TEST_P(TransferBoxOwnerTest, ErrorBoxesBelongToTheCallingThreadsActiveWindow)
         ActiveTestWindow window;
         ASSERT_EQ(GetActiveWindow(), window.Handle());
         EXPECT_TRUE(config->ReadFromInstrument(slot_, true));
+        // The write does not send what the read could not read: a setting
+        // read well fails it.
+        ScriptReplies(*sim_, {"config,201?"});
         config->WriteToInstrument(slot_, true);
         ASSERT_EQ(boxes_.shown.size(), 2u);
         EXPECT_NE(boxes_.shown[1].text.find("writing"), std::string::npos);

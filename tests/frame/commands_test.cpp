@@ -165,8 +165,8 @@ TEST_F(InstrumentCommandTest, ViewSwitchWritesTheModeButNotDuringARun)
     EXPECT_TRUE(sim.Commands().empty());
 }
 
-// A view switch whose Mode write does not go through says so, once until a
-// write goes through, whichever page the panel shows.
+// A view switch whose Mode write does not go through says so, each time,
+// whichever page the panel shows.
 TEST_F(InstrumentCommandTest, AViewSwitchWhoseModeWriteFailsSaysSo)
 {
     kzbsim::Instrument& sim = Connected(1, SeriesKzb68);
@@ -181,16 +181,19 @@ TEST_F(InstrumentCommandTest, AViewSwitchWhoseModeWriteFailsSaysSo)
     statusUnanswered(true);
     ASSERT_TRUE(Command(32785));
     ASSERT_TRUE(Command(32786));
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Unable to write the Mode to the instrument: it did not answer");
-    EXPECT_EQ(boxes_.shown[0].caption, "Error");
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    for (const auto& box : boxes_.shown) {
+        EXPECT_EQ(box.text, "Unable to write the Mode to the instrument: it did not answer");
+        EXPECT_EQ(box.caption, "Error");
+    }
 
     statusUnanswered(false);
     ASSERT_TRUE(Command(32784));
     EXPECT_EQ(sim.Setting(1), "2");
+    EXPECT_EQ(boxes_.shown.size(), 2u);
     statusUnanswered(true);
     ASSERT_TRUE(Command(32785));
-    EXPECT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_EQ(boxes_.shown.size(), 3u);
     EXPECT_EQ(ModeWrites(sim), (Texts{"config,1,7", "config,1,5", "config,1,2", "config,1,7"}));
 }
 
@@ -229,6 +232,33 @@ TEST_F(InstrumentCommandTest, ChoosingAnInstrumentOrScreenGroupWritesItsMode)
     ASSERT_NE(group, commands.end());
     EXPECT_NE(std::find(group, commands.end(), "config,1,3"), commands.end());
     EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+}
+
+// With the Mode page on show, every instrument whose Mode write does not go
+// through is told of, not only the first of its group.
+TEST_F(InstrumentCommandTest, EachInstrumentWhoseModeWriteFailsIsTold)
+{
+    kzbsim::Instrument& first = Connected(0, SeriesKzb68);
+    kzbsim::Instrument& second = Connected(1, SeriesKzb68);
+    SetLanTimeout(300);
+    for (kzbsim::Instrument* sim : {&first, &second})
+        sim->SetHandler([](const std::string& command) -> std::optional<std::string> {
+            if (command == "*esr?") return std::string();
+            return std::nullopt;
+        });
+    SetMode(*SlotConfigs[0], 2);
+    SetMode(*SlotConfigs[1], 5);
+    ForgetModeWrites();
+    ConfigPageIndex = 8;
+
+    ASSERT_TRUE(Command(kInstrument1Button));
+    ASSERT_TRUE(Command(kInstrument2Button));
+    EXPECT_EQ(ModeWrites(first), Texts{"config,1,2"});
+    EXPECT_EQ(ModeWrites(second), Texts{"config,1,5"});
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    for (const auto& box : boxes_.shown)
+        EXPECT_EQ(box.text, "Unable to write the Mode to the instrument: it did not answer");
+    SetLanTimeout(5000);
 }
 
 TEST_F(InstrumentCommandTest, WholeConfigurationReadAndWriteReachTheInstrument)

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
 #include "logging/scheduler.h"
+#include "panel/config_panel.h"
 #include "support/test_env.h"
 #include "views/measure_view.h"
 
@@ -89,6 +91,66 @@ TEST(ScheduledTestSteps, TheEndOfATestClearsTheResultsWithoutAQuestion)
     DestroyWindow(main);
     DataMode = ModeRealTimeTable;
     ResultsUnsaved = 0;
+}
+
+// The panel step writes the Mode that the test's set-up chose. A write that
+// fails is told once the scheduler has been let go on, never while it waits
+// for the step; and a further step's failure, taken in that box's own
+// message loop, piles no second box on the first.
+TEST(ScheduledTestSteps, AModeWriteThatFailsInThePanelStepIsToldAfterTheStep)
+{
+    HWND main = CreateWindowA("Static", "main", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    kzbsim::Instrument sim(SeriesKzb68);
+    ASSERT_TRUE(ConnectTimedKzb68(sim, TestIpAddress(TestGroup::Frame, 202)));
+    SetLanTimeout(300);
+    sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "*esr?") return std::string();
+        return std::nullopt;
+    });
+    const int32_t harmonics = 5;
+    SlotConfigs[0]->SetValueFromInt(1, &harmonics);
+    ForgetModeWrites();
+    const int32_t pageKept = ConfigPageIndex;
+    ConfigPageIndex = 8;
+    RunState = RunScheduledTest;
+    SchedulerLinksLent = 1;
+    if (!Scheduler.stepDone) Scheduler.stepDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+    struct Told {
+        std::string text;
+        bool stepDone;  // the scheduler had been let go on
+    };
+    std::vector<Told> told;
+    bool nextStepDone = false;
+    SetMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        told.push_back({text, WaitForSingleObject(Scheduler.stepDone, 0) == WAIT_OBJECT_0});
+        // The next test's panel step comes while the box waits.
+        if (told.size() == 1) {
+            ResetEvent(Scheduler.stepDone);
+            HandleMainCommand(kScheduledTestStepCommand, main, kStepShowPanel);
+            nextStepDone = WaitForSingleObject(Scheduler.stepDone, 0) == WAIT_OBJECT_0;
+        }
+        return IDOK;
+    });
+    ResetEvent(Scheduler.stepDone);
+    HandleMainCommand(kScheduledTestStepCommand, main, kStepShowPanel);
+    SetMessageBoxHook(nullptr);
+
+    std::vector<std::string> writes;
+    for (const std::string& command : sim.Commands())
+        if (command.rfind("config,1,", 0) == 0) writes.push_back(command);
+    EXPECT_EQ(writes, (std::vector<std::string>{"config,1,5", "config,1,5"}));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, "Unable to write the Mode to the instrument: it did not answer");
+    EXPECT_TRUE(told[0].stepDone) << "the box held the schedule";
+    EXPECT_TRUE(nextStepDone);
+
+    SchedulerLinksLent = 0;
+    ConfigPageIndex = pageKept;
+    ForgetModeWrites();
+    ResetLinksSelectionsAndRunFlags();
+    sim.Stop();
+    DestroyWindow(main);
 }
 
 // ---------------------------------------------------------------------------

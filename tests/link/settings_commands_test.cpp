@@ -194,8 +194,9 @@ TEST_P(SettingsTest, GivingUpAtFirstSilenceDoesNotWaitForTheRestOfACutReply)
 
 // A reply cut off by the time-out is no answer, even where the port gave
 // part of it: the setting is asked again, and when no try gets a whole
-// reply the read fails rather than keep a part. Nor is the rest of the cut
-// reply, when it comes while the next try waits: that try gets its own.
+// reply the read fails rather than keep a part, and leaves the caller's
+// buffer as it was. Nor is the rest of the cut reply, when it comes while
+// the next try waits: that try gets its own.
 TEST_P(SettingsTest, ReplyCutOffByTheTimeOutIsNotTaken)
 {
     const struct {
@@ -213,10 +214,10 @@ TEST_P(SettingsTest, ReplyCutOffByTheTimeOutIsNotTaken)
         sim.LimitFault("config,12?", 1);
         Open();
         SetReplyTimeout(1000, slot());
-        char buffer[128] = "";
+        char buffer[128] = "held";
         if (c.throws) {
             EXPECT_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()), int);
-            EXPECT_STREQ(buffer, "");
+            EXPECT_STREQ(buffer, "held");
         } else {
             EXPECT_NO_THROW(ReadConfigValue(12, buffer, sizeof buffer, slot()));
             EXPECT_STREQ(buffer, "12.5");

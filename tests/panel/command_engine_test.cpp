@@ -508,25 +508,63 @@ TEST(EditEntries, RunTimeIsHoursAndMinutes)
 {
     struct Case {
         const char* text;
-        int hours;
+        bool runTime;
+        int hours;  // stored, when a run time
         int minutes;
     };
-    // The hours are kept however many; minutes outside 0 to 255 are 0.
-    const Case cases[] = {{"5:30", 5, 30}, {"5", 5, 0},  {"300:10", 300, 10}, {"-1:-1", 0, 0}, {"", 0, 0},
-                          {"ab", 0, 0},    {"7:", 7, 0}, {"99999999999:3", 2147483647, 3},   {"2:300", 2, 0}};
+    // The hours are kept however many (an instrument's run time may exceed
+    // 255); the minutes are those of an hour. Anything else is no run time.
+    const Case cases[] = {
+        {"5:30", true, 5, 30},     {"300:10", true, 300, 10}, {" 07:05 ", true, 7, 5},
+        {"0:59", true, 0, 59},     {"99999999999:3", true, 2147483647, 3},
+        {"5", false},              {"90", false},             {"1:3O", false},
+        {"-1:-1", false},          {"-1:30", false},          {"", false},
+        {"ab", false},             {"7:", false},             {":30", false},
+        {"2:60", false},           {"2:300", false},          {"1:2:3", false},
+        {"1 :30", false},
+    };
     for (const Case& c : cases) {
-        kzb_cfg_68xx config;
-        FakeControls controls;
-        controls.texts[{PageHarmonicAnalyzer, 3}] = c.text;
-        HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, PanelContext{&config, 0}, controls,
-                          ConfigControlIdBase(PageHarmonicAnalyzer) + 3, kNotifyEditUpdate);
+        SCOPED_TRACE(c.text);
         int32_t hours = -1, minutes = -1;
+        kzb_cfg_68xx config;
+        config.SetValueFromText(132, "3");
+        config.SetValueFromText(133, "4");
+        ClearModified(config);
+        FakeControls controls;
+        auto field = [&]() -> std::string& { return controls.texts[{PageHarmonicAnalyzer, 3}]; };
+        auto command = [&](int notification) {
+            HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, PanelContext{&config, 0}, controls,
+                              ConfigControlIdBase(PageHarmonicAnalyzer) + 3, notification);
+        };
+        field() = c.text;
+        command(kNotifyEditUpdate);
         config.GetValueInt(132, &hours);
         config.GetValueInt(133, &minutes);
-        EXPECT_EQ(hours, c.hours) << c.text;
-        EXPECT_EQ(minutes, c.minutes) << c.text;
-        EXPECT_TRUE(config.IsModified(132) && config.IsModified(133)) << c.text;
+        EXPECT_EQ(hours, c.runTime ? c.hours : 3);
+        EXPECT_EQ(minutes, c.runTime ? c.minutes : 4);
+        EXPECT_EQ(config.IsModified(132) && config.IsModified(133), c.runTime);
+        // Leaving the field with what is no run time says so and shows the
+        // run time held.
+        command(kNotifyEditKillFocus);
+        if (c.runTime) {
+            EXPECT_TRUE(controls.messages.empty());
+            EXPECT_EQ(field(), c.text);
+        } else {
+            EXPECT_EQ(controls.messages,
+                      std::vector<std::string>{"Run Time must be set as hours:minutes, with the minutes between 0 and 59"});
+            EXPECT_EQ(field(), "03:04");
+        }
     }
+    // Left as the page shows a run time it holds, whatever its minutes:
+    // nothing to say.
+    kzb_cfg_68xx config;
+    config.SetValueFromText(132, "2");
+    config.SetValueFromText(133, "75");
+    FakeControls controls;
+    controls.texts[{PageHarmonicAnalyzer, 3}] = "02:75";
+    HandlePageCommand(&kCheckedTable, 1, 0, kModePageIds, PanelContext{&config, 0}, controls,
+                      ConfigControlIdBase(PageHarmonicAnalyzer) + 3, kNotifyEditKillFocus);
+    EXPECT_TRUE(controls.messages.empty());
 }
 
 TEST(PanelGroups, SeriesCodesChooseTheGroupInOrder)

@@ -516,30 +516,31 @@ TEST_F(PanelWindow, ModeBoxIsRefusedOnlyWhileTheLinkIsHeldElsewhere)
 
 // A Mode that the instrument's series does not have (a KZB68 configuration's
 // Fluctuating Harmonics on a KZB65) is not sent, and the operator is told
-// that. A Mode that cannot be written is told once for the group until a
-// write goes through, whatever the Mode.
-TEST_F(PanelWindow, AModeTheSeriesLacksIsToldOnceUntilAWriteGoesThrough)
+// that, each time the page asks for it, whatever the Mode.
+TEST_F(PanelWindow, AModeTheSeriesLacksIsToldEachTime)
 {
     UseSeries(SeriesKzb65, 3);
     Connect();
     MessageBoxRecorder boxes;
     ShowMode(7);
     ShowMode(8);
-    ASSERT_EQ(boxes.shown.size(), 1u);
+    ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].text,
               "The Mode 7 is outside the modes of this instrument (0 to 6) and was not written to it");
+    EXPECT_EQ(boxes.shown[1].text,
+              "The Mode 8 is outside the modes of this instrument (0 to 6) and was not written to it");
     EXPECT_TRUE(ModeWrites().empty());
     EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
 
     ShowMode(2);
     ShowMode(7);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
-    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown.size(), 3u);
 }
 
-// A Mode write that gets no answer is told once; the Mode is not taken as
-// written, so the next show tries again.
-TEST_F(PanelWindow, AFailedModeWriteIsToldOnceAndTriedAgain)
+// A Mode write that gets no answer is told, each time it is tried; the Mode
+// is not taken as written, so the next show tries again.
+TEST_F(PanelWindow, AFailedModeWriteIsToldEachTimeAndTriedAgain)
 {
     Connect();
     SetLanTimeout(300);
@@ -552,9 +553,12 @@ TEST_F(PanelWindow, AFailedModeWriteIsToldOnceAndTriedAgain)
     Command(kModeButton, BN_CLICKED);
     Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites(), std::vector<std::string>({"config,1,3", "config,1,3"}));
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "Error");
-    EXPECT_EQ(boxes.shown[0].owner, panel_);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& box : boxes.shown) {
+        EXPECT_EQ(box.text, "Unable to write the Mode to the instrument: it did not answer");
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.owner, panel_);
+    }
     EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], -1);
     EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Impedance Analyzer");
 
@@ -562,7 +566,45 @@ TEST_F(PanelWindow, AFailedModeWriteIsToldOnceAndTriedAgain)
     Command(kModeButton, BN_CLICKED);
     EXPECT_EQ(ModeWrites().size(), 3u);
     EXPECT_EQ(LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)], 3);
-    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    SetLanTimeout(5000);
+}
+
+// A Mode chosen in the Mode box goes to the instrument at once, also when
+// it is the Mode last written to another instrument of the group. One the
+// instrument does not take is told, each time, and the page shows the Mode
+// the instrument kept.
+TEST_F(PanelWindow, AModeChosenInTheBoxIsWrittenOrToldAndTakenBack)
+{
+    Connect();
+    SetLanTimeout(300);
+    ShowMode(2);
+    ASSERT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
+    MessageBoxRecorder boxes;
+    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "*esr?") return std::string();
+        return std::nullopt;
+    });
+    for (size_t attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(PickIndex(PageControl(PagePowerAnalyzer, 0), 5));  // Harmonic Analyzer
+        EXPECT_EQ(ModeWrites().size(), 1 + attempt);
+        ASSERT_EQ(boxes.shown.size(), attempt);
+        EXPECT_EQ(boxes.shown.back().text, "Unable to write the Mode to the instrument: it did not answer");
+        EXPECT_EQ(boxes.shown.back().caption, "Error");
+        EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 2);
+        EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
+        EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 0), CB_GETCURSEL, 0, 0), 2);
+    }
+
+    // Answered again; the group's last written Mode is another instrument's.
+    sim_->SetHandler(nullptr);
+    LastModeSeen[static_cast<int>(SeriesGroup::Kzb68)] = 5;
+    ASSERT_TRUE(PickIndex(PageControl(PagePowerAnalyzer, 0), 5));
+    EXPECT_EQ(ModeWrites().back(), "config,1,5");
+    EXPECT_EQ(sim_->Setting(1), "5");
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Harmonic Analyzer");
+    EXPECT_EQ(boxes.shown.size(), 2u);
     SetLanTimeout(5000);
 }
 
@@ -946,6 +988,192 @@ TEST_F(PanelWindow, ClosingWithAHalfTypedNumberSaysNothing)
     EXPECT_EQ(SlotConfigs[0]->GetValueString(100), "40");
 }
 
+// The stand-in main window handles its activation as the program's main
+// window does.
+WNDPROC StandInMainProc = nullptr;
+LRESULT CALLBACK ActivatedAsTheMainWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ACTIVATE) return MainWndProc(window, message, wParam, lParam);
+    return CallWindowProcA(StandInMainProc, window, message, wParam, lParam);
+}
+
+// Handles this thread's messages until done() holds, for at most 20 s.
+template <typename Done>
+bool PumpUntil(Done done)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 20000) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// A window of another program: a thread of its own with its own messages,
+// on this test's desktop.
+class OtherProgram {
+public:
+    OtherProgram()
+    {
+        HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+        thread_ = std::thread([this, created, desktop] {
+            SetThreadDesktop(desktop);
+            window_ = CreateWindowExA(0, "Static", "another program", WS_POPUP | WS_VISIBLE, 400, 300, 200, 100,
+                                      nullptr, nullptr, nullptr, nullptr);
+            threadId_ = GetCurrentThreadId();
+            SetEvent(created);
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+            DestroyWindow(window_);
+        });
+        WaitForSingleObject(created, 30000);
+        CloseHandle(created);
+    }
+    ~OtherProgram()
+    {
+        PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND window() const { return window_; }
+
+private:
+    std::thread thread_;
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+};
+
+// Answers a real message box of this thread (which takes the focus and runs
+// its own message loop) once it is up.
+VOID CALLBACK AnswerBoxWhenUp(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND active = GetActiveWindow();
+    char className[16] = "";
+    if (!active || !GetClassNameA(active, className, sizeof className) || std::strcmp(className, "#32770") != 0)
+        return;
+    KillTimer(nullptr, timer);
+    PostMessageA(active, WM_COMMAND, IDOK, 0);
+}
+
+// A range-checked field is checked when the operator leaves it within the
+// program. Another program, or a message box of the program's own (a
+// worker's error, the close's question), that takes the focus while a
+// number is on its way says nothing and leaves the typing as it is; with
+// the program active again the field has the focus back, and the operator
+// goes on typing.
+TEST_F(PanelWindow, AFieldIsCheckedOnlyWhenLeftWithinTheProgram)
+{
+    StandInMainProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ActivatedAsTheMainWindow)));
+    struct Restore {
+        HWND main;
+        ~Restore()
+        {
+            SetMessageBoxHook({});
+            SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StandInMainProc));
+        }
+    } restore{main_};
+    SetForegroundWindow(main_);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main_; }));
+    Set(99, 1);
+    SlotConfigs[0]->SetValueFromText(100, "40");
+    ShowMode(5);
+    HWND harmonic = PageControl(PageHarmonicAnalyzer, 9);
+    HWND upTo = PageControl(PageHarmonicAnalyzer, 10);
+    std::vector<std::string> incorrect;
+    SetMessageBoxHook([&](HWND owner, const char* text, const char* caption, UINT type) {
+        if (std::strcmp(caption, "Incorrect Value") == 0) {
+            incorrect.push_back(text);
+            return IDOK;
+        }
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerBoxWhenUp);
+        const int answer = MessageBoxA(owner, text, caption, type);
+        KillTimer(nullptr, timer);
+        return answer;
+    });
+    auto stored = [] { return SlotConfigs[0]->GetValueString(100); };
+
+    ASSERT_TRUE(TypeKeys(harmonic, "1"));
+    ASSERT_EQ(GetFocus(), harmonic);
+    {
+        OtherProgram other;
+        SetForegroundWindow(other.window());
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() != harmonic; }));
+        Pump();
+        EXPECT_TRUE(incorrect.empty()) << incorrect[0];
+        EXPECT_EQ(TextOf(harmonic), "1");
+        EXPECT_EQ(stored(), "40");
+        SetForegroundWindow(main_);
+        ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main_; }));
+        Pump();
+        EXPECT_EQ(GetFocus(), harmonic);
+    }
+
+    // A box of the program's own over the field.
+    EXPECT_EQ(ShowMessageBox(main_, "The instrument did not answer", "Error", MB_OK), IDOK);
+    Pump();
+    EXPECT_TRUE(incorrect.empty()) << incorrect[0];
+    EXPECT_EQ(TextOf(harmonic), "1");
+    EXPECT_EQ(GetFocus(), harmonic);
+
+    ASSERT_TRUE(TypeKeys(harmonic, "5", 1, 1));
+    EXPECT_EQ(TextOf(harmonic), "15");
+    EXPECT_EQ(stored(), "15");
+    EXPECT_TRUE(incorrect.empty());
+
+    // Left within the program, the field is checked.
+    ASSERT_TRUE(TypeKeys(harmonic, "1"));
+    LeaveFor(upTo);
+    EXPECT_EQ(incorrect, std::vector<std::string>{"Harmonic must be set between 2 and 7500"});
+    EXPECT_EQ(TextOf(harmonic), "15");
+}
+
+// A field takes no more characters than its parameter stores: what it
+// shows is what the instrument gets.
+TEST_F(PanelWindow, AFieldTakesNoMoreThanItsParameterStores)
+{
+    Set(13, 5);  // "Window": the Window field shows
+    Command(kAcquButton, BN_CLICKED);
+    HWND window = PageControl(PageAcqu, 2);
+    // Narrow characters: more than 19 of them fit the field's width.
+    const std::string typed(30, 'l');
+    ASSERT_TRUE(TypeKeys(window, typed));
+    EXPECT_EQ(TextOf(window), typed.substr(0, 19));
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(12), typed.substr(0, 19));
+}
+
+// The run time takes hours:minutes only. A text that is no run time stores
+// nothing ("90" would be ninety hours, "1:3O" one hour and three minutes):
+// the run time held stays, or the last one on the way as it was typed.
+TEST_F(PanelWindow, RunTimeFieldStoresOnlyARunTime)
+{
+    SlotConfigs[0]->SetValueFromText(132, "2");
+    SlotConfigs[0]->SetValueFromText(133, "15");
+    ShowMode(4);
+    HWND runTime = PageControl(PagePowerIntegrator, 3);
+    MessageBoxRecorder boxes;
+    struct Typed {
+        const char* keys;
+        const char* hours;  // held once typed
+        const char* minutes;
+    };
+    for (const Typed& c : {Typed{"90", "2", "15"}, Typed{"-1:30", "2", "15"}, Typed{"1:3O", "1", "3"},
+                           Typed{"4:75", "4", "7"}, Typed{"12:30", "12", "30"}}) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(Type(runTime, "2:15"));
+        ASSERT_TRUE(TypeKeys(runTime, c.keys));
+        EXPECT_EQ(TextOf(runTime), c.keys);
+        EXPECT_EQ(SlotConfigs[0]->GetValueString(132), c.hours);
+        EXPECT_EQ(SlotConfigs[0]->GetValueString(133), c.minutes);
+    }
+    // Put in whole (pasted), a text that is no run time stores nothing.
+    ASSERT_TRUE(Type(runTime, "1:3O"));
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(132), "12");
+    EXPECT_EQ(SlotConfigs[0]->GetValueString(133), "30");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 // Only a whole number is a number: a text that merely begins with one stores
 // nothing, and leaving the field shows the stored value again.
 TEST_F(PanelWindow, RangeCheckedFieldTakesWholeNumbersOnly)
@@ -1246,6 +1474,49 @@ TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
     Command(kCouplingButton, BN_CLICKED);
     EXPECT_EQ(SendMessageA(PageControl(PageCoupling, 1), CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(ItemText(PageControl(PageCoupling, 1), 0), "Wide (5Hz-1MHz)");
+}
+
+// The kind of torque and speed input chooses which setting Scale Factor 2
+// shows and edits: a new kind shows the setting it now edits, in either
+// screen group.
+TEST_F(DualScreenPanel, ScaleFactor2ShowsTheSettingItEdits)
+{
+    struct Held {
+        const char* analogue;  // 86
+        const char* pulsed;    // 87
+    };
+    const Held held[2] = {{"1.5", "3.5"}, {"2.5", "4.5"}};
+    for (int group = 0; group < 2; ++group) {
+        SCOPED_TRACE(group);
+        CurrentScreenGroup = group;
+        SlotConfigs[0] = &Kzb64xxConfigs[group];
+        InvalidateConfigPages(nullptr);
+        for (int g = 0; g < 2; ++g) {
+            int32_t analogue = 1;
+            Kzb64xxConfigs[g].SetValueFromInt(84, &analogue);
+            Kzb64xxConfigs[g].SetValueFromText(86, held[g].analogue);
+            Kzb64xxConfigs[g].SetValueFromText(87, held[g].pulsed);
+        }
+        ShowMode(2);
+        HWND torque = PageControl(PagePowerAnalyzer, 12);
+        EXPECT_EQ(TextOf(PageControl(PagePowerAnalyzer, 16)), held[group].analogue);
+
+        ASSERT_TRUE(PickIndex(torque, 2));  // "Pulsed Speed"
+        EXPECT_EQ(TextOf(PageControl(PagePowerAnalyzer, 16)), held[group].pulsed);
+        ASSERT_TRUE(TypeKeys(PageControl(PagePowerAnalyzer, 16), "7"));
+        for (int g = 0; g < 2; ++g) {
+            EXPECT_EQ(Kzb64xxConfigs[g].GetValueString(87), "7") << g;
+            EXPECT_EQ(Kzb64xxConfigs[g].GetValueString(86), held[g].analogue) << g;
+        }
+
+        ASSERT_TRUE(PickIndex(PageControl(PagePowerAnalyzer, 12), 1));  // "Analogue"
+        EXPECT_EQ(TextOf(PageControl(PagePowerAnalyzer, 16)), held[group].analogue);
+        ASSERT_TRUE(TypeKeys(PageControl(PagePowerAnalyzer, 16), "9"));
+        for (int g = 0; g < 2; ++g) {
+            EXPECT_EQ(Kzb64xxConfigs[g].GetValueString(86), "9") << g;
+            EXPECT_EQ(Kzb64xxConfigs[g].GetValueString(87), "7") << g;
+        }
+    }
 }
 
 // Building or refreshing a page of one screen group leaves the other
