@@ -381,10 +381,19 @@ TEST_F(SettingsFile, CommsLoggingOnStartsANewLogInTheChosenFolder)
     EXPECT_STREQ(GetCommsLogPath(), log.c_str());
     EXPECT_EQ(GetFileAttributesA(log.c_str()), INVALID_FILE_ATTRIBUTES);
 
-    // A folder too long for the log's path gives no path, and deletes nothing.
+    // A folder too long for the log's path gives no path, and deletes
+    // nothing; logging that could write nowhere is not on. 240 characters
+    // and the log's name fill the path.
+    char path[kSettingsPathSize];
+    EXPECT_TRUE(CommsLogFilePath(std::string(240, 'f').c_str(), path));
+    EXPECT_FALSE(CommsLogFilePath(std::string(241, 'f').c_str(), path));
+    EXPECT_STREQ(path, "");
     CopyBounded(choices.commsLogFolder, (std::string(250, 'f')).c_str());
     ApplySettingsChoices(choices);
     EXPECT_STREQ(GetCommsLogPath(), "");
+    EXPECT_FALSE(IsCommsLogEnabled());
+    EXPECT_FALSE(CommsLogSetting);
+    EXPECT_EQ(Read("Init", "DebugLogEnabled"), "0");
 
     choices.commsLog = false;
     ApplySettingsChoices(choices);
