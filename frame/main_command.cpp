@@ -42,9 +42,9 @@ void RunScheduledTestStep(HWND window, int step)
     switch (step) {
     case kStepBegin: {
         if (taken.testRefused) break;
-        HMENU menu = GetMenu(window);
-        for (UINT item : {32791u, 32775u, 32792u, 32785u, 32787u, 32786u, 32798u})
-            EnableMenuItem(menu, item, MF_BYCOMMAND | MF_GRAYED);
+        // As a run started by hand: a change of the settings mid-test would
+        // give the test's file rows that do not match its heading.
+        SetLoggingMenusGreyed(window, true);
         // The test's own selections: their columns and traces.
         if (view) SetResultListColumns(GetDlgItem(view, kResultsList), false);
         FillAllTraceCombos(false);

@@ -152,15 +152,6 @@ RowDispatchWindows DispatchWindows(HWND view)
 
 void ForgetDispatchWindows() { FoundWindows = RowDispatchWindows{}; }
 
-// A run greys the menus that would reach the instruments or the results
-// while it lasts; clearing the results gives them back ("Sc&ope" only to an
-// instrument that has an oscilloscope). 32798 names no item of this menu.
-void SetMainMenuGreyed(HWND main, bool greyed)
-{
-    const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
-    SetMenuItemsGreyed(main, kMenusGreyedWhileLogging, greyed, noScope ? kScopeMenuCommand : 0);
-}
-
 void SetMaximizeBox(HWND main, bool on)
 {
     LONG style = GetWindowLongA(main, GWL_STYLE);
@@ -541,7 +532,7 @@ void StartRun(HWND view)
         EnableWindow(GetDlgItem(main, kHideSettingsButton), FALSE);
     }
     RefreshMainWindow(view);
-    SetMainMenuGreyed(main, true);
+    SetLoggingMenusGreyed(main, true);
     if (AnySelectionIntegrates()) WaitForSetUp();
 }
 
@@ -621,6 +612,14 @@ LRESULT EraseAroundPanels(HWND view, HDC dc)
 }  // namespace
 
 void SetMeasureViewServices(const MeasureViewServices& services) { Services = services; }
+
+void SetLoggingMenusGreyed(HWND main, bool greyed)
+{
+    // "Sc&ope" comes back only to an instrument that has an oscilloscope.
+    // 32798 names no item of this menu.
+    const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
+    SetMenuItemsGreyed(main, kMenusGreyedWhileLogging, greyed, noScope ? kScopeMenuCommand : 0);
+}
 
 void ShowMathsErrors(HWND owner)
 {
@@ -706,7 +705,7 @@ void EmptyResults(HWND view, ResultsFileNote* notDeleted = nullptr)
     ClearResultListRows(list);
     SetResultListColumns(list, false);
     SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
-    SetMainMenuGreyed(MainWindowOf(view), false);
+    SetLoggingMenusGreyed(MainWindowOf(view), false);
 }
 
 }  // namespace

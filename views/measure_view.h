@@ -71,6 +71,11 @@ bool ToggleHighSpeedMode(HWND view);
 // the result is false: the caller then discards nothing.
 bool PromptSaveResults(HWND owner, bool ask);
 
+// A run or a scheduled test greys the main window's menus that would reach
+// the instruments, the results or the way rows are written ("Settings ..."
+// among them) while it lasts; clearing the results gives them back.
+void SetLoggingMenusGreyed(HWND main, bool greyed);
+
 // The "Multilog Maths Errors" dialog over owner: what maths.log holds.
 void ShowMathsErrors(HWND owner);
 
