@@ -124,6 +124,9 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
     case kOfferReloadCommand:
         OfferReload(window);
         return 0;
+    case kRunStoppedForSessionCommand:
+        ShowMessageBox(window, kRunStoppedForSessionText, kProductName, MB_OK | MB_ICONINFORMATION);
+        return 0;
     case kCommsLogFailedCommand:
         ShowMessageBox(window, kCommsLogFailedText, "Error", MB_OK);
         return 0;
