@@ -49,7 +49,10 @@ void StartStopLogging(HWND view);
 // for each, while the window's messages (the rows still on their way among
 // them) are handled. False when a thread has not ended in that time: it
 // may still use the links, the equations, the rows and the selections, so
-// nothing may be closed or freed yet. False too when the main window went
+// nothing may be closed or freed yet. The run stays stopped then (nothing
+// more is appended), and its stop is completed as STOP completes it once
+// its thread has ended, or at once by a press of the run button, which
+// waits for the thread as STOP does. False too when the main window went
 // meanwhile (the end of the Windows session closed the program under the
 // wait): nothing of it is touched then.
 bool EndRunsBeforeClosing(HWND view, uint32_t boundMs);
