@@ -44,9 +44,9 @@ void RunScheduledTestStep(HWND window, int step)
     switch (step) {
     case kStepBegin: {
         if (taken.testRefused) break;
-        HMENU menu = GetMenu(window);
-        for (UINT item : {32791u, 32775u, 32792u, 32785u, 32787u, 32786u, 32798u})
-            EnableMenuItem(menu, item, MF_BYCOMMAND | MF_GRAYED);
+        // As a run started by hand: a change of the settings mid-test would
+        // give the test's file rows that do not match its heading.
+        SetLoggingMenusGreyed(window, true);
         // The test's own selections: their columns and traces.
         if (view) SetResultListColumns(GetDlgItem(view, kResultsList), false);
         FillAllTraceCombos(false);
@@ -134,6 +134,9 @@ LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam)
         return 0;
     case kOfferReloadCommand:
         OfferReload(window);
+        return 0;
+    case kRunStoppedForSessionCommand:
+        ShowMessageBox(window, kRunStoppedForSessionText, kProductName, MB_OK | MB_ICONINFORMATION);
         return 0;
     case kCommsLogFailedCommand:
         ShowMessageBox(window, kCommsLogFailedText, "Error", MB_OK);

@@ -27,6 +27,7 @@
 #include "logging/row_dispatch.h"
 #include "logging/row_notes.h"
 #include "logging/row_pipeline.h"
+#include "logging/run_state.h"
 #include "logging/scheduler.h"
 #include "base/winutil.h"
 #include "panel/config_panel.h"
@@ -50,6 +51,9 @@ HIMAGELIST IconImageList = nullptr;
 
 const char* const kVersionText = "v3_2e Sep 13 2016";
 const char* const kProductName = "Pellucor";
+const char* const kRunStoppedForSessionText =
+    "The logging run was stopped when Windows asked to end the session.\n\n"
+    "The session goes on: start the run again to go on logging.";
 
 const char* GetProductTitle()
 {
@@ -143,6 +147,10 @@ bool Closing = false;
 // Set once the Windows session has ended the program: a close that was
 // waiting for an answer meanwhile does nothing more when it resumes.
 bool SessionEnded = false;
+// Set when the question whether the session may end stopped a run: should
+// the session go on after all (another program said no), the operator is
+// told, since nothing else shows that the logging has ended.
+bool RunStoppedForSession = false;
 
 uint32_t StartAutoAppendTimer(HWND view, int32_t seconds)
 {
@@ -290,11 +298,13 @@ LRESULT OnClose(HWND window, LPARAM lParam)
 // runs and downloads end, and unsaved results are offered for saving; a save
 // that does not happen keeps the session, as it keeps the program open. A
 // session that must end (ENDSESSION_CRITICAL) allows no question: the
-// results are then kept at WM_ENDSESSION.
+// results are then kept at WM_ENDSESSION. A run it stopped is told of should
+// the session go on after all.
 LRESULT OnQueryEndSession(HWND window, LPARAM lParam)
 {
     if ((lParam & ENDSESSION_CRITICAL) || Closing) return TRUE;
     Closing = true;
+    RunStoppedForSession = RunGoesOn();
     const bool ready = ReadyToClose(window, 0);
     Closing = false;
     return ready ? TRUE : FALSE;
@@ -312,7 +322,12 @@ LRESULT OnQueryEndSession(HWND window, LPARAM lParam)
 // question still open is left.
 LRESULT OnEndSession(HWND window, WPARAM ending)
 {
-    if (!ending) return 0;
+    if (!ending) {
+        // The session goes on. Told once Windows has its answer.
+        if (RunStoppedForSession) PostMessageA(window, WM_COMMAND, kRunStoppedForSessionCommand, 0);
+        RunStoppedForSession = false;
+        return 0;
+    }
     SessionEnded = Closing = true;
     // Nobody is left to read why a job has not ended.
     const bool ended = EndJobsBeforeClosing(window, kSessionEndBoundMs) == nullptr;

@@ -29,6 +29,10 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 // Posted by the main window's creation: offer to reload the results that
 // an earlier run left unsaved.
 constexpr int kOfferReloadCommand = 115;
+// Posted by the end of a session that goes on after all, when the question
+// whether it may end stopped a run: the operator is told.
+constexpr int kRunStoppedForSessionCommand = 190;
+extern const char* const kRunStoppedForSessionText;
 
 // The main window's command handler.
 LRESULT HandleMainCommand(WPARAM wParam, HWND window, LPARAM lParam);

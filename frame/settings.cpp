@@ -5,7 +5,20 @@
 
 namespace {
 const char kInit[] = "Init";
+constexpr char kCommsLogFileName[] = "PELLUCOR_COMMS.log";
+// Room for the folder: the path less its final NUL, the backslash and the
+// file name (sizeof counts one of them as its NUL).
+static_assert(kSettingsPathSize - 1 - sizeof kCommsLogFileName == 240, "the text names the longest folder");
 }  // namespace
+
+const char* const kCommsLogFolderTooLongText =
+    "The comms log cannot be written in this folder: its path is too long.\n\n"
+    "Please choose a folder whose path has at most 240 characters.";
+
+bool CommsLogFilePath(const char* folder, char (&path)[kSettingsPathSize])
+{
+    return FormatPath(path, sizeof path, "%s\\%s", folder, kCommsLogFileName);
+}
 
 void LoadSettings()
 {
@@ -21,7 +34,9 @@ void ApplySettingsChoices(const SettingsChoices& choices)
     WriteSettingInt(kInit, "CSVFormat", CsvEuropeanFormat ? 1 : 0);
     TimeBasedHarmonicsCsv = choices.timeBasedHarmonicsCsv;
     WriteSettingInt(kInit, "HCSVFormat", TimeBasedHarmonicsCsv ? 1 : 0);
-    CommsLogSetting = choices.commsLog;
+    // Logging that could write nowhere stays off rather than shown as on.
+    char path[kSettingsPathSize];
+    CommsLogSetting = choices.commsLog && CommsLogFilePath(choices.commsLogFolder, path);
     WriteSettingInt(kInit, "DebugLogEnabled", CommsLogSetting ? 1 : 0);
     CopyBounded(CommsLogFolder, choices.commsLogFolder);
     WriteSettingText(kInit, "DebugLogLocation", CommsLogFolder);
@@ -32,12 +47,11 @@ void ApplySettingsChoices(const SettingsChoices& choices)
 
     if (CommsLogSetting != IsCommsLogEnabled()) ToggleCommsLog();
 
-    if (CommsLogSetting) {
+    if (choices.commsLog) {
         // Every OK with logging on starts a new log. A folder too long for
-        // the log's path gives no path (lines go to the debugger output)
-        // rather than a cut path that could name some other file.
-        char path[kSettingsPathSize];
-        if (FormatPath(path, sizeof path, "%s\\%s", CommsLogFolder, "PELLUCOR_COMMS.log")) DeleteFileA(path);
+        // the log's path gives no path rather than a cut path that could
+        // name some other file.
+        if (CommsLogSetting) DeleteFileA(path);
         SetCommsLogPath(path);
     }
 }

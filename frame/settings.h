@@ -30,5 +30,12 @@ struct SettingsChoices {
 
 // Saves the choices into the globals and [Init] of the settings file, brings
 // the comms log's enable flag in line with them and, with comms logging on,
-// starts a new log PELLUCOR_COMMS.log in the chosen folder.
+// starts a new log PELLUCOR_COMMS.log in the chosen folder. Comms logging
+// asked for in a folder too long for the log's path stays off.
 void ApplySettingsChoices(const SettingsChoices& choices);
+
+// The comms log's file PELLUCOR_COMMS.log in folder; false (and an empty
+// path) when the folder's path is too long for it (over 240 characters).
+bool CommsLogFilePath(const char* folder, char (&path)[kSettingsPathSize]);
+// What the settings dialog says, keeping itself open, of such a folder.
+extern const char* const kCommsLogFolderTooLongText;

@@ -77,10 +77,18 @@ void BrowseForLogFolder(HWND dialog)
 
 // OK: asks before comms logging is turned on (it locks the instrument's front
 // panel), then saves and closes. No keeps the dialog open; Cancel closes it
-// with 7 (IDNO) and saves nothing.
+// with 7 (IDNO) and saves nothing. A log folder whose path is too long for
+// the log is refused first, the dialog kept open.
 void OnSettingsOk(HWND dialog)
 {
     bool commsLog = IsChecked(dialog, IDC_SETTINGS_LOG_COMMS);
+    SettingsChoices choices = {};
+    GetDlgItemTextA(dialog, IDC_SETTINGS_LOG_LOCATION, choices.commsLogFolder, sizeof choices.commsLogFolder);
+    char logPath[kSettingsPathSize];
+    if (commsLog && !CommsLogFilePath(choices.commsLogFolder, logPath)) {
+        ShowMessageBox(dialog, kCommsLogFolderTooLongText, "Pellucor", MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (!CommsLogSetting && commsLog) {
         int answer = ShowMessageBox(dialog,
                                     "Enabling Comms Logging will disable the instrument's front panel while the "
@@ -93,13 +101,11 @@ void OnSettingsOk(HWND dialog)
         }
     }
 
-    SettingsChoices choices = {};
     choices.rememberCsvFileName = IsChecked(dialog, IDC_SETTINGS_REMEMBER_CSV);
     choices.csvEuropeanFormat = SendDlgItemMessageA(dialog, IDC_SETTINGS_CSV_FORMAT, CB_GETCURSEL, 0, 0) > 0;
     choices.timeBasedHarmonicsCsv =
         SendDlgItemMessageA(dialog, IDC_SETTINGS_HARMONICS_CSV_FORMAT, CB_GETCURSEL, 0, 0) > 0;
     choices.commsLog = commsLog;
-    GetDlgItemTextA(dialog, IDC_SETTINGS_LOG_LOCATION, choices.commsLogFolder, sizeof choices.commsLogFolder);
     choices.logDateColumn = IsChecked(dialog, IDC_SETTINGS_LOG_DATE);
     choices.instrumentTimeStamps = IsChecked(dialog, IDC_SETTINGS_KZB_TIME);
     ApplySettingsChoices(choices);

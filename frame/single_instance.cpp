@@ -49,7 +49,10 @@ bool ClaimDataFolder(const char* dataFolder, HWND* running)
     const std::string name = InstanceObjectName(dataFolder);
     HANDLE mapping =
         CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(InstanceBlock), name.c_str());
-    if (!mapping) return true;  // no marker to be had: nothing to refuse by
+    // A marker this copy may not open is one that another copy holds, started
+    // with other rights (elevated, say); no marker to be had at all is
+    // nothing to refuse by.
+    if (!mapping) return GetLastError() != ERROR_ACCESS_DENIED;
     if (GetLastError() != ERROR_ALREADY_EXISTS) {
         Claim = mapping;
         return true;

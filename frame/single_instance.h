@@ -15,7 +15,8 @@
 std::string InstanceObjectName(const char* dataFolder);
 
 // Claims the data folder for this copy; false when another copy holds it,
-// with *running set to that copy's main window (null when it has none yet).
+// with *running set to that copy's main window (null when it has none yet,
+// or when its marker may not be opened by this copy).
 // The claim lasts as long as the process.
 bool ClaimDataFolder(const char* dataFolder, HWND* running);
 // Records this copy's main window, so that a later copy can bring it forward.

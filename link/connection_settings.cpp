@@ -1,6 +1,7 @@
 #include "link/connection_settings.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/settings.h"
 #include "base/strings.h"
@@ -47,7 +48,11 @@ void LoadConnectionSettings()
         std::snprintf(key, sizeof key, "KZB%dBaudRate", k);
         slot.baudRate = SanitiseBaudRate(ReadSettingInt(kConnect, key, 0));
         std::snprintf(key, sizeof key, "KZB%dIPAddr", k);
-        ReadSettingText(kConnect, key, "", slot.ipAddress, sizeof slot.ipAddress);
+        // Read whole as well: an address too long for the slot, cut short,
+        // could name another instrument that answers.
+        char ipAddress[64];
+        ReadSettingText(kConnect, key, "", ipAddress, sizeof ipAddress);
+        CopyBounded(slot.ipAddress, std::strlen(ipAddress) < sizeof slot.ipAddress ? ipAddress : "");
     }
     // The instrument count indexes the slots and the count buttons.
     HighestSlotIndex = ClampInt(ReadSettingInt(kConnect, "TotalPhases", 0), 0, kSlotCount - 1);

@@ -12,7 +12,8 @@ extern int32_t HighestSlotIndex;
 // instrument count into InstrumentSlots and HighestSlotIndex. Values that
 // index something are checked: an interface outside 0-3 loads as none, a
 // baud rate the transport does not offer as 0, a COM port text that names
-// no COM port (COM1 to COM256) as none, the count is clamped.
+// no COM port (COM1 to COM256) as none, an IP address longer than the slot
+// holds (15 characters) as none, the count is clamped.
 void LoadConnectionSettings();
 
 // Writes the four slots' interface, COM port, baud rate and IP address, then

@@ -152,14 +152,8 @@ RowDispatchWindows DispatchWindows(HWND view)
 
 void ForgetDispatchWindows() { FoundWindows = RowDispatchWindows{}; }
 
-// A run greys the menus that would reach the instruments or the results
-// while it lasts; clearing the results gives them back ("Sc&ope" only to an
-// instrument that has an oscilloscope). 32798 names no item of this menu.
-void SetMainMenuGreyed(HWND main, bool greyed)
-{
-    const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
-    SetMenuItemsGreyed(main, kMenusGreyedWhileLogging, greyed, noScope ? kScopeMenuCommand : 0);
-}
+void StopRun(HWND view);
+bool EndRunLeftEnding(HWND view);
 
 void SetMaximizeBox(HWND main, bool on)
 {
@@ -191,6 +185,7 @@ void ForEachConnectedSpeed(F&& f)
 
 void OnHighSpeedButton(HWND view)
 {
+    EndRunLeftEnding(view);
     if (!HighSpeedWarningShown && !HighSpeedMode.load() &&
         ShowMessageBox(MainWindowOf(view), kHighSpeedWarningText, kCaption, MB_OKCANCEL | MB_ICONINFORMATION) ==
             IDCANCEL)
@@ -249,12 +244,11 @@ void OnViewButton(HWND view, int id)
 
 void ClearLog(HWND view)
 {
+    EndRunLeftEnding(view);
     const int32_t state = RunState.load();
     if (state != RunIdle && state != RunPaused) return;
     ClearResults(view);
 }
-
-void StopRun(HWND view);
 
 // A row that could not be written: the run ends (a scheduled test ends and
 // the schedule goes on), then the operator is told which file and why.
@@ -375,9 +369,21 @@ void WaitForRunToEnd(HWND main, HANDLE thread)
 // meanwhile, whatever reaches the view while the wait handles messages.
 bool RunEnding = false;
 
+// A close that gave up waiting for the run's thread has left it ending the
+// run by itself (an instrument still keeps it waiting for a reply): the
+// stop is completed, as STOP completes it, once the thread has ended, which
+// this timer of the view looks for. Until then the run button still shows
+// STOP or PAUSE, and its press (or a CLEAR LOG, a switch of high-speed
+// mode or MULTILOG) waits for the thread as STOP waits.
+bool RunLeftEnding = false;
+constexpr UINT_PTR kRunLeftEndingTimer = 1;
+constexpr UINT kRunLeftEndingLookMs = 250;
+
 void StopRun(HWND view)
 {
     HWND main = MainWindowOf(view);
+    RunLeftEnding = false;
+    KillTimer(view, kRunLeftEndingTimer);
     RunEnding = true;
     const bool mathsError = StopLoggingRun([main](HANDLE thread) { WaitForRunToEnd(main, thread); });
     RunEnding = false;
@@ -390,6 +396,22 @@ void StopRun(HWND view)
     SetGraphFollowLatest(false);
     if (mathsError) ShowMathsErrors(main);
     RefreshMainWindow(view);
+}
+
+// A run that a close left ending: its stop completed now (waiting for its
+// thread as STOP does). False when there was none.
+bool EndRunLeftEnding(HWND view)
+{
+    if (!RunLeftEnding || RunEnding) return false;
+    StopRun(view);
+    return true;
+}
+
+// The timer's look: the stop is completed once the thread has ended.
+void LookForRunLeftEnding(HWND view)
+{
+    if (LoggingRun.thread && WaitForSingleObject(LoggingRun.thread, 0) == WAIT_TIMEOUT) return;
+    EndRunLeftEnding(view);
 }
 
 // The item lists the present results were logged with: the results file's
@@ -541,7 +563,7 @@ void StartRun(HWND view)
         EnableWindow(GetDlgItem(main, kHideSettingsButton), FALSE);
     }
     RefreshMainWindow(view);
-    SetMainMenuGreyed(main, true);
+    SetLoggingMenusGreyed(main, true);
     if (AnySelectionIntegrates()) WaitForSetUp();
 }
 
@@ -557,6 +579,7 @@ void OnRunFailed(HWND view, LPARAM code)
 // (PendingSelections) until the results are cleared.
 void ChooseMultilogSelection(HWND view, LPARAM lParam)
 {
+    EndRunLeftEnding(view);
     ResultsFileHeader present;
     const bool resultsKept = PresentResultsItems(&present);
     if (!resultsKept) TakePendingSelections();
@@ -621,6 +644,14 @@ LRESULT EraseAroundPanels(HWND view, HDC dc)
 }  // namespace
 
 void SetMeasureViewServices(const MeasureViewServices& services) { Services = services; }
+
+void SetLoggingMenusGreyed(HWND main, bool greyed)
+{
+    // "Sc&ope" comes back only to an instrument that has an oscilloscope.
+    // 32798 names no item of this menu.
+    const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
+    SetMenuItemsGreyed(main, kMenusGreyedWhileLogging, greyed, noScope ? kScopeMenuCommand : 0);
+}
 
 void ShowMathsErrors(HWND owner)
 {
@@ -706,7 +737,7 @@ void EmptyResults(HWND view, ResultsFileNote* notDeleted = nullptr)
     ClearResultListRows(list);
     SetResultListColumns(list, false);
     SetWindowTextA(Item(view, kElapsedTimeField), "00:00:00");
-    SetMainMenuGreyed(MainWindowOf(view), false);
+    SetLoggingMenusGreyed(MainWindowOf(view), false);
 }
 
 }  // namespace
@@ -775,6 +806,8 @@ bool ToggleHighSpeedMode(HWND view)
 void StartStopLogging(HWND view)
 {
     if (RunEnding) return;
+    // The press is the STOP (or PAUSE) the button still shows.
+    if (EndRunLeftEnding(view)) return;
     if (TakeIndependentWiringWarning())
         ShowMessageBox(MainWindowOf(view), kIndependentWiringText, kIndependentWiringCaption, MB_OK | MB_ICONINFORMATION);
     switch (RunState.load()) {
@@ -815,8 +848,19 @@ bool EndRunsBeforeClosing(HWND view, uint32_t boundMs)
     if (!LoggingRun.thread) return true;
     // As STOP: the thread ends its run on the instruments while the rows it
     // sent are still taken in (a high-speed run pauses, so they are kept).
+    // Nothing is appended from now on.
     if (RunState.load() == RunLogging) RunState = DataMode.load() == ModeRealTimeTable ? RunPaused : RunIdle;
-    if (!wait([] { return WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT; })) return false;
+    StopAutoAppend();
+    RunEnding = true;
+    const bool ended = wait([] { return WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT; });
+    RunEnding = false;
+    if (!IsWindow(main)) return false;
+    if (!ended) {
+        // Not closed: the run stays stopped, its thread left to end it.
+        RunLeftEnding = true;
+        SetTimer(view, kRunLeftEndingTimer, kRunLeftEndingLookMs, nullptr);
+        return false;
+    }
     StopRun(view);
     return true;
 }
@@ -948,7 +992,12 @@ LRESULT CALLBACK MeasureViewWndProc(HWND view, UINT message, WPARAM wParam, LPAR
     }
     case WM_COMMAND:
         return HandleMeasureViewCommand(view, wParam, lParam);
+    case WM_TIMER:
+        if (wParam != kRunLeftEndingTimer) break;
+        LookForRunLeftEnding(view);
+        return 0;
     default:
-        return DefWindowProcA(view, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcA(view, message, wParam, lParam);
 }

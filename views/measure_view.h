@@ -49,7 +49,10 @@ void StartStopLogging(HWND view);
 // for each, while the window's messages (the rows still on their way among
 // them) are handled. False when a thread has not ended in that time: it
 // may still use the links, the equations, the rows and the selections, so
-// nothing may be closed or freed yet. False too when the main window went
+// nothing may be closed or freed yet. The run stays stopped then (nothing
+// more is appended), and its stop is completed as STOP completes it once
+// its thread has ended, or at once by a press of the run button, which
+// waits for the thread as STOP does. False too when the main window went
 // meanwhile (the end of the Windows session closed the program under the
 // wait): nothing of it is touched then.
 bool EndRunsBeforeClosing(HWND view, uint32_t boundMs);
@@ -70,6 +73,11 @@ bool ToggleHighSpeedMode(HWND view);
 // cancelled or failed the operator is told, the results stay unsaved and
 // the result is false: the caller then discards nothing.
 bool PromptSaveResults(HWND owner, bool ask);
+
+// A run or a scheduled test greys the main window's menus that would reach
+// the instruments, the results or the way rows are written ("Settings ..."
+// among them) while it lasts; clearing the results gives them back.
+void SetLoggingMenusGreyed(HWND main, bool greyed);
 
 // The "Multilog Maths Errors" dialog over owner: what maths.log holds.
 void ShowMathsErrors(HWND owner);

@@ -275,8 +275,8 @@ const MenuRow kMenuRows[] = {
      TakenByRunOrTest},
     {IDM_HARMONICS, "\"&Harmonics\"", "a run or a scheduled test started and the results were not cleared since",
      TakenByRunOrTest},
-    {IDM_SETTINGS, "\"Settings ...\"", "a run started and its results were not cleared since",
-     [](const Live& s) { return s.menus == MenusTaken::ByRun; }},
+    {IDM_SETTINGS, "\"Settings ...\"", "a run or a scheduled test started and the results were not cleared since",
+     TakenByRunOrTest},
     // Load and Import rewrite the configuration objects a run reads.
     {IDM_LOAD_CONFIG_FIRST, "\"Saved Config\" > \"Load\"",
      "no instrument connected, or the run state is neither 0 nor 3",

@@ -335,6 +335,41 @@ TEST_F(KeepingRowsProgramTest, ClosingWhileTheInstrumentsAreSilentWaitsForTheRun
     }
 }
 
+// Windows asks whether the session may end: the run is stopped and the
+// results offered for saving before the program says yes. Another program
+// then says no, and the session goes on: the operator is told that the run
+// was stopped, which nothing else would show. A session that goes on after
+// a question that stopped no run brings no word.
+TEST_F(KeepingRowsProgramTest, ALogOffThatAnotherProgramRefusesSaysTheRunWasStopped)
+{
+    ASSERT_TRUE(StartRun("1", false));
+    ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 1; }, 60000));
+    const LPARAM logOff = static_cast<LPARAM>(ENDSESSION_LOGOFF);
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running ? "a run going" : "no run");
+        std::atomic<DWORD_PTR> allowed{2};
+        std::thread windows([&] {
+            DWORD_PTR answer = 0;
+            if (SendMessageTimeoutA(program_.main, WM_QUERYENDSESSION, 0, logOff, SMTO_NORMAL, 180000, &answer))
+                allowed = answer;
+        });
+        // The rows were declined at the first question: the second asks none.
+        if (running) EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO, 120000), kSaveQuestion);
+        windows.join();
+        EXPECT_EQ(allowed.load(), static_cast<DWORD_PTR>(TRUE));
+        DWORD_PTR ignored = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(program_.main, WM_ENDSESSION, FALSE, logOff, SMTO_NORMAL, 60000, &ignored));
+        if (running)
+            EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK),
+                      "The logging run was stopped when Windows asked to end the session.\n\n"
+                      "The session goes on: start the run again to go on logging.");
+        EXPECT_TRUE(program_.CatchUp());
+        EXPECT_EQ(program_.OpenWindows(), "") << "no other word";
+        EXPECT_EQ(RunButtonText(), "START");
+        EXPECT_FALSE(program_.Ended(0)) << "the program goes on";
+    }
+}
+
 // After STOP in a manual log, MULTILOG chooses new selections; the rows
 // logged keep the columns they were logged under until START offers to clear
 // them, and Cancel starts nothing.

@@ -189,6 +189,41 @@ TEST_F(SettingsDialog, TurningCommsLoggingOnAsksFirst)
     }
 }
 
+// A log folder whose path leaves no room for the log's file: OK says so and
+// keeps the dialog open, with nothing saved and logging as it was, whether
+// logging is being turned on or stays on; the question comes only for a
+// folder that can take the log.
+TEST_F(SettingsDialog, ALogFolderTooLongForTheLogIsRefusedWithTheDialogKeptOpen)
+{
+    const std::string tooLong = "C:\\" + std::string(238, 'f');
+    for (bool wasOn : {false, true}) {
+        SCOPED_TRACE(wasOn ? "logging stays on" : "logging turned on");
+        DeleteFileA(IniFilePath);
+        CommsLogSetting = wasOn;
+        if (IsCommsLogEnabled() != wasOn) ToggleCommsLog();
+        MessageBoxRecorder boxes;
+        bool stillOpen = false;
+        INT_PTR result = Run([&](HWND dialog) {
+            if (!wasOn) SendDlgItemMessageA(dialog, IDC_SETTINGS_LOG_COMMS, BM_CLICK, 0, 0);
+            SetDlgItemTextA(dialog, IDC_SETTINGS_LOG_LOCATION, tooLong.c_str());
+            Press(dialog, IDOK);
+            stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+            Press(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  "The comms log cannot be written in this folder: its path is too long.\n\n"
+                  "Please choose a folder whose path has at most 240 characters.");
+        EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+        EXPECT_EQ(Read("DebugLogEnabled"), "<none>");
+        EXPECT_EQ(IsCommsLogEnabled(), wasOn);
+        EXPECT_EQ(CommsLogSetting, wasOn);
+        if (IsCommsLogEnabled()) ToggleCommsLog();
+    }
+}
+
 TEST_F(SettingsDialog, NoQuestionWhenCommsLoggingStaysOnOrGoesOff)
 {
     const std::string logFolder = MakeTempFolder("settingsdlg_on");

@@ -196,9 +196,20 @@ TEST_F(SettingsFile, DamagedOrHostileFilesLoadSafely)
              "\n[Connect]\nKZB1ComPort=COM123456789\nKZB1IPAddr=192.168.100.200.300.400\n",
          [] {
              EXPECT_STREQ(InstrumentSlots[0].comPort, "");  // not COM123: no port is cut out of it
-             EXPECT_STREQ(InstrumentSlots[0].ipAddress, "192.168.100.200");
+             EXPECT_STREQ(InstrumentSlots[0].ipAddress, "");  // not 192.168.100.200: another instrument
              EXPECT_EQ(std::strlen(RememberedCsvFileName), 258u);
              EXPECT_EQ(std::strlen(RememberedHarmonicsCsvFileName), 258u);
+         }},
+        // An address one character too long for the slot would be cut to
+        // another valid address; one that fits is taken as it stands.
+        {"IP addresses longer than the slot holds",
+         "[Connect]\nKZB1IPAddr=192.168.001.0010\nKZB2IPAddr=10.0.0.1\nKZB3IPAddr=192.168.100.200\n"
+         "KZB4IPAddr=192.168.100.2000\n",
+         [] {
+             EXPECT_STREQ(InstrumentSlots[0].ipAddress, "");
+             EXPECT_STREQ(InstrumentSlots[1].ipAddress, "10.0.0.1");
+             EXPECT_STREQ(InstrumentSlots[2].ipAddress, "192.168.100.200");
+             EXPECT_STREQ(InstrumentSlots[3].ipAddress, "");
          }},
         {"port names that name no COM port",
          "[Connect]\nKZB1ComPort=pipe\\a\nKZB2ComPort=C:\nKZB3ComPort=COM0\nKZB4ComPort=COM257\n",
@@ -370,10 +381,19 @@ TEST_F(SettingsFile, CommsLoggingOnStartsANewLogInTheChosenFolder)
     EXPECT_STREQ(GetCommsLogPath(), log.c_str());
     EXPECT_EQ(GetFileAttributesA(log.c_str()), INVALID_FILE_ATTRIBUTES);
 
-    // A folder too long for the log's path gives no path, and deletes nothing.
+    // A folder too long for the log's path gives no path, and deletes
+    // nothing; logging that could write nowhere is not on. 240 characters
+    // and the log's name fill the path.
+    char path[kSettingsPathSize];
+    EXPECT_TRUE(CommsLogFilePath(std::string(240, 'f').c_str(), path));
+    EXPECT_FALSE(CommsLogFilePath(std::string(241, 'f').c_str(), path));
+    EXPECT_STREQ(path, "");
     CopyBounded(choices.commsLogFolder, (std::string(250, 'f')).c_str());
     ApplySettingsChoices(choices);
     EXPECT_STREQ(GetCommsLogPath(), "");
+    EXPECT_FALSE(IsCommsLogEnabled());
+    EXPECT_FALSE(CommsLogSetting);
+    EXPECT_EQ(Read("Init", "DebugLogEnabled"), "0");
 
     choices.commsLog = false;
     ApplySettingsChoices(choices);

@@ -12,12 +12,15 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/control_ids.h"
 #include "base/numbers.h"
+#include "base/progress_dialog.h"
 #include "base/seams.h"
 #include "base/winutil.h"
 #include "base/strings.h"
@@ -1436,5 +1439,126 @@ TEST_F(MeasureView, ACloseWaitingForTheRunStopsWhenTheSessionsEndTakesTheWindow)
     EXPECT_FALSE(IsWindow(parent_));
     CloseHandle(SessionEndRelease);
 }
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A close that gives up on a run whose instrument keeps it waiting
+
+// The frame's auto-append timer, as the view asks for it: started with this
+// id, and the id it was stopped with (0: not stopped).
+std::atomic<bool> AutoAppendStarted{false};
+std::atomic<uint32_t> AutoAppendStopped{0};
+constexpr uint32_t kAutoAppendTimer = 7;
+
+// A manual log with "Auto Append?" started from the view, against an
+// instrument over the LAN or a COM port that can be made to hold its next
+// reply until released: the run's thread then waits for it (its reply
+// time-out is long) while the close's bound passes.
+class CloseGivingUp : public MeasureView, public ::testing::WithParamInterface<HarmonicsLink> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == HarmonicsLink::Com && ProgramComPort(TestGroup::Views).empty())
+            GTEST_SKIP() << "no COM port pair";
+        MeasureView::SetUp();
+        if (HasFatalFailure()) return;
+        held_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        sim_ = StartHarmonicsInstrument(SeriesKzb68, 154, 0, 2, 0, GetParam());
+        ASSERT_NE(sim_, nullptr);
+        sim_->SetHandler([this](const std::string& command) -> std::optional<std::string> {
+            if (!command.empty() && command.back() == '?' && holding_.exchange(false)) {
+                SetEvent(held_);
+                WaitForSingleObject(release_, 60000);
+            }
+            return std::nullopt;
+        });
+        SetRunReplyTimeout(60000);
+        MeasureViewServices services;
+        services.startAutoAppend = [](HWND, int32_t) {
+            AutoAppendStarted = true;
+            return kAutoAppendTimer;
+        };
+        services.stopAutoAppend = [](uint32_t id) { AutoAppendStopped = id; };
+        SetMeasureViewServices(services);
+        Child("Button", kRunButton, BS_PUSHBUTTON);
+        Child("Button", kAutoAppendCheck, BS_AUTOCHECKBOX);
+        Child("Edit", kAutoAppendField, 0);
+        SetWindowTextA(GetDlgItem(view_, kIntervalField), "1");
+        SendMessageA(GetDlgItem(view_, kSoftwareRadio), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(GetDlgItem(view_, kAutoAppendCheck), BM_SETCHECK, BST_CHECKED, 0);
+        SetWindowTextA(GetDlgItem(view_, kAutoAppendField), "5");
+    }
+    void TearDown() override
+    {
+        if (release_) SetEvent(release_);
+        StopLoggingRun();
+        SetMeasureViewServices({});
+        sim_.reset();
+        ResetHarmonicsSlots();
+        SetRunReplyTimeout(0);
+        for (HANDLE event : {held_, release_})
+            if (event) CloseHandle(event);
+        MeasureView::TearDown();
+    }
+
+    // START: the run goes on, its auto-append started, and its thread waits
+    // for the reply that the instrument holds.
+    void StartAndHoldTheNextReply()
+    {
+        AutoAppendStarted = false;
+        AutoAppendStopped = 0;
+        ResetEvent(release_);
+        Command(kRunButton);
+        ASSERT_EQ(RunState.load(), RunLogging);
+        ASSERT_EQ(Text(kRunButton), "PAUSE");
+        ASSERT_TRUE(WaitHandlingMessages([] { return AutoAppendStarted.load(); }, 30000));
+        holding_ = true;
+        ASSERT_EQ(WaitForSingleObject(held_, 30000), WAIT_OBJECT_0) << "the run asked nothing more";
+    }
+
+    std::unique_ptr<kzbsim::Instrument> sim_;
+    std::atomic<bool> holding_{false};
+    HANDLE held_ = nullptr;
+    HANDLE release_ = nullptr;
+};
+
+// The close's bound passes while the run's thread still waits: the close
+// gives up, and the run is stopped all the same. Nothing is appended from
+// then on (the auto-append timer goes at once), and the stop is completed
+// as STOP completes it, its thread joined and the button back at START,
+// once the thread has ended, or at once by a press of the button, which
+// waits for the thread. Either way the next START starts a run.
+TEST_P(CloseGivingUp, LeavesTheRunStoppedAndTheNextStartStartsOne)
+{
+    MessageBoxRecorder boxes;
+    for (bool pressed : {false, true}) {
+        SCOPED_TRACE(pressed ? "the button pressed meanwhile" : "the thread left to end");
+        ASSERT_NO_FATAL_FAILURE(StartAndHoldTheNextReply());
+        EXPECT_FALSE(EndRunsBeforeClosing(view_, 100));
+        EXPECT_EQ(AutoAppendStopped.load(), kAutoAppendTimer) << "the auto-append goes on";
+        EXPECT_NE(RunState.load(), RunLogging);
+        SetEvent(release_);
+        if (pressed)
+            Command(kRunButton);
+        else
+            EXPECT_TRUE(WaitHandlingMessages([this] { return Text(kRunButton) == "START"; }, 30000));
+        EXPECT_EQ(Text(kRunButton), "START");
+        EXPECT_EQ(LoggingRun.thread, nullptr) << "the run's thread was not joined";
+    }
+    Command(kRunButton);
+    EXPECT_EQ(RunState.load(), RunLogging);
+    Command(kRunButton);
+    EXPECT_EQ(Text(kRunButton), "START");
+    for (const auto& shown : boxes.shown) EXPECT_NE(shown.text, kThreadFailedText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CloseGivingUp, ::testing::Values(HarmonicsLink::Lan, HarmonicsLink::Com),
+                         [](const ::testing::TestParamInfo<HarmonicsLink>& info) {
+                             return std::string(LinkName(info.param));
+                         });
 
 }  // namespace
