@@ -397,7 +397,7 @@ void StopRun(HWND view)
 // are no results.
 bool PresentResultsItems(ResultsFileHeader* items)
 {
-    if (MemoryRows && ResultCount >= 0) {
+    if (ResultsHeldInMemory() && ResultCount >= 0) {
         *items = MakeResultsFileHeader(MultilogRecords, false);
         return true;
     }
@@ -444,7 +444,7 @@ bool OfferToClearResults(HWND view, const char* question)
 // only the memory rows would be saved); the operator may clear them first.
 bool ResultsTakeTheSelections(HWND view)
 {
-    if (MemoryRows && ResultCount >= 0 && !HighSpeedMode.load())
+    if (ResultsHeldInMemory() && ResultCount >= 0 && !HighSpeedMode.load())
         return OfferToClearResults(view, kHighSpeedRowsKeptText);
     ResultsFileHeader present;
     if (!PresentResultsItems(&present)) return true;
@@ -592,11 +592,8 @@ void OnExport(HWND view)
         SaveResultsAsCsvWithProgress(view, ExportCsvPath);
         return;
     }
-    if (choice >= ExportExcelStandard && choice <= ExportExcelScientific) {
-        const bool memory = HighSpeedMode.load() != 0;
-        ExportResultsToExcel(view, Item(view, kResultsList), choice - ExportExcelStandard + (memory ? kExcelStyleCount : 0),
-                             memory ? MemoryRows : nullptr);
-    }
+    if (choice >= ExportExcelStandard && choice <= ExportExcelScientific)
+        ExportListedResultsToExcel(view, Item(view, kResultsList), choice - ExportExcelStandard);
 }
 
 // WM_ERASEBKGND: the background around the visible panels only, so that
@@ -665,7 +662,7 @@ bool PromptSaveResults(HWND owner, bool ask)
         // Rows held in memory are the results until they are discarded, also
         // once high-speed mode has been left.
         std::string path;
-        const CsvExportOutcome outcome = MemoryRows
+        const CsvExportOutcome outcome = ResultsHeldInMemory()
                                              ? SaveMemoryResultsAsCsv(owner, MemoryRows, ListedMemoryRowCount(), &path)
                                              : SaveResultsFileAsCsv(owner, &path);
         // No rows is nothing to lose; anything else short of a written file
