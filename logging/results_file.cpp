@@ -418,30 +418,6 @@ void TellResultsFileNote(HWND owner, const ResultsFileNote& note)
     if (!note.text.empty()) ShowMessageBox(owner, note.text.c_str(), kCaption, MB_OK | note.icon);
 }
 
-void DiscardResultsFile(ResultsFileNote* notDeleted)
-{
-    ReadResultRow(-1, nullptr);
-    CloseRunResultsFile();
-    if (GetFileAttributesA(ResultsFilePath) == INVALID_FILE_ATTRIBUTES) return;
-    // The path comes from the settings file: whatever else it names is not
-    // ours to delete.
-    HANDLE file = OpenForReading(ResultsFilePath);
-    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    if (file != INVALID_HANDLE_VALUE) {
-        const bool ours = StartsWithOurMagic(file);
-        CloseHandle(file);
-        if (!ours || DeleteFileA(ResultsFilePath)) return;
-        error = GetLastError();
-    }
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-    const ResultsFileNote note{StringPrintf(kNotDeletedText, ResultsFilePath, SystemErrorText(error).c_str()),
-                               MB_ICONWARNING};
-    if (notDeleted)
-        *notDeleted = note;
-    else
-        TellResultsFileNote(ActiveWindowOfCallingThread(), note);
-}
-
 namespace {
 
 // The file at the results path moved to the first free "<path>.<n>.bak";
@@ -457,6 +433,47 @@ bool KeepResultsFileAside(const char* kept, const char* notKept, ResultsFileNote
     *note = {StringPrintf(notKept, ResultsFilePath, SystemErrorText(GetLastError()).c_str()), MB_ICONERROR};
     return false;
 }
+
+}  // namespace
+
+void DiscardResultsFile(ResultsFileNote* told)
+{
+    ReadResultRow(-1, nullptr);
+    CloseRunResultsFile();
+    if (GetFileAttributesA(ResultsFilePath) == INVALID_FILE_ATTRIBUTES) return;
+    // The path comes from the settings file: whatever else it names is not
+    // ours to delete.
+    HANDLE file = OpenForReading(ResultsFilePath);
+    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    ResultsFileNote note;
+    if (file != INVALID_HANDLE_VALUE) {
+        ResultsFileHeader header;
+        const size_t read = ReadHeaderBytes(file, header);
+        const uint64_t size = FileSize(file);
+        CloseHandle(file);
+        if (!HasOurMagic(header)) return;
+        if (read == sizeof header && JudgeResultsFile(&header, read, size) == ResultsFileState::Damaged) {
+            // Ours, with a whole header that is damaged: the rows behind it
+            // may be kept nowhere else, and it was never offered for
+            // reloading. It is moved aside as a foreign file is, not deleted.
+            KeepResultsFileAside(kKeptAsideText, kNotKeptAsideText, &note);
+        } else if (DeleteFileA(ResultsFilePath)) {
+            return;
+        } else {
+            error = GetLastError();
+        }
+    }
+    if (note.text.empty()) {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+        note = {StringPrintf(kNotDeletedText, ResultsFilePath, SystemErrorText(error).c_str()), MB_ICONWARNING};
+    }
+    if (told)
+        *told = note;
+    else
+        TellResultsFileNote(ActiveWindowOfCallingThread(), note);
+}
+
+namespace {
 
 // Rows of ours left in the results file while there are no results (their
 // delete failed): moved aside as KeepResultsFileAside does. True when there
@@ -508,9 +525,9 @@ std::string ResultsWriteErrorText(DWORD error)
     return SystemErrorText(error);
 }
 
-void ResetResults(ResultsFileNote* notDeleted)
+void ResetResults(ResultsFileNote* told)
 {
-    DiscardResultsFile(notDeleted);
+    DiscardResultsFile(told);
     CsvResultsLoaded = false;
     ResultsUnsaved = 0;
     ResultCount = -1;

@@ -187,11 +187,15 @@ void TellResultsFileNote(HWND owner, const ResultsFileNote& note);
 
 // Closes the reader and the run's file, and deletes the results file, but
 // only when it carries the results file's magic number: any other file at
-// the path is left. A file of ours that cannot be deleted stays, and is
-// reported: in *notDeleted when given (a schedule's step, which must not
-// wait for an answer, tells it later), else over the calling thread's
-// active window.
-void DiscardResultsFile(ResultsFileNote* notDeleted = nullptr);
+// the path is left. One of ours whose header is whole but damaged (a saved
+// flag out of range, say: never offered for reloading) is not deleted but
+// moved aside, as MoveForeignResultsFileAside moves it; one cut short of a
+// header holds no rows and is deleted. A file of ours that cannot be
+// deleted stays. What the operator is to be told (where the file went, or
+// why it stays) goes to *told when given (a schedule's step, which must not
+// wait for an answer, tells it later), else to a message box over the
+// calling thread's active window.
+void DiscardResultsFile(ResultsFileNote* told = nullptr);
 
 // Before anything writes the results file: a file at ResultsFilePath that is
 // not empty and not a sound results file (another program's, or ours with a
@@ -222,9 +226,9 @@ std::string ResultsWriteErrorText(DWORD error);
 // The part of clearing the results that concerns the file and the rows:
 // the file deleted and its reader closed, ResultCount -1, CurrentRow all
 // zeros, ResultsUnsaved cleared. The measure view's "CLEAR LOG" does the
-// rest (the save prompt, the list, the menus). A failed delete is reported
-// as DiscardResultsFile reports it.
-void ResetResults(ResultsFileNote* notDeleted = nullptr);
+// rest (the save prompt, the list, the menus). What becomes of the file is
+// told as DiscardResultsFile tells it.
+void ResetResults(ResultsFileNote* told = nullptr);
 
 // ---------------------------------------------------------------------------
 // The reload offer at start

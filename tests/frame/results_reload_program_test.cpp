@@ -139,6 +139,35 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
     EXPECT_EQ(ReadFileBytes(results_), damaged) << "closing leaves it too";
 }
 
+// A results file of the program's own whose header is damaged (a saved flag
+// out of range) is reported at the start and not offered; it may hold rows
+// kept nowhere else, so CLEAR LOG and then the close keep it whole under a
+// name of its own and say where, rather than delete it.
+TEST_F(ResultsReloadProgramTest, ADamagedFileOfOursIsKeptAsideByClearLogAndByTheClose)
+{
+    SetUpBench("reload-damaged-ours", {});
+    std::string damaged = LeftOverResults(3, 0);
+    damaged[1924] = 7;
+    Leave(results_, damaged);
+    StartProgram();
+    const std::string text = program_.AnswerBox("Pellucor", IDOK);
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+    program_.Settle();
+    std::vector<std::string> shown;
+    ASSERT_TRUE(PressAnswering(kClearLogButton, DeclineTheSave, &shown));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("kept as\n" + results_ + ".1.bak"), std::string::npos) << shown[0];
+    EXPECT_FALSE(Exists(results_));
+    EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), damaged);
+
+    Leave(results_, damaged);
+    const std::vector<std::string> asked = CloseAsked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("kept as\n" + results_ + ".2.bak"), std::string::npos) << asked[0];
+    EXPECT_FALSE(Exists(results_));
+    EXPECT_EQ(ReadFileBytes(results_ + ".2.bak"), damaged);
+}
+
 // A run on the LAN, the program killed (a crash, a log-off), started again
 // and the rows reloaded: a run appended to them counts on from their start,
 // and after the next kill and reload, closing offers the save.

@@ -766,6 +766,41 @@ TEST_F(ResultsFileTest, DiscardingDeletesOnlyAResultsFile)
     }
 }
 
+// A results file of ours whose whole header is damaged (the start reports it
+// and offers nothing) may hold rows kept nowhere else: discarding the
+// results, as the close and CLEAR LOG do, moves it aside whole and says
+// where, rather than deleting it.
+TEST_F(ResultsFileTest, DiscardingKeepsADamagedResultsFileAside)
+{
+    const Bytes damaged = LayoutFile(3, 0, 7);
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "ResetResults" : "DiscardResultsFile");
+        const std::string kept = path_ + (reset ? ".2.bak" : ".1.bak");
+        WriteFileBytes(path_, damaged);
+        {
+            MessageBoxRecorder boxes;
+            if (reset)
+                ResetResults();
+            else
+                DiscardResultsFile();
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find("kept as\n" + kept), std::string::npos) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+        }
+        EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(ReadFileBytes(kept), damaged);
+    }
+    // A step that must not wait for an answer is told in its note.
+    WriteFileBytes(path_, damaged);
+    MessageBoxRecorder boxes;
+    ResultsFileNote note;
+    DiscardResultsFile(&note);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_NE(note.text.find("kept as\n" + path_ + ".3.bak"), std::string::npos) << note.text;
+    EXPECT_EQ(ReadFileBytes(path_ + ".3.bak"), damaged);
+    for (const char* n : {".1.bak", ".2.bak", ".3.bak"}) DeleteFileA((path_ + n).c_str());
+}
+
 // A results file that cannot be deleted (another program holds it) is not
 // passed over in silence.
 TEST_F(ResultsFileTest, ADeleteThatFailsIsReported)
