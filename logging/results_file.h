@@ -241,13 +241,25 @@ enum class ReloadOffer {
 
 // Offers to reload the results left in the results file by an earlier run
 // that were not saved: "Yes" rebuilds the four live MultilogRecords from the
-// header (names empty), "No" deletes the file. A file whose rows are kept
+// header (names empty), each with what else its run needs (the THD formula,
+// the analogue definitions) from the multilog store when the store's
+// selection has the same items, marked for sending, and gives the program's
+// own integrals and averages back from the last row (ReloadedRunCanGoOn
+// tells whether all of that came back); "No" deletes the file. A file whose rows are kept
 // elsewhere (a CSV import's copy) is deleted unasked. A damaged or foreign
 // file is reported and left as it is (whatever writes the path first moves
 // it aside: MoveForeignResultsFileAside). A file that is not on a disk is
 // never read.
 // The caller then reloads the views with ReloadResultsFile.
 ReloadOffer OfferReloadLastRun(HWND owner);
+
+// Whether a run started on the present results carries them on with the
+// meaning their values have: false after a reload whose selections or
+// integrals could not be given back whole (a THD formula or analogue
+// definitions that neither the header nor the multilog store holds, an
+// average whose integral the last row does not show), so that new rows
+// would mean something else; true again once the results are reset.
+bool ReloadedRunCanGoOn();
 
 // The command (WM_COMMAND id) that tells the measure view that the rows up
 // to the index in lParam were reloaded and are to be read back.
