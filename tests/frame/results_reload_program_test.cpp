@@ -363,7 +363,10 @@ protected:
         HWND ask = program_.Dialog("THD Select");
         ASSERT_NE(ask, nullptr);
         ASSERT_TRUE(Press(GetDlgItem(ask, IDC_THD_SERIES)));
-        ASSERT_TRUE(WaitUntil([&] { return SendMessageA(thd, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 30000));
+        // The box shows its tick at once; the click is done once the
+        // question has gone and the dialog takes presses again.
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(ask) && IsWindowEnabled(dialog); }, 30000));
+        ASSERT_EQ(SendMessageA(thd, BM_GETCHECK, 0, 0), BST_CHECKED);
         for (int code : {kIntegratedWatts, kAverageIntegratedWatts})
             ASSERT_TRUE(Tick(GetDlgItem(dialog, FindCatalogueId(code, PhasePh1))));
         ASSERT_EQ(ListLines(GetDlgItem(dialog, IDC_ML_SELECTED_LIST)), 4) << "Watts comes with its integral";
