@@ -250,9 +250,15 @@ extern MultilogRecord MultilogRecords[kMultilogSlotCount];
 int FindReplyPosition(const MultilogRecord& record, int code, int phase, int* itemIndex = nullptr);
 // Whether the pair is among the first item-count items.
 bool HasMultilogItem(const MultilogRecord& record, int code, int phase);
+// Counts one more item of the code (and its catalogue group, 0 for codes of
+// 10000 and above) in the record's item count and the counts of its kind.
+void CountMultilogItem(MultilogRecord& record, int32_t code, int group);
 // Rebuilds a record from a bare item list (its name part is ignored):
 // zeroed, slot set, each item copied to its place, the catalogued ones
-// counted. Returns the item count.
+// counted. A list holds no analogue definitions: each input it names is
+// taken as the input dialog adds it unless told otherwise (its number,
+// scale 1), and an output it names has no definition. Returns the item
+// count.
 int RebuildMultilogRecord(int slot, MultilogRecord& record, const MultilogItemList& list);
 // Whether every count, number and code of a record is within its range (the
 // check applied to records read from a store).
@@ -279,11 +285,12 @@ void OpenMultilogStore();
 bool WriteMultilogRecord(int number, const MultilogRecord& record);
 // Reads record number 0 to 12 into record. When the store cannot be opened
 // nothing happens and record keeps its contents. A record that is short or
-// damaged (any count, number or code out of its range) shows a message and
-// leaves record empty (all zeros but its slot field, which is kept). A sound
-// record's texts are cut to their fields and its run-time equation slots and
-// maths flag cleared. Returns whether a sound record was read.
-bool ReadMultilogRecord(int number, MultilogRecord& record);
+// damaged (any count, number or code out of its range) leaves record empty
+// (all zeros but its slot field, which is kept) and, when reportDamage is
+// set, shows a message. A sound record's texts are cut to their fields and
+// its run-time equation slots and maths flag cleared. Returns whether a
+// sound record was read.
+bool ReadMultilogRecord(int number, MultilogRecord& record, bool reportDamage = true);
 // Reads only the name of record number 0 to 12 (for the store menu); false
 // and name unchanged when it cannot be read.
 bool ReadMultilogRecordName(int number, char (&name)[kMultilogNameSize]);

@@ -9,7 +9,8 @@ MultilogRecord MultilogRecords[kMultilogSlotCount];
 
 namespace {
 
-constexpr int kThdCodes[] = {74, 75};
+bool IsThdCode(int32_t code) { return code == 74 || code == 75; }
+bool IsPeakCode(int32_t code) { return code >= 62 && code <= 69; }
 
 int CountedItems(const MultilogRecord& record)
 {
@@ -77,19 +78,30 @@ int RebuildMultilogRecord(int slot, MultilogRecord& record, const MultilogItemLi
             if (GetFunctionAndGroup(item.code, item.phase, &functionIndex, &group) < 0) continue;
         }
         record.functionIndex[i] = functionIndex;
-        for (int thd : kThdCodes) {
-            if (item.code == thd) ++record.thdCount;
-        }
-        if (group == GroupIntegrated) ++record.integratedCount;
-        ++record.itemCount;
-        if (IsEquationCode(item.code)) ++record.equationCount;
-        if (IsVloInputCode(item.code)) ++record.vloInputCount;
-        if (IsVloOutputCode(item.code)) {
-            ++record.vloOutputDefCount;
-            ++record.excludedCount;
+        CountMultilogItem(record, item.code, group);
+        if (IsVloOutputCode(item.code)) ++record.vloOutputDefCount;
+        if (IsVloInputCode(item.code)) {
+            // In range (checked above). Read at scale 0, every value of the
+            // input would be logged as 0.
+            VloInputDef& input = record.inputs[item.code - kVloInputCodeBase];
+            input.number = item.code - kVloInputCodeBase;
+            input.scale = 1.0;
         }
     }
     return record.itemCount;
+}
+
+void CountMultilogItem(MultilogRecord& record, int32_t code, int group)
+{
+    ++record.itemCount;
+    if (IsThdCode(code)) ++record.thdCount;
+    if (IsParameterCode(code) && group == GroupIntegrated) ++record.integratedCount;
+    if (IsPeakCode(code)) ++record.peakCount;
+    if (IsParameterCode(code) && group == GroupDeviation) ++record.deviationCount;
+    if (IsParameterCode(code) && group == GroupImpedance) ++record.impedanceCount;
+    if (IsEquationCode(code)) ++record.equationCount;
+    if (IsVloInputCode(code)) ++record.vloInputCount;
+    if (IsVloOutputCode(code)) ++record.excludedCount;
 }
 
 bool IsValidMultilogRecord(const MultilogRecord& record)

@@ -17,8 +17,6 @@ constexpr int kLastMechanicalFunction = 55;
 
 bool SharesThdWithIntegration(uint32_t series) { return series != SeriesKzb62 && series != SeriesKzb63; }
 
-bool IsThdCode(int code) { return code == 74 || code == 75; }
-bool IsPeakCode(int code) { return code >= 62 && code <= 69; }
 bool IsIntegratedCode(int code) { return (code >= 19 && code <= 36) || code == 39 || code == 40; }
 }  // namespace
 
@@ -170,15 +168,7 @@ void CommitSelection(const std::vector<int>& ids, bool seriesThd, MultilogRecord
         GetCatalogueEntry(ids[i], &code, &phase, &functionIndex, &group);
         record.items[i] = {code, phase};
         record.functionIndex[i] = functionIndex;
-        ++record.itemCount;
-        if (IsThdCode(code)) ++record.thdCount;
-        if (IsParameterCode(code) && group == GroupIntegrated) ++record.integratedCount;
-        if (IsPeakCode(code)) ++record.peakCount;
-        if (IsParameterCode(code) && group == GroupDeviation) ++record.deviationCount;
-        if (IsParameterCode(code) && group == GroupImpedance) ++record.impedanceCount;
-        if (IsEquationCode(code)) ++record.equationCount;
-        if (IsVloInputCode(code)) ++record.vloInputCount;
-        if (IsVloOutputCode(code)) ++record.excludedCount;
+        CountMultilogItem(record, code, group);
     }
     record.seriesThd = seriesThd ? 1 : 0;
 }

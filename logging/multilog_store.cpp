@@ -171,7 +171,7 @@ bool WriteMultilogRecord(int number, const MultilogRecord& record)
     return written && closed;
 }
 
-bool ReadMultilogRecord(int number, MultilogRecord& record)
+bool ReadMultilogRecord(int number, MultilogRecord& record, bool reportDamage)
 {
     if (number < 0 || number >= kMultilogStoreRecordCount || !RefreshStorePath()) return false;
     FILE* file = OpenShared(MultilogStorePath, "rb");
@@ -185,7 +185,7 @@ bool ReadMultilogRecord(int number, MultilogRecord& record)
         int32_t slot = record.slot;
         std::memset(&record, 0, sizeof record);
         record.slot = slot;
-        ReportDamagedRecord(number);
+        if (reportDamage) ReportDamagedRecord(number);
         return false;
     }
     SettleReadRecord(*read);

@@ -6,6 +6,7 @@
 #include "logging/results_file.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 #include "base/strings.h"
 #include "base/winutil.h"
 #include "logging/csv_files.h"
+#include "logging/row_pipeline.h"
 
 char ResultsFilePath[kResultsFilePathSize];
 int64_t ResultCount = -1;
@@ -46,6 +48,9 @@ constexpr char kLeftOverNotKeptForTestText[] =
     "The results file\n%s\nstill holds rows of results that were cleared, and it could not be moved aside:\n%s"
     "\n\nThis scheduled test was not started, so that its rows do not follow them. The schedule goes on.";
 constexpr char kNotDeletedText[] = "The results file\n%s\ncould not be deleted:\n%s";
+
+// Whether a run may carry the present results on (ReloadedRunCanGoOn).
+bool ReloadedRunWhole = true;
 
 // The reader's state; it belongs to the user-interface thread.
 HANDLE ResultsReadHandle = INVALID_HANDLE_VALUE;
@@ -418,30 +423,6 @@ void TellResultsFileNote(HWND owner, const ResultsFileNote& note)
     if (!note.text.empty()) ShowMessageBox(owner, note.text.c_str(), kCaption, MB_OK | note.icon);
 }
 
-void DiscardResultsFile(ResultsFileNote* notDeleted)
-{
-    ReadResultRow(-1, nullptr);
-    CloseRunResultsFile();
-    if (GetFileAttributesA(ResultsFilePath) == INVALID_FILE_ATTRIBUTES) return;
-    // The path comes from the settings file: whatever else it names is not
-    // ours to delete.
-    HANDLE file = OpenForReading(ResultsFilePath);
-    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    if (file != INVALID_HANDLE_VALUE) {
-        const bool ours = StartsWithOurMagic(file);
-        CloseHandle(file);
-        if (!ours || DeleteFileA(ResultsFilePath)) return;
-        error = GetLastError();
-    }
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-    const ResultsFileNote note{StringPrintf(kNotDeletedText, ResultsFilePath, SystemErrorText(error).c_str()),
-                               MB_ICONWARNING};
-    if (notDeleted)
-        *notDeleted = note;
-    else
-        TellResultsFileNote(ActiveWindowOfCallingThread(), note);
-}
-
 namespace {
 
 // The file at the results path moved to the first free "<path>.<n>.bak";
@@ -457,6 +438,47 @@ bool KeepResultsFileAside(const char* kept, const char* notKept, ResultsFileNote
     *note = {StringPrintf(notKept, ResultsFilePath, SystemErrorText(GetLastError()).c_str()), MB_ICONERROR};
     return false;
 }
+
+}  // namespace
+
+void DiscardResultsFile(ResultsFileNote* told)
+{
+    ReadResultRow(-1, nullptr);
+    CloseRunResultsFile();
+    if (GetFileAttributesA(ResultsFilePath) == INVALID_FILE_ATTRIBUTES) return;
+    // The path comes from the settings file: whatever else it names is not
+    // ours to delete.
+    HANDLE file = OpenForReading(ResultsFilePath);
+    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    ResultsFileNote note;
+    if (file != INVALID_HANDLE_VALUE) {
+        ResultsFileHeader header;
+        const size_t read = ReadHeaderBytes(file, header);
+        const uint64_t size = FileSize(file);
+        CloseHandle(file);
+        if (!HasOurMagic(header)) return;
+        if (read == sizeof header && JudgeResultsFile(&header, read, size) == ResultsFileState::Damaged) {
+            // Ours, with a whole header that is damaged: the rows behind it
+            // may be kept nowhere else, and it was never offered for
+            // reloading. It is moved aside as a foreign file is, not deleted.
+            KeepResultsFileAside(kKeptAsideText, kNotKeptAsideText, &note);
+        } else if (DeleteFileA(ResultsFilePath)) {
+            return;
+        } else {
+            error = GetLastError();
+        }
+    }
+    if (note.text.empty()) {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+        note = {StringPrintf(kNotDeletedText, ResultsFilePath, SystemErrorText(error).c_str()), MB_ICONWARNING};
+    }
+    if (told)
+        *told = note;
+    else
+        TellResultsFileNote(ActiveWindowOfCallingThread(), note);
+}
+
+namespace {
 
 // Rows of ours left in the results file while there are no results (their
 // delete failed): moved aside as KeepResultsFileAside does. True when there
@@ -508,14 +530,77 @@ std::string ResultsWriteErrorText(DWORD error)
     return SystemErrorText(error);
 }
 
-void ResetResults(ResultsFileNote* notDeleted)
+void ResetResults(ResultsFileNote* told)
 {
-    DiscardResultsFile(notDeleted);
+    DiscardResultsFile(told);
+    ReloadedRunWhole = true;
     CsvResultsLoaded = false;
     ResultsUnsaved = 0;
     ResultCount = -1;
     std::memset(&CurrentRow, 0, sizeof CurrentRow);
 }
+
+namespace {
+
+// What a selection rebuilt from its items alone cannot know, and a run
+// needs to give its values their meaning: the THD formula (unless every
+// measured item is a THD item, which decides it), the analogue inputs'
+// scales and the analogue outputs' definitions.
+bool NeedsMoreThanItsItems(const MultilogRecord& record)
+{
+    const int measured = record.itemCount - record.equationCount;
+    if (record.thdCount > 0 && record.thdCount != measured) return true;
+    return record.vloInputCount > 0 || record.excludedCount > 0;
+}
+
+// Instrument k's selection as the multilog store keeps it, when its items
+// are those of the record rebuilt from the results file's header: the THD
+// formula and the analogue definitions come back with it. Its name is left
+// empty, as the rebuilt one's.
+bool TakeStoredSelection(int k, MultilogRecord& record)
+{
+    auto stored = std::make_unique<MultilogRecord>();
+    std::memset(stored.get(), 0, sizeof *stored);
+    stored->slot = k;
+    if (!ReadMultilogRecord(k, *stored, false)) return false;
+    if (std::memcmp(stored->items, record.items, sizeof record.items) != 0 || stored->itemCount != record.itemCount)
+        return false;
+    stored->slot = k;
+    SetMultilogRecordName(*stored, "");
+    record = *stored;
+    return true;
+}
+
+// The live selections and the program's own integrals for rows reloaded
+// from the file: the header's items, with what else the run needs from the
+// multilog store, and the accumulators from the last row. Each selection is
+// marked for sending: after a restart the instrument may hold any list.
+// True when a run appended to the rows would give its values the meaning
+// theirs have.
+bool RestoreReloadedRun(const Inspection& inspection)
+{
+    bool whole = true;
+    for (int k = 0; k < kMultilogSlotCount; ++k) {
+        // The header holds bare item lists, as the older store did: the
+        // record is rebuilt from them with an empty name.
+        MultilogItemList list;
+        std::memset(&list, 0, sizeof list);
+        std::memcpy(list.items, inspection.header.items[k], sizeof list.items);
+        MultilogRecord& record = MultilogRecords[k];
+        RebuildMultilogRecord(k, record, list);
+        if (!TakeStoredSelection(k, record) && NeedsMoreThanItsItems(record)) whole = false;
+        record.resend = 1;
+    }
+    const int64_t rows = ResultRowCountForSize(inspection.size);
+    ResultRowReader reader(ResultsFilePath);
+    if (rows > 0) {
+        const ResultRow* last = reader.Row(rows - 1);
+        if (!last || !RestoreAccumulators(*last)) whole = false;
+    }
+    return whole;
+}
+
+}  // namespace
 
 ReloadOffer OfferReloadLastRun(HWND owner)
 {
@@ -539,16 +624,11 @@ ReloadOffer OfferReloadLastRun(HWND owner)
         DiscardResultsFile();
         return ReloadOffer::Declined;
     }
-    for (int k = 0; k < kMultilogSlotCount; ++k) {
-        // The header holds bare item lists, as the older store did: the
-        // record is rebuilt from them with an empty name.
-        MultilogItemList list;
-        std::memset(&list, 0, sizeof list);
-        std::memcpy(list.items, inspection.header.items[k], sizeof list.items);
-        RebuildMultilogRecord(k, MultilogRecords[k], list);
-    }
+    ReloadedRunWhole = RestoreReloadedRun(inspection);
     return ReloadOffer::Accepted;
 }
+
+bool ReloadedRunCanGoOn() { return ReloadedRunWhole; }
 
 bool ReloadResultsFile(HWND owner, const char* path, int64_t* lastRowIndex)
 {

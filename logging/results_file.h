@@ -187,11 +187,15 @@ void TellResultsFileNote(HWND owner, const ResultsFileNote& note);
 
 // Closes the reader and the run's file, and deletes the results file, but
 // only when it carries the results file's magic number: any other file at
-// the path is left. A file of ours that cannot be deleted stays, and is
-// reported: in *notDeleted when given (a schedule's step, which must not
-// wait for an answer, tells it later), else over the calling thread's
-// active window.
-void DiscardResultsFile(ResultsFileNote* notDeleted = nullptr);
+// the path is left. One of ours whose header is whole but damaged (a saved
+// flag out of range, say: never offered for reloading) is not deleted but
+// moved aside, as MoveForeignResultsFileAside moves it; one cut short of a
+// header holds no rows and is deleted. A file of ours that cannot be
+// deleted stays. What the operator is to be told (where the file went, or
+// why it stays) goes to *told when given (a schedule's step, which must not
+// wait for an answer, tells it later), else to a message box over the
+// calling thread's active window.
+void DiscardResultsFile(ResultsFileNote* told = nullptr);
 
 // Before anything writes the results file: a file at ResultsFilePath that is
 // not empty and not a sound results file (another program's, or ours with a
@@ -222,9 +226,9 @@ std::string ResultsWriteErrorText(DWORD error);
 // The part of clearing the results that concerns the file and the rows:
 // the file deleted and its reader closed, ResultCount -1, CurrentRow all
 // zeros, ResultsUnsaved cleared. The measure view's "CLEAR LOG" does the
-// rest (the save prompt, the list, the menus). A failed delete is reported
-// as DiscardResultsFile reports it.
-void ResetResults(ResultsFileNote* notDeleted = nullptr);
+// rest (the save prompt, the list, the menus). What becomes of the file is
+// told as DiscardResultsFile tells it.
+void ResetResults(ResultsFileNote* told = nullptr);
 
 // ---------------------------------------------------------------------------
 // The reload offer at start
@@ -237,13 +241,25 @@ enum class ReloadOffer {
 
 // Offers to reload the results left in the results file by an earlier run
 // that were not saved: "Yes" rebuilds the four live MultilogRecords from the
-// header (names empty), "No" deletes the file. A file whose rows are kept
+// header (names empty), each with what else its run needs (the THD formula,
+// the analogue definitions) from the multilog store when the store's
+// selection has the same items, marked for sending, and gives the program's
+// own integrals and averages back from the last row (ReloadedRunCanGoOn
+// tells whether all of that came back); "No" deletes the file. A file whose rows are kept
 // elsewhere (a CSV import's copy) is deleted unasked. A damaged or foreign
 // file is reported and left as it is (whatever writes the path first moves
 // it aside: MoveForeignResultsFileAside). A file that is not on a disk is
 // never read.
 // The caller then reloads the views with ReloadResultsFile.
 ReloadOffer OfferReloadLastRun(HWND owner);
+
+// Whether a run started on the present results carries them on with the
+// meaning their values have: false after a reload whose selections or
+// integrals could not be given back whole (a THD formula or analogue
+// definitions that neither the header nor the multilog store holds, an
+// average whose integral the last row does not show), so that new rows
+// would mean something else; true again once the results are reset.
+bool ReloadedRunCanGoOn();
 
 // The command (WM_COMMAND id) that tells the measure view that the rows up
 // to the index in lParam were reloaded and are to be read back.

@@ -116,7 +116,7 @@ namespace {
 
 // Brings the points of the chosen panels up to ResultCount in one pass over
 // the rows, each row taken in place (read from the results file in blocks,
-// or held in MemoryRows in high-speed mode), then appends the point of
+// or held in MemoryRows), then appends the point of
 // CurrentRow to each panel that got there. A panel joins the pass at the
 // first row it lacks, so the result is that of rebuilding each in turn.
 void CatchUpPlotPoints(std::initializer_list<int> panels)
@@ -128,7 +128,7 @@ void CatchUpPlotPoints(std::initializer_list<int> panels)
         chosen[k] = true;
         from = std::min(from, ResultsPanelTraces[k].count);
     }
-    const bool memory = HighSpeedMode.load();
+    const bool memory = ResultsHeldInMemory();
     ResultRowReader reader(ResultsFilePath);
     for (int64_t n = from; n < ResultCount; ++n) {
         const ResultRow* row = nullptr;
@@ -183,7 +183,10 @@ bool KeepMemoryRow(ResultRow* row)
 {
     const int64_t n = ResultCount + 1;
     if (n >= MemoryRowCapacity) {
-        const int64_t capacity = MemoryRows ? n + kMemoryRowStep : kMemoryRowStep;
+        // Room for n whatever the array held before: the rows may have been
+        // counted on while the array was freed (salvaged at the session's
+        // end, with rows still on their way).
+        const int64_t capacity = n + kMemoryRowStep;
         void* grown = std::realloc(MemoryRows, static_cast<size_t>(capacity) * sizeof(ResultRow*));
         if (!grown) return false;
         MemoryRows = static_cast<ResultRow**>(grown);
@@ -195,6 +198,8 @@ bool KeepMemoryRow(ResultRow* row)
     ResultCount = n;
     return true;
 }
+
+bool ResultsHeldInMemory() { return MemoryRows != nullptr; }
 
 void FreeMemoryRows()
 {

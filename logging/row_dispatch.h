@@ -49,7 +49,7 @@ constexpr int64_t kTrendPointStep = 10000;
 // row's values, later indices widen them.
 TrendPoint UpdateTraceRange(int k, const ResultRow& row, int64_t index);
 // Brings panel k's points up to ResultCount (reading earlier rows back from
-// the results file, or from MemoryRows in high-speed mode) and appends the
+// where the results are: the results file, or MemoryRows) and appends the
 // point of CurrentRow.
 void RebuildPlotPoints(int k);
 // The same for the four panels at once, in one pass over the rows: each row
@@ -67,13 +67,19 @@ void EmptyPlotPoints(int k);
 extern ResultRow** MemoryRows;
 extern int64_t MemoryRowCapacity;
 
-// Takes a heap row as row ResultCount + 1: grows MemoryRows when full (to
-// 100000 pointers at first, then to ResultCount + 100000) and counts it.
-// False when the array cannot grow: the row is not kept (the caller still
-// owns it) and nothing is counted.
+// Takes a heap row as row ResultCount + 1: grows MemoryRows when it has no
+// room for that index (to ResultCount + 100000 pointers: 100000 at first)
+// and counts it. False when the array cannot grow: the row is not kept (the
+// caller still owns it) and nothing is counted.
 bool KeepMemoryRow(ResultRow* row);
 // Frees every memory row and the array itself.
 void FreeMemoryRows();
+// Whether the present results are rows held in memory (MemoryRows) rather
+// than the results file's: so from a high-speed run's first row until the
+// results are cleared or discarded, also once high-speed mode has been left.
+// Every pass over the results (the trend points, the exports, the save)
+// asks this, so that it reads them where they are.
+bool ResultsHeldInMemory();
 // The memory rows the results list shows: one per list line, never more
 // than MemoryRows can hold; 0 without memory rows.
 int64_t ListedMemoryRowCount();

@@ -1,6 +1,7 @@
 #include "logging/row_pipeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,6 +42,19 @@ bool Started(const LoggingRunParams& run, int k) { return run.started[k] != 0; }
 
 bool IsIntegratedCode(int code) { return (code >= 19 && code <= 22) || (code >= 24 && code <= 27); }
 bool IsAveragedCode(int code) { return code == 23 || (code >= 28 && code <= 36) || code == 39 || code == 40; }
+
+// The selection's integrated and averaged cells are the program's own: the
+// instrument cannot integrate while it computes THD.
+bool IntegratesInProgram(const MultilogRecord& record) { return record.integratedCount > 0 && record.thdCount > 0; }
+
+// The accumulator an integrated or averaged item shows, or null.
+double* AccumulatorOf(int k, const MultilogItem& item)
+{
+    if (item.phase < 1 || item.phase >= kAccumulatorPhases) return nullptr;
+    const int source = GetIntegralSourceCode(item.code);
+    if (source < 0 || source >= kAccumulatorCodes) return nullptr;
+    return &Accumulators[k][item.phase][source];
+}
 
 int32_t ConfigInt(int k, int id)
 {
@@ -123,7 +137,7 @@ void Integrate(int only, uint64_t nowMs, bool restart, bool everyIntegrating, Po
     for (int k = 0; k < kRunInstruments; ++k) {
         if (only >= 0 && k != only) continue;
         const MultilogRecord& record = MultilogRecords[k];
-        const bool replaces = record.integratedCount > 0 && record.thdCount > 0;
+        const bool replaces = IntegratesInProgram(record);
         if (!replaces && !(everyIntegrating && record.integratedCount > 0)) continue;
         const int count = std::clamp(record.itemCount, 0, kMaxMultilogItems);
         double* cells = AcquiredRow.values[k];
@@ -137,10 +151,9 @@ void Integrate(int only, uint64_t nowMs, bool restart, bool everyIntegrating, Po
         if (!replaces) continue;
         for (int i = 0; i < count; ++i) {
             const MultilogItem& item = record.items[i];
-            if (item.phase < 1 || item.phase >= kAccumulatorPhases) continue;
-            const int source = GetIntegralSourceCode(item.code);
-            if (source < 0 || source >= kAccumulatorCodes) continue;
-            const double integral = Accumulators[k][item.phase][source];
+            const double* accumulator = AccumulatorOf(k, item);
+            if (!accumulator) continue;
+            const double integral = *accumulator;
             if (IsIntegratedCode(item.code)) {
                 cells[i] = integral;
             } else if (IsAveragedCode(item.code)) {
@@ -213,6 +226,55 @@ void ResetRowPipeline()
     LoggingRunStartMs = 0;
     std::memset(Accumulators, 0, sizeof Accumulators);
     std::memset(IntegratedMs, 0, sizeof IntegratedMs);
+}
+
+bool RestoreAccumulators(const ResultRow& last)
+{
+    std::memset(Accumulators, 0, sizeof Accumulators);
+    std::memset(IntegratedMs, 0, sizeof IntegratedMs);
+    bool whole = true;
+    for (int k = 0; k < kRunInstruments; ++k) {
+        const MultilogRecord& record = MultilogRecords[k];
+        if (!IntegratesInProgram(record)) continue;
+        const int count = std::clamp(record.itemCount, 0, kMaxMultilogItems);
+        const MultilogItem* items = record.items;
+        const double* cells = last.values[k];
+        // Which accumulators the row gives back (AccumulatorOf's ranges).
+        bool known[kAccumulatorPhases][kAccumulatorCodes] = {};
+        auto knownOf = [&known](const MultilogItem& item) -> bool& {
+            return known[item.phase][GetIntegralSourceCode(item.code)];
+        };
+        // The integrals the row shows.
+        for (int i = 0; i < count; ++i) {
+            double* accumulator = AccumulatorOf(k, items[i]);
+            if (!accumulator || !IsIntegratedCode(items[i].code) || !std::isfinite(cells[i])) continue;
+            *accumulator = cells[i];
+            knownOf(items[i]) = true;
+        }
+        // The time integrated over, from an average whose integral is shown
+        // too; then the integrals of the other averages from it.
+        double ms = 0.0;
+        bool averages = false;
+        for (int i = 0; i < count; ++i) {
+            const double* accumulator = AccumulatorOf(k, items[i]);
+            if (!accumulator || !IsAveragedCode(items[i].code)) continue;
+            averages = true;
+            const double time = *accumulator * 3600000.0 / cells[i];
+            if (knownOf(items[i]) && std::isfinite(time) && time > 0.0) ms = time;
+        }
+        for (int i = 0; i < count && ms > 0.0; ++i) {
+            double* accumulator = AccumulatorOf(k, items[i]);
+            if (!accumulator || !IsAveragedCode(items[i].code) || knownOf(items[i])) continue;
+            *accumulator = cells[i] * ms / 3600000.0;
+            knownOf(items[i]) = std::isfinite(*accumulator);
+        }
+        for (int i = 0; i < count; ++i) {
+            if (AccumulatorOf(k, items[i]) && IsAveragedCode(items[i].code) && !knownOf(items[i])) whole = false;
+        }
+        if (averages && ms <= 0.0) whole = false;
+        IntegratedMs[k] = ms;
+    }
+    return whole;
 }
 
 bool TimedLoopTimeItem()

@@ -39,6 +39,14 @@ extern double IntegratedMs[kRunInstruments];
 // Clears the run times, the accumulators and their integrated times
 // (clearing the results, entering high-speed mode).
 void ResetRowPipeline();
+// The accumulators and their integrated times as the last row of results
+// reloaded from the file shows them, for the selections that the program
+// integrates itself (integrated items beside THD items), so that a run
+// appended to the rows goes on from their integrals and averages. An
+// average's integral and the time integrated over come back from an
+// integral of the same value shown beside it. False when some average
+// cannot be given back.
+bool RestoreAccumulators(const ResultRow& last);
 
 // The monotonic clock that the rows' elapsed times and integration
 // intervals are taken from: GetTimeMs, unless a test puts another in its

@@ -16,7 +16,6 @@
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
-#include "logging/run_state.h"
 #include "views/measure_view.h"
 
 namespace {
@@ -145,7 +144,7 @@ CsvExportOutcome SaveResultsAsCsvWithProgress(HWND view, const char* path)
     // is still said first.
     const std::string target = path ? path : "";
     CsvExportOutcome outcome;
-    if (HighSpeedMode.load()) {
+    if (ResultsHeldInMemory()) {
         const int64_t count = ListedMemoryRowCount();
         outcome = ExportCsvWithProgress(owner, target, {}, count > 0 ? MemoryRows : nullptr, count);
     } else {

@@ -103,6 +103,12 @@ constexpr const char* kSelectionsChangedText =
     "go under their columns.\n\nPress OK to clear the present results (you can save them first) and start, "
     "or Cancel to keep them and not start.";
 
+constexpr const char* kReloadedRunNotWholeText =
+    "The present results were reloaded, but not all that their run needs to go on could be restored with them: "
+    "the THD formula, the analogue inputs' and outputs' definitions, or the integrals and averages of their last "
+    "row. New rows would not mean what the rows above them mean.\n\nPress OK to clear the present results (you "
+    "can save them first) and start, or Cancel to keep them and not start.";
+
 HWND Item(HWND view, int id) { return GetDlgItem(view, id); }
 bool Checked(HWND view, int id) { return SendMessageA(Item(view, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void Check(HWND view, int id, bool on) { SendMessageA(Item(view, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
@@ -419,7 +425,7 @@ void LookForRunLeftEnding(HWND view)
 // are no results.
 bool PresentResultsItems(ResultsFileHeader* items)
 {
-    if (MemoryRows && ResultCount >= 0) {
+    if (ResultsHeldInMemory() && ResultCount >= 0) {
         *items = MakeResultsFileHeader(MultilogRecords, false);
         return true;
     }
@@ -461,18 +467,23 @@ bool OfferToClearResults(HWND view, const char* question)
 
 // Whether a run may add rows to the present results: unless the selections
 // (those chosen meanwhile, or the live ones) differ from the results' own,
-// or the results are rows held in memory and the run is not in high-speed
-// mode (its rows go to the results file, numbered from 0 beside them, and
-// only the memory rows would be saved); the operator may clear them first.
+// or the results were reloaded without all that their run needs to give
+// new values the same meaning, or the results are rows held in memory and
+// the run is not in high-speed mode (its rows go to the results file,
+// numbered from 0 beside them, and only the memory rows would be saved);
+// the operator may clear them first. Nothing reaches an instrument before
+// this is settled.
 bool ResultsTakeTheSelections(HWND view)
 {
-    if (MemoryRows && ResultCount >= 0 && !HighSpeedMode.load())
+    if (ResultsHeldInMemory() && ResultCount >= 0 && !HighSpeedMode.load())
         return OfferToClearResults(view, kHighSpeedRowsKeptText);
     ResultsFileHeader present;
     if (!PresentResultsItems(&present)) return true;
     const MultilogRecord (&chosen)[kMultilogSlotCount] = SelectionsPending ? PendingSelections : MultilogRecords;
-    if (SameItems(present, MakeResultsFileHeader(chosen, false))) return true;
-    return OfferToClearResults(view, kSelectionsChangedText);
+    if (!SameItems(present, MakeResultsFileHeader(chosen, false)))
+        return OfferToClearResults(view, kSelectionsChangedText);
+    if (!ReloadedRunCanGoOn()) return OfferToClearResults(view, kReloadedRunNotWholeText);
+    return true;
 }
 
 // Whether a schedule may start: its tests take no rows of a run before them
@@ -615,11 +626,8 @@ void OnExport(HWND view)
         SaveResultsAsCsvWithProgress(view, ExportCsvPath);
         return;
     }
-    if (choice >= ExportExcelStandard && choice <= ExportExcelScientific) {
-        const bool memory = HighSpeedMode.load() != 0;
-        ExportResultsToExcel(view, Item(view, kResultsList), choice - ExportExcelStandard + (memory ? kExcelStyleCount : 0),
-                             memory ? MemoryRows : nullptr);
-    }
+    if (choice >= ExportExcelStandard && choice <= ExportExcelScientific)
+        ExportListedResultsToExcel(view, Item(view, kResultsList), choice - ExportExcelStandard);
 }
 
 // WM_ERASEBKGND: the background around the visible panels only, so that
@@ -696,7 +704,7 @@ bool PromptSaveResults(HWND owner, bool ask)
         // Rows held in memory are the results until they are discarded, also
         // once high-speed mode has been left.
         std::string path;
-        const CsvExportOutcome outcome = MemoryRows
+        const CsvExportOutcome outcome = ResultsHeldInMemory()
                                              ? SaveMemoryResultsAsCsv(owner, MemoryRows, ListedMemoryRowCount(), &path)
                                              : SaveResultsFileAsCsv(owner, &path);
         // No rows is nothing to lose; anything else short of a written file

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/strings.h"
 #include "link/slots.h"
 #include "logging/multilog.h"
+#include "logging/multilog_ids.h"
 #include "person_steps.h"
 #include "support/program_bench.h"
 #include "support/test_env.h"
@@ -137,6 +139,35 @@ TEST_F(ResultsReloadProgramTest, ADamagedFileIsReportedAndNotOffered)
     EXPECT_FALSE(program_.Holds("#32770", "Pellucor")) << "no reload question after the report";
     EXPECT_TRUE(program_.Close());
     EXPECT_EQ(ReadFileBytes(results_), damaged) << "closing leaves it too";
+}
+
+// A results file of the program's own whose header is damaged (a saved flag
+// out of range) is reported at the start and not offered; it may hold rows
+// kept nowhere else, so CLEAR LOG and then the close keep it whole under a
+// name of its own and say where, rather than delete it.
+TEST_F(ResultsReloadProgramTest, ADamagedFileOfOursIsKeptAsideByClearLogAndByTheClose)
+{
+    SetUpBench("reload-damaged-ours", {});
+    std::string damaged = LeftOverResults(3, 0);
+    damaged[1924] = 7;
+    Leave(results_, damaged);
+    StartProgram();
+    const std::string text = program_.AnswerBox("Pellucor", IDOK);
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+    program_.Settle();
+    std::vector<std::string> shown;
+    ASSERT_TRUE(PressAnswering(kClearLogButton, DeclineTheSave, &shown));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("kept as\n" + results_ + ".1.bak"), std::string::npos) << shown[0];
+    EXPECT_FALSE(Exists(results_));
+    EXPECT_EQ(ReadFileBytes(results_ + ".1.bak"), damaged);
+
+    Leave(results_, damaged);
+    const std::vector<std::string> asked = CloseAsked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("kept as\n" + results_ + ".2.bak"), std::string::npos) << asked[0];
+    EXPECT_FALSE(Exists(results_));
+    EXPECT_EQ(ReadFileBytes(results_ + ".2.bak"), damaged);
 }
 
 // A run on the LAN, the program killed (a crash, a log-off), started again
@@ -300,5 +331,152 @@ TEST_F(ResultsReloadProgramTest, AnImportsCopyLeftByAKillTakesNoRunBehindIt)
     RestartAndReload(rows.size());
     EXPECT_EQ(CloseAsked(), std::vector<std::string>{kSaveQuestion});
 }
+
+// Instrument 1 logs its voltage THD with "Series THD" and the program's own
+// integral and average of its watts (integrated items beside THD items are
+// integrated by the program): THD, Watts (ticked with its integral),
+// Integrated Watts and Average Integrated Watts, all on phase 1.
+constexpr int kVoltageThd = 74, kIntegratedWatts = 19, kAverageIntegratedWatts = 29;
+constexpr int kIntegralCell = 2, kAverageCell = 3;
+constexpr const char* kNotWholeOffer = "The present results were reloaded, but not all that their run needs";
+
+// A run killed and its rows reloaded at the next start, carried on by START,
+// with the instrument on the LAN or on the COM port.
+class ReloadedRunProgramTest : public ResultsReloadProgramTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        const bool lan = GetParam();
+        if (!lan && ProgramComPort(TestGroup::Frame).empty()) GTEST_SKIP() << "no COM port pair";
+        SetUpBench(lan ? "reloaded-run-lan" : "reloaded-run-com", {{SeriesKzb68, lan, 1}});
+    }
+
+    // The selection with Series THD, as a person makes it: the first THD
+    // value asks for the formula.
+    void ChooseSeriesThdAndIntegrals()
+    {
+        ASSERT_TRUE(PressControl(kMultilogButton));
+        HWND dialog = WaitForSelectionDialog(program_);
+        ASSERT_NE(dialog, nullptr);
+        HWND thd = GetDlgItem(dialog, FindCatalogueId(kVoltageThd, PhasePh1));
+        ASSERT_TRUE(Press(thd));
+        HWND ask = program_.Dialog("THD Select");
+        ASSERT_NE(ask, nullptr);
+        ASSERT_TRUE(Press(GetDlgItem(ask, IDC_THD_SERIES)));
+        // The box shows its tick at once; the click is done once the
+        // question has gone and the dialog takes presses again.
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(ask) && IsWindowEnabled(dialog); }, 30000));
+        ASSERT_EQ(SendMessageA(thd, BM_GETCHECK, 0, 0), BST_CHECKED);
+        for (int code : {kIntegratedWatts, kAverageIntegratedWatts})
+            ASSERT_TRUE(Tick(GetDlgItem(dialog, FindCatalogueId(code, PhasePh1))));
+        ASSERT_EQ(ListLines(GetDlgItem(dialog, IDC_ML_SELECTED_LIST)), 4) << "Watts comes with its integral";
+        ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
+        ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000));
+    }
+
+    // The first run (a manual log ends with its rows kept and the
+    // selections free to change), then the program killed with its rows in
+    // the file.
+    std::vector<ResultRow> LogAndKill(bool manual, const std::function<void()>& beforeKill = {})
+    {
+        StartProgram();
+        Connect(1);
+        ChooseSeriesThdAndIntegrals();
+        if (manual) {
+            EXPECT_TRUE(TickControl(kManualLogRadio));
+            EXPECT_TRUE(PressRunButton("PAUSE"));
+            EXPECT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() > 2; }, 60000));
+            EXPECT_TRUE(PressRunButton("START"));
+        } else {
+            LogBeyond(2);
+        }
+        const std::vector<ResultRow> logged = ReadResultRows(results_);
+        const std::vector<std::string> commands = sims_[0]->Commands();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "HARMON,THDS"), commands.end());
+        if (beforeKill) beforeKill();
+        program_.Stop();
+        return logged;
+    }
+
+    // The commands that change a setting of the instrument.
+    static std::vector<std::string> SettingCommands(const std::vector<std::string>& commands)
+    {
+        std::vector<std::string> settings;
+        for (const std::string& c : commands)
+            if (c.rfind("HARMON,", 0) == 0 || c.rfind("MODE,", 0) == 0 || c.rfind("config,", 0) == 0 ||
+                c.rfind("APPLIC,", 0) == 0 || c.rfind("LCR,", 0) == 0)
+                settings.push_back(c);
+        return settings;
+    }
+};
+
+// Carried on, the rows go on as they were logged: the instrument keeps the
+// THD formula they were measured with (only "HARMON,THDS" goes out, as at
+// every start of that selection, and no other setting), and the integral
+// and average of the first new row go on from the last row's rather than
+// from 0.
+TEST_P(ReloadedRunProgramTest, ACarriedOnRunKeepsItsThdFormulaAndItsIntegrals)
+{
+    const std::vector<ResultRow> logged = LogAndKill(false);
+    ASSERT_GE(logged.size(), 3u);
+    ASSERT_GT(logged.back().values[0][kIntegralCell], 0.0);
+
+    RestartAndReload(logged.size());
+    Connect(1);
+    sims_[0]->ClearReceived();
+    LogBeyond(logged.size());
+    const std::vector<ResultRow> rows = ReadResultRows(results_);
+    ASSERT_GT(rows.size(), logged.size());
+    const std::vector<std::string> settings = SettingCommands(sims_[0]->Commands());
+    EXPECT_FALSE(settings.empty());
+    for (const std::string& c : settings) EXPECT_EQ(c, "HARMON,THDS");
+    const ResultRow& last = logged.back();
+    const ResultRow& next = rows[logged.size()];
+    EXPECT_GE(next.values[0][kIntegralCell], last.values[0][kIntegralCell]) << "the integral goes on";
+    EXPECT_NEAR(next.values[0][kAverageCell], last.values[0][kAverageCell], 1e-6 * last.values[0][kAverageCell])
+        << "the average goes on";
+    for (size_t n = logged.size(); n + 1 < rows.size(); ++n)
+        EXPECT_GE(rows[n + 1].values[0][kIntegralCell], rows[n].values[0][kIntegralCell]) << n;
+}
+
+// The selections chosen after a manual log, while its rows were kept,
+// replaced instrument 1's in the multilog store before the kill, so the THD
+// formula of the rows comes back with nothing: START offers to clear them. Cancel sends nothing
+// to the instrument and keeps the rows; OK (the save declined) clears them
+// and the run starts afresh.
+TEST_P(ReloadedRunProgramTest, ARunThatCannotBeGivenBackWholeIsOfferedToBeCleared)
+{
+    const std::vector<ResultRow> logged = LogAndKill(true, [this] {
+        ASSERT_TRUE(PressControl(kMultilogButton));
+        ASSERT_TRUE(ChooseInSelectionDialog(program_, {{{kWatts, PhasePh1}}}));
+    });
+    ASSERT_GE(logged.size(), 3u);
+
+    RestartAndReload(logged.size());
+    Connect(1);
+    sims_[0]->ClearReceived();
+    const std::string before = ReadFileBytes(results_);
+    std::vector<std::string> shown;
+    auto cancel = [](const std::string& text) { return text.rfind(kNotWholeOffer, 0) == 0 ? IDCANCEL : IDOK; };
+    ASSERT_TRUE(PressAnswering(kRunButton, cancel, &shown));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(kNotWholeOffer, 0), 0u) << shown[0];
+    EXPECT_EQ(Text(kRunButton), "START");
+    EXPECT_TRUE(program_.CatchUp());
+    EXPECT_TRUE(sims_[0]->Commands().empty()) << sims_[0]->Commands()[0];
+    EXPECT_EQ(ReadFileBytes(results_), before);
+
+    shown.clear();
+    StartAnswering(&shown);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind(kNotWholeOffer, 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1], kSaveQuestion);
+    ASSERT_TRUE(WaitUntil([&] { return !ReadResultRows(results_).empty(); }, 60000));
+    ASSERT_TRUE(PressRunButton("START"));
+    EXPECT_LT(ReadResultRows(results_)[0].elapsedMs, 1000u) << "the run's first row is row 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ReloadedRunProgramTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Lan" : "Com"; });
 
 }  // namespace

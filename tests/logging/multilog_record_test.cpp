@@ -106,6 +106,28 @@ TEST(RebuildMultilogRecord, CountsWhatTheCatalogueKnowsAndKeepsPlaces)
     EXPECT_EQ(std::memcmp(record.get(), zero.get(), sizeof *zero), 0);
 }
 
+// A rebuilt record counts what a run sends commands for (deviation and
+// impedance items) as a committed one does, and takes each analogue input
+// it names at scale 1 rather than 0, which would log every value as 0.
+TEST(RebuildMultilogRecord, CountsWhatARunSendsForAndReadsInputsAtScaleOne)
+{
+    MultilogItemList list{};
+    const MultilogItem items[] = {{84, 1}, {12, 2}, {62, 3}, {20005, 0}, {20017, 0}};
+    std::memcpy(list.items, items, sizeof items);
+    auto record = std::make_unique<MultilogRecord>();
+    EXPECT_EQ(RebuildMultilogRecord(0, *record, list), 5);
+    EXPECT_EQ(record->deviationCount, 1);
+    EXPECT_EQ(record->impedanceCount, 1);
+    EXPECT_EQ(record->peakCount, 1);
+    EXPECT_EQ(record->vloInputCount, 2);
+    for (int n : {5, 17}) {
+        EXPECT_EQ(record->inputs[n].number, n);
+        EXPECT_EQ(record->inputs[n].scale, 1.0);
+    }
+    EXPECT_EQ(record->inputs[4].number, 0);
+    EXPECT_TRUE(IsValidMultilogRecord(*record));
+}
+
 TEST(MultilogRecordName, IsCutToItsField)
 {
     auto record = std::make_unique<MultilogRecord>();

@@ -7,13 +7,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/disk_file.h"
+#include "base/settings.h"
 #include "base/strings.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
+#include "logging/row_pipeline.h"
 #include "support/test_env.h"
 #include "support/test_pipe.h"
 
@@ -335,6 +338,73 @@ TEST_F(ResultsFileTest, ReloadOfferAnswers)
             EXPECT_EQ(record.items[i].phase, TestItem(k, i).phase) << k << "," << i;
         }
     }
+}
+
+// After "Yes" a run appended to the rows needs more than the header's items:
+// the THD formula and the analogue definitions come back from the multilog
+// store when its selection has the same items, the program's own integral
+// and average (THD beside integrated items) from the last row, and each
+// selection is marked for sending. What cannot come back makes the run
+// unable to go on until the results are reset.
+TEST_F(ResultsFileTest, AReloadGivesTheRunBackWhatItNeedsToGoOn)
+{
+    ResolveDataFolder();
+    CreateFolderPathFromString(std::string(DataFolder) + "\\");
+    const std::string store = std::string(DataFolder) + "\\multilog3.dat";
+    // THD, Watts, Integrated Watts, Average Integrated Watts and input 3 on
+    // instrument 1; nothing on the others.
+    auto logged = std::make_unique<MultilogRecord>();
+    MultilogItemList list{};
+    const MultilogItem items[] = {{74, 1}, {2, 1}, {19, 1}, {29, 1}, {20003, 0}};
+    std::memcpy(list.items, items, sizeof items);
+    RebuildMultilogRecord(0, *logged, list);
+    logged->seriesThd = 1;
+    logged->inputs[3].scale = 2.5;
+    struct Case {
+        const char* name;
+        bool storeMatches;
+        double average;  // the last row's Average Integrated Watts
+        bool whole;
+    } cases[] = {
+        {"the store holds the same items", true, 100.0, true},
+        {"the store holds other items", false, 100.0, false},
+        {"an average that gives no time back", true, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(store.c_str());
+        OpenMultilogStore();
+        auto stored = std::make_unique<MultilogRecord>(*logged);
+        if (!c.storeMatches) stored->items[3] = {0, 0};
+        ASSERT_TRUE(WriteMultilogRecord(0, *stored));
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        MultilogRecords[0] = *logged;
+        ResultRow last = MakeRow(1);
+        std::memset(last.values, 0, sizeof last.values);
+        const double cells[] = {3.0, 100.0, 5.0, c.average, 1.0};
+        std::memcpy(last.values[0], cells, sizeof cells);
+        DeleteFileA(path_.c_str());
+        ASSERT_EQ(AppendResultRow(path_.c_str(), MakeRow(0)), 0);
+        ASSERT_EQ(AppendResultRow(path_.c_str(), last), 1);
+        std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDYES};
+        ASSERT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::Accepted);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        const MultilogRecord& record = MultilogRecords[0];
+        EXPECT_EQ(std::memcmp(record.items, logged->items, sizeof record.items), 0);
+        EXPECT_STREQ(record.name, "");
+        EXPECT_EQ(record.seriesThd, c.storeMatches ? 1 : 0);
+        EXPECT_EQ(record.inputs[3].scale, c.storeMatches ? 2.5 : 1.0);
+        for (const MultilogRecord& r : MultilogRecords) EXPECT_EQ(r.resend, 1);
+        EXPECT_EQ(Accumulators[0][1][2], 5.0) << "the integral of Watts PH1";
+        if (c.average != 0.0) EXPECT_DOUBLE_EQ(IntegratedMs[0], 5.0 * 3600000.0 / c.average);
+        EXPECT_EQ(ReloadedRunCanGoOn(), c.whole);
+        ResetResults();
+        EXPECT_TRUE(ReloadedRunCanGoOn());
+    }
+    ResetRowPipeline();
+    DeleteFileA(store.c_str());
 }
 
 TEST_F(ResultsFileTest, WhatIsOfferedAndWhatIsRefused)
@@ -764,6 +834,41 @@ TEST_F(ResultsFileTest, DiscardingDeletesOnlyAResultsFile)
         EXPECT_EQ(GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES, c.deleted);
         DeleteFileA(path_.c_str());
     }
+}
+
+// A results file of ours whose whole header is damaged (the start reports it
+// and offers nothing) may hold rows kept nowhere else: discarding the
+// results, as the close and CLEAR LOG do, moves it aside whole and says
+// where, rather than deleting it.
+TEST_F(ResultsFileTest, DiscardingKeepsADamagedResultsFileAside)
+{
+    const Bytes damaged = LayoutFile(3, 0, 7);
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "ResetResults" : "DiscardResultsFile");
+        const std::string kept = path_ + (reset ? ".2.bak" : ".1.bak");
+        WriteFileBytes(path_, damaged);
+        {
+            MessageBoxRecorder boxes;
+            if (reset)
+                ResetResults();
+            else
+                DiscardResultsFile();
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find("kept as\n" + kept), std::string::npos) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+        }
+        EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(ReadFileBytes(kept), damaged);
+    }
+    // A step that must not wait for an answer is told in its note.
+    WriteFileBytes(path_, damaged);
+    MessageBoxRecorder boxes;
+    ResultsFileNote note;
+    DiscardResultsFile(&note);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_NE(note.text.find("kept as\n" + path_ + ".3.bak"), std::string::npos) << note.text;
+    EXPECT_EQ(ReadFileBytes(path_ + ".3.bak"), damaged);
+    for (const char* n : {".1.bak", ".2.bak", ".3.bak"}) DeleteFileA((path_ + n).c_str());
 }
 
 // A results file that cannot be deleted (another program holds it) is not

@@ -409,6 +409,39 @@ TEST_F(RowDispatchTest, HighSpeedRowsAreKeptListedWithTheirTextAndPlotted)
     EXPECT_EQ(MemoryRowCapacity, 100000);
 }
 
+// Rows held in memory stay the results once high-speed mode has been left
+// with them: a panel whose traces are chosen anew rebuilds its points from
+// them, not from a results file there is none of.
+TEST_F(RowDispatchTest, TrendPointsComeFromRowsHeldInMemoryAlsoOutsideHighSpeedMode)
+{
+    ResultsPanelTraces[0].item[0] = 1;
+    HighSpeedMode = 1;
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(KeepMemoryRow(new ResultRow(MakeRow(n))));
+    HighSpeedMode = 0;
+    CurrentRow = *MemoryRows[2];
+    EmptyPlotPoints(0);
+    RebuildPlotPoints(0);
+    ASSERT_EQ(ResultsPanelTraces[0].count, 3);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_FLOAT_EQ(ResultsPanelTraces[0].points[n].values[0], static_cast<float>(MakeRow(n).values[0][1])) << n;
+}
+
+// The rows held in memory freed while their count is kept (the salvage at
+// the session's end) and a row still arriving after them: it is kept at its
+// own index, inside the array.
+TEST_F(RowDispatchTest, ARowKeptAfterTheHeldRowsWereFreedFindsRoomAtItsIndex)
+{
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(KeepMemoryRow(new ResultRow(MakeRow(n))));
+    FreeMemoryRows();
+    ResultCount = 150000;
+    auto* row = new ResultRow(MakeRow(7));
+    ASSERT_TRUE(KeepMemoryRow(row));
+    EXPECT_EQ(ResultCount, 150001);
+    ASSERT_GT(MemoryRowCapacity, ResultCount);
+    EXPECT_EQ(MemoryRows[ResultCount], row);
+    EXPECT_EQ(MemoryRows[0], nullptr);
+}
+
 // Panels whose points are behind by different amounts (one emptied, as a
 // new choice of traces leaves it, one fifty rows short) catch up on the next
 // row together, each point that of its own row.

@@ -15,6 +15,7 @@
 #include "logging/multilog.h"
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
+#include "logging/row_dispatch.h"
 #include "logging/row_notes.h"
 #include "logging/row_pipeline.h"
 #include "logging/run_state.h"
@@ -486,6 +487,30 @@ TEST_F(ResultsExportTest, MemoryRowsInsteadOfTheFile)
     ASSERT_GE(calls.size(), 5u);
     EXPECT_NE(calls[4].find("[BSTR:\" 00:00:00.000\",BSTR:\"1.5000 k\","), std::string::npos) << calls[4];
     EXPECT_EQ(calls[calls.size() - 2].find("NumberFormat"), std::string::npos) << "Engineering sets no number format";
+}
+
+// Rows held in memory stay the results once high-speed mode has been left
+// with them: the measure view's Excel export reads them there, not from a
+// results file there is none of.
+TEST_F(ResultsExportTest, RowsKeptAfterLeavingHighSpeedModeGoFromMemory)
+{
+    ReadResultRow(-1, nullptr);
+    DeleteFileA(ResultsFilePath);
+    ResultCount = -1;
+    ResultRow a = Row(7), b = Row(8);
+    a.values[0][0] = 1500;
+    a.elapsedMs = 0;
+    b.elapsedMs = 1000;
+    ASSERT_TRUE(KeepMemoryRow(new ResultRow(a)));
+    ASSERT_TRUE(KeepMemoryRow(new ResultRow(b)));
+    HighSpeedMode = 0;
+    OfficeStandIn standIn;
+    ExportListedResultsToExcel(list_, list_, 1);
+    Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());
+    FreeMemoryRows();
+    ResultCount = -1;
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_NE(calls[4].find("[BSTR:\" 00:00:00.000\",BSTR:\"1.5000 k\","), std::string::npos) << calls[4];
 }
 
 }  // namespace

@@ -192,6 +192,21 @@ protected:
             return IDOK;
         });
     }
+    // The CSV file at path holds the marker line, the heading and rows 0 to
+    // count - 1 (as MakeRow makes them), in order.
+    static void ExpectExportedRows(const std::string& path, int count)
+    {
+        const std::string text = ReadFileBytes(path);
+        size_t lines = 0, at = 0;
+        for (int n = 0; n < count; ++n) {
+            char value[32];
+            std::snprintf(value, sizeof value, ",%.5fE1", (10.0 + n) / 10);
+            at = text.find(value, at);
+            ASSERT_NE(at, std::string::npos) << "row " << n << "\n" << text;
+        }
+        for (char c : text) lines += c == '\n' ? 1 : 0;
+        EXPECT_EQ(lines, 2u + count) << "marker, heading and the rows\n" << text;
+    }
     // The first value of instrument 1 in each row of the results file.
     static std::vector<double> FileRowValues()
     {
@@ -862,16 +877,23 @@ TEST_F(MeasureView, RowsArrivingDuringAnExportLeaveItsRowsAlone)
     EXPECT_NE(MemoryRows, before) << "the array moved while the export ran";
     ASSERT_NE(MemoryRows[ResultCount], nullptr);
     EXPECT_EQ(MemoryRows[ResultCount]->values[0][0], MakeRow(7).values[0][0]) << "the new row is kept";
-    const std::string text = ReadFileBytes(path);
-    size_t lines = 0, at = 0;
-    for (int n = 0; n < 3; ++n) {
-        char value[32];
-        std::snprintf(value, sizeof value, ",%.5fE1", (10.0 + n) / 10);
-        at = text.find(value, at);
-        ASSERT_NE(at, std::string::npos) << "row " << n << "\n" << text;
-    }
-    for (char c : text) lines += c == '\n' ? 1 : 0;
-    EXPECT_EQ(lines, 2u + 3u) << "marker, heading and the three rows\n" << text;
+    ExpectExportedRows(path, 3);
+}
+
+// Rows held in memory stay the results once high-speed mode has been left
+// with them (until they are cleared): the CSV export writes them, rather
+// than the rows of a results file there is none of.
+TEST_F(MeasureView, RowsKeptAfterLeavingHighSpeedModeAreExported)
+{
+    HoldRowsInMemory(3);
+    Command(kLeaveHighSpeedCommand);
+    ASSERT_EQ(HighSpeedMode.load(), 0);
+    ASSERT_EQ(GetFileAttributesA(ResultsFilePath), INVALID_FILE_ATTRIBUTES);
+    const std::string path = folder_ + "export.txt";
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(SaveResultsAsCsvWithProgress(view_, path.c_str()), CsvExportOutcome::Written);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    ExpectExportedRows(path, 3);
 }
 
 // START after the high-speed offer is accepted logs to memory: the CSV log

@@ -20,6 +20,7 @@
 #include "logging/multilog.h"
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
+#include "logging/row_dispatch.h"
 #include "logging/row_notes.h"
 #include "logging/run_state.h"
 #include "views/harmonics_view.h"
@@ -486,6 +487,12 @@ void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* me
     if (!FitsWorksheet(owner, static_cast<int64_t>(rowCount) + 1)) return;
     PassTableToExcel(owner, BuildResultsTable(ListedResultsTableInput(rowCount, style, memoryRows)),
                      ResultsNumberFormat(style));
+}
+
+void ExportListedResultsToExcel(HWND owner, HWND list, int numberStyle)
+{
+    const bool memory = ResultsHeldInMemory();
+    ExportResultsToExcel(owner, list, numberStyle + (memory ? kExcelStyleCount : 0), memory ? MemoryRows : nullptr);
 }
 
 void ExportHarmonicsToExcel(HWND owner, HWND list)

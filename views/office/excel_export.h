@@ -126,7 +126,7 @@ constexpr int64_t kWorksheetRows = 1048576;
 
 // Number styles of the results export: 0 Standard, 1 Engineering, 2
 // Scientific for rows read from the results file, 3 to 5 the same for the
-// rows held in memory (high-speed mode).
+// rows held in memory (a high-speed run's).
 constexpr int kExcelStyleCount = 3;
 inline bool IsMemoryStyle(int style) { return style >= kExcelStyleCount; }
 
@@ -219,6 +219,10 @@ ResultsTableInput ListedResultsTableInput(int rowCount, int style, ResultRow* co
 // The export of the measure view's results list, as many rows as it has
 // lines. memoryRows: the rows of high-speed mode, for the memory styles.
 void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows);
+// The measure view's export of its results list in number style 0 to 2, read
+// from where the results are (ResultsHeldInMemory): the rows held in memory
+// or the results file.
+void ExportListedResultsToExcel(HWND owner, HWND list, int numberStyle);
 // The export of the harmonics table of the current instrument, as many rows
 // as list (the harmonics view's list) shows.
 void ExportHarmonicsToExcel(HWND owner, HWND list);
