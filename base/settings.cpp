@@ -104,8 +104,8 @@ void ReadWebAddress(const char* key, const char* fallback, char* buffer, size_t 
 bool IsPlainFileName(const char* name)
 {
     if (!name[0]) return false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-        if (*p < 0x20 || std::strchr("\\/:*?\"<>|", *p)) return false;
+    for (const char* p = name; *p; ++p)
+        if (IsForbiddenInFileName(*p)) return false;
     const char last = name[std::strlen(name) - 1];
     if (last == '.' || last == ' ') return false;
     return !NamesDevice(name);

@@ -100,6 +100,18 @@ char* NextField(char* source, char delimiter, char* field, int fieldSize, unsign
     return source;
 }
 
+bool IsForbiddenInFileName(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr;
+}
+
+std::string FileNameFromText(std::string text)
+{
+    for (char& c : text)
+        if (IsForbiddenInFileName(c)) c = '_';
+    return text;
+}
+
 bool FileExists(const char* path)
 {
     struct _stat info;

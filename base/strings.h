@@ -26,6 +26,11 @@ std::string StringVPrintf(const char* format, va_list args);
 char* ReadLineTrimmed(char* buffer, int size, FILE* file);
 void ReplaceCrWithSpace(char* text);
 char* NextField(char* source, char delimiter, char* field, int fieldSize, unsigned char* endFlag);
+// A character no file name may hold: a control character or one of
+// \ / : * ? " < > |.
+bool IsForbiddenInFileName(char c);
+// The text with each character no file name may hold replaced by "_".
+std::string FileNameFromText(std::string text);
 bool FileExists(const char* path);
 bool PathMatchExists(const char* pattern, struct _finddata_t* findData);
 void CreateFolderPath(const char* path);

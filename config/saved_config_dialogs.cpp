@@ -40,11 +40,12 @@ bool FollowSelection(HWND dialog, WPARAM wParam, int listId, int buttonId)
     return true;
 }
 
-// Asks for the export file, pre-filled with the slot's name; false when the
-// operator cancelled or chose nothing.
+// Asks for the export file, pre-filled with the slot's name (with "_" for
+// each character a file name cannot hold, which the dialog would refuse);
+// false when the operator cancelled or chose nothing.
 bool AskExportPath(HWND dialog, const std::string& name, char (&path)[MAX_PATH])
 {
-    CopyBounded(path, 256, name.c_str());
+    CopyBounded(path, 256, FileNameFromText(name).c_str());
     OPENFILENAMEA ofn = ConfigFileDialog(dialog, path, MAX_PATH);
     ofn.lpstrTitle = "Config Export Filename";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;

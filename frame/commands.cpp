@@ -73,6 +73,8 @@ void SelectInstrument(HWND window, int id)
         SetConfigPanelHeader(CurrentSlotIndex);
         SetHarmonicsTitle(GetHarmonicResultsWindow(), CurrentSlotIndex);
         SetScopeTitle(GetScopeWindow(), CurrentSlotIndex);
+        // The trace selectors list the phases of this instrument's wiring.
+        InitScopeView(GetScopeWindow());
         SetCaptureTitle(GetCaptureWindow(), CurrentSlotIndex);
         HighlightSelected(id, kInstrument1Button, kInstrument4Button);
     }

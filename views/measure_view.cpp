@@ -984,7 +984,9 @@ LRESULT CALLBACK MeasureViewWndProc(HWND view, UINT message, WPARAM wParam, LPAR
         return EraseAroundPanels(view, reinterpret_cast<HDC>(wParam));
     case WM_CLOSE:
     case WM_DESTROY:
-        FreeMemoryRows();
+        // Rows a CSV export's worker may still read are left to the
+        // process's end.
+        FreeMemoryRowsUnlessExporting();
         ForgetDispatchWindows();
         return 0;
     case WM_PARENTNOTIFY:

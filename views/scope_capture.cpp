@@ -79,16 +79,22 @@ ScopeFetch FetchScopePlot(InstrumentSlot& slot, bool secondScreenGroup, const Sc
             std::memset(&record, 0, sizeof record);
             return fetched == kScopeNoReply ? ScopeFetch::NoReply : ScopeFetch::TraceFailed;
         }
-        // A current trace shows the coupling and bandwidth of its phase.
+        // A current trace shows the coupling and bandwidth of its phase, read
+        // with the phase's voltage trace: without that trace in this capture
+        // they are not known.
         if (t >= 4 && t <= 6) {
-            record.traces[t].coupling = record.traces[t - 4].coupling;
-            record.traces[t].bandwidth = record.traces[t - 4].bandwidth;
+            const bool read = presence.Has(t - 4);
+            record.traces[t].coupling = read ? record.traces[t - 4].coupling : kScopeNone;
+            record.traces[t].bandwidth = read ? record.traces[t - 4].bandwidth : kScopeNone;
         }
     }
-    // The neutral has no input settings of its own: its range is phase 1's,
-    // and it leaves the common coupling and bandwidth to the phases.
-    record.traces[7].range = record.traces[4].range;
+    // The neutral has no input settings of its own: its range is phase 1's
+    // (its own reply's when phase 1's current was not fetched), and it
+    // leaves the common coupling and bandwidth to the phases.
+    if (presence.Has(4)) record.traces[7].range = record.traces[4].range;
     record.traces[7].coupling = record.traces[7].bandwidth = kScopeNone;
+    record.fetched = presence;
+    record.fetched.voltage[3] = 0;
     record.valid = 1;
     return ScopeFetch::Ok;
 }

@@ -22,8 +22,8 @@ int FetchScopeTrace(int t, ScopeTrace& trace, InstrumentSlot& slot, bool secondS
 // NoReply: a trace's read got nothing back (the instrument is silent).
 enum class ScopeFetch { Ok = 0, NoTimebase = 1, TraceFailed = 2, NoReply = 3 };
 // Fills record with the timebase (setting 106) and every trace of presence
-// (never the neutral voltage, which does not exist); the record is cleared
-// first and valid only on success.
+// (never the neutral voltage, which does not exist), and notes them as the
+// traces it fetched; the record is cleared first and valid only on success.
 ScopeFetch FetchScopePlot(InstrumentSlot& slot, bool secondScreenGroup, const ScopeTracePresence& presence,
                           ScopeDataRecord& record);
 // The operator's message of a failed fetch and its icon.

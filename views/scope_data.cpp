@@ -106,14 +106,20 @@ void SummariseScopeRanges(const ScopeSelection& selection, ScopeDataRecord& reco
     record.commonCoupling = record.commonBandwidth = kScopeNone;
     for (int s : selection.entry) {
         if (s < 1 || s > 4) continue;
+        const ScopeTrace& voltage = record.traces[s - 1];
         const ScopeTrace& current = record.traces[3 + s];
-        // Coupling and bandwidth are the phase's; one without the setting
-        // (the neutral, a series without bandwidth) leaves it to the others.
-        Fold(record.commonCoupling, current.coupling);
-        Fold(record.commonBandwidth, current.bandwidth);
-        if (s < 4 && record.traces[s - 1].range > record.maxVoltageRange)
-            record.maxVoltageRange = record.traces[s - 1].range;
-        if (current.range > record.maxCurrentRange) record.maxCurrentRange = current.range;
+        const bool hasVoltage = s < 4 && record.fetched.Has(s - 1);
+        const bool hasCurrent = record.fetched.Has(3 + s);
+        // Coupling and bandwidth are the phase's, read with its voltage trace
+        // and shown by its current trace too; one without the setting (the
+        // neutral, a series without bandwidth) leaves it to the others.
+        if (hasVoltage || hasCurrent) {
+            const ScopeTrace& settings = hasCurrent ? current : voltage;
+            Fold(record.commonCoupling, settings.coupling);
+            Fold(record.commonBandwidth, settings.bandwidth);
+        }
+        if (hasVoltage && voltage.range > record.maxVoltageRange) record.maxVoltageRange = voltage.range;
+        if (hasCurrent && current.range > record.maxCurrentRange) record.maxCurrentRange = current.range;
     }
 }
 

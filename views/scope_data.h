@@ -31,6 +31,14 @@ struct ScopeTrace {
     int32_t samples[kScopeSampleCount];
 };
 
+// Which traces are fetched: per phase 1, 2, 3 and neutral, for voltage and
+// for current.
+struct ScopeTracePresence {
+    uint8_t voltage[4];
+    uint8_t current[4];
+    bool Has(int trace) const { return trace < 4 ? voltage[trace] != 0 : current[trace - 4] != 0; }
+};
+
 struct ScopeDataRecord {
     ScopeTrace traces[kScopeTraceCount];
     int32_t maxVoltageRange;  // largest range code of the shown voltage traces, kScopeNone when none
@@ -39,18 +47,13 @@ struct ScopeDataRecord {
     int32_t commonBandwidth;
     double timebase;  // seconds per division
     uint8_t valid;    // 1 once a capture succeeded
+    // The traces this capture fetched: a trace selected after it is not in
+    // it, and is neither summarised nor drawn.
+    ScopeTracePresence fetched;
 };
 
 // The captures the view shows, one per instrument slot.
 extern ScopeDataRecord ScopeData[kSlotCount];
-
-// Which traces are fetched: per phase 1, 2, 3 and neutral, for voltage and
-// for current.
-struct ScopeTracePresence {
-    uint8_t voltage[4];
-    uint8_t current[4];
-    bool Has(int trace) const { return trace < 4 ? voltage[trace] != 0 : current[trace - 4] != 0; }
-};
 
 // What the view's selectors ask for: quantity 0 both, 1 voltage, 2 current;
 // each selector's entry (0 none, 1-3 phase, 4 neutral).
@@ -76,7 +79,7 @@ double ScopeRangeValue(bool current, int32_t code, uint32_t seriesCode, uint32_t
 const char* ScopeRangeName(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption, bool external);
 
 // Fills the record's four summary fields from the traces the selection
-// shows (its quantity does not matter).
+// shows that the capture fetched (the selection's quantity does not matter).
 void SummariseScopeRanges(const ScopeSelection& selection, ScopeDataRecord& record);
 
 // Where the plot goes in a drawing area, for a quantity: a frame of PW x PH

@@ -285,14 +285,16 @@ void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
     for (int k = 0; k < kScopeSelectorCount; ++k) {
         const int s = selection.entry[k];
         if (s < 1 || s > 4) continue;
-        if (q != 2 && s != 4) {
+        // Only the traces this capture fetched: one selected since is not
+        // in it.
+        if (q != 2 && s != 4 && record.fetched.Has(s - 1)) {
             const ScopeTrace& trace = record.traces[s - 1];
             DrawTrace(dc, TraceColours[k],
                       ScopeTracePoints(trace, layout, layout.voltageZero,
                                        ScopeRangeValue(false, trace.range, series, option),
                                        ScopeRangeValue(false, record.maxVoltageRange, series, option)));
         }
-        if (q != 1) {
+        if (q != 1 && record.fetched.Has(3 + s)) {
             const ScopeTrace& trace = record.traces[3 + s];
             DrawTrace(dc, TraceColours[k],
                       ScopeTracePoints(trace, layout, layout.currentZero,

@@ -62,12 +62,13 @@ LPARAM TraceItemData(const MultilogRecord& record, int i)
     return IsParameterCode(item.code) ? FindCatalogueId(item.code, item.phase) : item.code;
 }
 
+// The item matched as the instruments' replies are: an analogue input by its
+// code alone, whichever phase it was stored with (the selection gives it
+// none, a CSV file read in the accessory's).
 int FirstItemWith(const MultilogRecord& record, int code, int phase)
 {
-    const int n = std::clamp(record.itemCount, 0, kMaxMultilogItems);
-    for (int i = 0; i < n; ++i)
-        if (record.items[i].code == code && record.items[i].phase == phase) return i;
-    return -1;
+    int index = -1;
+    return FindReplyPosition(record, code, phase, &index) >= 0 ? index : -1;
 }
 
 double PowerOfTen(int e) { return std::pow(10.0, e); }

@@ -13,9 +13,12 @@
 #include <string>
 #include <utility>
 
+#include "base/seams.h"
 #include "base/strings.h"
 #include "config/config_stream.h"
 #include "config/legacy_upgrade.h"
+#include "config/saved_config_dialogs.h"
+#include "config/saved_config_ids.h"
 #include "config/saved_configs.h"
 #include "support/test_env.h"
 
@@ -498,6 +501,47 @@ TEST_F(SavedConfigs, ExportWritesThePickedSlotWithItsCodes)
     EXPECT_EQ(ReadFile(path).substr(0, 9), "1\r\n6\r\n2\r\n");
     EXPECT_EQ(ExportConfigSlot(7, folder_ + "none.cfg"), ExportOutcome::SlotUnreadable);
     EXPECT_EQ(ExportConfigSlot(0, folder_ + "missing\\folder\\a.cfg"), ExportOutcome::FileUnwritable);
+}
+
+// The Export Config dialog suggests the slot's name as the file's, with
+// "_" for each character a file name cannot hold: the save dialog would
+// refuse the name as it stands and nothing would be exported.
+TEST_F(SavedConfigs, ExportSuggestsTheNameWithoutCharactersAFileNameCannotHold)
+{
+    kzb_cfg_68xx config;
+    const struct {
+        const char* name;
+        const char* suggested;
+    } cases[] = {
+        {"Rig 1", "Rig 1"},
+        {"Rig: \"A\" <1>|2?*", "Rig_ _A_ _1__2__"},
+        {"Bench 3/4\\north", "Bench 3_4_north"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Save(0, c.name, &config, SeriesKzb68, 0);
+        std::string suggested;
+        SetFileDialogHook([&](OPENFILENAMEA& ofn, bool save) {
+            EXPECT_TRUE(save);
+            suggested = ofn.lpstrFile;
+            CopyBounded(ofn.lpstrFile, ofn.nMaxFile, (folder_ + suggested + ".cfg").c_str());
+            return true;
+        });
+        MessageBoxRecorder boxes;
+        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_EXPORT_CONFIG), nullptr,
+                                         ExportConfigDlgProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        HWND list = GetDlgItem(dialog, IDC_EXPORT_CONFIG_LIST);
+        ASSERT_EQ(SendMessageA(list, LB_SETCURSEL, 0, 0), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_EXPORT_CONFIG_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessageA(dialog, WM_COMMAND, IDC_EXPORT_CONFIG_EXPORT, 0);
+        DestroyWindow(dialog);
+        SetFileDialogHook({});
+        EXPECT_EQ(suggested, c.suggested);
+        EXPECT_TRUE(boxes.shown.empty());
+        const std::string slotText = ReadFile(ConfigSlotPath(0));
+        EXPECT_EQ(ReadFile(folder_ + c.suggested + ".cfg"), slotText.substr(slotText.find("\r\n") + 2));
+    }
 }
 
 }  // namespace

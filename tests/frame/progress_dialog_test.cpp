@@ -16,6 +16,7 @@
 #include "base/settings.h"
 #include "base/strings.h"
 #include "views/csv_export_job.h"
+#include "views/measure_view.h"
 #include "frame/main_window.h"
 #include "logging/row_dispatch.h"
 #include "base/progress_dialog.h"
@@ -607,6 +608,52 @@ TEST_F(CsvExportBehindDialog, TheEndOfTheSessionFreesNoRowsTheExportStillReads)
         ResultCount = -1;
         ResultsUnsaved = 0;
         EXPECT_FALSE(FileExists(path.c_str()));
+    }
+}
+
+// The measure view closing or going while the export of the rows held in
+// memory is behind its dialog frees no row the export's worker still reads;
+// once no export reads them, they go.
+TEST_F(CsvExportBehindDialog, TheMeasureViewGoingFreesNoRowsTheExportStillReads)
+{
+    for (const UINT message : {WM_CLOSE, WM_DESTROY}) {
+        SCOPED_TRACE(message == WM_CLOSE ? "WM_CLOSE" : "WM_DESTROY");
+        const std::string path = folder_ + "memory.txt";
+        ResultCount = -1;
+        ResultRow* first = new ResultRow(RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 0, 0}, 7));
+        ResultRow* second = new ResultRow(RowAtLocalTime(SYSTEMTIME{2026, 12, 4, 17, 11, 0, 1, 0}, 8));
+        ASSERT_TRUE(KeepMemoryRow(first) && KeepMemoryRow(second));
+        HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> writing{false};
+        SetCsvExportStartHook([&](const std::atomic<bool>&) {
+            writing = true;
+            WaitForSingleObject(release, 60000);
+        });
+        std::atomic<bool> done{false};
+        std::thread exporter([&] {
+            ExportCsvWithProgress(nullptr, path, {}, MemoryRows, 2);
+            done = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return writing.load(); }));
+        HWND view = CreateWindowExA(0, "STATIC", "measure", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        SetWindowLongPtrA(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MeasureViewWndProc));
+        SendMessageA(view, message, 0, 0);
+        EXPECT_TRUE(MemoryRows && MemoryRows[0] == first && MemoryRows[1] == second)
+            << "the rows the export's worker reads were freed";
+
+        SetEvent(release);
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, 60000));
+        exporter.join();
+        EXPECT_TRUE(WaitFor([] { return !CsvExportReadsRows(); }, 60000));
+        SendMessageA(view, message, 0, 0);
+        EXPECT_EQ(MemoryRows, nullptr) << "rows no export reads are freed";
+        DestroyWindow(view);
+        CloseHandle(release);
+        SetCsvExportStartHook(nullptr);
+        FreeMemoryRows();
+        ResultCount = -1;
+        DeleteFileA(path.c_str());
     }
 }
 

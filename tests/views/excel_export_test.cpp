@@ -4,8 +4,10 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,36 @@
 #include "support/test_env.h"
 #include "views/office/excel_export.h"
 
+// Memory that runs out, as on a machine with little of it left: while a
+// test's AllocationCeiling stands, the first allocation of its thread that
+// takes the thread past the allowance throws std::bad_alloc; then the
+// ceiling lifts (what was built is released as the exception unwinds).
 namespace {
+thread_local int64_t AllocationAllowance = -1;  // -1: no ceiling
+}
+
+void* operator new(std::size_t size)
+{
+    if (AllocationAllowance >= 0) {
+        if (static_cast<int64_t>(size) > AllocationAllowance) {
+            AllocationAllowance = -1;
+            throw std::bad_alloc();
+        }
+        AllocationAllowance -= static_cast<int64_t>(size);
+    }
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+
+namespace {
+
+class AllocationCeiling {
+public:
+    explicit AllocationCeiling(int64_t bytes) { AllocationAllowance = bytes; }
+    ~AllocationCeiling() { AllocationAllowance = -1; }
+    AllocationCeiling(const AllocationCeiling&) = delete;
+    AllocationCeiling& operator=(const AllocationCeiling&) = delete;
+};
 
 using Lines = std::vector<std::string>;
 using TextTable = std::vector<Lines>;
@@ -472,6 +503,62 @@ TEST_F(ResultsExportTest, ATableTallerThanAWorksheetIsRefusedBeforeExcelStarts)
               "Nothing was exported to Excel. The results can be exported to a .CSV file instead.");
     EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
     EXPECT_FALSE(FileExists(standIn.RecordPath().c_str())) << "Excel was started";
+}
+
+// A table is held in memory on its way to Excel, at kExcelBytesPerCell a
+// cell: it fits in the memory free or it is not built at all.
+TEST(ExcelTableSize, FitsTheFreeMemoryByItsRowsAndColumns)
+{
+    const uint64_t cell = kExcelBytesPerCell;
+    const struct {
+        int64_t rows, columns;
+        uint64_t freeBytes;
+        bool fits;
+    } cases[] = {
+        {3, 5, 15 * cell, true},
+        {3, 5, 15 * cell - 1, false},
+        {1, 1, 0, false},
+        {0, 243, 0, true},  // no table
+        {kWorksheetRows, 243, 8ull << 30, false},
+        {kWorksheetRows, 243, kWorksheetRows * 243 * cell, true},
+        {100001, 20, 1ull << 30, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExcelTableFitsMemory(c.rows, c.columns, c.freeBytes), c.fits)
+            << c.rows << " x " << c.columns << " in " << c.freeBytes;
+}
+
+// A table over a worksheet's rows that the memory free cannot hold on its
+// way to Excel is refused before Excel is started: told before it is built
+// (four instruments logging sixty values each, far more than any test
+// machine has free), or when memory runs out while it is built (one
+// instrument's four values, past what this test lets the export take);
+// never by an exception out of the export (into the window procedure that
+// runs it).
+TEST_F(ResultsExportTest, ATableTooLargeForTheMemoryIsRefusedBeforeExcelStarts)
+{
+    ClearResultListRows(list_);
+    for (int64_t n = 0; n + 1 < kWorksheetRows; ++n) AppendResultListRow(list_, n % 2, false);
+    FlushResultList(list_);
+    for (const int instruments : {4, 1}) {
+        SCOPED_TRACE(instruments == 4 ? "refused before it is built" : "memory running out while it is built");
+        std::memset(MultilogRecords, 0, sizeof(MultilogRecords));
+        for (int k = 0; k < instruments; ++k) {
+            MultilogRecords[k].itemCount = instruments == 4 ? kMaxMultilogItems : 4;
+            for (MultilogItem& item : MultilogRecords[k].items) item = {2, PhasePh1};
+        }
+        OfficeStandIn standIn;
+        MessageBoxRecorder boxes;
+        {
+            AllocationCeiling ceiling(256 << 20);
+            EXPECT_NO_THROW(ExportResultsToExcel(list_, list_, 0, nullptr));
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Result set too large to pass to Excel");
+        EXPECT_EQ(boxes.shown[0].caption, "Excel Export Error");
+        EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
+        EXPECT_FALSE(FileExists(standIn.RecordPath().c_str())) << "Excel was started";
+    }
 }
 
 TEST_F(ResultsExportTest, MemoryRowsInsteadOfTheFile)

@@ -22,6 +22,7 @@
 #include "kzbsim/kzbsim.h"
 #include "link/lan.h"
 #include "link/link.h"
+#include "logging/csv_files.h"
 #include "logging/logging_fixture.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
@@ -332,6 +333,40 @@ TEST_F(ResultsPanelWindows, FirstFillSelectsTheFirstItemsAndKeepsThemWhileTheyAr
     SendMessageA(stage_->panels[0], WM_COMMAND, MAKEWPARAM(PanelControlId(kPanelFirstComboId + 1, 0), CBN_SELENDOK),
                  reinterpret_cast<LPARAM>(second));
     EXPECT_EQ(ResultsPanelTraces[0].item[1], -1);
+}
+
+// An analogue input's trace is drawn when its combo shows it chosen, whether
+// the input came from the selection dialog (no phase) or from a CSV file
+// read in (the accessory's phase).
+TEST_F(ResultsPanelWindows, AnAnalogueInputsTraceIsDrawnAlsoAfterACsvFileIsReadIn)
+{
+    std::string text = "#8193685\r\nTime,Watts PH1 KZB1,VLOInput3_KZB1_2.500_Probe_degC\r\n";
+    for (int n = 0; n < 40; ++n)
+        text += StringPrintf("10:00:%02d.000,%d.00000E0,%.5fE1\r\n", n, n, 5 + 4 * std::sin(n / 4.0));
+    const std::string path = folder_ + "inputs.txt";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+    for (const bool readIn : {true, false}) {
+        SCOPED_TRACE(readIn ? "read in from a CSV file" : "chosen in the selection dialog");
+        int64_t lastRow = -1;
+        ASSERT_EQ(ImportCsvFile(nullptr, path.c_str(), {}, &lastRow), CsvImportOutcome::Imported);
+        ASSERT_EQ(MultilogRecords[0].itemCount, 2);
+        ASSERT_EQ(MultilogRecords[0].items[1].code, kVloInputCodeBase + 3);
+        if (!readIn) MultilogRecords[0].items[1].phase = 0;
+        MeasureViewMode = kViewGraph;
+        Refresh(true);
+        PostMessageA(stage_->window, WM_COMMAND, kRowsReloadedCommand, static_cast<LPARAM>(lastRow));
+        Stage::Pump();
+        HWND panel = stage_->panels[0];
+        UpdateWindow(panel);
+        EXPECT_EQ(SendMessageA(stage_->Combo(0, 1), CB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(ResultsPanelTraces[0].item[1], 1);
+        const PanelPicture picture = Picture(panel, 0);
+        const RECT plot = TrendPlotRect(RECT{0, 0, picture.width, picture.height}).rect;
+        EXPECT_GT(picture.Count(plot, TraceColours[1]), 20);
+    }
 }
 
 TEST_F(ResultsPanelWindows, ARowRepaintsOnlyTheValueCellsOfATable)

@@ -72,9 +72,13 @@ TEST(ScopeRanges, LegendNamesOfCouplingAndBandwidth)
     EXPECT_STREQ(BandwidthName(7), "");
 }
 
+// Every trace of phases 1 to 3 and the neutral current fetched.
+constexpr ScopeTracePresence kAllFetched = {{1, 1, 1, 0}, {1, 1, 1, 1}};
+
 TEST(ScopeSummary, ShownTracesGiveTheLargestRangesAndCommonSettings)
 {
     ScopeDataRecord record{};
+    record.fetched = kAllFetched;
     for (int phase = 0; phase < 4; ++phase) {
         record.traces[phase].range = 2 + phase;      // voltage
         record.traces[4 + phase].range = 6 - phase;  // current
@@ -105,6 +109,7 @@ TEST(ScopeSummary, ShownTracesGiveTheLargestRangesAndCommonSettings)
 TEST(ScopeSummary, APhaseWithoutBandwidthLeavesItToTheOthers)
 {
     ScopeDataRecord record{};
+    record.fetched = kAllFetched;
     record.traces[4].bandwidth = kScopeNone;
     record.traces[5].bandwidth = 1;
     record.traces[7].coupling = record.traces[7].bandwidth = kScopeNone;  // the neutral

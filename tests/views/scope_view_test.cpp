@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/seams.h"
+#include "frame/commands.h"
 #include "logging/run_state.h"
 #include "views/scope_capture.h"
 #include "views/view_legend.h"
@@ -533,6 +534,186 @@ TEST_P(ScopeViewFaults, AThreadThatOutlastsStopKeepsItsInstrumentUntilItEnds)
 
 INSTANTIATE_TEST_SUITE_P(Kzb68, ScopeViewFaults, ::testing::Values(5),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(SeriesName(info.param)); });
+
+// The oscilloscope view with instrument 1 on the LAN or on a COM port: a
+// capture shows the traces it fetched and no other, and choosing another
+// instrument lists its own phases.
+class ScopeOverEachLink : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && ProgramComPort(TestGroup::Views).empty()) GTEST_SKIP() << "no COM port pair";
+        RunState = RunIdle;
+        CurrentSlotIndex = 0;
+        CurrentScreenGroup = 0;
+        std::memset(ScopeData, 0, sizeof ScopeData);
+        window_ = std::make_unique<ViewsWindow>();
+        instrument_ = std::make_unique<ConnectedInstrument>(SeriesKzb68, 0, window_->Main(), GetParam());
+        ASSERT_TRUE(instrument_->Connected());
+        view_ = GetScopeWindow();
+        window_->Show(view_);
+    }
+    void TearDown() override
+    {
+        EndScopeCapture(20000);
+        RunState = RunIdle;
+        CurrentSlotIndex = 0;
+        other_.reset();
+        instrument_.reset();
+        window_.reset();
+    }
+
+    // The instrument's wiring (setting 82), on it and in the program.
+    static void SetWiring(ConnectedInstrument& instrument, int slot, int32_t wiring)
+    {
+        instrument.sim.SetInt(82, wiring);
+        SlotConfigs[slot]->SetValueFromInt(82, &wiring);
+    }
+    // Chooses an entry of a selector as the operator does.
+    void Choose(int id, const char* text)
+    {
+        HWND combo = GetDlgItem(view_, id);
+        const LRESULT at =
+            SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+        ASSERT_GE(at, 0) << text;
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(view_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        PumpViewMessages();
+    }
+    void ChooseTraces(const char* quantity, const char* first, const char* second)
+    {
+        Choose(kScopeQuantity, quantity);
+        Choose(kScopeFirstSelector, first);
+        Choose(kScopeFirstSelector + 1, second);
+        Choose(kScopeFirstSelector + 2, "None");
+        Choose(kScopeFirstSelector + 3, "None");
+    }
+    std::vector<std::string> Entries(int id) const
+    {
+        HWND combo = GetDlgItem(view_, id);
+        std::vector<std::string> entries;
+        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[64] = "";
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            entries.push_back(text);
+        }
+        return entries;
+    }
+    std::vector<std::string> TraceCommands(const kzbsim::Instrument& sim) const
+    {
+        std::vector<std::string> traces;
+        for (const std::string& command : sim.Commands())
+            if (command.rfind("SCOPE#,", 0) == 0) traces.push_back(command);
+        return traces;
+    }
+    // The drawing of slot 0 and where its plot lies in it.
+    Drawing Draw(int quantity, ScopePlotLayout* layout)
+    {
+        RECT area;
+        GetScopePlotRect(view_, &area, false, nullptr);
+        *layout = LayoutScopePlot({0, 0, area.right - area.left, area.bottom - area.top}, quantity);
+        return DrawInto(view_, area, [&](HDC dc) { DrawScopeView(view_, 0, dc, area); });
+    }
+
+    std::unique_ptr<ViewsWindow> window_;
+    std::unique_ptr<ConnectedInstrument> instrument_, other_;
+    HWND view_ = nullptr;
+    MessageBoxRecorder boxes_;
+};
+
+// A capture of one quantity, then both quantities and a second phase
+// chosen: only the traces the capture fetched are drawn and summarised, not
+// flat lines of traces never fetched with a range and coupling of nothing.
+TEST_P(ScopeOverEachLink, ACaptureShowsOnlyTheTracesItFetched)
+{
+    SetWiring(*instrument_, 0, 3);
+    const int32_t ac = 1;
+    instrument_->sim.SetInt(30, ac);  // phase 1's coupling
+    InitScopeView(view_);
+    const struct {
+        const char* captured;
+        bool voltage, current;
+        int32_t maxVoltageRange, maxCurrentRange, coupling;
+        const char* command;
+    } cases[] = {
+        {"Voltage", true, false, 3, kScopeNone, ac, "SCOPE#,PHASE1,VOLT?"},
+        // The coupling is read with the voltage trace: without it, it is
+        // not known.
+        {"Current", false, true, kScopeNone, 4, kScopeNone, "SCOPE#,PHASE1,CURR?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.captured);
+        ChooseTraces(c.captured, "Phase 1", "None");
+        instrument_->sim.ClearReceived();
+        boxes_.shown.clear();
+        SendMessageA(view_, WM_COMMAND, kScopeSingle, 0);
+        PumpViewMessages();
+        ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+        ASSERT_EQ(ScopeData[0].valid, 1);
+        EXPECT_EQ(TraceCommands(instrument_->sim), std::vector<std::string>{c.command});
+
+        ChooseTraces("Both", "Phase 1", "Phase 2");
+        const ScopeDataRecord& record = ScopeData[0];
+        EXPECT_EQ(record.maxVoltageRange, c.maxVoltageRange);
+        EXPECT_EQ(record.maxCurrentRange, c.maxCurrentRange);
+        EXPECT_EQ(record.commonCoupling, c.coupling);
+        ScopePlotLayout layout{};
+        const Drawing drawing = Draw(0, &layout);
+        RECT voltageHalf = layout.plot, currentHalf = layout.plot;
+        voltageHalf.bottom = currentHalf.top = layout.plot.top + layout.height / 2;
+        InflateRect(&voltageHalf, 0, -2);
+        InflateRect(&currentHalf, 0, -2);
+        EXPECT_EQ(drawing.Count(voltageHalf, kFirstTraceColour) > 200, c.voltage);
+        EXPECT_EQ(drawing.Count(currentHalf, kFirstTraceColour) > 200, c.current);
+        EXPECT_EQ(drawing.Count(c.voltage ? currentHalf : voltageHalf, kFirstTraceColour), 0);
+        EXPECT_EQ(drawing.Count(layout.plot, kSecondTraceColour), 0) << "phase 2 was never fetched";
+    }
+}
+
+// The selectors list the phases of the instrument chosen: after a
+// three-phase instrument, a Single on an instrument wired single phase asks
+// for its phase 1 and neutral, not for phases its wiring lacks.
+TEST_P(ScopeOverEachLink, ChoosingAnotherInstrumentListsItsPhases)
+{
+    other_ = std::make_unique<ConnectedInstrument>(SeriesKzb68, 1, window_->Main());
+    ASSERT_TRUE(other_->Connected());
+    SetWiring(*instrument_, 0, 0);
+    SetWiring(*other_, 1, 3);
+    const std::vector<std::string> threePhases = {"None", "Phase 1", "Phase 2", "Phase 3", "Neutral"};
+    const std::vector<std::string> singlePhase = {"None", "Phase 1", "Neutral"};
+    // The view as the program shows it with instrument 2 current.
+    CurrentSlotIndex = 1;
+    InitScopeView(view_);
+    ASSERT_EQ(Entries(kScopeFirstSelector), threePhases);
+
+    ASSERT_TRUE(HandleInstrumentCommand(kInstrument1Button, window_->Main(), 0));
+    PumpViewMessages();
+    ASSERT_EQ(CurrentSlotIndex, 0);
+    EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeTitle)), "KZB1 Oscilloscope");
+    const char* const shown[kScopeSelectorCount] = {"Phase 1", "Neutral", "None", "None"};
+    for (int k = 0; k < kScopeSelectorCount; ++k) {
+        EXPECT_EQ(Entries(kScopeFirstSelector + k), singlePhase) << k;
+        EXPECT_EQ(WindowText(GetDlgItem(view_, kScopeFirstSelector + k)), shown[k]) << k;
+    }
+    instrument_->sim.ClearReceived();
+    SendMessageA(view_, WM_COMMAND, kScopeSingle, 0);
+    PumpViewMessages();
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+    EXPECT_EQ(ScopeData[0].valid, 1);
+    EXPECT_EQ(TraceCommands(instrument_->sim),
+              (std::vector<std::string>{"SCOPE#,PHASE1,VOLT?", "SCOPE#,PHASE1,CURR?", "SCOPE#,NEUTR,CURR?"}));
+    EXPECT_TRUE(TraceCommands(other_->sim).empty());
+
+    ASSERT_TRUE(HandleInstrumentCommand(kInstrument2Button, window_->Main(), 0));
+    PumpViewMessages();
+    EXPECT_EQ(Entries(kScopeFirstSelector), threePhases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ScopeOverEachLink, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Com" : "Lan");
+                         });
 
 TEST(ScopeViewRefusal, TheKzb800SeriesHasNoOscilloscope)
 {

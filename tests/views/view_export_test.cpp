@@ -11,6 +11,7 @@
 #include "office_fixture.h"
 #include "support/test_env.h"
 #include "views/office/view_export.h"
+#include "views_fixture.h"
 
 namespace {
 
@@ -300,6 +301,57 @@ TEST_F(ViewExportTest, WordRefusalsAreReportedAndThePictureStaysOnDisk)
         ExpectViewBmp(picture);
         EXPECT_EQ(OfficeStandIn::Unreleased(standIn.WaitForRecord()), Lines{});
     }
+}
+
+// A view with nothing to picture (the capture view of an instrument not
+// connected) says so before any file is asked for: no Save dialog, no
+// question about replacing a file, no file, no Word.
+TEST_F(ViewExportTest, AViewWithNothingToPictureSaysSoBeforeAskingForAFile)
+{
+    TempFolderOverride temp(folder_);
+    const std::string earlier = folder_ + "earlier.bmp";
+    std::ofstream(earlier, std::ios::binary) << "keep";
+    int dialogs = 0;
+    SetFileDialogHook([&](OPENFILENAMEA& ofn, bool) {
+        ++dialogs;
+        lstrcpynA(ofn.lpstrFile, earlier.c_str(), ofn.nMaxFile);
+        return true;
+    });
+    ViewsWindow views;
+    InstrumentSlots[CurrentSlotIndex].connected = 0;
+    RECT capture{};
+    GetCaptureImageRect(GetCaptureWindow(), &capture, false, nullptr);
+    const struct {
+        const char* what;
+        RECT rect;
+    } shown[] = {{"the capture view of an instrument not connected", capture},
+                 {"a view of no width", {0, 0, 0, kHeight}}};
+    const struct {
+        int id;
+        const char* caption;
+    } commands[] = {{kSaveBitmapCommand, "Save to Bitmap"},
+                    {kExportToWordCommand, "Export to Word"},
+                    {kCopyToClipboardCommand, "Copy to Clipboard"}};
+    for (const auto& view : shown)
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(view.what) + ", " + command.caption);
+            OfficeStandIn standIn;
+            MessageBoxRecorder boxes;
+            ExportViewBitmap(view_, command.id, [&] {
+                ViewPicture picture = Picture();
+                picture.rect = view.rect;
+                return picture;
+            });
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, "The view on show has nothing to picture.\n\nNothing was exported.");
+            EXPECT_EQ(boxes.shown[0].caption, command.caption);
+            EXPECT_EQ(boxes.shown[0].owner, view_);
+            EXPECT_EQ(dialogs, 0);
+            EXPECT_EQ(draws_, 0);
+            EXPECT_EQ(ReadFile(earlier), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+            EXPECT_FALSE(FileExists((folder_ + "screencap.bmp").c_str()));
+            EXPECT_FALSE(FileExists(standIn.RecordPath().c_str())) << "Word was started";
+        }
 }
 
 // A picture that could not be written is reported, and Word never sees it.

@@ -135,22 +135,30 @@ private:
 };
 
 // Connects slot index to a new simulated instrument of the series in
-// Oscilloscope mode with its complete configuration.
+// Oscilloscope mode with its complete configuration, on the LAN or on the
+// views' COM port pair.
 class ConnectedInstrument {
 public:
-    ConnectedInstrument(int series, int index, HWND window) : sim(series), index_(index)
+    ConnectedInstrument(int series, int index, HWND window, bool overCom = false) : sim(series), index_(index)
     {
         sim.LoadCompleteConfiguration();
         sim.SetInt(1, 6);
         sim.SetText(106, "0.005");  // Timebase, seconds per division
-        ip_ = NextViewsAddress();
-        listening_ = sim.ListenTcp(ip_);
         InstrumentSlot& slot = InstrumentSlots[index];
         slot = InstrumentSlot{};
         slot.tcpSocket = kClosedSocket;
         slot.serialPort = INVALID_HANDLE_VALUE;
-        slot.interfaceType = InterfaceLan;
-        CopyBounded(slot.ipAddress, ip_.c_str());
+        if (overCom) {
+            listening_ = sim.OpenSerial(InstrumentComPort(TestGroup::Views));
+            slot.interfaceType = InterfaceSerial;
+            slot.baudRate = 19200;
+            CopyBounded(slot.comPort, ProgramComPort(TestGroup::Views).c_str());
+        } else {
+            ip_ = NextViewsAddress();
+            listening_ = sim.ListenTcp(ip_);
+            slot.interfaceType = InterfaceLan;
+            CopyBounded(slot.ipAddress, ip_.c_str());
+        }
         InstallSlotConfigurationServices();
         // The connection's whole read waits for every reply that comes.
         SetTransferReplyTimeout(kTestTransferReplyMs);

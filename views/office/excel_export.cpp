@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
+#include <new>
 
 #include "base/numbers.h"
 #include "base/seams.h"
@@ -33,6 +35,9 @@ constexpr char kNoResults[] = "No results to pass to Excel yet";
 constexpr char kTooLarge[] = "Result set too large to pass to Excel";
 constexpr char kTooLargeAtElement[] = "Result set too large to pass to Excel (2)";
 constexpr int kHeadingColor = 0xC8C8C8;
+// A text of the length a value or time reads, as an element of the array
+// handed to Excel holds it (wide characters, its length and the heap's own).
+constexpr uint64_t kElementTextBytes = 64;
 constexpr int kNoteLength = 127;
 
 void Report(HWND owner, const char* text) { ShowMessageBox(owner, text, kExcelCaption, MB_OK | MB_ICONINFORMATION); }
@@ -131,6 +136,24 @@ bool FitsWorksheet(HWND owner, int64_t rows)
                   static_cast<long long>(rows), static_cast<long long>(kWorksheetRows));
     Report(owner, text);
     return false;
+}
+
+// The physical memory free now; when it cannot be told, no limit (memory
+// that runs out is still caught as the table is built).
+uint64_t FreeMemoryBytes()
+{
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : std::numeric_limits<uint64_t>::max();
+}
+
+std::vector<std::string> ResultsTableHeadings(const ResultsTableInput& in)
+{
+    std::vector<std::string> headings{Padded("Time")};
+    if (in.dateColumn) headings.push_back(Padded("Date"));
+    for (const std::string& heading : in.valueHeadings) headings.push_back(heading);
+    if (in.notesColumn) headings.push_back(Padded("Notes"));
+    return headings;
 }
 
 HRESULT FirstFailure(std::initializer_list<HRESULT> results)
@@ -294,12 +317,18 @@ void ExcelTable::SetValueStyle(int style, bool decimalComma)
     decimalComma_ = decimalComma;
 }
 
+const uint64_t kExcelBytesPerCell = ExcelTable::kBytesPerCell + 2 * (sizeof(VARIANT) + kElementTextBytes);
+
+bool ExcelTableFitsMemory(int64_t rows, int64_t columns, uint64_t freeBytes)
+{
+    if (rows <= 0 || columns <= 0) return true;
+    const uint64_t cells = static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
+    return cells <= freeBytes / kExcelBytesPerCell;
+}
+
 ExcelTable BuildResultsTable(const ResultsTableInput& in)
 {
-    std::vector<std::string> headings{Padded("Time")};
-    if (in.dateColumn) headings.push_back(Padded("Date"));
-    for (const std::string& heading : in.valueHeadings) headings.push_back(heading);
-    if (in.notesColumn) headings.push_back(Padded("Notes"));
+    const std::vector<std::string> headings = ResultsTableHeadings(in);
     ExcelTable table(static_cast<size_t>(std::max(in.rowCount, 0)) + 1, headings.size());
     for (size_t c = 0; c < headings.size(); ++c) table.SetText(0, c, headings[c]);
     table.SetValueStyle(in.style, in.decimalComma);
@@ -393,15 +422,21 @@ void PassTableToExcel(HWND owner, const ExcelTable& table, const char* numberFor
         Report(owner, kTooLarge);
     } else {
         bool complete = true;
-        for (int r = 0; r < rows && complete; ++r)
-            for (int c = 0; c < columns && complete; ++c) {
-                // A number's text is never written: Excel takes the number.
-                const HRESULT put =
-                    table.IsNumber(r, c)
-                        ? PutSafeArrayNumber(&array, table.Number(r, c), r + 1, c + 1)
-                        : PutSafeArrayText(&array, ExcelCellText(table.Text(r, c)).c_str(), r + 1, c + 1);
-                complete = SUCCEEDED(put);
-            }
+        try {
+            for (int r = 0; r < rows && complete; ++r)
+                for (int c = 0; c < columns && complete; ++c) {
+                    // A number's text is never written: Excel takes the number.
+                    const HRESULT put =
+                        table.IsNumber(r, c)
+                            ? PutSafeArrayNumber(&array, table.Number(r, c), r + 1, c + 1)
+                            : PutSafeArrayText(&array, ExcelCellText(table.Text(r, c)).c_str(), r + 1, c + 1);
+                    complete = SUCCEEDED(put);
+                }
+        } catch (const std::bad_alloc&) {
+            // Memory ran out on the way: the rows filled so far go, as when
+            // an element cannot be put.
+            complete = false;
+        }
         if (!complete) Report(owner, kTooLargeAtElement);
         HRESULT hr = S_OK;
         IDispatch* all = GetExcelRange(sheet, 1, 1, columns, rows, &hr);
@@ -485,8 +520,23 @@ void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* me
     }
     // Before the table is built: a table too tall would only fill memory.
     if (!FitsWorksheet(owner, static_cast<int64_t>(rowCount) + 1)) return;
-    PassTableToExcel(owner, BuildResultsTable(ListedResultsTableInput(rowCount, style, memoryRows)),
-                     ResultsNumberFormat(style));
+    // The same for a table that the memory free now cannot hold on its way
+    // to Excel; and memory that runs out all the same while it is built
+    // ends the export with the same words, not out of the window procedure.
+    ExcelTable table;
+    try {
+        const ResultsTableInput in = ListedResultsTableInput(rowCount, style, memoryRows);
+        const auto columns = static_cast<int64_t>(ResultsTableHeadings(in).size());
+        if (!ExcelTableFitsMemory(static_cast<int64_t>(rowCount) + 1, columns, FreeMemoryBytes())) {
+            Report(owner, kTooLarge);
+            return;
+        }
+        table = BuildResultsTable(in);
+    } catch (const std::bad_alloc&) {
+        Report(owner, kTooLarge);
+        return;
+    }
+    PassTableToExcel(owner, table, ResultsNumberFormat(style));
 }
 
 void ExportListedResultsToExcel(HWND owner, HWND list, int numberStyle)

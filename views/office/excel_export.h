@@ -33,6 +33,8 @@ class ExcelTable {
 public:
     ExcelTable() = default;
     ExcelTable(size_t rows, size_t columns);
+    // What a cell takes in the table, its texts aside.
+    static constexpr size_t kBytesPerCell = sizeof(uint8_t) + sizeof(uint64_t);
 
     size_t size() const { return rows_; }
     bool empty() const { return rows_ == 0; }
@@ -160,6 +162,16 @@ struct ResultsTableInput {
 // Engineering, which keeps the SI prefix); a value that is not finite
 // stays a text.
 ExcelTable BuildResultsTable(const ResultsTableInput& in);
+
+// What one cell takes on its way to Excel: the cell as the table holds it,
+// then its element of the array handed to Excel with the text it holds, and
+// that element once more in the copy that reaches Excel.
+extern const uint64_t kExcelBytesPerCell;
+// Whether a table of rows x columns (the headings included) fits in
+// freeBytes of memory at kExcelBytesPerCell a cell. The results export
+// checks it against the memory free before it builds the table, and refuses
+// a table that does not fit with "Result set too large to pass to Excel".
+bool ExcelTableFitsMemory(int64_t rows, int64_t columns, uint64_t freeBytes);
 
 // The number format of a results table's values by style.
 const char* ResultsNumberFormat(int style);

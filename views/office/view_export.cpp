@@ -36,6 +36,25 @@ HBITMAP PaintViewBitmap(const ViewPicture& picture)
     return bitmap;
 }
 
+bool HasPicture(const ViewPicture& picture)
+{
+    return picture.rect.right > picture.rect.left && picture.rect.bottom > picture.rect.top;
+}
+
+// A view that shows nothing (the capture view of an instrument not
+// connected) gives no picture: the operator is told so, before a file is
+// asked for or replaced.
+bool TellWhenNothingToPicture(HWND owner, int id, const ViewPicture& picture)
+{
+    if (HasPicture(picture)) return false;
+    const char* caption = id == kExportToWordCommand ? "Export to Word"
+                          : id == kSaveBitmapCommand ? "Save to Bitmap"
+                                                     : "Copy to Clipboard";
+    ShowMessageBox(owner, "The view on show has nothing to picture.\n\nNothing was exported.", caption,
+                   MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 // Puts the bitmap on the clipboard; true when the clipboard took it (it then
 // owns the bitmap).
 bool PutOnClipboard(HWND owner, HBITMAP bitmap)
@@ -89,6 +108,7 @@ bool ViewExportPath(HWND owner, int id, char* path, size_t size, std::string* re
 void ExportViewBitmap(HWND owner, int id, const std::function<ViewPicture()>& chooseView)
 {
     if (id != kSaveBitmapCommand && id != kCopyToClipboardCommand && id != kExportToWordCommand) return;
+    if (TellWhenNothingToPicture(owner, id, chooseView())) return;
     char path[kPathSize];
     std::string refusal;
     if (!ViewExportPath(owner, id, path, sizeof(path), &refusal)) {
@@ -100,7 +120,10 @@ void ExportViewBitmap(HWND owner, int id, const std::function<ViewPicture()>& ch
         return;
     }
 
-    HBITMAP bitmap = PaintViewBitmap(chooseView());
+    // The view as it is now, after the Save dialog.
+    const ViewPicture picture = chooseView();
+    if (TellWhenNothingToPicture(owner, id, picture)) return;
+    HBITMAP bitmap = PaintViewBitmap(picture);
     if (!bitmap) return;
     if (id == kCopyToClipboardCommand) {
         if (!PutOnClipboard(owner, bitmap)) DeleteObject(bitmap);

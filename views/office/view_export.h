@@ -42,7 +42,9 @@ bool ViewExportPath(HWND owner, int id, char* path, size_t size, std::string* re
 // Pictures the view of the choice into a bitmap of the rectangle's size and
 // hands it over by the command id: a BMP file (reported when it cannot be
 // written; then nothing goes to Word), the clipboard, or a BMP file that
-// goes into a new Word document. Other ids do nothing.
+// goes into a new Word document. A view whose rectangle is empty is told as
+// having nothing to picture, before any file is asked for. Other ids do
+// nothing.
 void ExportViewBitmap(HWND owner, int id, const std::function<ViewPicture()>& chooseView);
 
 // Starts Word and inserts the picture file into a new document; Word stays
