@@ -423,6 +423,10 @@ bool SameItems(const ResultsFileHeader& a, const ResultsFileHeader& b)
 void TakePendingSelections()
 {
     if (!SelectionsPending) return;
+    // A list that must go out anew (another instrument connected, the
+    // settings changed meanwhile) still must.
+    for (int k = 0; k < kMultilogSlotCount; ++k)
+        if (MultilogRecords[k].resend) PendingSelections[k].resend = 1;
     std::memcpy(MultilogRecords, PendingSelections, sizeof MultilogRecords);
     SelectionsPending = false;
     BuildMathsEngine();
@@ -857,6 +861,9 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
         return OnHighSpeedRow(view, lParam);
     case kRunFailedCommand:
         OnRunFailed(view, lParam);
+        return 0;
+    case kCountMismatchCommand:
+        ShowMessageBox(MainWindowOf(view), CountMismatchText(lParam).c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     case kRunOutOfMemoryCommand:
         OutOfMemory(view);
