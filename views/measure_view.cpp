@@ -423,10 +423,6 @@ bool SameItems(const ResultsFileHeader& a, const ResultsFileHeader& b)
 void TakePendingSelections()
 {
     if (!SelectionsPending) return;
-    // A list that must go out anew (another instrument connected, the
-    // settings changed meanwhile) still must.
-    for (int k = 0; k < kMultilogSlotCount; ++k)
-        if (MultilogRecords[k].resend) PendingSelections[k].resend = 1;
     std::memcpy(MultilogRecords, PendingSelections, sizeof MultilogRecords);
     SelectionsPending = false;
     BuildMathsEngine();
