@@ -185,15 +185,17 @@ protected:
         item.state = LVIS_SELECTED | LVIS_FOCUSED;
         SendDlgItemMessageA(dialog, listId, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
     }
-    // The Selected Items rows as "function|channel".
-    static std::vector<std::string> SelectedRows(HWND dialog)
+    // The rows of one of the dialog's lists as "first|second column".
+    static std::vector<std::string> ListRows(HWND dialog, int listId)
     {
-        HWND list = GetDlgItem(dialog, IDC_ML_SELECTED_LIST);
+        HWND list = GetDlgItem(dialog, listId);
         std::vector<std::string> rows;
         const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) rows.push_back(ListViewCellText(list, i, 0) + "|" + ListViewCellText(list, i, 1));
         return rows;
     }
+    // The Selected Items rows as "function|channel".
+    static std::vector<std::string> SelectedRows(HWND dialog) { return ListRows(dialog, IDC_ML_SELECTED_LIST); }
     // Answers the THD formula prompt that a posted tick of a THD box opens.
     static void TickThd(HWND dialog, int phase, int button)
     {
@@ -233,15 +235,6 @@ protected:
         CheckDlgButton(output, IDC_VLO_DISPLAY, BST_CHECKED);
         SendMessageA(output, WM_COMMAND, IDOK, 0);
         AwaitClosed(dialog, output);
-    }
-    // The VLO Output rows as "function|output".
-    static std::vector<std::string> OutputRows(HWND dialog)
-    {
-        HWND list = GetDlgItem(dialog, IDC_ML_VLO_OUTPUT_LIST);
-        std::vector<std::string> rows;
-        const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) rows.push_back(ListViewCellText(list, i, 0) + "|" + ListViewCellText(list, i, 1));
-        return rows;
     }
 
     static std::string StorePath() { return std::string(DataFolder) + "\\multilog3.dat"; }
@@ -938,7 +931,7 @@ TEST_F(SelectionDialog, UntickingAValueTakesTheOutputsItDrives)
         }
         Tick(dialog, kWatts, PhasePh1);
         selected = SelectedRows(dialog);
-        outputs = OutputRows(dialog);
+        outputs = ListRows(dialog, IDC_ML_VLO_OUTPUT_LIST);
         Press(dialog, IDOK);
     });
     EXPECT_EQ(result, 1);
