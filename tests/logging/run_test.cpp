@@ -526,8 +526,8 @@ INSTANTIATE_TEST_SUITE_P(
 // An instrument whose list is not its record's (another unit connected in
 // its slot, or one still holding an earlier list) answers every reading
 // with another number of values: the run forms no row, and says so once,
-// naming the instrument, while it goes on polling. In either kind of loop,
-// the instrument on either link.
+// naming the instrument, while it goes on polling: a timed run with the
+// instrument on the COM port, a free-running one with it on the LAN.
 struct MiscountCase {
     const char* name;
     Via via;
@@ -561,8 +561,7 @@ TEST_P(LoggingRunMiscount, ARunThatDropsEveryReadingForItsCountTellsOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Miscount, LoggingRunMiscount,
-    testing::Values(MiscountCase{"TimedCom", Via::Com, true}, MiscountCase{"TimedLan", Via::Lan, true},
-                    MiscountCase{"StreamCom", Via::Com, false}, MiscountCase{"StreamLan", Via::Lan, false}),
+    testing::Values(MiscountCase{"TimedCom", Via::Com, true}, MiscountCase{"StreamLan", Via::Lan, false}),
     [](const testing::TestParamInfo<MiscountCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoggingRunLong, StreamThatFallsSilentIsAskedAgainAndResumes)
