@@ -167,6 +167,9 @@ void RunConnectionDialog(HWND window)
     UpdateConnectionControls(window, GatherControlInputs(true));
     if (DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_CONNECTION), window, ConnectionDlgProc, 0) ==
         IDC_CONNECT_CONNECT) {
+        // Each slot may now hold another instrument, or the same one holding
+        // another list: every selection goes out anew with the next run.
+        for (MultilogRecord& record : MultilogRecords) record.resend = 1;
         // The first connected instrument becomes the current one.
         int first = 0;
         while (first < kSlotCount && !InstrumentSlots[first].connected) ++first;

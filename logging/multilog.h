@@ -289,8 +289,9 @@ bool WriteMultilogRecord(int number, const MultilogRecord& record);
 // (all zeros but its slot field, which is kept) and, when reportDamage is
 // set, shows a message. A sound record's texts are cut to their fields and
 // its run-time equation slots and maths flag cleared. Returns whether a
-// sound record was read.
-bool ReadMultilogRecord(int number, MultilogRecord& record, bool reportDamage = true);
+// sound record was read; opened (when given) tells whether the store could
+// be opened.
+bool ReadMultilogRecord(int number, MultilogRecord& record, bool reportDamage = true, bool* opened = nullptr);
 // Reads only the name of record number 0 to 12 (for the store menu); false
 // and name unchanged when it cannot be read.
 bool ReadMultilogRecordName(int number, char (&name)[kMultilogNameSize]);

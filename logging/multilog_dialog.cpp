@@ -316,13 +316,23 @@ void SwitchInstrument(HWND dialog, bool forward)
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
+// Only the shown instrument is committed here. Every other caller record is
+// either as the caller gave it or as committed when the operator left that
+// instrument, definitions and counts together; its working copy adds
+// nothing, and its counts there are stale (only a commit recounts them), so
+// copying them back would make the record ask for values the list does not
+// return.
 void Confirm(HWND dialog)
 {
-    DialogState& s = State();
     if (!CommitShownInstrument(dialog)) return;
-    for (int k = 0; k < kMultilogSlotCount; ++k)
-        if (k != ShownSlot()) CopyAccessoryDefinitions(s.working[k], s.caller[k]);
     EndDialog(dialog, 1);
+}
+
+// What the store menu says when multilog3.dat cannot be read or written:
+// what failed, then the file and what became of it.
+std::string StoreFailureText(const std::string& what, const char* problem)
+{
+    return StringPrintf("%s\n\n%s\n%s", what.c_str(), MultilogStorePath, problem);
 }
 
 void LoadStoreRecord(HWND dialog, int number)
@@ -332,7 +342,17 @@ void LoadStoreRecord(HWND dialog, int number)
     MultilogRecord& working = s.working[ShownSlot()];
     MultilogRecord loaded{};
     loaded.slot = working.slot;
-    ReadMultilogRecord(number, loaded);
+    bool opened = false;
+    ReadMultilogRecord(number, loaded, true, &opened);
+    if (!opened) {
+        // Nothing was read: the list shown stays as it is.
+        ShowMessageBox(dialog,
+                       StoreFailureText("The stored selection could not be loaded; the selection shown is kept.",
+                                        "could not be opened: it may be in use by another program.")
+                           .c_str(),
+                       kCaption, MB_ICONEXCLAMATION);
+        return;
+    }
     s.model.Reset(&working);
     working = loaded;
     s.model.TakeThdFormulaOf(loaded);
@@ -353,7 +373,15 @@ void SaveStoreRecord(HWND dialog, int number)
     MultilogRecord stored = s.working[ShownSlot()];
     SetMultilogRecordName(stored, name);
     s.model.Commit(stored);
-    WriteMultilogRecord(number, stored);
+    if (!WriteMultilogRecord(number, stored)) {
+        ShowMessageBox(dialog,
+                       StoreFailureText(StringPrintf("The current multilog setup could not be saved as: \n%s",
+                                                     stored.name),
+                                        "could not be written: it may be read-only or in use by another program.")
+                           .c_str(),
+                       "Save Failed", MB_ICONEXCLAMATION);
+        return;
+    }
     BuildSelectionMenu(dialog);
     ShowMessageBox(dialog, StringPrintf("The current multilog setup has been saved as: \n%s", stored.name).c_str(),
                    "Save Complete", MB_ICONINFORMATION);
@@ -457,7 +485,8 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam)
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
         const bool ticked = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
         s.shownBoxes[row].checked = ticked;  // the box ticks itself
-        if (m.Click(id, ticked) == SelectionModel::After::Clear) PostMessageA(dialog, WM_COMMAND, IDC_ML_CLEAR, 0);
+        if (m.Click(id, ticked, &s.working[ShownSlot()]) == SelectionModel::After::Clear)
+            PostMessageA(dialog, WM_COMMAND, IDC_ML_CLEAR, 0);
         ShowModel(dialog);
         return TRUE;
     }

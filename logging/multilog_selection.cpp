@@ -117,7 +117,7 @@ bool SelectionModel::RefuseWhenFull()
     return true;
 }
 
-SelectionModel::After SelectionModel::Click(int id, bool ticked)
+SelectionModel::After SelectionModel::Click(int id, bool ticked, MultilogRecord* definitions)
 {
     const int row = RowOfId(id);
     if (row < 0 || !boxes_[row].present) return After::Nothing;
@@ -161,10 +161,12 @@ SelectionModel::After SelectionModel::Click(int id, bool ticked)
         integrationNoticeShown = true;
     }
 
-    if (ticked)
+    if (ticked) {
         selected.Append(id);
-    else
+    } else {
         selected.Remove(id);
+        if (definitions) RemoveOutputsDrivenBy(info.code, info.phase, *definitions);
+    }
 
     if (!ticked) return selected.Count() == 0 ? After::Clear : After::Nothing;
     UpdateCompatibility(info.group);

@@ -51,7 +51,10 @@ public:
 
     // A click on the box with that catalogue id; ticked is the box's state
     // after the click. After::Clear when the list became empty by unticking.
-    After Click(int id, bool ticked);
+    // An unticked value takes the analogue outputs it drives with it, as
+    // "REMOVE" does, from definitions (the shown instrument's working record)
+    // when given: with no source they would log 0.
+    After Click(int id, bool ticked, MultilogRecord* definitions = nullptr);
 
     // "REMOVE" on the selected Selected Items row, with the shown
     // instrument's working record (its definitions change).

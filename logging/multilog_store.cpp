@@ -171,11 +171,13 @@ bool WriteMultilogRecord(int number, const MultilogRecord& record)
     return written && closed;
 }
 
-bool ReadMultilogRecord(int number, MultilogRecord& record, bool reportDamage)
+bool ReadMultilogRecord(int number, MultilogRecord& record, bool reportDamage, bool* opened)
 {
+    if (opened) *opened = false;
     if (number < 0 || number >= kMultilogStoreRecordCount || !RefreshStorePath()) return false;
     FILE* file = OpenShared(MultilogStorePath, "rb");
     if (!file) return false;
+    if (opened) *opened = true;
     auto read = std::make_unique<MultilogRecord>();
     bool sound = ReadAt(file, number * kRecordSize, read.get(), kRecordSize);
     std::fclose(file);

@@ -34,6 +34,9 @@ constexpr int kDataReplySize = 16;  // "DAV?": up to 15 bytes
 constexpr int kReplyTextSize = 127;
 constexpr int kFreeRunningRenewal = 49;
 constexpr int kFastRenewal = 2000;
+// Rounds of readings dropped for a count mismatch, with no row formed yet,
+// before the operator is told.
+constexpr int kMismatchedRoundsToTell = 5;
 
 RunClock g_runClock = nullptr;  // null: GetTimeMs
 
@@ -127,6 +130,18 @@ bool AssembleCells(int k, const double* v, int t)
         cells[i] = (v[t + positions[index]] - output.zeroOffset) * output.scale * scale;
     }
     return true;
+}
+
+// A round of readings formed no row because instrument k returned another
+// number of values than its list asks for (a reply came, but not the one
+// expected). A short run of these is a resynchronisation; a run that has
+// formed no row after several logs nothing while it looks busy (a list on
+// the instrument that is not the record's), so the operator is told, once.
+void NoteCountMismatch(LoggingRunParams& run, int k)
+{
+    if (run.rowFormed || run.countMismatchTold || ++run.countMismatches < kMismatchedRoundsToTell) return;
+    run.countMismatchTold = 1;
+    PostRunReport(run.resultsWindow, kCountMismatchCommand, k);
 }
 
 // Step C.
@@ -346,11 +361,13 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
             return RowOutcome::NotWritten;
         }
         PostRunReport(run.resultsWindow, kNewRowCommand, static_cast<LPARAM>(index));
+        run.rowFormed = 1;
         return RowOutcome::Formed;
     }
     ResultRow* copy = new (std::nothrow) ResultRow(AcquiredRow);
     if (!copy) return RowOutcome::OutOfMemory;
     if (!PostRunReport(run.resultsWindow, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(copy))) delete copy;
+    run.rowFormed = 1;
     return RowOutcome::Formed;
 }
 
@@ -398,6 +415,7 @@ void PollTimedResults(LoggingRunParams& run)
     std::memset(values, 0, sizeof values);
     bool mismatch = false;
     bool noData = false;
+    int miscounted = -1;  // the first instrument that answered with another number of values
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Started(run, k)) continue;
         InstrumentSlot& slot = InstrumentSlots[k];
@@ -414,6 +432,7 @@ void PollTimedResults(LoggingRunParams& run)
         } else {
             run.resync[k] = 1;
             mismatch = true;
+            if (n >= 0 && !noData && miscounted < 0) miscounted = k;
         }
     }
     // 4. and 5.
@@ -421,7 +440,10 @@ void PollTimedResults(LoggingRunParams& run)
         std::memset(run.resync, 0, sizeof run.resync);
         return;
     }
-    if (mismatch) return;
+    if (mismatch) {
+        if (miscounted >= 0) NoteCountMismatch(run, miscounted);
+        return;
+    }
     // 6.
     FormRow(values, t, -1, TimedLoopState, RowDestination::ResultsFile, run);
 }
@@ -433,6 +455,7 @@ uint8_t PollFreeRunningResults(LoggingRunParams& run)
     std::memset(values, 0, sizeof values);
     uint8_t every = 0;
     bool whole = true;    // every instrument's line of this round has its values
+    int miscounted = -1;  // else the first whose line has another number of values
     bool silent = false;  // an instrument sent nothing
     for (int k = 0; k < kRunInstruments; ++k) {
         if (!Started(run, k)) continue;
@@ -454,12 +477,19 @@ uint8_t PollFreeRunningResults(LoggingRunParams& run)
         }
         // A line with the wrong count forms no row; the lines of the
         // instruments after it in this round are read all the same.
-        if (n != expected) whole = false;
+        if (n != expected && whole) {
+            whole = false;
+            miscounted = k;
+        }
     }
     // Every stream is asked again, so that they start afresh together and
     // no instrument's lines are paired with another round's.
     if (silent) return every;
-    if (every == 0 || !whole) return 0;
+    if (!whole) {
+        NoteCountMismatch(run, miscounted);
+        return 0;
+    }
+    if (every == 0) return 0;
     if (FormRow(values, t, -1, FreeRunningLoopState, RowDestination::ResultsFile, run) ==
         RowOutcome::FrequencyLimit)
         return every;
@@ -483,6 +513,7 @@ bool PollFastBinaryResults(LoggingRunParams& run, bool* outOfMemory)
     ++RowsSinceRequest[0];
     if (n != expected) {
         run.resync[0] = 1;
+        NoteCountMismatch(run, 0);
     } else {
         run.resync[0] = 0;
         RowOutcome outcome = FormRow(values, t, 0, FastLoopState, RowDestination::Memory, run);

@@ -245,6 +245,13 @@ std::string RunFailureText(LPARAM code)
     return StringPrintf("Logging could not start: instrument %d did not accept its multilog list.", slot);
 }
 
+std::string CountMismatchText(LPARAM slot)
+{
+    return StringPrintf("Nothing is being logged: instrument %d returns another number of values than its multilog "
+                        "selection asks for.\nStop the run and choose that instrument's values again with MULTILOG.",
+                        static_cast<int>(slot) + 1);
+}
+
 bool PostRunReport(HWND window, int command, LPARAM lParam)
 {
     uint64_t stoppedSince = 0;

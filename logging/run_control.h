@@ -40,6 +40,14 @@ constexpr int kRowNotWrittenCommand = 169;
 // an instrument's configuration model: the panel shows its page again.
 constexpr int kRefreshPanelCommand = 170;
 
+// The run has formed no row yet, and round after round of readings was
+// dropped because an instrument returned another number of values than its
+// list asks for: it logs nothing. Posted once per run; lParam: the slot.
+// The run goes on (the receiver tells the operator).
+constexpr int kCountMismatchCommand = 177;
+// The operator's message for a kCountMismatchCommand's lParam.
+std::string CountMismatchText(LPARAM slot);
+
 // The run could not be prepared: an instrument's link did not open, it
 // refused its multilog list, or it did not answer within its reply time-out.
 enum class RunFailure : int { LinkNotOpened = 1, ListRefused = 2, NoAnswer = 3 };
@@ -80,6 +88,9 @@ struct LoggingRunParams {
     // thread).
     uint8_t setUpInstruments = 0;
     uint8_t rowNotWritten = 0;     // a row could not be written: no more polls
+    uint8_t rowFormed = 0;         // the run has formed a row
+    int32_t countMismatches = 0;   // rounds dropped for a count mismatch before the first row
+    uint8_t countMismatchTold = 0; // kCountMismatchCommand was posted
 };
 
 // Posts a report of the run's threads to a window. A post that the queue

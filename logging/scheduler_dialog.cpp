@@ -76,10 +76,32 @@ void FillList(HWND dialog)
     for (const ScheduledTest& test : ScheduledTests) AppendListViewRow(list, ScheduleRowText(test).c_str(), 0, false);
 }
 
+// The interval of a "Software" test, as its field shows it.
+float TypedInterval(HWND dialog) { return static_cast<float>(std::atof(Text(dialog, IDC_SCH_INTERVAL, 255).c_str())); }
+
+// The speed chosen in its list, and the interval of an "Instrument" test:
+// the speed's own, or for "Window" the window time shown in its field
+// (which is also the Window time sent to the instruments).
+void TakeSpeed(HWND dialog)
+{
+    ScheduledTest& pending = State().pending;
+    pending.speed = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_SCH_SPEED, CB_GETCURSEL, 0, 0));
+    if (pending.speed < 0) pending.speed = kDefaultSpeed;
+    pending.interval = pending.speed == kWindowSpeed
+                           ? static_cast<float>(ParseSiNumber(Text(dialog, IDC_SCH_WINDOW_TIME, 128).c_str()))
+                           : kSpeedIntervals[pending.speed];
+}
+
+// "Software" or "Instrument": the test takes the interval that the fields
+// of the chosen source show, not the one the other source left.
 void ShowIntervalSource(HWND dialog)
 {
     ScheduledTest& pending = State().pending;
     pending.timed = Checked(dialog, IDC_SCH_SOFTWARE);
+    if (pending.timed)
+        pending.interval = TypedInterval(dialog);
+    else
+        TakeSpeed(dialog);
     Show(dialog, IDC_SCH_INTERVAL, pending.timed);
     Show(dialog, IDC_SCH_SECONDS, pending.timed);
     Show(dialog, IDC_SCH_SPEED, !pending.timed);
@@ -90,13 +112,8 @@ void ShowIntervalSource(HWND dialog)
 
 void OnSpeed(HWND dialog)
 {
-    ScheduledTest& pending = State().pending;
-    pending.speed = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_SCH_SPEED, CB_GETCURSEL, 0, 0));
-    if (pending.speed < 0) pending.speed = kDefaultSpeed;
-    const bool window = pending.speed == kWindowSpeed;
-    Show(dialog, IDC_SCH_WINDOW_TIME, window);
-    pending.interval = window ? static_cast<float>(ParseSiNumber(Text(dialog, IDC_SCH_WINDOW_TIME, 128).c_str()))
-                              : kSpeedIntervals[pending.speed];
+    TakeSpeed(dialog);
+    Show(dialog, IDC_SCH_WINDOW_TIME, State().pending.speed == kWindowSpeed);
     FollowInterval(dialog);
 }
 
@@ -254,7 +271,7 @@ bool OnCommand(HWND dialog, WPARAM wParam)
         return true;
     case IDC_SCH_INTERVAL:
         if (code != EN_CHANGE) return false;
-        pending.interval = static_cast<float>(std::atof(Text(dialog, IDC_SCH_INTERVAL, 255).c_str()));
+        pending.interval = TypedInterval(dialog);
         FollowInterval(dialog);
         return true;
     case IDC_SCH_FREEZE:

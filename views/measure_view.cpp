@@ -910,6 +910,9 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
     case kRunFailedCommand:
         OnRunFailed(view, lParam);
         return 0;
+    case kCountMismatchCommand:
+        ShowMessageBox(MainWindowOf(view), CountMismatchText(lParam).c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
     case kRunOutOfMemoryCommand:
         OutOfMemory(view);
         return -1;

@@ -185,15 +185,17 @@ protected:
         item.state = LVIS_SELECTED | LVIS_FOCUSED;
         SendDlgItemMessageA(dialog, listId, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
     }
-    // The Selected Items rows as "function|channel".
-    static std::vector<std::string> SelectedRows(HWND dialog)
+    // The rows of one of the dialog's lists as "first|second column".
+    static std::vector<std::string> ListRows(HWND dialog, int listId)
     {
-        HWND list = GetDlgItem(dialog, IDC_ML_SELECTED_LIST);
+        HWND list = GetDlgItem(dialog, listId);
         std::vector<std::string> rows;
         const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) rows.push_back(ListViewCellText(list, i, 0) + "|" + ListViewCellText(list, i, 1));
         return rows;
     }
+    // The Selected Items rows as "function|channel".
+    static std::vector<std::string> SelectedRows(HWND dialog) { return ListRows(dialog, IDC_ML_SELECTED_LIST); }
     // Answers the THD formula prompt that a posted tick of a THD box opens.
     static void TickThd(HWND dialog, int phase, int button)
     {
@@ -213,6 +215,26 @@ protected:
         SetDlgItemTextA(prompt, IDC_NAME_EDIT, name);
         SendMessageA(prompt, WM_COMMAND, IDOK, 0);
         AwaitClosed(dialog, prompt);
+    }
+
+    // "Add VLO Output" for the selected Selected Items row of instrument
+    // slot: the accessory's unit chosen first when none is, then the first
+    // free output, shown as a logged value.
+    void AddDisplayedOutput(HWND dialog, int slot)
+    {
+        const bool unitFirst = configs_[slot]->GetParameterInfo(kDeviceParameter).value < 2;
+        PostMessageA(dialog, WM_COMMAND, IDC_ML_ADD_VLO_OUTPUT, 0);
+        if (unitFirst) {
+            HWND unit = FindDialog("VLO Unit Selection");
+            ASSERT_NE(unit, nullptr);
+            SendDlgItemMessageA(unit, IDC_VLO_UNIT_LIST, CB_SETCURSEL, 3, 0);
+            SendMessageA(unit, WM_COMMAND, IDOK, 0);
+        }
+        HWND output = FindDialog("VLO Output");
+        ASSERT_NE(output, nullptr);
+        CheckDlgButton(output, IDC_VLO_DISPLAY, BST_CHECKED);
+        SendMessageA(output, WM_COMMAND, IDOK, 0);
+        AwaitClosed(dialog, output);
     }
 
     static std::string StorePath() { return std::string(DataFolder) + "\\multilog3.dat"; }
@@ -861,6 +883,110 @@ TEST_F(SelectionDialog, AccessoryDialogsDefineWhatTheNextRunSends)
     EXPECT_EQ(maps[0].position, 1);
     EXPECT_DOUBLE_EQ(maps[0].offset, 2.5);
     EXPECT_DOUBLE_EQ(maps[0].scale, 2.0);
+}
+
+// OK on the next instrument commits that one; the instrument left with ">"
+// keeps the record committed for it at the switch, whose counts say that
+// its displayed output is not among the values the instrument returns, so
+// that a run asks it for as many values as its list holds.
+TEST_F(SelectionDialog, OkAfterASwitchKeepsTheCountsCommittedForTheInstrumentLeft)
+{
+    Connect(0, SeriesKzb68);
+    Connect(1, SeriesKzb68);
+    const INT_PTR result = Run([&](HWND dialog) {
+        Tick(dialog, kWatts, PhasePh1);
+        SelectRow(dialog, IDC_ML_SELECTED_LIST, 0);
+        Sync(dialog);
+        AddDisplayedOutput(dialog, 0);
+        Press(dialog, IDC_ML_NEXT);
+        Tick(dialog, kRmsVoltage, PhasePh2);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(result, 1);
+    const MultilogRecord& first = records[0];
+    EXPECT_EQ(Items(first), ItemsOf({{kWatts, PhasePh1}, {kVloOutputCodeBase + 1, 0}}));
+    EXPECT_EQ(first.excludedCount, 1);
+    EXPECT_EQ(first.vloInputCount, 0);
+    EXPECT_EQ(first.vloOutputDefCount, 1);
+    EXPECT_EQ(first.outputs[1].sourceCode, kWatts);
+    EXPECT_EQ(first.resend, 1);
+    EXPECT_EQ(std::memcmp(StoreRecord(0).get(), &first, sizeof first), 0) << "the record stored at the switch";
+    EXPECT_EQ(Items(records[1]), ItemsOf({{kRmsVoltage, PhasePh2}}));
+    EXPECT_EQ(records[1].excludedCount, 0);
+}
+
+// Unticking a value takes the analogue outputs it drives with it, as
+// "REMOVE" does: an output left without its source would log 0.
+TEST_F(SelectionDialog, UntickingAValueTakesTheOutputsItDrives)
+{
+    Connect(0, SeriesKzb68);
+    std::vector<std::string> selected, outputs;
+    const INT_PTR result = Run([&](HWND dialog) {
+        Tick(dialog, kWatts, PhasePh1);
+        Tick(dialog, kWatts, PhasePh2);
+        for (int row : {0, 1}) {
+            SelectRow(dialog, IDC_ML_SELECTED_LIST, row);
+            Sync(dialog);
+            AddDisplayedOutput(dialog, 0);
+        }
+        Tick(dialog, kWatts, PhasePh1);
+        selected = SelectedRows(dialog);
+        outputs = ListRows(dialog, IDC_ML_VLO_OUTPUT_LIST);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(selected, (std::vector<std::string>{"Watts|PH2", "VLO Out2|N/A"}));
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0].substr(outputs[0].size() - 2), "|2");
+    const MultilogRecord& record = records[0];
+    EXPECT_EQ(Items(record), ItemsOf({{kWatts, PhasePh2}, {kVloOutputCodeBase + 2, 0}}));
+    EXPECT_EQ(record.outputs[1].number, 0);
+    EXPECT_EQ(record.outputs[2].sourcePhase, PhasePh2);
+    EXPECT_EQ(record.excludedCount, 1);
+}
+
+// A store that another program holds: open for reading only, Save cannot
+// write it and says that nothing was saved; held whole, Load cannot read
+// it either, keeps the list shown and says why. The store stays as it was.
+// (A read-only store fails its open for writing the same way; it cannot be
+// staged here, where the tests run with every right to write.)
+TEST_F(SelectionDialog, AStoreThatCannotBeWrittenOrOpenedIsToldAndKeepsTheList)
+{
+    Connect(0, SeriesKzb68);
+    OpenMultilogStore();
+    const std::vector<unsigned char> before = ReadFileBytes(StorePath());
+    const std::string saveFailed = "The current multilog setup could not be saved as: \nBench run\n\n" + StorePath() +
+                                   "\ncould not be written: it may be read-only or in use by another program.";
+    const std::string loadFailed = "The stored selection could not be loaded; the selection shown is kept.\n\n" +
+                                   StorePath() + "\ncould not be opened: it may be in use by another program.";
+    const struct {
+        const char* what;
+        DWORD sharing;  // what the other program lets others do
+        std::vector<std::string> told;
+    } cases[] = {{"open for reading", FILE_SHARE_READ, {"Save Failed: " + saveFailed}},
+                 {"held whole", 0, {"Save Failed: " + saveFailed, "Pellucor: " + loadFailed}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBoxRecorder boxes;
+        std::vector<std::string> afterLoad;
+        Run([&](HWND dialog) {
+            Tick(dialog, kWatts, PhasePh1);
+            HANDLE held = CreateFileA(StorePath().c_str(), GENERIC_READ, c.sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            SaveAs(dialog, 33105, "Bench run");
+            if (!c.sharing) {
+                Press(dialog, 33005);
+                afterLoad = SelectedRows(dialog);
+            }
+            CloseHandle(held);
+            Press(dialog, IDCANCEL);
+        });
+        std::vector<std::string> told;
+        for (const auto& box : boxes.shown) told.push_back(box.caption + ": " + box.text);
+        EXPECT_EQ(told, c.told);
+        if (!c.sharing) EXPECT_EQ(afterLoad, (std::vector<std::string>{"Watts|PH1"}));
+        EXPECT_EQ(ReadFileBytes(StorePath()), before);
+    }
 }
 
 // The output dialog shows an existing output's scale and offset and reads

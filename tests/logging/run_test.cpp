@@ -91,16 +91,22 @@ public:
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
-    // Pumps until `count` commands of that id came, or the time is up.
-    bool WaitFor(int command, size_t count, DWORD timeoutMs)
+    // Pumps until done() holds, or the time is up.
+    template <typename Done>
+    bool PumpUntil(Done done, DWORD timeoutMs)
     {
         const uint64_t start = GetTimeMs();
-        while (Count(command) < count) {
+        while (!done()) {
             if (GetTimeMs() - start > timeoutMs) return false;
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
             Pump();
         }
         return true;
+    }
+    // Pumps until `count` commands of that id came, or the time is up.
+    bool WaitFor(int command, size_t count, DWORD timeoutMs)
+    {
+        return PumpUntil([&] { return Count(command) >= count; }, timeoutMs);
     }
     size_t Count(int command) const
     {
@@ -518,6 +524,47 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"StreamHangUp", kzbsim::Fault::HangUp, false}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// An instrument whose list is not its record's (another unit connected in
+// its slot, or one still holding an earlier list) answers every reading
+// with another number of values: the run forms no row, and says so once,
+// naming the instrument, while it goes on polling: a timed run with the
+// instrument on the COM port, a free-running one with it on the LAN.
+struct MiscountCase {
+    const char* name;
+    Via via;
+    bool timed;
+};
+
+class LoggingRunMiscount : public LoggingRunLong, public testing::WithParamInterface<MiscountCase> {};
+
+TEST_P(LoggingRunMiscount, ARunThatDropsEveryReadingForItsCountTellsOnce)
+{
+    const MiscountCase& c = GetParam();
+    kzbsim::Instrument* first = AddInstrument(0, Via::Lan, kThreeItems, 3);
+    kzbsim::Instrument* second = AddInstrument(1, c.via, kThreeItems, 3);
+    if (!second) GTEST_SKIP() << "no COM port pair";
+    ASSERT_TRUE(first);
+    // The second holds two items, and its record of three is taken for sent.
+    second->SetMultilogList({{1, PhasePh1, kCodeVolts}, {2, PhasePh1, kCodeAmps}});
+    MultilogRecords[1].resend = 0;
+    ASSERT_TRUE(Start(0.1, c.timed, true));
+    ASSERT_TRUE(view_.WaitFor(kCountMismatchCommand, 1, 30000)) << "the run said nothing";
+    // Polled on, it says nothing more.
+    const size_t told = second->SentReadings().size();
+    EXPECT_TRUE(view_.PumpUntil([&] { return second->SentReadings().size() >= told + 10; }, 30000));
+    Stop();
+    EXPECT_EQ(view_.Params(kCountMismatchCommand), std::vector<LPARAM>{1});
+    EXPECT_EQ(view_.Count(kNewRowCommand), 0u);
+    EXPECT_EQ(CountMismatchText(1), "Nothing is being logged: instrument 2 returns another number of values than its "
+                                    "multilog selection asks for.\nStop the run and choose that instrument's values "
+                                    "again with MULTILOG.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Miscount, LoggingRunMiscount,
+    testing::Values(MiscountCase{"TimedCom", Via::Com, true}, MiscountCase{"StreamLan", Via::Lan, false}),
+    [](const testing::TestParamInfo<MiscountCase>& info) { return std::string(info.param.name); });
+
 TEST_F(LoggingRunLong, StreamThatFallsSilentIsAskedAgainAndResumes)
 {
     kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
@@ -781,6 +828,7 @@ TEST_F(LoggingRunLong, AShortLineLeavesNoInstrumentAReadingBehind)
     const std::vector<ResultRow> rows = FileRows();
     ASSERT_GE(rows.size(), 10u);
     EXPECT_EQ(rows[3].values[0][0], 1004.0) << "the short reading formed no row";
+    EXPECT_EQ(view_.Count(kCountMismatchCommand), 0u) << "one short reading among rows is no news";
     // The second instrument's readings are 1000 (j + 1) + r as well.
     for (size_t r = 0; r < rows.size(); ++r)
         EXPECT_EQ(rows[r].values[1][0], rows[r].values[0][0]) << "row " << r;

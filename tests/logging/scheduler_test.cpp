@@ -266,6 +266,41 @@ protected:
     {
         ScheduledTests.clear();
         ScheduleExportDir[0] = '\0';
+        if (config_) {
+            InstrumentSlots[0] = savedSlot_;
+            SlotConfigs[0] = savedConfig_;
+            SetLocalAppDataOverride(nullptr);
+            ResolveDataFolder();
+        }
+    }
+    // Instrument 1 connected, so that the selection dialog offers its
+    // values, with a data folder of the test's own for the multilog store.
+    void ConnectInstrumentOne()
+    {
+        savedSlot_ = InstrumentSlots[0];
+        savedConfig_ = SlotConfigs[0];
+        config_ = kzbsim::NewProgramConfig(SeriesKzb68);
+        InstrumentSlots[0] = InstrumentSlot{};
+        InstrumentSlots[0].connected = 1;
+        InstrumentSlots[0].seriesCode = SeriesKzb68;
+        InstrumentSlots[0].phaseCount = 3;
+        SlotConfigs[0] = config_.get();
+        RegisterPanelClass(GetModuleHandleA(nullptr));
+        SelectionSlotIndex = 0;
+        SetLocalAppDataOverride(MakeTempFolder("schedsel").c_str());
+        ResolveDataFolder();
+        CreateFolderPathFromString(std::string(DataFolder) + "\\");
+    }
+    // "Multilog": Watts PH1 for instrument 1, and OK.
+    static void ChooseWatts(HWND dialog)
+    {
+        PostMessageA(dialog, WM_COMMAND, IDC_SCH_MULTILOG, 0);
+        HWND selection = FindDialog("KZB1 Multi Log Selection");
+        ASSERT_NE(selection, nullptr);
+        SendMessageA(GetDlgItem(selection, FindCatalogueId(2, PhasePh1)), BM_CLICK, 0, 0);
+        SendMessageA(selection, WM_COMMAND, IDOK, 0);
+        WaitUntil([&] { return !IsWindow(selection); });
+        SendMessageA(dialog, WM_NULL, 0, 0);
     }
     INT_PTR Run(const std::function<void(HWND)>& script)
     {
@@ -289,6 +324,10 @@ protected:
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_SCH_SPEED)));
     }
     static void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+    std::unique_ptr<instrument_config> config_;
+    InstrumentSlot savedSlot_{};
+    instrument_config* savedConfig_ = nullptr;
 };
 
 TEST_F(SchedulerDialog, OpensWithAValidPendingTestAndRefusesBadOnes)
@@ -343,20 +382,7 @@ TEST_F(SchedulerDialog, OpensWithAValidPendingTestAndRefusesBadOnes)
 
 TEST_F(SchedulerDialog, AddsATestWithItsSelectionsRemovesItAndStarts)
 {
-    // Instrument 1 connected, so that the selection dialog offers its values.
-    InstrumentSlot savedSlot = InstrumentSlots[0];
-    instrument_config* savedConfig = SlotConfigs[0];
-    auto config = kzbsim::NewProgramConfig(SeriesKzb68);
-    InstrumentSlots[0] = InstrumentSlot{};
-    InstrumentSlots[0].connected = 1;
-    InstrumentSlots[0].seriesCode = SeriesKzb68;
-    InstrumentSlots[0].phaseCount = 3;
-    SlotConfigs[0] = config.get();
-    RegisterPanelClass(GetModuleHandleA(nullptr));
-    SelectionSlotIndex = 0;
-    SetLocalAppDataOverride(MakeTempFolder("schedsel").c_str());
-    ResolveDataFolder();
-    CreateFolderPathFromString(std::string(DataFolder) + "\\");
+    ConnectInstrumentOne();
     CopyBounded(ScheduleExportDir, "C:\\results");
 
     MessageBoxRecorder boxes;
@@ -365,13 +391,7 @@ TEST_F(SchedulerDialog, AddsATestWithItsSelectionsRemovesItAndStarts)
     bool addAfterClash = true, startAfterAdd = false, startAfterRemove = true;
     const INT_PTR result = Run([&](HWND dialog) {
         folder = Text(dialog, IDC_SCH_EXPORT_DIR);
-        PostMessageA(dialog, WM_COMMAND, IDC_SCH_MULTILOG, 0);
-        HWND selection = FindDialog("KZB1 Multi Log Selection");
-        ASSERT_NE(selection, nullptr);
-        SendMessageA(GetDlgItem(selection, FindCatalogueId(2, PhasePh1)), BM_CLICK, 0, 0);
-        SendMessageA(selection, WM_COMMAND, IDOK, 0);
-        WaitUntil([&] { return !IsWindow(selection); });
-        SendMessageA(dialog, WM_NULL, 0, 0);
+        ChooseWatts(dialog);
 
         Press(dialog, IDC_SCH_ADD);
         SaveWindowScreenshot(dialog, TestExecutableFolder() + "scheduler_dialog.bmp");
@@ -394,10 +414,6 @@ TEST_F(SchedulerDialog, AddsATestWithItsSelectionsRemovesItAndStarts)
         Press(dialog, IDC_SCH_ADD);
         Press(dialog, IDC_SCH_START);
     });
-    InstrumentSlots[0] = savedSlot;
-    SlotConfigs[0] = savedConfig;
-    SetLocalAppDataOverride(nullptr);
-    ResolveDataFolder();
 
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(boxes.shown.empty());
@@ -412,6 +428,64 @@ TEST_F(SchedulerDialog, AddsATestWithItsSelectionsRemovesItAndStarts)
     ASSERT_EQ(ScheduledTests.size(), 1u);
     EXPECT_EQ(ScheduledTests.front().records[0].itemCount, 1);
     EXPECT_EQ(ScheduledTests.front().records[0].items[0].code, 2);
+}
+
+// "Software" and "Instrument" each take the interval that their fields
+// show, whatever the other one set last: the test added runs at the
+// interval shown, and an "Instrument" test at "Window" sends the window
+// time shown.
+TEST_F(SchedulerDialog, TheIntervalSourceTakesTheIntervalItsFieldsShow)
+{
+    ConnectInstrumentOne();
+    const struct {
+        const char* what;
+        std::function<void(HWND)> steps;
+        float interval;
+        bool timed;
+        std::vector<std::string> speedCommands;  // to a KZB68
+    } cases[] = {
+        {"5 s typed, then Instrument at Fast, then Software",
+         [](HWND dialog) {
+             SetDlgItemTextA(dialog, IDC_SCH_INTERVAL, "5");
+             Click(dialog, IDC_SCH_INSTRUMENT);
+             ChooseSpeed(dialog, 3);
+             Click(dialog, IDC_SCH_SOFTWARE);
+         },
+         5.0f, true, {}},
+        {"Window of 2 s, then 5 s typed under Software, then Instrument",
+         [](HWND dialog) {
+             Click(dialog, IDC_SCH_INSTRUMENT);
+             ChooseSpeed(dialog, kWindowSpeed);
+             SetDlgItemTextA(dialog, IDC_SCH_WINDOW_TIME, "2");
+             Click(dialog, IDC_SCH_SOFTWARE);
+             SetDlgItemTextA(dialog, IDC_SCH_INTERVAL, "5");
+             Click(dialog, IDC_SCH_INSTRUMENT);
+         },
+         2.0f, false, {"config,13,5\n", "config,12,2.000\n"}},
+        {"5 s typed, then Instrument at its first speed shown",
+         [](HWND dialog) {
+             SetDlgItemTextA(dialog, IDC_SCH_INTERVAL, "5");
+             Click(dialog, IDC_SCH_INSTRUMENT);
+         },
+         kSpeedIntervals[2], false, {"config,13,2\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool addEnabled = false;
+        Run([&](HWND dialog) {
+            ChooseWatts(dialog);
+            c.steps(dialog);
+            addEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_SCH_ADD));
+            Press(dialog, IDC_SCH_ADD);
+            Press(dialog, IDCANCEL);
+        });
+        EXPECT_TRUE(addEnabled);
+        ASSERT_EQ(ScheduledTests.size(), 1u);
+        const ScheduledTest& test = ScheduledTests.front();
+        EXPECT_EQ(test.interval, c.interval);
+        EXPECT_EQ(test.timed, c.timed ? 1 : 0);
+        if (!c.timed) EXPECT_EQ(ScheduledSpeedCommands(SeriesKzb68, test), c.speedCommands);
+    }
 }
 
 // The progress dialog between tests: "Skip" on the last test ends the

@@ -309,6 +309,21 @@ TEST_F(MeasureView, ARowThatCannotBeWrittenStopsTheRunWithOneMessage)
     RunState = RunIdle;
 }
 
+// A run whose readings are all dropped for their count tells the view once;
+// the view tells the operator, and the run goes on.
+TEST_F(MeasureView, ARunThatLogsNothingForACountMismatchIsToldToTheOperator)
+{
+    RunState = RunLogging;
+    MessageBoxRecorder boxes;
+    Command(kCountMismatchCommand, 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, CountMismatchText(1));
+    EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
+    EXPECT_EQ(boxes.shown[0].type, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(RunState.load(), RunLogging);
+    RunState = RunIdle;
+}
+
 TEST_F(MeasureView, RowsReadFromACsvFileTakeNoRunOfAnyDataMode)
 {
     CsvResultsLoaded = true;
