@@ -85,8 +85,9 @@ struct PollLoopState {
     InstrumentClock clock;
     uint64_t lastRowMs = 0;       // monotonic time of the previous row
     // The next row starts the integration afresh (the first row of a run):
-    // a resumed run does not integrate across its pause.
-    bool restartIntegration = false;
+    // a resumed run does not integrate across its pause, and a loop that
+    // has formed no row has no time to integrate from.
+    bool restartIntegration = true;
 };
 
 // Where the row goes: the results file and command 111, or a heap copy and

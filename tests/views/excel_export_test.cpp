@@ -550,7 +550,9 @@ TEST_F(ResultsExportTest, ATableTooLargeForTheMemoryIsRefusedBeforeExcelStarts)
         OfficeStandIn standIn;
         MessageBoxRecorder boxes;
         {
-            AllocationCeiling ceiling(256 << 20);
+            // Less than the one instrument's table takes (a million rows of
+            // five cells, about 80 MB even held compactly).
+            AllocationCeiling ceiling(32 << 20);
             EXPECT_NO_THROW(ExportResultsToExcel(list_, list_, 0, nullptr));
         }
         ASSERT_EQ(boxes.shown.size(), 1u);
