@@ -250,7 +250,9 @@ bool Cancelled(const CsvExportProgress& progress) { return progress.cancel && pr
 // One line of at most size - 1 characters before its line end ("\n" or
 // "\r\n"): kCsvLineSize for a row, kCsvHeadingLineSize for a line that may
 // be the heading. False at the end of the file; *bad is set for a line that
-// is too long or holds a NUL byte, which no file of ours contains.
+// is too long or holds a NUL byte, or a carriage return before its end,
+// which no file of ours contains: a carriage return alone is another
+// system's line end, and the lines it ends would be read as one.
 bool ReadCsvLine(FILE* file, std::string& line, bool* bad, size_t size = kCsvLineSize)
 {
     line.clear();
@@ -265,7 +267,8 @@ bool ReadCsvLine(FILE* file, std::string& line, bool* bad, size_t size = kCsvLin
         }
         line.push_back(static_cast<char>(c));
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\r') != std::string::npos) *bad = true;
     return true;
 }
 

@@ -1100,6 +1100,11 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
     // a row of its own if the line were cut.
     std::string hiding = "12:00:00.000,1.0E0,2.0E0,";
     hiding += std::string(static_cast<size_t>(kCsvLineSize) - 1 - hiding.size(), ' ') + "12:00:01.000,3.0E0,4.0E0";
+    // Lines ended by a carriage return alone (another system's line end):
+    // read as one line, the rows would become headings, or a row would hide
+    // the ones after it.
+    std::string crRows;
+    for (int n = 0; n < 400; ++n) crRows += StringPrintf("12:%02d:%02d.000,1.0E0,2.0E0\r", n / 60, n % 60);
     struct Case {
         const char* what;
         std::string bytes;
@@ -1119,6 +1124,9 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
         {"100 kB heading", marker + "Time," + longLine + "\r\n12:00:00.000,1.0E0\r\n"},
         {"100 kB row", marker + heading + "12:00:00.000,1.0E0,2.0E0," + longLine + "\r\n"},
         {"a long row hiding another", marker + heading + hiding + "\r\n"},
+        {"carriage returns alone", marker + "Time,Watts PH1 KZB1,Watts PH2 KZB1\r" + crRows},
+        {"a row ended by a carriage return alone",
+         marker + heading + "12:00:00.000,1.0E0,2.0E0\r12:00:01.000,3.0E0,4.0E0\r\n"},
         {"European format", "#8193685\r\nTime;Watts PH1 KZB1\r\n12:00:00,000;1,00000E0\r\n"},
         {"NUL in a row", marker + heading + std::string("12:00:00.000,1.0E0\0,2.0E0\r\n", 27)},
     };
