@@ -235,25 +235,6 @@ bool ReadDateField(const std::string& field, short* year, short* month, short* d
 // midnight (a paused run resumed) for a row of the same night.
 constexpr uint64_t kDoubtfulDateTicks = 10ull * 60000 * kTicksPerMs;
 
-// The day (a midnight's FILETIME) a dated row at timeOfDay goes on: its
-// date's, or within kDoubtfulDateTicks of midnight the day across that
-// midnight when that brings it nearer the neighbouring row's time.
-uint64_t NearestDay(uint64_t day, uint64_t timeOfDay, uint64_t neighbour)
-{
-    uint64_t other;
-    if (timeOfDay < kDoubtfulDateTicks)
-        other = day + kTicksPerDay;  // just after midnight on the date before it
-    else if (timeOfDay >= kTicksPerDay - kDoubtfulDateTicks && day >= kTicksPerDay)
-        other = day - kTicksPerDay;  // just before midnight on the date after it
-    else
-        return day;
-    const auto distance = [&](uint64_t d) {
-        const uint64_t t = d + timeOfDay;
-        return t > neighbour ? t - neighbour : neighbour - t;
-    };
-    return distance(other) < distance(day) ? other : day;
-}
-
 // The row's FILETIME and the date of its SYSTEMTIME on another day.
 void PutRowOnDay(ResultRow& row, uint64_t day, uint64_t timeOfDay)
 {
@@ -618,6 +599,25 @@ bool ParseCsvHeader(const char* line, MultilogRecord (&records)[kMultilogSlotCou
     return true;
 }
 
+void SettleMidnightRow(ResultRow& row, const ResultRow* before, const ResultRow* after)
+{
+    const uint64_t filed = row.localFileTime;
+    const uint64_t timeOfDay = filed % kTicksPerDay;
+    const uint64_t day = filed - timeOfDay;
+    uint64_t other;
+    if (timeOfDay < kDoubtfulDateTicks)
+        other = day + kTicksPerDay;  // just after midnight, on the date before it
+    else if (timeOfDay >= kTicksPerDay - kDoubtfulDateTicks && day >= kTicksPerDay)
+        other = day - kTicksPerDay;  // just before midnight, on the date after it
+    else
+        return;
+    const auto inOrder = [&](uint64_t t) {
+        return (!before || before->localFileTime <= t) && (!after || t <= after->localFileTime);
+    };
+    if (inOrder(filed) || !inOrder(other + timeOfDay)) return;
+    PutRowOnDay(row, other, timeOfDay);
+}
+
 bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size_t* firstValue,
                     CsvRowCalendar& calendar)
 {
@@ -651,9 +651,6 @@ bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size
             if (timeOfDay < calendar.timeOfDay) day += kTicksPerDay;
         }
         row.localFileTime = day + timeOfDay;
-    } else if (calendar.started) {
-        day = NearestDay(day, timeOfDay, calendar.day + calendar.timeOfDay);
-        PutRowOnDay(row, day, timeOfDay);
     } else {
         row.localFileTime = day + timeOfDay;
     }

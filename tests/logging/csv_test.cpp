@@ -825,8 +825,8 @@ TEST_F(CsvFiles, ImportedRowsPastMidnightGoOn)
 
 // With instrument time stamps the time of a row comes from the instrument
 // and its date from the PC's clock, which disagree for a moment around
-// midnight: such a row goes on the day that brings it nearest the row
-// beside it, rather than 24 hours away. Rows a day apart stay a day apart.
+// midnight: such a row goes on the day that puts it in order with the rows
+// around it, rather than 24 hours away. Rows a day apart stay a day apart.
 TEST_F(CsvFiles, ARowWhoseDateAndTimeDisagreeAtMidnightStaysBesideItsNeighbours)
 {
     const struct {
@@ -851,6 +851,20 @@ TEST_F(CsvFiles, ARowWhoseDateAndTimeDisagreeAtMidnightStaysBesideItsNeighbours)
         {"a row a day on", "23:30:00.000,2026/08/31,1\r\n23:30:00.000,2026/09/01,2\r\n",
          {0, 86400000},
          {31, 1}},
+        // Rows in order keep their dates, however near midnight and however
+        // long the gap before them.
+        {"a log at a day's interval",
+         "23:55:00.000,2026/08/31,1\r\n23:55:00.000,2026/09/01,2\r\n23:55:00.000,2026/09/02,3\r\n",
+         {0, 86400000, 172800000},
+         {31, 1, 2}},
+        {"a run resumed the next day near midnight",
+         "14:00:00.000,2026/08/31,1\r\n23:55:00.000,2026/09/01,2\r\n23:55:01.000,2026/09/01,3\r\n",
+         {0, 122100000, 122101000},
+         {31, 1, 1}},
+        {"rows either side of midnight a day apart",
+         "00:05:00.000,2026/08/31,1\r\n23:58:00.000,2026/08/31,2\r\n00:02:00.000,2026/09/01,3\r\n",
+         {0, 85980000, 86220000},
+         {31, 31, 1}},
     };
     const std::string path = Path("midnight.txt");
     for (const auto& c : cases) {
