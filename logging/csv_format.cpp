@@ -345,20 +345,10 @@ void AppendCsvRowLine(std::string& line, const ResultRow& row, const MultilogRec
     // "hh:mm:ss.mmm" (the decimal mark before the milliseconds), then
     // ",yyyy/mm/dd".
     char text[64];
-    char* p = WritePaddedNumber(text, time.wHour, 2);
-    *p++ = ':';
-    p = WritePaddedNumber(p, time.wMinute, 2);
-    *p++ = ':';
-    p = WritePaddedNumber(p, time.wSecond, 2);
-    *p++ = style.decimalMark;
-    p = WritePaddedNumber(p, time.wMilliseconds, 3);
+    char* p = WriteClockTime(text, time.wHour, time.wMinute, time.wSecond, style.decimalMark, time.wMilliseconds);
     if (style.dateColumn) {
         *p++ = style.separator;
-        p = WritePaddedNumber(p, row.localTime.wYear, 4);
-        *p++ = '/';
-        p = WritePaddedNumber(p, row.localTime.wMonth, 2);
-        *p++ = '/';
-        p = WritePaddedNumber(p, row.localTime.wDay, 2);
+        p = WriteCalendarDate(p, row.localTime.wYear, row.localTime.wMonth, row.localTime.wDay);
     }
     int counts[kMultilogSlotCount];
     size_t values = 0;
