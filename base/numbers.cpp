@@ -248,6 +248,26 @@ char* WritePaddedNumber(char* out, unsigned value, int width)
     return p;
 }
 
+char* WriteClockTime(char* out, unsigned hours, unsigned minutes, unsigned seconds, char mark, unsigned ms)
+{
+    char* p = WritePaddedNumber(out, hours, 2);
+    *p++ = ':';
+    p = WritePaddedNumber(p, minutes, 2);
+    *p++ = ':';
+    p = WritePaddedNumber(p, seconds, 2);
+    *p++ = mark;
+    return WritePaddedNumber(p, ms, 3);
+}
+
+char* WriteCalendarDate(char* out, unsigned year, unsigned month, unsigned day)
+{
+    char* p = WritePaddedNumber(out, year, 4);
+    *p++ = '/';
+    p = WritePaddedNumber(p, month, 2);
+    *p++ = '/';
+    return WritePaddedNumber(p, day, 2);
+}
+
 char* FormatScientific(char* buffer, double value, int decimals)
 {
     WriteScientific(buffer, value, decimals);

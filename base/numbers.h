@@ -22,6 +22,11 @@ constexpr size_t kFixedTextSize = 360;
 char* WriteFixed(char* out, double value, int decimals);
 // printf's "%0*u": value in at least width digits, zeros in front.
 char* WritePaddedNumber(char* out, unsigned value, int width);
+// The time and date texts of the logs and exports: "hh:mm:ss" then the mark
+// and "mmm" ("23:59:59.999"), and "yyyy/mm/dd", as "%02u:%02u:%02u%c%03u"
+// and "%04u/%02u/%02u" write them.
+char* WriteClockTime(char* out, unsigned hours, unsigned minutes, unsigned seconds, char mark, unsigned ms);
+char* WriteCalendarDate(char* out, unsigned year, unsigned month, unsigned day);
 
 // WriteScientific into buffer (decimals + 10 characters); returns the
 // exponent's digits within it, or null for a value with no exponent

@@ -250,7 +250,9 @@ bool Cancelled(const CsvExportProgress& progress) { return progress.cancel && pr
 // One line of at most size - 1 characters before its line end ("\n" or
 // "\r\n"): kCsvLineSize for a row, kCsvHeadingLineSize for a line that may
 // be the heading. False at the end of the file; *bad is set for a line that
-// is too long or holds a NUL byte, which no file of ours contains.
+// is too long or holds a NUL byte, or a carriage return before its end,
+// which no file of ours contains: a carriage return alone is another
+// system's line end, and the lines it ends would be read as one.
 bool ReadCsvLine(FILE* file, std::string& line, bool* bad, size_t size = kCsvLineSize)
 {
     line.clear();
@@ -265,7 +267,8 @@ bool ReadCsvLine(FILE* file, std::string& line, bool* bad, size_t size = kCsvLin
         }
         line.push_back(static_cast<char>(c));
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\r') != std::string::npos) *bad = true;
     return true;
 }
 
@@ -465,17 +468,35 @@ CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const std::v
     std::vector<std::string> fields;
     std::string line;
     bool bad = false;
-    while (ReadCsvLine(source, line, &bad)) {
-        ResultRow row{};
-        size_t first = 0;
-        if (bad) return copied;
-        SplitCsvFields(line.c_str(), fields);
-        if (!ReadCsvRowTime(fields, row, &first, calendar)) return copied;
+    // A row is written once the row after it is read: a dated row near
+    // midnight is settled between the two rows around it. The first row
+    // keeps its date.
+    auto before = std::make_unique<ResultRow>();
+    auto pending = std::make_unique<ResultRow>();
+    bool pendingDated = false;
+    bool havePending = false;
+    auto writePending = [&](const ResultRow* after) {
+        ResultRow& row = *pending;
+        if (pendingDated && copied.rows > 0) SettleMidnightRow(row, before.get(), after);
         if (copied.rows == 0) copied.firstFileTime = row.localFileTime;
         // Rows before the first (a clock set back) count from it.
         const uint64_t elapsed =
             row.localFileTime > copied.firstFileTime ? (row.localFileTime - copied.firstFileTime) / 10000 : 0;
         row.elapsedMs = static_cast<uint32_t>(elapsed);
+        if (std::fwrite(&row, sizeof row, 1, target) != 1) return false;
+        ++copied.rows;
+        std::swap(before, pending);
+        havePending = false;
+        return true;
+    };
+    auto next = std::make_unique<ResultRow>();
+    while (ReadCsvLine(source, line, &bad)) {
+        ResultRow& row = *next;
+        row = ResultRow{};
+        size_t first = 0;
+        if (bad) return copied;
+        SplitCsvFields(line.c_str(), fields);
+        if (!ReadCsvRowTime(fields, row, &first, calendar)) return copied;
         // A value per column, each to its own item, whatever the order of
         // the instruments, equations and notes in the heading.
         if (fields.size() < first + columns.size()) return copied;
@@ -486,9 +507,12 @@ CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const std::v
             const CsvColumn& column = columns[c];
             if (column.instrument >= 0) row.values[column.instrument][column.item] = value;
         }
-        if (std::fwrite(&row, sizeof row, 1, target) != 1) return copied;
-        ++copied.rows;
+        if (havePending && !writePending(&row)) return copied;
+        std::swap(pending, next);
+        pendingDated = first == 2;
+        havePending = true;
     }
+    if (havePending && !writePending(nullptr)) return copied;
     copied.complete = std::fflush(target) == 0 && !std::ferror(target) && !std::ferror(source);
     return copied;
 }

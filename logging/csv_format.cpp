@@ -235,25 +235,6 @@ bool ReadDateField(const std::string& field, short* year, short* month, short* d
 // midnight (a paused run resumed) for a row of the same night.
 constexpr uint64_t kDoubtfulDateTicks = 10ull * 60000 * kTicksPerMs;
 
-// The day (a midnight's FILETIME) a dated row at timeOfDay goes on: its
-// date's, or within kDoubtfulDateTicks of midnight the day across that
-// midnight when that brings it nearer the neighbouring row's time.
-uint64_t NearestDay(uint64_t day, uint64_t timeOfDay, uint64_t neighbour)
-{
-    uint64_t other;
-    if (timeOfDay < kDoubtfulDateTicks)
-        other = day + kTicksPerDay;  // just after midnight on the date before it
-    else if (timeOfDay >= kTicksPerDay - kDoubtfulDateTicks && day >= kTicksPerDay)
-        other = day - kTicksPerDay;  // just before midnight on the date after it
-    else
-        return day;
-    const auto distance = [&](uint64_t d) {
-        const uint64_t t = d + timeOfDay;
-        return t > neighbour ? t - neighbour : neighbour - t;
-    };
-    return distance(other) < distance(day) ? other : day;
-}
-
 // The row's FILETIME and the date of its SYSTEMTIME on another day.
 void PutRowOnDay(ResultRow& row, uint64_t day, uint64_t timeOfDay)
 {
@@ -364,20 +345,10 @@ void AppendCsvRowLine(std::string& line, const ResultRow& row, const MultilogRec
     // "hh:mm:ss.mmm" (the decimal mark before the milliseconds), then
     // ",yyyy/mm/dd".
     char text[64];
-    char* p = WritePaddedNumber(text, time.wHour, 2);
-    *p++ = ':';
-    p = WritePaddedNumber(p, time.wMinute, 2);
-    *p++ = ':';
-    p = WritePaddedNumber(p, time.wSecond, 2);
-    *p++ = style.decimalMark;
-    p = WritePaddedNumber(p, time.wMilliseconds, 3);
+    char* p = WriteClockTime(text, time.wHour, time.wMinute, time.wSecond, style.decimalMark, time.wMilliseconds);
     if (style.dateColumn) {
         *p++ = style.separator;
-        p = WritePaddedNumber(p, row.localTime.wYear, 4);
-        *p++ = '/';
-        p = WritePaddedNumber(p, row.localTime.wMonth, 2);
-        *p++ = '/';
-        p = WritePaddedNumber(p, row.localTime.wDay, 2);
+        p = WriteCalendarDate(p, row.localTime.wYear, row.localTime.wMonth, row.localTime.wDay);
     }
     int counts[kMultilogSlotCount];
     size_t values = 0;
@@ -618,6 +589,25 @@ bool ParseCsvHeader(const char* line, MultilogRecord (&records)[kMultilogSlotCou
     return true;
 }
 
+void SettleMidnightRow(ResultRow& row, const ResultRow* before, const ResultRow* after)
+{
+    const uint64_t filed = row.localFileTime;
+    const uint64_t timeOfDay = filed % kTicksPerDay;
+    const uint64_t day = filed - timeOfDay;
+    uint64_t other;
+    if (timeOfDay < kDoubtfulDateTicks)
+        other = day + kTicksPerDay;  // just after midnight, on the date before it
+    else if (timeOfDay >= kTicksPerDay - kDoubtfulDateTicks && day >= kTicksPerDay)
+        other = day - kTicksPerDay;  // just before midnight, on the date after it
+    else
+        return;
+    const auto inOrder = [&](uint64_t t) {
+        return (!before || before->localFileTime <= t) && (!after || t <= after->localFileTime);
+    };
+    if (inOrder(filed) || !inOrder(other + timeOfDay)) return;
+    PutRowOnDay(row, other, timeOfDay);
+}
+
 bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size_t* firstValue,
                     CsvRowCalendar& calendar)
 {
@@ -651,9 +641,6 @@ bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size
             if (timeOfDay < calendar.timeOfDay) day += kTicksPerDay;
         }
         row.localFileTime = day + timeOfDay;
-    } else if (calendar.started) {
-        day = NearestDay(day, timeOfDay, calendar.day + calendar.timeOfDay);
-        PutRowOnDay(row, day, timeOfDay);
     } else {
         row.localFileTime = day + timeOfDay;
     }

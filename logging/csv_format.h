@@ -156,12 +156,14 @@ struct CsvRowCalendar {
 // single field or a time that is not a time of day. firstValue receives the
 // index of the first value field.
 //
-// With instrument time stamps the time comes from the instrument's counter
-// and the date from the PC's clock, which disagree for a moment around
-// midnight: a dated row within ten minutes of midnight goes on the day, its
-// date's or the one next to it across that midnight, that brings it nearest
-// the row before. Its SYSTEMTIME's date is that day's. (The first row keeps its
-// date: whether it or the next is the one astray, the two cannot tell, and
-// either way the rows stay together.)
+// A dated row's time and date are the file's own: see SettleMidnightRow.
 bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size_t* firstValue,
                     CsvRowCalendar& calendar);
+// With instrument time stamps a row's time comes from the instrument's
+// counter and its date from the PC's clock, which disagree for a moment
+// around midnight. A dated row within ten minutes of midnight whose date
+// puts it out of order with the rows before and after it (either may be
+// null), where the day across that midnight does not, goes on that day,
+// the date of its SYSTEMTIME too. A row in order keeps its date: a log at a
+// day's interval, or a run resumed a day later, stays as it was logged.
+void SettleMidnightRow(ResultRow& row, const ResultRow* before, const ResultRow* after);

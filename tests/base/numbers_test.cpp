@@ -286,6 +286,15 @@ TEST(ExportNumberText, PaddedNumbersAsPrintfWritesThem)
             EXPECT_STREQ(written, printed) << value << " in " << width;
             EXPECT_EQ(end, written + std::strlen(written));
         }
+    for (unsigned n : {0u, 5u, 23u, 59u, 999u, 2026u}) {
+        char printed[64], written[64];
+        std::snprintf(printed, sizeof printed, "%02u:%02u:%02u%c%03u|%04u/%02u/%02u", n % 24, n % 60, n, ',', n, n, n,
+                      n);
+        char* p = WriteClockTime(written, n % 24, n % 60, n, ',', n);
+        *p++ = '|';
+        *WriteCalendarDate(p, n, n, n) = '\0';
+        EXPECT_STREQ(written, printed);
+    }
 }
 
 }  // namespace

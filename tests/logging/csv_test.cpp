@@ -825,8 +825,8 @@ TEST_F(CsvFiles, ImportedRowsPastMidnightGoOn)
 
 // With instrument time stamps the time of a row comes from the instrument
 // and its date from the PC's clock, which disagree for a moment around
-// midnight: such a row goes on the day that brings it nearest the row
-// beside it, rather than 24 hours away. Rows a day apart stay a day apart.
+// midnight: such a row goes on the day that puts it in order with the rows
+// around it, rather than 24 hours away. Rows a day apart stay a day apart.
 TEST_F(CsvFiles, ARowWhoseDateAndTimeDisagreeAtMidnightStaysBesideItsNeighbours)
 {
     const struct {
@@ -851,6 +851,20 @@ TEST_F(CsvFiles, ARowWhoseDateAndTimeDisagreeAtMidnightStaysBesideItsNeighbours)
         {"a row a day on", "23:30:00.000,2026/08/31,1\r\n23:30:00.000,2026/09/01,2\r\n",
          {0, 86400000},
          {31, 1}},
+        // Rows in order keep their dates, however near midnight and however
+        // long the gap before them.
+        {"a log at a day's interval",
+         "23:55:00.000,2026/08/31,1\r\n23:55:00.000,2026/09/01,2\r\n23:55:00.000,2026/09/02,3\r\n",
+         {0, 86400000, 172800000},
+         {31, 1, 2}},
+        {"a run resumed the next day near midnight",
+         "14:00:00.000,2026/08/31,1\r\n23:55:00.000,2026/09/01,2\r\n23:55:01.000,2026/09/01,3\r\n",
+         {0, 122100000, 122101000},
+         {31, 1, 1}},
+        {"rows either side of midnight a day apart",
+         "00:05:00.000,2026/08/31,1\r\n23:58:00.000,2026/08/31,2\r\n00:02:00.000,2026/09/01,3\r\n",
+         {0, 85980000, 86220000},
+         {31, 31, 1}},
     };
     const std::string path = Path("midnight.txt");
     for (const auto& c : cases) {
@@ -1100,6 +1114,11 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
     // a row of its own if the line were cut.
     std::string hiding = "12:00:00.000,1.0E0,2.0E0,";
     hiding += std::string(static_cast<size_t>(kCsvLineSize) - 1 - hiding.size(), ' ') + "12:00:01.000,3.0E0,4.0E0";
+    // Lines ended by a carriage return alone (another system's line end):
+    // read as one line, the rows would become headings, or a row would hide
+    // the ones after it.
+    std::string crRows;
+    for (int n = 0; n < 400; ++n) crRows += StringPrintf("12:%02d:%02d.000,1.0E0,2.0E0\r", n / 60, n % 60);
     struct Case {
         const char* what;
         std::string bytes;
@@ -1119,6 +1138,9 @@ TEST_F(CsvFiles, HostileFilesChangeNothing)
         {"100 kB heading", marker + "Time," + longLine + "\r\n12:00:00.000,1.0E0\r\n"},
         {"100 kB row", marker + heading + "12:00:00.000,1.0E0,2.0E0," + longLine + "\r\n"},
         {"a long row hiding another", marker + heading + hiding + "\r\n"},
+        {"carriage returns alone", marker + "Time,Watts PH1 KZB1,Watts PH2 KZB1\r" + crRows},
+        {"a row ended by a carriage return alone",
+         marker + heading + "12:00:00.000,1.0E0,2.0E0\r12:00:01.000,3.0E0,4.0E0\r\n"},
         {"European format", "#8193685\r\nTime;Watts PH1 KZB1\r\n12:00:00,000;1,00000E0\r\n"},
         {"NUL in a row", marker + heading + std::string("12:00:00.000,1.0E0\0,2.0E0\r\n", 27)},
     };

@@ -85,31 +85,15 @@ std::string TimeText(const ResultRow& row, bool runClock, uint64_t runStart)
         seconds = row.localTime.wSecond;
         ms = row.localTime.wMilliseconds;
     }
-    char text[48];
-    char* p = text;
-    *p++ = ' ';
-    p = WritePaddedNumber(p, hours, 2);
-    *p++ = ':';
-    p = WritePaddedNumber(p, minutes, 2);
-    *p++ = ':';
-    p = WritePaddedNumber(p, seconds, 2);
-    *p++ = '.';
-    p = WritePaddedNumber(p, ms, 3);
-    return std::string(text, p);
+    char text[48] = " ";
+    return std::string(text, WriteClockTime(text + 1, hours, minutes, seconds, '.', ms));
 }
 
 // " yyyy/mm/dd".
 std::string DateText(const SYSTEMTIME& time)
 {
-    char text[32];
-    char* p = text;
-    *p++ = ' ';
-    p = WritePaddedNumber(p, time.wYear, 4);
-    *p++ = '/';
-    p = WritePaddedNumber(p, time.wMonth, 2);
-    *p++ = '/';
-    p = WritePaddedNumber(p, time.wDay, 2);
-    return std::string(text, p);
+    char text[32] = " ";
+    return std::string(text, WriteCalendarDate(text + 1, time.wYear, time.wMonth, time.wDay));
 }
 
 // A harmonics figure's text, of 63 characters at most.
