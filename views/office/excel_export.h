@@ -125,6 +125,6 @@ ResultsTableInput ListedResultsTableInput(int rowCount, int style, ResultRow* co
 // The export of the measure view's results list, as many rows as it has
 // lines. memoryRows: the rows of high-speed mode, for the memory styles.
 void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* memoryRows);
-// The export of the harmonics table of the current instrument, as many rows
-// as list (the harmonics view's list) shows.
-void ExportHarmonicsToExcel(HWND owner, HWND list);
+// The export of the harmonics table of the current instrument: the pass on
+// show, a row per harmonic it holds, in the layout it was downloaded under.
+void ExportHarmonicsToExcel(HWND owner);
