@@ -44,9 +44,11 @@ char g_cellText[128];
 // A pass's rows did not go into the CSV file, and the operator has been
 // told; told again only after a row has gone in.
 bool g_csvRowsLost = false;
-// The heading of the CSV file chosen at START, until it goes in with the
-// first rows (the file then replaced); empty once it has.
-std::string g_csvHeadingToWrite;
+// The CSV file chosen at START still waits for its heading, which goes in
+// with the first rows (the file then replaced), over this many harmonics in
+// the time-based layout.
+bool g_csvHeadingDue = false;
+int32_t g_csvHeadingCount = 0;
 
 // What the list's columns and rows were built for: the list, the rows and
 // the layout; none before the first build.
@@ -439,17 +441,19 @@ void AppendHarmonicsCsvRow()
     if (!HarmonicsCsvPath[0]) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const std::string rows =
-        HarmonicsCsvRows(ShownRecord(), {CurrentHarmonicsComputation(), CsvEuropeanFormat}, now, TimeBasedHarmonicsCsv);
-    // The first rows replace the file, under their heading; later ones are
+    // The heading and the rows in the layout of the passes they hold; the
+    // first rows replace the file, under their heading, later ones are
     // appended.
-    const bool first = !g_csvHeadingToWrite.empty();
+    const HarmonicsRecord& record = ShownRecord();
+    const HarmonicsCsvFormat format{RecordComputation(record), CsvEuropeanFormat};
+    std::string lines = HarmonicsCsvRows(record, format, now, TimeBasedHarmonicsCsv);
+    if (g_csvHeadingDue) lines = HarmonicsCsvHeading(format, g_csvHeadingCount) + lines;
     bool written = false;
-    if (FILE* file = OpenDiskFile(HarmonicsCsvPath, first ? "w" : "a", _SH_DENYNO)) {
-        written = (!first || std::fputs(g_csvHeadingToWrite.c_str(), file) >= 0) && std::fputs(rows.c_str(), file) >= 0;
+    if (FILE* file = OpenDiskFile(HarmonicsCsvPath, g_csvHeadingDue ? "w" : "a", _SH_DENYNO)) {
+        written = std::fputs(lines.c_str(), file) >= 0;
         written = std::fclose(file) == 0 && written;
     }
-    if (written) g_csvHeadingToWrite.clear();
+    if (written) g_csvHeadingDue = false;
     // A file that another program holds (a spreadsheet showing it keeps it
     // to itself) takes no rows: the operator hears of it, once while it
     // lasts, rather than find passes missing from the file later.
@@ -467,12 +471,13 @@ void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count)
     char name[kHarmonicsPathSize + 1] = "";
     if (g_view) GetEditLine(GetDlgItem(g_view, kHarmonicsCsvEdit), name, kHarmonicsPathSize);
     if (size > 0) path[0] = '\0';
-    g_csvHeadingToWrite.clear();
+    g_csvHeadingDue = false;
     if (!name[0] || !CanWriteDiskFile(name)) {
         ShowMessageBox(owner, "Please choose a valid filename for CSV logging", kProductCaption, MB_ICONINFORMATION);
         return;
     }
-    g_csvHeadingToWrite = HarmonicsCsvHeading({CurrentHarmonicsComputation(), CsvEuropeanFormat}, count);
+    g_csvHeadingDue = true;
+    g_csvHeadingCount = count;
     CopyBounded(path, size, name);
     g_csvRowsLost = false;
     if (RememberCsvFileName) SaveHarmonicsCsvFileNameSetting(name);

@@ -41,12 +41,6 @@ protected:
     void SetUp() override
     {
         folders_ = std::make_unique<ProgramFolders>(MakeTempFolder("harmonics-export-program"));
-        ASSERT_TRUE(folders_->MakeDataFolder());
-        FILE* ini = std::fopen((folders_->DataFolder() + "Tandrel.ini").c_str(), "w");
-        ASSERT_NE(ini, nullptr);
-        std::fprintf(ini, "[Init]\nCreated=1\n");
-        std::fclose(ini);
-
         const Instrument* kinds[2] = {&kDifferenceThd, &kPhaseAngles};
         std::vector<DialogInstrument> dialog;
         for (int k = 0; k < 2; ++k) {

@@ -672,7 +672,11 @@ TEST_F(HarmonicsViewWindow, TheCsvFileIsReplacedOnlyWhenRowsGoIn)
         }
     }
 
+    // The heading is the passes' own: the instrument's "Difference THD",
+    // not what the configuration says meanwhile.
     kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 4, 0);
+    const int32_t angles = 6;
+    SlotConfigs[0]->SetValueFromInt(99, &angles);
     LogTo(kept);
     ToggleHarmonicsDownload(view_);
     ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 2; }));
