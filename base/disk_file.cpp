@@ -62,6 +62,16 @@ HANDLE CreateDiskFile(const char* path, DWORD access, DWORD share, DWORD disposi
     return file;
 }
 
+bool CanWriteDiskFile(const char* path)
+{
+    HANDLE file = CreateDiskFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
+    CloseHandle(file);
+    if (made) DeleteFileA(path);
+    return true;
+}
+
 FILE* OpenDiskFile(const char* path, const char* mode, int share)
 {
     if (!path || NamesDevice(path)) {

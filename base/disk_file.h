@@ -40,6 +40,11 @@ HANDLE CreateDiskFile(const char* path, DWORD access, DWORD share, DWORD disposi
 // set as CreateDiskFile sets it (the C runtime's errno then EACCES).
 FILE* OpenDiskFile(const char* path, const char* mode, int share);
 
+// Whether a file on a disk at path can be written, without changing what is
+// there: a file there is opened for writing (others may read and write it)
+// and left as it was; where none is, one is made and removed again.
+bool CanWriteDiskFile(const char* path);
+
 // Moves the file at path aside to the first free "<path>.<n>.bak" (n from
 // 1), whole and unchanged, and gives its new path. False (the file left
 // where it was, the last error set) when it cannot be moved.

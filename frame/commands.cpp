@@ -30,6 +30,7 @@
 #include "views/results_list.h"
 #include "views/results_panels.h"
 #include "views/harmonics_chart.h"
+#include "views/harmonics_view.h"
 #include "views/scope_view.h"
 #include "views/view_mode.h"
 
@@ -72,6 +73,7 @@ void SelectInstrument(HWND window, int id)
         SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, false, false);
         SetConfigPanelHeader(CurrentSlotIndex);
         SetHarmonicsTitle(GetHarmonicResultsWindow(), CurrentSlotIndex);
+        ShowCurrentHarmonics();
         SetScopeTitle(GetScopeWindow(), CurrentSlotIndex);
         // The trace selectors list the phases of this instrument's wiring.
         InitScopeView(GetScopeWindow());

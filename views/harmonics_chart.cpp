@@ -119,7 +119,7 @@ void BuildHarmonicTooltip(HWND chart)
     const HarmonicsRecord& record = HarmonicsData[CurrentSlotIndex & (kSlotCount - 1)];
     bool ticks[4];
     for (int i = 0; i < 4; ++i) ticks[i] = Checked(chart, kChartFirstTipCheck + i);
-    const bool angles = CurrentHarmonicsComputation() == HarmonicsComputation::PhaseAngle;
+    const bool angles = RecordComputation(record) == HarmonicsComputation::PhaseAngle;
     for (int i = 0; i < 2; ++i) {
         TipRecord& tip = g_tips[i];
         tip.harmonic = HarmonicUnderMouse(g_lastMouse.x, tip.leftEdge, tip.pixelsPerHarmonic, tip.first,
@@ -263,6 +263,19 @@ ChartGeometry ComputeChartGeometry(const RECT& area, int quantity, int groups, i
     g.scrollEnabled = g.visible + 1 < harmonicCount;
     g.scrollMax = g.scrollEnabled ? harmonicCount - g.visible - 1 : 0;
     return g;
+}
+
+ChartGeometry FitChartScroll(const RECT& area, int quantity, int groups, int harmonicCount, int* position)
+{
+    if (*position < 0) *position = 0;
+    for (;;) {
+        const ChartGeometry g = ComputeChartGeometry(area, quantity, groups, harmonicCount, *position + 1);
+        const int last = g.scrollEnabled ? g.scrollMax : 0;
+        if (*position <= last) return g;
+        // An earlier position gives narrower bars and so more of them: the
+        // range shrinks with it, so look again until it holds.
+        *position = last;
+    }
 }
 
 BarHeights ComputeBarHeights(const HarmonicEntry& entry, float blockPeak, bool phaseAngles, int zoomPercent,
@@ -467,9 +480,14 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
     const ChartChannels channels = SelectChartChannels(selections, colours, quantity);
     std::copy(std::begin(channels.shown), std::end(channels.shown), g_channelsShown);
 
-    const int position = ScrollPosition(chart);
+    int position = ScrollPosition(chart);
+    const int scrolled = position;
+    ChartGeometry g = FitChartScroll(area, quantity, channels.groups, record.harmonicCount, &position);
     g_firstShown = position + 1;
-    ChartGeometry g = ComputeChartGeometry(area, quantity, channels.groups, record.harmonicCount, g_firstShown);
+    if (position != scrolled) {
+        // The tooltips' harmonics move with the bars.
+        for (auto& flag : HarmonicTooltipsStale) flag = 1;
+    }
 
     // Frames of the shown plots.
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -509,7 +527,10 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
     // The scroll bar follows what fits.
     if (HWND scroll = Control(chart, kChartScrollBar)) {
         if (g.scrollEnabled) {
-            SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, g.scrollMax, 1, 0, 0};
+            SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, g.scrollMax, 1, position, 0};
+            SetScrollInfo(scroll, SB_CTL, &info, TRUE);
+        } else if (position != scrolled) {
+            SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, position, 0};
             SetScrollInfo(scroll, SB_CTL, &info, TRUE);
         }
         EnableWindow(scroll, g.scrollEnabled && IsWindowEnabled(chart));
@@ -547,7 +568,7 @@ static void DrawHarmonicsChart(int slot, HDC dc, HWND chart, const RECT& area)
 
     // Bars.
     const bool kFactor = Checked(chart, kChartKFactorCheck);
-    const bool angles = CurrentHarmonicsComputation() == HarmonicsComputation::PhaseAngle;
+    const bool angles = RecordComputation(record) == HarmonicsComputation::PhaseAngle;
     if (g.visible > 0) {
         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
         int shownBefore[2] = {0, 0};

@@ -61,6 +61,11 @@ struct ChartGeometry {
 // for count harmonics from index first over groups phases. No shown
 // channel or no harmonics: no bars fit (visible 0) and the scroll bar is off.
 ChartGeometry ComputeChartGeometry(const RECT& area, int quantity, int groups, int harmonicCount, int first);
+// The geometry at scroll position *position (the first harmonic shown less
+// one), the position first brought within what this pass allows: a
+// position left from a longer pass, or from other channels, would show a
+// span without bars. Without a scroll bar the position is 0.
+ChartGeometry FitChartScroll(const RECT& area, int quantity, int groups, int harmonicCount, int* position);
 
 // Heights of a bar and of its held peak, clamped to 0..plotHeight. Ratios are
 // drawn against the zoom percentage; with phase angles the magnitudes are

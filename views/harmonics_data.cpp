@@ -35,7 +35,12 @@ int32_t ValueOf(const instrument_config& config, int id)
 
 bool SameHarmonicsPass(const HarmonicsRecord& a, const HarmonicsRecord& b)
 {
-    if (std::memcmp(&a, &b, offsetof(HarmonicsRecord, blocks)) != 0) return false;
+    // Field by field: the bytes between them are padding, which no copy
+    // need keep. The frequency by its bytes, so that a NaN is the same NaN.
+    if (a.harmonicCount != b.harmonicCount || a.computation != b.computation || a.layout != b.layout ||
+        a.coupling != b.coupling || a.bandwidth != b.bandwidth ||
+        std::memcmp(&a.frequency, &b.frequency, sizeof a.frequency) != 0)
+        return false;
     constexpr size_t kFrom = offsetof(HarmonicBlock, peak);
     static_assert(kFrom == sizeof(HarmonicBlock::rangeIndex), "rangeIndex leads the block");
     for (int k = 0; k < kHarmonicBlockCount; ++k) {

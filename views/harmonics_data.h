@@ -19,6 +19,17 @@ constexpr int kMaxHarmonicCount = 7500;     // setting 101 "Harmonic series up t
 constexpr int32_t kMixedPhases = -1;
 constexpr int32_t kNotRead = -2;
 
+// How the instrument's "Computation" (setting 99) shapes the harmonics: the
+// same number means different things on different series, so the choice is
+// made from the option the series gives that number.
+enum class HarmonicsComputation {
+    DifferenceThd,   // distortion columns "THD ..."
+    HarmonicFactor,  // distortion columns "HVF ..."
+    PhaseAngle,      // "Series Harmonic Phase": ratios are angles in degrees
+    InterharmonicSweep,
+    Other,
+};
+
 // One harmonic of one channel.
 struct HarmonicEntry {
     float value;      // latest magnitude
@@ -40,6 +51,10 @@ struct HarmonicBlock {
 struct HarmonicsRecord {
     int32_t harmonicCount;  // setting 101
     int32_t computation;    // setting 99 at the start of the download
+    // What that computation means on the instrument's series, taken with the
+    // pass: the pass is shown and exported in its own layout, whatever the
+    // configuration says later or the slot holds then.
+    HarmonicsComputation layout;
     int32_t coupling;       // settings 30, 182, 206
     int32_t bandwidth;      // settings 31, 183, 207
     double frequency;       // passes: the fundamental in Hz; a sweep: the frequency step
@@ -57,16 +72,6 @@ bool SameHarmonicsPass(const HarmonicsRecord& a, const HarmonicsRecord& b);
 // holds line n at index n - 1.
 extern double InterHarmonicsBlocks[kFilledHarmonicBlocks][kMaxInterHarmonicLines];
 
-// How the instrument's "Computation" (setting 99) shapes the harmonics: the
-// same number means different things on different series, so the choice is
-// made from the option the series gives that number.
-enum class HarmonicsComputation {
-    DifferenceThd,   // distortion columns "THD ..."
-    HarmonicFactor,  // distortion columns "HVF ..."
-    PhaseAngle,      // "Series Harmonic Phase": ratios are angles in degrees
-    InterharmonicSweep,
-    Other,
-};
 HarmonicsComputation ClassifyComputation(const instrument_config& config, int32_t computation);
 HarmonicsComputation ClassifyComputation(const instrument_config& config);  // its present value
 

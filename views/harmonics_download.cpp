@@ -24,7 +24,6 @@
 
 HarmonicsJob CurrentHarmonicsJob;
 bool InterHarmonicsMode = false;
-bool HarmonicsListStale = false;
 std::atomic<uint8_t> HarmonicTooltipsStale[3];
 DWORD HarmonicsStopWaitMs = kHarmonicsStopWaitMs;
 
@@ -83,6 +82,10 @@ int ReadDownloadSettings(HarmonicsJob& job, InstrumentSlot& slot)
     try {
         record.harmonicCount = ReadConfigInt(kHarmonicCountSetting, 2, kMaxHarmonicCount, slot);
         record.computation = ReadConfigInt(kComputationSetting, 0, 9, slot);
+        // The meaning of the instrument's own computation goes with every
+        // pass: it decides the distortion queries here and the pass's layout
+        // wherever it is shown.
+        record.layout = ClassifyComputation(*SlotConfigs[job.slot], record.computation);
         if (job.interHarmonics) {
             char text[128] = "";
             ReadConfigValue(kFrequencyStepSetting, text, sizeof text, slot);
@@ -113,6 +116,36 @@ void DropTheRest(InstrumentSlot& slot)
     DrainInput(slot, kDrainMs);
 }
 
+// The distortion figures of a pass: the three phases' and the neutral's
+// queries go out together and their replies come in order. A reply that
+// misses its time-out gives its blocks no figure (0), and so does every
+// reply after it, which could be the late one of the query before: the
+// instrument is told to drop the rest. The pass itself is kept.
+void ReadDistortion(HarmonicsRecord& record, std::vector<double>& values, InstrumentSlot& slot)
+{
+    ReplyTimeoutScope distortionReplies(slot, kDistortionTimeoutMs);
+    for (int phase = 1; phase <= 3; ++phase) {
+        char command[32];
+        std::snprintf(command, sizeof command, "harmon,phase%d?\n", phase);
+        SendCommand(command, slot);
+    }
+    SendCommand("harmon,neutral?\n", slot);
+    bool missed = false;
+    for (int reply = 0; reply < 4; ++reply) {
+        int count = missed ? 0 : ReceiveNumbers(values.data(), kDistortionValues, slot);
+        if (count < 0) {
+            missed = true;
+            count = 0;
+            DropTheRest(slot);
+        }
+        if (reply < 3) {
+            ApplyDistortionReply(&record.blocks[2 * reply], record.blocks[2 * reply + 1], values.data(), count);
+        } else {
+            ApplyDistortionReply(nullptr, record.blocks[6], values.data(), count);
+        }
+    }
+}
+
 // One harmonics pass; the view is told of it when all seven blocks came.
 Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
 {
@@ -134,25 +167,7 @@ Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
         if (!ApplyHarmonicBlockReply(record.blocks[k], record.harmonicCount, values.data(), count)) return Turn::Short;
     }
 
-    const HarmonicsComputation computation = ClassifyComputation(*SlotConfigs[job.slot]);
-    if (HasDistortionColumn(computation)) {
-        ReplyTimeoutScope distortionReplies(slot, kDistortionTimeoutMs);
-        for (int phase = 1; phase <= 3; ++phase) {
-            char command[32];
-            std::snprintf(command, sizeof command, "harmon,phase%d?\n", phase);
-            SendCommand(command, slot);
-        }
-        SendCommand("harmon,neutral?\n", slot);
-        for (int reply = 0; reply < 4; ++reply) {
-            int count = ReceiveNumbers(values.data(), kDistortionValues, slot);
-            if (count < 0) return Turn::NoReply;
-            if (reply < 3) {
-                ApplyDistortionReply(&record.blocks[2 * reply], record.blocks[2 * reply + 1], values.data(), count);
-            } else {
-                ApplyDistortionReply(nullptr, record.blocks[6], values.data(), count);
-            }
-        }
-    }
+    if (HasDistortionColumn(record.layout)) ReadDistortion(record, values, slot);
     Post(job, kHarmonicsPassCommand);
     return Turn::Done;
 }
@@ -465,7 +480,6 @@ void ToggleHarmonicsDownload(HWND view)
         SetBusyMenus(owner, true);
         SetDlgItemTextA(view, kHarmonicsRunButton, "STOP");
         PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
-        HarmonicsListStale = true;
         return;
     }
     InterHarmonicsProgressJob = ProgressJob{};

@@ -52,8 +52,6 @@ struct HarmonicsJob {
 // The one download of the program.
 extern HarmonicsJob CurrentHarmonicsJob;
 extern bool InterHarmonicsMode;
-// Set when a passes download starts: the view rebuilds its list at the next pass.
-extern bool HarmonicsListStale;
 // The chart re-registers its tooltip regions when any of these is set; the
 // download sets the first two at each start of its worker.
 extern std::atomic<uint8_t> HarmonicTooltipsStale[3];

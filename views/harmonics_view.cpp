@@ -44,6 +44,21 @@ char g_cellText[128];
 // A pass's rows did not go into the CSV file, and the operator has been
 // told; told again only after a row has gone in.
 bool g_csvRowsLost = false;
+// The CSV file chosen at START still waits for its heading, which goes in
+// with the first rows (the file then replaced), over this many harmonics in
+// the time-based layout.
+bool g_csvHeadingDue = false;
+int32_t g_csvHeadingCount = 0;
+
+// What the list's columns and rows were built for: the list, the rows and
+// the layout; none before the first build.
+struct ListShape {
+    HWND list = nullptr;
+    int rows = -1;
+    HarmonicsComputation layout = HarmonicsComputation::Other;
+    bool operator==(const ListShape&) const = default;
+};
+ListShape g_listShape;
 
 struct ChannelHeadings {
     const char* value;
@@ -134,6 +149,11 @@ void BuildTempPaths()
     CopyBounded(InterHarmonicsTempPath, path.c_str());
 }
 
+ListShape ShapeOf(HWND list, const HarmonicsRecord& record)
+{
+    return {list, RecordHarmonicRows(record), RecordComputation(record)};
+}
+
 void OnPassArrived()
 {
     HarmonicsJob& job = CurrentHarmonicsJob;
@@ -219,6 +239,16 @@ HWND ChartWindow(HWND view) { return FindWindowExA(view, nullptr, kHarmonicsChar
 HarmonicsComputation CurrentHarmonicsComputation()
 {
     return ClassifyComputation(*SlotConfigs[CurrentSlotIndex & (kSlotCount - 1)]);
+}
+
+HarmonicsComputation RecordComputation(const HarmonicsRecord& record)
+{
+    return record.harmonicCount > 0 ? record.layout : CurrentHarmonicsComputation();
+}
+
+int RecordHarmonicRows(const HarmonicsRecord& record)
+{
+    return record.harmonicCount < 0 ? 0 : record.harmonicCount < kMaxHarmonics ? record.harmonicCount : kMaxHarmonics;
 }
 
 std::vector<std::string> HarmonicListHeadings(HarmonicsComputation computation)
@@ -354,7 +384,7 @@ InterHarmonicsFilesWritten WriteInterHarmonicsFiles(const char* tempPath, const 
 void InsertHarmonicColumns(HWND list)
 {
     if (!list) return;
-    const std::vector<std::string> headings = HarmonicListHeadings(CurrentHarmonicsComputation());
+    const std::vector<std::string> headings = HarmonicListHeadings(RecordComputation(ShownRecord()));
     for (size_t c = 0; c < headings.size(); ++c) {
         LVCOLUMNA column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -365,19 +395,19 @@ void InsertHarmonicColumns(HWND list)
     }
 }
 
-void RefreshHarmonicsList(bool rebuild)
+void RefreshHarmonicsList()
 {
     HWND list = HarmonicsListWindow();
     if (!list) return;
-    if (HarmonicsListStale && rebuild) {
-        HarmonicsListStale = false;
+    const ListShape shape = ShapeOf(list, ShownRecord());
+    if (!(shape == g_listShape)) {
+        g_listShape = shape;
         SendMessageA(list, WM_SETREDRAW, FALSE, 0);
         ClearListView(list);
         while (SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {
         }
         InsertHarmonicColumns(list);
-        const int count = ShownRecord().harmonicCount < kMaxHarmonics ? ShownRecord().harmonicCount : kMaxHarmonics;
-        for (int row = 0; row < count; ++row) AppendListViewRow(list, nullptr, row, true);
+        for (int row = 0; row < shape.rows; ++row) AppendListViewRow(list, nullptr, row, true);
         SendMessageA(list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list, nullptr, TRUE);
         return;
@@ -396,23 +426,34 @@ void RefreshHarmonicsList(bool rebuild)
     InvalidateRect(list, nullptr, FALSE);
 }
 
-void AppendHarmonicsCsvRow()
+void ShowCurrentHarmonics()
 {
     if (g_view) {
         HWND chart = ChartWindow(g_view);
         if (chart && IsWindowVisible(chart)) PostMessageA(chart, WM_COMMAND, kChartRedrawCommand, 0);
     }
-    RefreshHarmonicsList(true);
+    RefreshHarmonicsList();
+}
+
+void AppendHarmonicsCsvRow()
+{
+    ShowCurrentHarmonics();
     if (!HarmonicsCsvPath[0]) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const std::string rows =
-        HarmonicsCsvRows(ShownRecord(), {CurrentHarmonicsComputation(), CsvEuropeanFormat}, now, TimeBasedHarmonicsCsv);
+    // The heading and the rows in the layout of the passes they hold; the
+    // first rows replace the file, under their heading, later ones are
+    // appended.
+    const HarmonicsRecord& record = ShownRecord();
+    const HarmonicsCsvFormat format{RecordComputation(record), CsvEuropeanFormat};
+    std::string lines = HarmonicsCsvRows(record, format, now, TimeBasedHarmonicsCsv);
+    if (g_csvHeadingDue) lines = HarmonicsCsvHeading(format, g_csvHeadingCount) + lines;
     bool written = false;
-    if (FILE* file = OpenDiskFile(HarmonicsCsvPath, "a", _SH_DENYNO)) {
-        written = std::fputs(rows.c_str(), file) >= 0;
+    if (FILE* file = OpenDiskFile(HarmonicsCsvPath, g_csvHeadingDue ? "w" : "a", _SH_DENYNO)) {
+        written = std::fputs(lines.c_str(), file) >= 0;
         written = std::fclose(file) == 0 && written;
     }
+    if (written) g_csvHeadingDue = false;
     // A file that another program holds (a spreadsheet showing it keeps it
     // to itself) takes no rows: the operator hears of it, once while it
     // lasts, rather than find passes missing from the file later.
@@ -430,13 +471,13 @@ void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count)
     char name[kHarmonicsPathSize + 1] = "";
     if (g_view) GetEditLine(GetDlgItem(g_view, kHarmonicsCsvEdit), name, kHarmonicsPathSize);
     if (size > 0) path[0] = '\0';
-    FILE* file = name[0] ? OpenDiskFile(name, "w", _SH_DENYNO) : nullptr;
-    if (!file) {
+    g_csvHeadingDue = false;
+    if (!name[0] || !CanWriteDiskFile(name)) {
         ShowMessageBox(owner, "Please choose a valid filename for CSV logging", kProductCaption, MB_ICONINFORMATION);
         return;
     }
-    std::fputs(HarmonicsCsvHeading({CurrentHarmonicsComputation(), CsvEuropeanFormat}, count).c_str(), file);
-    std::fclose(file);
+    g_csvHeadingDue = true;
+    g_csvHeadingCount = count;
     CopyBounded(path, size, name);
     g_csvRowsLost = false;
     if (RememberCsvFileName) SaveHarmonicsCsvFileNameSetting(name);
@@ -463,7 +504,7 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
             HarmonicsViewMode = mode;
             PostMessageA(GetParent(view), WM_COMMAND, kRefreshCommand, 0);
             if (HWND chart = ChartWindow(view)) PostMessageA(chart, WM_COMMAND, kChartRedrawCommand, 1);
-            if (mode != kGraphMode) RefreshHarmonicsList(false);
+            if (mode != kGraphMode) RefreshHarmonicsList();
         }
         return 0;
     }
@@ -474,7 +515,7 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
         if (InterHarmonicsMode)
             ExportInterHarmonicsToExcel(view, InterHarmonicsTempPath, InterHarmonicsFileLines);
         else
-            ExportHarmonicsToExcel(view, HarmonicsListWindow());
+            ExportHarmonicsToExcel(view);
         return 0;
     case kHarmonicsPassCommand: OnPassArrived(); return 0;
     case kInterHarmonicsEndCommand: OnSweepEnded(view, lParam == 1); return 0;
@@ -494,8 +535,9 @@ LRESULT CALLBACK HarmonicsViewWndProc(HWND view, UINT message, WPARAM wParam, LP
     case WM_NOTIFY: {
         auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
         if (info->hdr.code == LVN_GETDISPINFOA && (info->item.mask & LVIF_TEXT) && info->item.pszText) {
-            const std::string text = HarmonicCellText(ShownRecord(), info->item.iItem, info->item.iSubItem,
-                                                      HarmonicsViewMode != 0, CurrentHarmonicsComputation());
+            const HarmonicsRecord& record = ShownRecord();
+            const std::string text = HarmonicCellText(record, info->item.iItem, info->item.iSubItem,
+                                                      HarmonicsViewMode != 0, RecordComputation(record));
             CopyBounded(g_cellText, sizeof g_cellText, text.c_str());
             CopyBounded(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), g_cellText);
             return 0;

@@ -29,20 +29,35 @@ extern int32_t InterHarmonicsFileLines;
 LRESULT CALLBACK HarmonicsViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Columns of list kHarmonicsList for the present computation; the frame calls it once
-// when it has created the list (InitHarmonicsList).
+// Columns of list kHarmonicsList for the record on show; the frame calls it
+// once when it has created the list (InitHarmonicsList).
 void InsertHarmonicColumns(HWND list);
-// Rebuilds the list's columns and rows when a download has made them stale
-// and rebuild is set; otherwise has every cell's text asked for again.
-void RefreshHarmonicsList(bool rebuild);
+// Makes the list show the record on show: its columns and rows are rebuilt
+// when that record's layout or harmonic count differs from what the list
+// was built for (another instrument's record, a new download's); otherwise
+// every cell's text is asked for again.
+void RefreshHarmonicsList();
+// The record on show has changed (a pass came, another instrument was
+// selected): the list and, when shown, the chart follow it.
+void ShowCurrentHarmonics();
+// The record on show is a new pass: it is shown, and its rows go into the
+// CSV file of the download (when it logs), in the pass's own layout.
 void AppendHarmonicsCsvRow();
-// Writes the CSV heading to the file named in edit kHarmonicsCsvEdit and copies the name
-// into path (size bytes); count >= 1 gives the time-based layout. Shows a
-// message and leaves path empty when no file can be written.
+// Takes the file named in edit kHarmonicsCsvEdit for the CSV rows and
+// copies its name into path (size bytes); count >= 1 gives the time-based
+// layout. The file is only checked here: it is replaced by the heading and
+// the first rows when they go in, so that a download that brings none
+// leaves it as it was. Shows a message and leaves path empty when the file
+// cannot be written.
 void WriteHarmonicsCsvHeader(HWND owner, char* path, size_t size, int32_t count);
 
 // The computation of the current instrument's configuration.
 HarmonicsComputation CurrentHarmonicsComputation();
+// The layout a record is shown and exported in: the computation it was
+// downloaded under; for a slot with no pass, the current configuration's.
+HarmonicsComputation RecordComputation(const HarmonicsRecord& record);
+// The harmonics a record holds, as list rows: its count, at most a pass's.
+int RecordHarmonicRows(const HarmonicsRecord& record);
 
 // ---- Plain texts (no window) ----
 

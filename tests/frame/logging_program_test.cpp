@@ -43,34 +43,6 @@ void WriteEquationStore(const std::string& path, const char* name, const char* t
     std::fclose(file);
 }
 
-// The text of a list view cell of another process, through a buffer in that
-// process.
-std::string RemoteCellText(DWORD processId, HWND list, int row, int column)
-{
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    if (!process) return std::string();
-    const size_t textBytes = 256;
-    auto* remote = static_cast<char*>(
-        VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + textBytes, MEM_COMMIT, PAGE_READWRITE));
-    std::string text;
-    if (remote) {
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.pszText = remote + sizeof(LVITEMA);
-        item.cchTextMax = static_cast<int>(textBytes);
-        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
-        DWORD_PTR ignored;
-        SendMessageTimeoutA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
-                            SMTO_NORMAL, 10000, &ignored);
-        char buffer[256] = {};
-        ReadProcessMemory(process, remote + sizeof(LVITEMA), buffer, textBytes - 1, nullptr);
-        text = buffer;
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    }
-    CloseHandle(process);
-    return text;
-}
-
 size_t CountOf(const Lines& lines, const std::string& line)
 {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));

@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -456,6 +458,54 @@ Answering WatchAnswering(HWND window, const std::function<bool()>& done, DWORD t
     if (step) step = FillConnectionDialog(dialog, instruments);
     if (step) step = PressConnect(program, dialog, static_cast<int>(instruments.size()), timeoutMs);
     return step;
+}
+
+namespace {
+
+// Sends the window a message whose lParam is the request, a structure that
+// names a text buffer (its members text and textMax); both are put in the
+// process's memory for the call. The text the window put there.
+template <typename Request>
+std::string AskRemoteText(DWORD processId, HWND window, UINT message, WPARAM wParam, Request request,
+                          LPSTR Request::*text, int Request::*textMax)
+{
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process) return std::string();
+    const size_t textBytes = 256;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof(Request) + textBytes, MEM_COMMIT, PAGE_READWRITE));
+    std::string result;
+    if (remote) {
+        request.*text = remote + sizeof(Request);
+        request.*textMax = static_cast<int>(textBytes);
+        WriteProcessMemory(process, remote, &request, sizeof request, nullptr);
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(window, message, wParam, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 10000, &ignored);
+        char buffer[256] = {};
+        ReadProcessMemory(process, remote + sizeof(Request), buffer, textBytes - 1, nullptr);
+        result = buffer;
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return result;
+}
+
+}  // namespace
+
+std::string RemoteCellText(DWORD processId, HWND list, int row, int column)
+{
+    LVITEMA item{};
+    item.iSubItem = column;
+    return AskRemoteText(processId, list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), item, &LVITEMA::pszText,
+                         &LVITEMA::cchTextMax);
+}
+
+std::string RemoteColumnHeading(DWORD processId, HWND list, int column)
+{
+    LVCOLUMNA heading{};
+    heading.mask = LVCF_TEXT;
+    return AskRemoteText(processId, list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), heading, &LVCOLUMNA::pszText,
+                         &LVCOLUMNA::cchTextMax);
 }
 
 bool PlaceInstrument(kzbsim::Instrument& sim, bool lan, int address)

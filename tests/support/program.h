@@ -250,6 +250,12 @@ struct DialogInstrument {
                                                 const std::vector<DialogInstrument>& instruments,
                                                 DWORD timeoutMs = 180000);
 
+// The text of a cell of a list view of another process (the program), and
+// the heading of one of its columns, read through a buffer in that process;
+// empty when it cannot be read.
+std::string RemoteCellText(DWORD processId, HWND list, int row, int column);
+std::string RemoteColumnHeading(DWORD processId, HWND list, int column);
+
 // Puts a simulated instrument where the program's tests find it: on the LAN
 // at the frame tests' address n, or at the instrument's end of their COM port
 // pair.

@@ -250,45 +250,47 @@ TEST(HarmonicsTable, ValuesPeakModeAndDecimalCommas)
     EXPECT_EQ(Lines(table[2].begin(), table[2].begin() + 5), (Lines{"2", "100", "0,75", "13", "-"}));
 }
 
-// The current instrument's pass, as many rows as the list shows, with the
-// list's headings, in one assignment; no number format.
+// The current instrument's pass, a row per harmonic it holds, under the
+// headings of the computation it was downloaded under (not the one the
+// configuration holds now), in one assignment; no number format. A slot
+// without a pass has nothing to export.
 TEST(HarmonicsExport, CurrentInstrumentsPassToExcel)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     static kzb_cfg_68xx config;
-    int computation = 9;  // "HVF"
+    int computation = 6;  // "Series Harmonic Phase", set after the download
     config.SetValueFromInt(99, &computation);
     instrument_config* saved = SlotConfigs[1];
     SlotConfigs[1] = &config;
     CurrentSlotIndex = 1;
     HarmonicsData[1] = TwoHarmonics();
+    HarmonicsData[1].layout = HarmonicsComputation::HarmonicFactor;  // "HVF"
     HarmonicsViewMode = 0;
-    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    LVITEMA item{};
-    item.mask = LVIF_TEXT;
-    item.pszText = const_cast<char*>("1");
-    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     {
         OfficeStandIn standIn;
-        ExportHarmonicsToExcel(list, list);
+        ExportHarmonicsToExcel(owner);
         Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());
         ASSERT_GE(calls.size(), 5u);
-        EXPECT_EQ(calls[3], "Excel.Workbooks.Add.ActiveSheet | Range | GET | BSTR:\"A1:W2\"");
-        EXPECT_NE(calls[4].find("PUT | ARRAY(VARIANT 2x23 from 1,1)[[BSTR:\"Harmonic\",BSTR:\"Frequency\",BSTR:\"PH1 V\","
+        EXPECT_EQ(calls[3], "Excel.Workbooks.Add.ActiveSheet | Range | GET | BSTR:\"A1:W3\"");
+        EXPECT_NE(calls[4].find("PUT | ARRAY(VARIANT 3x23 from 1,1)[[BSTR:\"Harmonic\",BSTR:\"Frequency\",BSTR:\"PH1 V\","
                                 "BSTR:\"PH1 V %\",BSTR:\"HVF 1 V %\","),
                   std::string::npos)
             << calls[4];
         EXPECT_NE(calls[4].find("[R8:1,R8:50,R8:1.5,R8:100,R8:3.25,"), std::string::npos)
             << calls[4];
+        EXPECT_NE(calls[4].find("[R8:2,R8:100,R8:0.25,R8:12.5,BSTR:\"'-\","), std::string::npos)
+            << calls[4];
         EXPECT_EQ(calls.back(), "Excel | Visible | PUT | I4:1");
         EXPECT_EQ(calls[calls.size() - 2], "Excel.Workbooks.Add.ActiveSheet.Range(A1:W1).Cells.EntireColumn | AutoFit | METHOD | ");
     }
-    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    HarmonicsData[1].harmonicCount = 0;
     MessageBoxRecorder boxes;
-    ExportHarmonicsToExcel(list, list);
+    ExportHarmonicsToExcel(owner);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet");
-    DestroyWindow(list);
+    DestroyWindow(owner);
+    std::memset(&HarmonicsData[1], 0, sizeof HarmonicsData[1]);
     SlotConfigs[1] = saved;
     CurrentSlotIndex = 0;
     HarmonicsViewMode = 2;

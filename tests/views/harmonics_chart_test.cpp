@@ -73,6 +73,27 @@ TEST(HarmonicsChartGeometry, NoShownChannelOrNoHarmonicsDrawsNoBars)
     }
 }
 
+// A scroll position left from a longer pass is brought within the pass on
+// show: to its last position, or to its start when it does not scroll.
+TEST(HarmonicsChartGeometry, TheScrollPositionStaysWithinThePass)
+{
+    const RECT area{0, 0, 990, 300};  // W = 800: 266 harmonics of three phases fit
+    const struct {
+        int harmonics, position, fitted;
+        bool scrolls;
+    } cases[] = {
+        {417, 150, 150, true}, {417, 500, 150, true}, {300, 150, 33, true},
+        {50, 150, 0, false},   {417, -3, 0, true},    {0, 20, 0, false},
+    };
+    for (const auto& c : cases) {
+        int position = c.position;
+        const ChartGeometry g = FitChartScroll(area, 0, 3, c.harmonics, &position);
+        EXPECT_EQ(position, c.fitted) << c.harmonics << " from " << c.position;
+        EXPECT_EQ(g.scrollEnabled, c.scrolls) << c.harmonics;
+        if (c.harmonics == 50) EXPECT_EQ(g.visible, 49) << "every harmonic after the fundamental";
+    }
+}
+
 TEST(HarmonicsChartBars, HeightsClampedAndNeverDividedByZero)
 {
     struct Case {

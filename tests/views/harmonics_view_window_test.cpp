@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -406,6 +407,7 @@ TEST_F(HarmonicsViewWindow, NoShownChannelOrAChannelOfZerosDrawsNoBars)
     std::memset(&record, 0, sizeof record);
     record.harmonicCount = 3;
     record.computation = 6;  // magnitudes against the block's peak, which is 0
+    record.layout = HarmonicsComputation::PhaseAngle;
     InstrumentSlots[0].seriesCode = SeriesKzb68;
     SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
     const int32_t angles = 6;
@@ -421,6 +423,138 @@ TEST_F(HarmonicsViewWindow, NoShownChannelOrAChannelOfZerosDrawsNoBars)
     for (int i = 0; i < 4; ++i) SendDlgItemMessageA(chart_, kChartFirstPhaseCombo + i, CB_SETCURSEL, 0, 0);  // "None"
     EXPECT_EQ(LitPixelsInVoltagePlot(chart_), 0) << "no shown channel";
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chart_, kChartScrollBar))) << "nothing to scroll";
+}
+
+// A pass of `count` harmonics downloaded under `layout`: every harmonic of
+// every channel at 5 V or A with a ratio of 45 % (or degrees) and a block
+// peak of 10; 3.25 % distortion.
+void FillPass(HarmonicsRecord& record, int count, HarmonicsComputation layout)
+{
+    std::memset(&record, 0, sizeof record);
+    record.harmonicCount = count;
+    record.layout = layout;
+    record.frequency = 50;
+    for (int b = 0; b < kFilledHarmonicBlocks; ++b) {
+        record.blocks[b].peak = 10;
+        record.blocks[b].thd = 3.25;
+        record.blocks[b].thdMax = 3.25;
+        for (int h = 0; h < count; ++h) record.blocks[b].entries[h] = {5, 45, 45, 10};
+    }
+}
+
+// The heading of a column of the list.
+std::string HeadingOf(HWND list, int column)
+{
+    char text[64] = "";
+    LVCOLUMNA heading{};
+    heading.mask = LVCF_TEXT;
+    heading.pszText = text;
+    heading.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading));
+    return text;
+}
+
+int ColumnsOf(HWND list)
+{
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    return static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+// Instrument 1's pass holds 100 harmonics under "Difference THD",
+// instrument 2's 50 under "Series Harmonic Phase"; since the downloads the
+// panel has set each configuration's computation to the other one. The
+// table shows the pass of the instrument on show, with as many rows as it
+// holds and the columns of its own computation, also after another
+// instrument was shown, and it follows each switch.
+TEST_F(HarmonicsViewWindow, TheTableShowsThePassOnShowInItsOwnLayout)
+{
+    for (int k = 0; k < 2; ++k) {
+        InstrumentSlots[k].seriesCode = SeriesKzb68;
+        SlotConfigs[k] = PoolConfigFor(k, SeriesKzb68, 0);
+    }
+    HarmonicsViewMode = 0;
+    HWND list = GetDlgItem(view_, kHarmonicsList);
+    struct Shown {
+        int slot;
+        int rows, columns;
+        const char* ratioHeading;  // column 3
+        const char* lastHeading;
+        const char* ratio;         // harmonic 1's, column 3
+    };
+    const Shown differenceThd{0, 100, 23, "PH1 V %", "THD NEU A %", "45.0%"};
+    const Shown phaseAngles{1, 50, 16, "PH1 V \xB0", "NEU A \xB0", "45.000\xB0"};
+    auto expectShown = [&](const Shown& s) {
+        SCOPED_TRACE(s.slot);
+        ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), s.rows);
+        ASSERT_EQ(ColumnsOf(list), s.columns);
+        EXPECT_EQ(HeadingOf(list, 3), s.ratioHeading);
+        EXPECT_EQ(HeadingOf(list, s.columns - 1), s.lastHeading);
+        EXPECT_EQ(ListViewCellText(list, s.rows - 1, 0), std::to_string(s.rows));
+        EXPECT_EQ(ListViewCellText(list, 0, 3), s.ratio);
+        EXPECT_EQ(ListViewCellText(list, 0, 4), s.columns == 23 ? "3.250%" : "5.0000 A");
+    };
+
+    // The passes arrive as a download hands them over, each while its
+    // instrument is on show.
+    const int32_t angles = 6, difference = 0;
+    const std::pair<int, HarmonicsComputation> passes[2] = {{100, HarmonicsComputation::DifferenceThd},
+                                                            {50, HarmonicsComputation::PhaseAngle}};
+    for (int k = 0; k < 2; ++k) {
+        CurrentSlotIndex = k;
+        ShowCurrentHarmonics();
+        ResetHarmonicsJob(CurrentHarmonicsJob, frame_, view_, static_cast<uint32_t>(k), false);
+        SlotConfigs[k]->SetValueFromInt(99, k == 0 ? &difference : &angles);
+        FillPass(CurrentHarmonicsJob.record, passes[k].first, passes[k].second);
+        SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
+    }
+    expectShown(phaseAngles);
+    SlotConfigs[0]->SetValueFromInt(99, &angles);
+    SlotConfigs[1]->SetValueFromInt(99, &difference);
+    for (const Shown* s : {&differenceThd, &phaseAngles, &differenceThd}) {
+        CurrentSlotIndex = s->slot;
+        ShowCurrentHarmonics();
+        expectShown(*s);
+    }
+    // A mode change refreshes the texts of the pass on show, not its layout.
+    SendMessageA(view_, WM_COMMAND, kHarmonicsPeakButton, 0);
+    expectShown(differenceThd);
+    CurrentSlotIndex = 0;
+    HarmonicsViewMode = 2;
+}
+
+// After a long pass was scrolled to the right, a shorter pass is drawn from
+// a position it has: from its start when it does not scroll (not an empty
+// plot under a span past its end, with the scroll bar off), and from the
+// last position it allows when it does.
+TEST_F(HarmonicsViewWindow, AShorterPassAfterScrollingRightIsDrawnWhereItHasHarmonics)
+{
+    InstrumentSlots[0].seriesCode = SeriesKzb68;
+    SlotConfigs[0] = PoolConfigFor(0, SeriesKzb68, 0);
+    HWND scroll = GetDlgItem(chart_, kChartScrollBar);
+    auto position = [&] {
+        SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(scroll, SB_CTL, &info);
+        return info.nPos;
+    };
+    RECT area;
+    GetHarmonicsChartRect(chart_, &area, false, nullptr);
+    const RECT origin{0, 0, area.right - area.left, area.bottom - area.top};
+    for (const int shorter : {50, 300}) {
+        SCOPED_TRACE(shorter);
+        FillPass(HarmonicsData[0], kMaxHarmonics, HarmonicsComputation::DifferenceThd);
+        DrawChart();
+        ASSERT_TRUE(IsWindowEnabled(scroll));
+        for (int i = 0; i < 150; ++i)
+            SendMessageA(chart_, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(scroll));
+        ASSERT_EQ(position(), 150);
+
+        FillPass(HarmonicsData[0], shorter, HarmonicsComputation::DifferenceThd);
+        EXPECT_GT(LitPixelsInVoltagePlot(chart_), 0) << "the pass draws bars";
+        // Phases 1 to 3 side by side.
+        const ChartGeometry g = ComputeChartGeometry(origin, 0, 3, shorter, 1);
+        EXPECT_EQ(IsWindowEnabled(scroll) != FALSE, g.scrollEnabled);
+        EXPECT_EQ(position(), g.scrollEnabled ? g.scrollMax : 0);
+    }
 }
 
 TEST_F(HarmonicsViewWindow, TheSweepRunsUnderTheProgressDialogAndIsWrittenOut)
@@ -474,6 +608,83 @@ TEST_F(HarmonicsViewWindow, CancelEndsASweepTheInstrumentNeverCompletes)
     EXPECT_EQ(GetFileAttributesA(InterHarmonicsTempPath), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(LastCommandBecomes(sim, "hold,off"));
     EXPECT_EQ(sim.SweepsRead(), 0);
+}
+
+// A logged download that brings no row (a sweep cancelled or failed, passes
+// whose first one never came whole) leaves the file chosen for it as it
+// was, and a file that was not there stays away. The first rows replace the
+// file, under their heading.
+TEST_F(HarmonicsViewWindow, TheCsvFileIsReplacedOnlyWhenRowsGoIn)
+{
+    const std::string folder = MakeTempFolder("harmkeep");
+    const std::string kept = folder + "kept.csv", absent = folder + "absent.csv";
+    const std::string earlier = "Time,earlier results\n12:00:00.000,1,\n";
+    enum class Download { SweepCancelled, SweepFailed, FirstPassCut };
+    const struct {
+        const char* what;
+        Download download;
+        const std::string* path;
+    } cases[] = {
+        {"sweep cancelled", Download::SweepCancelled, &kept},
+        {"sweep failed", Download::SweepFailed, &kept},
+        {"first pass cut", Download::FirstPassCut, &kept},
+        {"first pass cut, no file", Download::FirstPassCut, &absent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(kept, std::ios::binary) << earlier;
+        const bool sweep = c.download != Download::FirstPassCut;
+        kzbsim::Instrument& sim = Start(SeriesKzb68, 5, sweep ? 40 : 4, sweep ? 7 : 0);
+        sim.SetText(68, "2.5");
+        if (c.download == Download::SweepFailed) sim.SetText(30, "lots");  // a setting it cannot read
+        if (c.download == Download::FirstPassCut) {
+            sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
+                if (command != kHarmonicsPassCommandText) return std::nullopt;
+                return HarmonicsPassReply(4, 7);
+            });
+        }
+        std::thread operatorHand;
+        if (c.download == Download::SweepCancelled) {
+            sim.SetSweepPolls(-1);
+            operatorHand = std::thread([&sim] {
+                const DWORD start = GetTickCount();
+                while (GetTickCount() - start < kGenerousMs) {
+                    HWND dialog = FindOwnWindow("#32770", "Download");
+                    const auto commands = sim.Commands();
+                    if (dialog && std::count(commands.begin(), commands.end(), "dav?") >= 2) {
+                        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                        return;
+                    }
+                    Sleep(20);
+                }
+            });
+        }
+        LogTo(*c.path);
+        MessageBoxRecorder boxes;
+        ToggleHarmonicsDownload(view_);  // a sweep returns when its dialog has closed
+        if (operatorHand.joinable()) operatorHand.join();
+        if (!sweep) ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); }));
+        EXPECT_EQ(RunState, RunIdle);
+        if (c.path == &kept) {
+            EXPECT_EQ(ReadFileBytes(kept), earlier);
+        } else {
+            EXPECT_EQ(GetFileAttributesA(absent.c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+    }
+
+    // The heading is the passes' own: the instrument's "Difference THD",
+    // not what the configuration says meanwhile.
+    kzbsim::Instrument& sim = Start(SeriesKzb68, 5, 4, 0);
+    const int32_t angles = 6;
+    SlotConfigs[0]->SetValueFromInt(99, &angles);
+    LogTo(kept);
+    ToggleHarmonicsDownload(view_);
+    ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 2; }));
+    ToggleHarmonicsDownload(view_);
+    const std::vector<std::string> lines = FileLines(kept);
+    ASSERT_GE(lines.size(), 1u + 4 + 1);
+    EXPECT_EQ(lines[0].rfind("Time,Harmonic,Frequency,PH1 V,PH1 V %,THD 1 V %,", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].find(",1,"), 12u) << lines[1];
 }
 
 // A pass identical to the one on show writes no CSV row, also when the
@@ -990,6 +1201,55 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
         if (fault == Fault::ShortBlock) {
             EXPECT_EQ(boxes.shown[0].text,
                       "The harmonics download has stopped: the instrument sent an incomplete harmonics table");
+        }
+    }
+}
+
+// Distortion replies that miss their time-out (the instrument answers
+// phase 1's query of the first pass, then none of the others) give their
+// blocks no figure and keep the pass: the download goes on, and the next
+// passes carry every figure again. The instrument is told to drop what it
+// may still send.
+TEST_P(HarmonicsOverEachLink, DistortionRepliesThatNeverComeGiveNoFigureAndKeepThePass)
+{
+    kzbsim::Instrument& sim = StartOnLink(5, 4, 0);  // "Difference THD"
+    auto round = std::make_shared<std::atomic<int>>(0);
+    sim.SetHandler([round](const std::string& command) -> std::optional<std::string> {
+        if (command == "harmon,phase2?") ++*round;
+        const bool later = command == "harmon,phase2?" || command == "harmon,phase3?" || command == "harmon,neutral?";
+        if (later && *round == 1) return std::string();  // never answered
+        return std::nullopt;
+    });
+    const std::string csv = MakeTempFolder("harmthd") + "thd.csv";
+    LogTo(csv);
+    MessageBoxRecorder boxes;
+    ToggleHarmonicsDownload(view_);
+    ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 3 || !boxes.shown.empty(); }));
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_EQ(RunState, RunHarmonicsDownload);
+    EXPECT_EQ(ButtonText(), "STOP");
+    ToggleHarmonicsDownload(view_);
+    const std::string received = sim.Received();
+    const size_t queried = received.find("harmon,neutral?");
+    ASSERT_NE(queried, std::string::npos);
+    const size_t nextPass = received.find(kHarmonicsPassCommandText, queried);
+    ASSERT_NE(nextPass, std::string::npos);
+    EXPECT_NE(received.substr(queried, nextPass - queried).find('\x14'), std::string::npos)
+        << "the instrument was told to drop the rest";
+
+    // The distortion fields of harmonic 1's line of the first two passes
+    // (5 lines a pass): field 5 + 3k of channel k.
+    const std::vector<std::string> lines = FileLines(csv);
+    ASSERT_GE(lines.size(), 1u + 2 * 5);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::string> fields;
+        std::stringstream line(lines[1 + 5 * pass]);
+        for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+        ASSERT_GE(fields.size(), 3u + 3 * 7);
+        for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
+            const bool answered = pass > 0 || k < 2;
+            EXPECT_EQ(fields[5 + 3 * k], StringPrintf("%.3lf", answered ? kzbsim::DistortionFigure(k) : 0.0))
+                << "pass " << pass << ", channel " << k;
         }
     }
 }

@@ -529,16 +529,17 @@ void ExportListedResultsToExcel(HWND owner, HWND list, int numberStyle)
     ExportResultsToExcel(owner, list, numberStyle + (memory ? kExcelStyleCount : 0), memory ? MemoryRows : nullptr);
 }
 
-void ExportHarmonicsToExcel(HWND owner, HWND list)
+void ExportHarmonicsToExcel(HWND owner)
 {
-    const int rowCount = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    const HarmonicsRecord& record = HarmonicsData[CurrentSlotIndex & (kSlotCount - 1)];
+    const int rowCount = RecordHarmonicRows(record);
     if (rowCount <= 0) {
         Report(owner, kNoResults);
         return;
     }
     HarmonicsTableInput in;
-    const HarmonicsComputation computation = CurrentHarmonicsComputation();
-    in.record = &HarmonicsData[CurrentSlotIndex & (kSlotCount - 1)];
+    const HarmonicsComputation computation = RecordComputation(record);
+    in.record = &record;
     in.rowCount = rowCount;
     in.headings = HarmonicListHeadings(computation);
     in.distortion = HasDistortionColumn(computation);

@@ -235,6 +235,6 @@ void ExportResultsToExcel(HWND owner, HWND list, int style, ResultRow* const* me
 // from where the results are (ResultsHeldInMemory): the rows held in memory
 // or the results file.
 void ExportListedResultsToExcel(HWND owner, HWND list, int numberStyle);
-// The export of the harmonics table of the current instrument, as many rows
-// as list (the harmonics view's list) shows.
-void ExportHarmonicsToExcel(HWND owner, HWND list);
+// The export of the harmonics table of the current instrument: the pass on
+// show, a row per harmonic it holds, in the layout it was downloaded under.
+void ExportHarmonicsToExcel(HWND owner);
