@@ -546,8 +546,15 @@ void StartRun(HWND view)
         return;
     }
     std::function<void(int32_t)> startAutoAppend;
+    // Started by the thread once the instruments are ready. A stop (STOP, or
+    // a close that then gave up) that came while they were being prepared
+    // found no timer to stop: the timer is stopped here, or it would append
+    // the newest row again and again for a run that has ended.
     if (Services.startAutoAppend)
-        startAutoAppend = [view](int32_t seconds) { AutoAppendTimerId = Services.startAutoAppend(view, seconds); };
+        startAutoAppend = [view](int32_t seconds) {
+            AutoAppendTimerId = Services.startAutoAppend(view, seconds);
+            if (!RunGoesOn()) StopAutoAppend();
+        };
     if (!BeginLoggingRun(main, view, plan, autoAppendSeconds, startAutoAppend)) {
         if (LoggingRun.mathsError)
             ShowMathsErrors(main);

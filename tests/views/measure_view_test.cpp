@@ -1451,6 +1451,9 @@ namespace {
 // id, and the id it was stopped with (0: not stopped).
 std::atomic<bool> AutoAppendStarted{false};
 std::atomic<uint32_t> AutoAppendStopped{0};
+// Set while the auto-append is going: a going one posts APPEND, which
+// appends the newest row once more.
+std::atomic<bool> AutoAppendGoing{false};
 constexpr uint32_t kAutoAppendTimer = 7;
 
 // A manual log with "Auto Append?" started from the view, against an
@@ -1480,9 +1483,13 @@ protected:
         MeasureViewServices services;
         services.startAutoAppend = [](HWND, int32_t) {
             AutoAppendStarted = true;
+            AutoAppendGoing = true;
             return kAutoAppendTimer;
         };
-        services.stopAutoAppend = [](uint32_t id) { AutoAppendStopped = id; };
+        services.stopAutoAppend = [](uint32_t id) {
+            AutoAppendStopped = id;
+            AutoAppendGoing = false;
+        };
         SetMeasureViewServices(services);
         Child("Button", kRunButton, BS_PUSHBUTTON);
         Child("Button", kAutoAppendCheck, BS_AUTOCHECKBOX);
@@ -1553,6 +1560,41 @@ TEST_P(CloseGivingUp, LeavesTheRunStoppedAndTheNextStartStartsOne)
     EXPECT_EQ(RunState.load(), RunLogging);
     Command(kRunButton);
     EXPECT_EQ(Text(kRunButton), "START");
+    for (const auto& shown : boxes.shown) EXPECT_NE(shown.text, kThreadFailedText);
+}
+
+// The close comes while the run's thread still prepares the instruments
+// (it starts the auto-append only once they are ready): the thread goes on
+// preparing after the close has given up, and must not start an auto-append
+// for a run that was stopped, which would append the newest row again and
+// again until the stop is completed.
+TEST_P(CloseGivingUp, ACloseWhileTheRunPreparesLeavesNoAutoAppendGoing)
+{
+    MessageBoxRecorder boxes;
+    // A run and its stop first: the instrument then holds the list, and the
+    // next start only asks whether it answers.
+    ASSERT_NO_FATAL_FAILURE(StartAndHoldTheNextReply());
+    SetEvent(release_);
+    Command(kRunButton);
+    ASSERT_EQ(Text(kRunButton), "START");
+    ASSERT_EQ(LoggingRun.thread, nullptr);
+
+    AutoAppendStarted = false;
+    ResetEvent(release_);
+    holding_ = true;
+    Command(kRunButton);
+    ASSERT_EQ(WaitForSingleObject(held_, 30000), WAIT_OBJECT_0) << "the run asked nothing";
+    ASSERT_FALSE(AutoAppendStarted.load()) << "the instruments were not being prepared";
+    EXPECT_FALSE(EndRunsBeforeClosing(view_, 100));
+    SetEvent(release_);
+    // The thread ends by itself; the view's messages wait meanwhile, so the
+    // stop is not completed yet.
+    ASSERT_NE(LoggingRun.thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(LoggingRun.thread, 30000), WAIT_OBJECT_0);
+    EXPECT_FALSE(AutoAppendGoing.load()) << "an auto-append goes on after the run was stopped";
+    EXPECT_TRUE(WaitHandlingMessages([this] { return Text(kRunButton) == "START"; }, 30000));
+    EXPECT_FALSE(AutoAppendGoing.load());
+    EXPECT_EQ(LoggingRun.thread, nullptr);
     for (const auto& shown : boxes.shown) EXPECT_NE(shown.text, kThreadFailedText);
 }
 
