@@ -858,10 +858,14 @@ bool EndRunsBeforeClosing(HWND view, uint32_t boundMs)
     // Nothing is appended from now on.
     if (RunState.load() == RunLogging) RunState = DataMode.load() == ModeRealTimeTable ? RunPaused : RunIdle;
     StopAutoAppend();
+    // A STOP may be waiting for the thread already (the question whether the
+    // Windows session may end comes during its wait): the stop stays its
+    // own to complete once this returns, and it goes on excluding presses.
+    const bool stopWaiting = RunEnding;
     RunEnding = true;
     const bool ended = wait([] { return WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT; });
-    RunEnding = false;
-    if (!IsWindow(main)) return false;
+    RunEnding = stopWaiting;
+    if (!IsWindow(main) || stopWaiting) return ended && IsWindow(main);
     if (!ended) {
         // Not closed: the run stays stopped, its thread left to end it.
         RunLeftEnding = true;

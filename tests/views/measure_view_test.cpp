@@ -1598,6 +1598,69 @@ TEST_P(CloseGivingUp, ACloseWhileTheRunPreparesLeavesNoAutoAppendGoing)
     for (const auto& shown : boxes.shown) EXPECT_NE(shown.text, kThreadFailedText);
 }
 
+// What a timer of the test does inside a wait of the view's: a close (the
+// question whether the Windows session may end) that comes while STOP waits
+// for the run's thread.
+std::function<void()> InsideTheWait;
+void CALLBACK RunInsideTheWait(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (InsideTheWait) InsideTheWait();
+}
+
+// STOP waits for the run's thread, and a close comes meanwhile: one that
+// sees the thread end leaves the stop to STOP, which ends as it would
+// without it; one that gives up leaves STOP still waiting, so that a press
+// of the button meanwhile does nothing. Neither leaves STOP waiting for
+// ever, and the next START starts a run.
+TEST_P(CloseGivingUp, ACloseWhileStopWaitsForTheRunLeavesTheStopToIt)
+{
+    MessageBoxRecorder boxes;
+    for (bool givesUp : {false, true}) {
+        SCOPED_TRACE(givesUp ? "the close gives up, then the button is pressed" : "the close sees the thread end");
+        ASSERT_NO_FATAL_FAILURE(StartAndHoldTheNextReply());
+        std::optional<bool> closed;
+        InsideTheWait = [&] {
+            if (!givesUp) SetEvent(release_);
+            closed = EndRunsBeforeClosing(view_, givesUp ? 100 : 30000);
+            if (givesUp) {
+                Command(kRunButton);
+                SetEvent(release_);
+            }
+        };
+        ASSERT_NE(SetTimer(nullptr, 0, 10, RunInsideTheWait), 0u);
+        // A STOP that waits for ever is ended by a quit message after a
+        // minute, so that the test fails rather than hangs.
+        const DWORD uiThread = GetCurrentThreadId();
+        HANDLE stopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> waitedForEver{false};
+        std::thread watchdog([&] {
+            if (WaitForSingleObject(stopped, 60000) == WAIT_OBJECT_0) return;
+            waitedForEver = true;
+            SetEvent(release_);
+            PostThreadMessageA(uiThread, WM_QUIT, 0, 0);
+        });
+        Command(kRunButton);
+        SetEvent(stopped);
+        watchdog.join();
+        CloseHandle(stopped);
+        InsideTheWait = nullptr;
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        ASSERT_FALSE(waitedForEver.load()) << "STOP waited for ever";
+        ASSERT_TRUE(closed.has_value()) << "no close came during the wait";
+        EXPECT_EQ(*closed, !givesUp);
+        EXPECT_EQ(Text(kRunButton), "START");
+        EXPECT_EQ(LoggingRun.thread, nullptr);
+    }
+    Command(kRunButton);
+    EXPECT_EQ(RunState.load(), RunLogging);
+    Command(kRunButton);
+    EXPECT_EQ(Text(kRunButton), "START");
+    for (const auto& shown : boxes.shown) EXPECT_NE(shown.text, kThreadFailedText);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, CloseGivingUp, ::testing::Values(HarmonicsLink::Lan, HarmonicsLink::Com),
                          [](const ::testing::TestParamInfo<HarmonicsLink>& info) {
                              return std::string(LinkName(info.param));
