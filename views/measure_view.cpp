@@ -557,8 +557,15 @@ void StartRun(HWND view)
         return;
     }
     std::function<void(int32_t)> startAutoAppend;
+    // Started by the thread once the instruments are ready. A stop (STOP, or
+    // a close that then gave up) that came while they were being prepared
+    // found no timer to stop: the timer is stopped here, or it would append
+    // the newest row again and again for a run that has ended.
     if (Services.startAutoAppend)
-        startAutoAppend = [view](int32_t seconds) { AutoAppendTimerId = Services.startAutoAppend(view, seconds); };
+        startAutoAppend = [view](int32_t seconds) {
+            AutoAppendTimerId = Services.startAutoAppend(view, seconds);
+            if (!RunGoesOn()) StopAutoAppend();
+        };
     if (!BeginLoggingRun(main, view, plan, autoAppendSeconds, startAutoAppend)) {
         if (LoggingRun.mathsError)
             ShowMathsErrors(main);
@@ -859,10 +866,14 @@ bool EndRunsBeforeClosing(HWND view, uint32_t boundMs)
     // Nothing is appended from now on.
     if (RunState.load() == RunLogging) RunState = DataMode.load() == ModeRealTimeTable ? RunPaused : RunIdle;
     StopAutoAppend();
+    // A STOP may be waiting for the thread already (the question whether the
+    // Windows session may end comes during its wait): the stop stays its
+    // own to complete once this returns, and it goes on excluding presses.
+    const bool stopWaiting = RunEnding;
     RunEnding = true;
     const bool ended = wait([] { return WaitForSingleObject(LoggingRun.thread, 0) != WAIT_TIMEOUT; });
-    RunEnding = false;
-    if (!IsWindow(main)) return false;
+    RunEnding = stopWaiting;
+    if (!IsWindow(main) || stopWaiting) return ended && IsWindow(main);
     if (!ended) {
         // Not closed: the run stays stopped, its thread left to end it.
         RunLeftEnding = true;

@@ -52,7 +52,9 @@ void StartStopLogging(HWND view);
 // nothing may be closed or freed yet. The run stays stopped then (nothing
 // more is appended), and its stop is completed as STOP completes it once
 // its thread has ended, or at once by a press of the run button, which
-// waits for the thread as STOP does. False too when the main window went
+// waits for the thread as STOP does. A close that comes while a STOP waits
+// for the thread (the question whether the session may end) only waits
+// too: that STOP completes the stop. False too when the main window went
 // meanwhile (the end of the Windows session closed the program under the
 // wait): nothing of it is touched then.
 bool EndRunsBeforeClosing(HWND view, uint32_t boundMs);

@@ -1488,6 +1488,9 @@ namespace {
 // id, and the id it was stopped with (0: not stopped).
 std::atomic<bool> AutoAppendStarted{false};
 std::atomic<uint32_t> AutoAppendStopped{0};
+// Set while the auto-append is going: a going one posts APPEND, which
+// appends the newest row once more.
+std::atomic<bool> AutoAppendGoing{false};
 constexpr uint32_t kAutoAppendTimer = 7;
 
 // A manual log with "Auto Append?" started from the view, against an
@@ -1517,9 +1520,13 @@ protected:
         MeasureViewServices services;
         services.startAutoAppend = [](HWND, int32_t) {
             AutoAppendStarted = true;
+            AutoAppendGoing = true;
             return kAutoAppendTimer;
         };
-        services.stopAutoAppend = [](uint32_t id) { AutoAppendStopped = id; };
+        services.stopAutoAppend = [](uint32_t id) {
+            AutoAppendStopped = id;
+            AutoAppendGoing = false;
+        };
         SetMeasureViewServices(services);
         Child("Button", kRunButton, BS_PUSHBUTTON);
         Child("Button", kAutoAppendCheck, BS_AUTOCHECKBOX);
@@ -1585,6 +1592,104 @@ TEST_P(CloseGivingUp, LeavesTheRunStoppedAndTheNextStartStartsOne)
             EXPECT_TRUE(WaitHandlingMessages([this] { return Text(kRunButton) == "START"; }, 30000));
         EXPECT_EQ(Text(kRunButton), "START");
         EXPECT_EQ(LoggingRun.thread, nullptr) << "the run's thread was not joined";
+    }
+    Command(kRunButton);
+    EXPECT_EQ(RunState.load(), RunLogging);
+    Command(kRunButton);
+    EXPECT_EQ(Text(kRunButton), "START");
+    for (const auto& shown : boxes.shown) EXPECT_NE(shown.text, kThreadFailedText);
+}
+
+// The close comes while the run's thread still prepares the instruments
+// (it starts the auto-append only once they are ready): the thread goes on
+// preparing after the close has given up, and must not start an auto-append
+// for a run that was stopped, which would append the newest row again and
+// again until the stop is completed.
+TEST_P(CloseGivingUp, ACloseWhileTheRunPreparesLeavesNoAutoAppendGoing)
+{
+    MessageBoxRecorder boxes;
+    // A run and its stop first: the instrument then holds the list, and the
+    // next start only asks whether it answers.
+    ASSERT_NO_FATAL_FAILURE(StartAndHoldTheNextReply());
+    SetEvent(release_);
+    Command(kRunButton);
+    ASSERT_EQ(Text(kRunButton), "START");
+    ASSERT_EQ(LoggingRun.thread, nullptr);
+
+    AutoAppendStarted = false;
+    ResetEvent(release_);
+    holding_ = true;
+    Command(kRunButton);
+    ASSERT_EQ(WaitForSingleObject(held_, 30000), WAIT_OBJECT_0) << "the run asked nothing";
+    ASSERT_FALSE(AutoAppendStarted.load()) << "the instruments were not being prepared";
+    EXPECT_FALSE(EndRunsBeforeClosing(view_, 100));
+    SetEvent(release_);
+    // The thread ends by itself; the view's messages wait meanwhile, so the
+    // stop is not completed yet.
+    ASSERT_NE(LoggingRun.thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(LoggingRun.thread, 30000), WAIT_OBJECT_0);
+    EXPECT_FALSE(AutoAppendGoing.load()) << "an auto-append goes on after the run was stopped";
+    EXPECT_TRUE(WaitHandlingMessages([this] { return Text(kRunButton) == "START"; }, 30000));
+    EXPECT_FALSE(AutoAppendGoing.load());
+    EXPECT_EQ(LoggingRun.thread, nullptr);
+    for (const auto& shown : boxes.shown) EXPECT_NE(shown.text, kThreadFailedText);
+}
+
+// What a timer of the test does inside a wait of the view's: a close (the
+// question whether the Windows session may end) that comes while STOP waits
+// for the run's thread.
+std::function<void()> InsideTheWait;
+void CALLBACK RunInsideTheWait(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (InsideTheWait) InsideTheWait();
+}
+
+// STOP waits for the run's thread, and a close comes meanwhile: one that
+// sees the thread end leaves the stop to STOP, which ends as it would
+// without it; one that gives up leaves STOP still waiting, so that a press
+// of the button meanwhile does nothing. Neither leaves STOP waiting for
+// ever, and the next START starts a run.
+TEST_P(CloseGivingUp, ACloseWhileStopWaitsForTheRunLeavesTheStopToIt)
+{
+    MessageBoxRecorder boxes;
+    for (bool givesUp : {false, true}) {
+        SCOPED_TRACE(givesUp ? "the close gives up, then the button is pressed" : "the close sees the thread end");
+        ASSERT_NO_FATAL_FAILURE(StartAndHoldTheNextReply());
+        std::optional<bool> closed;
+        InsideTheWait = [&] {
+            if (!givesUp) SetEvent(release_);
+            closed = EndRunsBeforeClosing(view_, givesUp ? 100 : 30000);
+            if (givesUp) {
+                Command(kRunButton);
+                SetEvent(release_);
+            }
+        };
+        ASSERT_NE(SetTimer(nullptr, 0, 10, RunInsideTheWait), 0u);
+        // A STOP that waits for ever is ended by a quit message after a
+        // minute, so that the test fails rather than hangs.
+        const DWORD uiThread = GetCurrentThreadId();
+        HANDLE stopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> waitedForEver{false};
+        std::thread watchdog([&] {
+            if (WaitForSingleObject(stopped, 60000) == WAIT_OBJECT_0) return;
+            waitedForEver = true;
+            SetEvent(release_);
+            PostThreadMessageA(uiThread, WM_QUIT, 0, 0);
+        });
+        Command(kRunButton);
+        SetEvent(stopped);
+        watchdog.join();
+        CloseHandle(stopped);
+        InsideTheWait = nullptr;
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        ASSERT_FALSE(waitedForEver.load()) << "STOP waited for ever";
+        ASSERT_TRUE(closed.has_value()) << "no close came during the wait";
+        EXPECT_EQ(*closed, !givesUp);
+        EXPECT_EQ(Text(kRunButton), "START");
+        EXPECT_EQ(LoggingRun.thread, nullptr);
     }
     Command(kRunButton);
     EXPECT_EQ(RunState.load(), RunLogging);
