@@ -5,6 +5,7 @@
 // 64-bit: a long run passes 4 GiB after about two million rows.
 #include "logging/results_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -553,10 +554,30 @@ bool NeedsMoreThanItsItems(const MultilogRecord& record)
     return record.vloInputCount > 0 || record.excludedCount > 0;
 }
 
+// Whether a selection read from the store defines each analogue input and
+// output that its items name (the store's numbers are in range, but a
+// damaged record may leave them undefined: an input sent as number 0, an
+// output logged as 0).
+bool DefinesItsAnalogueItems(const MultilogRecord& record)
+{
+    const int count = std::clamp(record.itemCount, 0, kMaxMultilogItems);
+    for (int i = 0; i < count; ++i) {
+        const int32_t code = record.items[i].code;
+        if (IsVloInputCode(code) && record.inputs[code - kVloInputCodeBase].number != code - kVloInputCodeBase)
+            return false;
+        if (IsVloOutputCode(code) && record.outputs[code - kVloOutputCodeBase].number != code - kVloOutputCodeBase)
+            return false;
+    }
+    return true;
+}
+
 // Instrument k's selection as the multilog store keeps it, when its items
-// are those of the record rebuilt from the results file's header: the THD
-// formula and the analogue definitions come back with it. Its name is left
-// empty, as the rebuilt one's.
+// are those of the record rebuilt from the results file's header: what the
+// items cannot tell (the THD formula, the analogue definitions) comes from
+// it. Nothing else does: the counts, the places and the flags stay those the
+// items give, whatever the store's record says. The store's record is the
+// last selection committed for the instrument; one that the equation editor
+// committed is that dialog's, not the run's.
 bool TakeStoredSelection(int k, MultilogRecord& record)
 {
     auto stored = std::make_unique<MultilogRecord>();
@@ -565,9 +586,15 @@ bool TakeStoredSelection(int k, MultilogRecord& record)
     if (!ReadMultilogRecord(k, *stored, false)) return false;
     if (std::memcmp(stored->items, record.items, sizeof record.items) != 0 || stored->itemCount != record.itemCount)
         return false;
-    stored->slot = k;
-    SetMultilogRecordName(*stored, "");
-    record = *stored;
+    if (stored->equationEditor || stored->seriesThd > 1 || !DefinesItsAnalogueItems(*stored)) return false;
+    record.seriesThd = stored->seriesThd;
+    std::memcpy(record.inputs, stored->inputs, sizeof record.inputs);
+    std::memcpy(record.outputs, stored->outputs, sizeof record.outputs);
+    // Tested only against 0 by its users: whether any output is defined,
+    // also one that drives the accessory without being logged.
+    record.vloOutputDefCount = 0;
+    for (int n = 1; n <= kMaxVloNumber; ++n)
+        if (record.outputs[n].number != 0) ++record.vloOutputDefCount;
     return true;
 }
 
@@ -591,12 +618,12 @@ bool RestoreReloadedRun(const Inspection& inspection)
         if (!TakeStoredSelection(k, record) && NeedsMoreThanItsItems(record)) whole = false;
         record.resend = 1;
     }
+    // A header alone holds no rows whose meaning a run could change.
     const int64_t rows = ResultRowCountForSize(inspection.size);
+    if (rows == 0) return true;
     ResultRowReader reader(ResultsFilePath);
-    if (rows > 0) {
-        const ResultRow* last = reader.Row(rows - 1);
-        if (!last || !RestoreAccumulators(*last)) whole = false;
-    }
+    const ResultRow* last = reader.Row(rows - 1);
+    if (!last || !RestoreAccumulators(*last)) whole = false;
     return whole;
 }
 

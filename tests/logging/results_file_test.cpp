@@ -345,7 +345,11 @@ TEST_F(ResultsFileTest, ReloadOfferAnswers)
 // store when its selection has the same items, the program's own integral
 // and average (THD beside integrated items) from the last row, and each
 // selection is marked for sending. What cannot come back makes the run
-// unable to go on until the results are reset.
+// unable to go on until the results are reset. The store lends only what
+// the items cannot tell: the counts stay those of the items, a selection the
+// equation editor left there is not the run's, and one whose formula is out
+// of range or that does not define an analogue item it names is damaged. A
+// file of a header alone has no rows for a run to carry on.
 TEST_F(ResultsFileTest, AReloadGivesTheRunBackWhatItNeedsToGoOn)
 {
     ResolveDataFolder();
@@ -360,22 +364,42 @@ TEST_F(ResultsFileTest, AReloadGivesTheRunBackWhatItNeedsToGoOn)
     RebuildMultilogRecord(0, *logged, list);
     logged->seriesThd = 1;
     logged->inputs[3].scale = 2.5;
+    // An output driven by Watts PH1 and not logged: no item names it.
+    logged->outputs[5] = VloOutputDef{"", 2, 1, 5, 2.0, 0.5, 0};
+    logged->vloOutputDefCount = 1;
+    using Alter = void (*)(MultilogRecord&);
     struct Case {
         const char* name;
-        bool storeMatches;
+        Alter alter;     // what the store holds, made from the logged selection
         double average;  // the last row's Average Integrated Watts
+        bool taken;      // the formula and the definitions come from the store
         bool whole;
+        bool headerOnly = false;
     } cases[] = {
-        {"the store holds the same items", true, 100.0, true},
-        {"the store holds other items", false, 100.0, false},
-        {"an average that gives no time back", true, 0.0, false},
+        {"the store holds the same items", [](MultilogRecord&) {}, 100.0, true, true},
+        {"the store holds other items", [](MultilogRecord& r) { r.items[3] = {0, 0}; }, 100.0, false, false},
+        {"an average that gives no time back", [](MultilogRecord&) {}, 0.0, true, false},
+        {"the store's counts disagree with its items",
+         [](MultilogRecord& r) {
+             r.thdCount = 0;
+             r.integratedCount = 0;
+             r.vloInputCount = 0;
+             r.excludedCount = 2;
+         },
+         100.0, true, true},
+        {"the store holds the equation editor's selection", [](MultilogRecord& r) { r.equationEditor = 1; }, 100.0,
+         false, false},
+        {"the store's formula is out of range", [](MultilogRecord& r) { r.seriesThd = 7; }, 100.0, false, false},
+        {"the store does not define the input it names", [](MultilogRecord& r) { r.inputs[3] = VloInputDef{}; },
+         100.0, false, false},
+        {"a header alone", [](MultilogRecord& r) { r.items[3] = {0, 0}; }, 100.0, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteFileA(store.c_str());
         OpenMultilogStore();
         auto stored = std::make_unique<MultilogRecord>(*logged);
-        if (!c.storeMatches) stored->items[3] = {0, 0};
+        c.alter(*stored);
         ASSERT_TRUE(WriteMultilogRecord(0, *stored));
         std::memset(MultilogRecords, 0, sizeof MultilogRecords);
         MultilogRecords[0] = *logged;
@@ -386,7 +410,13 @@ TEST_F(ResultsFileTest, AReloadGivesTheRunBackWhatItNeedsToGoOn)
         DeleteFileA(path_.c_str());
         ASSERT_EQ(AppendResultRow(path_.c_str(), MakeRow(0)), 0);
         ASSERT_EQ(AppendResultRow(path_.c_str(), last), 1);
+        if (c.headerOnly) {
+            Bytes header = ReadFileBytes(path_);
+            header.resize(kHeader);
+            WriteFileBytes(path_, header);
+        }
         std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+        ResetRowPipeline();
         MessageBoxRecorder boxes;
         boxes.answers = {IDYES};
         ASSERT_EQ(OfferReloadLastRun(nullptr), ReloadOffer::Accepted);
@@ -394,11 +424,20 @@ TEST_F(ResultsFileTest, AReloadGivesTheRunBackWhatItNeedsToGoOn)
         const MultilogRecord& record = MultilogRecords[0];
         EXPECT_EQ(std::memcmp(record.items, logged->items, sizeof record.items), 0);
         EXPECT_STREQ(record.name, "");
-        EXPECT_EQ(record.seriesThd, c.storeMatches ? 1 : 0);
-        EXPECT_EQ(record.inputs[3].scale, c.storeMatches ? 2.5 : 1.0);
+        EXPECT_EQ(record.equationEditor, 0);
+        const int32_t counts[] = {record.itemCount,       record.equationCount, record.thdCount,
+                                  record.integratedCount, record.vloInputCount, record.excludedCount};
+        const int32_t itemCounts[] = {logged->itemCount,       logged->equationCount, logged->thdCount,
+                                      logged->integratedCount, logged->vloInputCount, logged->excludedCount};
+        EXPECT_EQ(std::memcmp(counts, itemCounts, sizeof counts), 0) << "the counts are the items'";
+        EXPECT_EQ(record.seriesThd, c.taken ? 1 : 0);
+        EXPECT_EQ(record.inputs[3].number, 3);
+        EXPECT_EQ(record.inputs[3].scale, c.taken ? 2.5 : 1.0);
+        EXPECT_EQ(record.outputs[5].number, c.taken ? 5 : 0);
+        EXPECT_EQ(record.vloOutputDefCount != 0, c.taken) << "the output is mapped when it is known";
         for (const MultilogRecord& r : MultilogRecords) EXPECT_EQ(r.resend, 1);
-        EXPECT_EQ(Accumulators[0][1][2], 5.0) << "the integral of Watts PH1";
-        if (c.average != 0.0) EXPECT_DOUBLE_EQ(IntegratedMs[0], 5.0 * 3600000.0 / c.average);
+        if (!c.headerOnly) EXPECT_EQ(Accumulators[0][1][2], 5.0) << "the integral of Watts PH1";
+        if (!c.headerOnly && c.average != 0.0) EXPECT_DOUBLE_EQ(IntegratedMs[0], 5.0 * 3600000.0 / c.average);
         EXPECT_EQ(ReloadedRunCanGoOn(), c.whole);
         ResetResults();
         EXPECT_TRUE(ReloadedRunCanGoOn());
