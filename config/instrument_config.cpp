@@ -32,16 +32,19 @@ std::string Decimal(int32_t value)
     return buffer;
 }
 
+// StoringShownValues alive on this thread.
+thread_local int ShownValueStores = 0;
+
 // A record's value stored by the setters: a changed value is the one the
 // instrument is to have, whatever its last read gave; the same value stored
-// again (a page that shows it stores it back) changes nothing of that.
+// again, or a value shown back (StoringShownValues), changes nothing of that.
 class StoredValue {
 public:
     explicit StoredValue(ConfigParameter& record) : record_(record), before_(Value(record)) {}
     ~StoredValue()
     {
         record_.modified = 1;
-        if (Value(record_) != before_) record_.readFailed = 0;
+        if (ShownValueStores == 0 && Value(record_) != before_) record_.readFailed = 0;
     }
     StoredValue(const StoredValue&) = delete;
     StoredValue& operator=(const StoredValue&) = delete;
@@ -56,6 +59,10 @@ private:
 };
 
 }  // namespace
+
+StoringShownValues::StoringShownValues() { ++ShownValueStores; }
+
+StoringShownValues::~StoringShownValues() { --ShownValueStores; }
 
 int CommandIndexOf(int id)
 {

@@ -125,6 +125,18 @@ void SetTransferReplyTimeout(uint32_t milliseconds);
 // the second.
 int CommandIndexOf(int id);
 
+// While one lives on a thread, what the setters store there is a value shown
+// back as it is held (a page loading its fields stores each field's text,
+// T Short as a number, the run time as hours:minutes): it is stored, but it
+// is no change of the operator's, so a setting whose read failed stays so.
+class StoringShownValues {
+public:
+    StoringShownValues();
+    ~StoringShownValues();
+    StoringShownValues(const StoringShownValues&) = delete;
+    StoringShownValues& operator=(const StoringShownValues&) = delete;
+};
+
 // While one lives on a thread, the whole writes made there leave the
 // settings whose texts they refuse to it, and it names them all in one
 // message when it ends: a dual-screen instrument is written screen group by

@@ -1174,6 +1174,38 @@ TEST_F(PanelWindow, RunTimeFieldStoresOnlyARunTime)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A setting whose read failed holds a value the instrument may never have
+// had, and a whole write leaves it alone until the operator changes it. A
+// page that shows it stores its field's text back as the page shows it: T
+// Short as a number ("0" for a text never read), the run time as
+// hours:minutes. That is no change of the operator's.
+TEST_F(PanelWindow, ShowingASettingWhoseReadFailedChangesNothingOfThat)
+{
+    Connect();
+    SetLanTimeout(300);
+    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "config,126?" || command == "config,132?" || command == "config,133?") return std::string();
+        return std::nullopt;
+    });
+    for (int id : {126, 132, 133})
+        EXPECT_THROW(SlotConfigs[0]->ReadParameter(id, InstrumentSlots[0], false, nullptr), int) << id;
+    sim_->SetHandler(nullptr);
+    SetLanTimeout(5000);
+    auto readFailed = [](int id) { return SlotConfigs[0]->GetParameter(id)->readFailed != 0; };
+
+    Command(kAppButton, BN_CLICKED);
+    EXPECT_EQ(TextOf(PageControl(PageAppOptions, 29)), "0");
+    ShowMode(4);
+    EXPECT_EQ(TextOf(PageControl(PagePowerIntegrator, 3)), "00:00");
+    for (int id : {126, 132, 133}) EXPECT_TRUE(readFailed(id)) << id;
+
+    // Typed by the operator, they are known again.
+    ASSERT_TRUE(TypeKeys(PageControl(PagePowerIntegrator, 3), "1:30"));
+    EXPECT_FALSE(readFailed(132));
+    EXPECT_FALSE(readFailed(133));
+    EXPECT_TRUE(readFailed(126));
+}
+
 // Only a whole number is a number: a text that merely begins with one stores
 // nothing, and leaving the field shows the stored value again.
 TEST_F(PanelWindow, RangeCheckedFieldTakesWholeNumbersOnly)
