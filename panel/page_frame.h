@@ -60,8 +60,8 @@ public:
     PageLoad& operator=(const PageLoad&) = delete;
 
 private:
-    // What the loads store back is no change of the operator's.
-    StoringShownValues shown_;
+    // What the loads store back is no entry of the operator's.
+    StoringValues shown_{StoredValues::Shown};
 };
 
 // Whether the current group's column of the page gives the slot a parameter.
