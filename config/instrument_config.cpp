@@ -32,16 +32,20 @@ std::string Decimal(int32_t value)
     return buffer;
 }
 
-// A record's value stored by the setters: a changed value is the one the
-// instrument is to have, whatever its last read gave; the same value stored
-// again (a page that shows it stores it back) changes nothing of that.
+// What the setters store on this thread (StoringValues), when said.
+thread_local const StoredValues* Storing = nullptr;
+
+// A record's value stored by the setters: an entered or changed value is the
+// one the instrument is to have, whatever its last read gave; the same value
+// stored again, or a value shown back, changes nothing of that.
 class StoredValue {
 public:
     explicit StoredValue(ConfigParameter& record) : record_(record), before_(Value(record)) {}
     ~StoredValue()
     {
         record_.modified = 1;
-        if (Value(record_) != before_) record_.readFailed = 0;
+        const bool changed = Storing ? *Storing == StoredValues::Entered : Value(record_) != before_;
+        if (changed) record_.readFailed = 0;
     }
     StoredValue(const StoredValue&) = delete;
     StoredValue& operator=(const StoredValue&) = delete;
@@ -56,6 +60,10 @@ private:
 };
 
 }  // namespace
+
+StoringValues::StoringValues(StoredValues kind) : kind_(kind), previous_(Storing) { Storing = &kind_; }
+
+StoringValues::~StoringValues() { Storing = previous_; }
 
 int CommandIndexOf(int id)
 {

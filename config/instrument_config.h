@@ -125,6 +125,25 @@ void SetTransferReplyTimeout(uint32_t milliseconds);
 // the second.
 int CommandIndexOf(int id);
 
+// What the setters store on a thread while a StoringValues lives there:
+// values shown back as they are held (a page loading its fields stores each
+// field's text, T Short as a number, the run time as hours:minutes), which
+// are no change of a setting whose read failed; or values the operator
+// entered, which are what the instrument is to have, even where the same
+// value was held. Elsewhere a changed value counts as one.
+enum class StoredValues { Shown, Entered };
+class StoringValues {
+public:
+    explicit StoringValues(StoredValues kind);
+    ~StoringValues();
+    StoringValues(const StoringValues&) = delete;
+    StoringValues& operator=(const StoringValues&) = delete;
+
+private:
+    StoredValues kind_;
+    const StoredValues* previous_;
+};
+
 // While one lives on a thread, the whole writes made there leave the
 // settings whose texts they refuse to it, and it names them all in one
 // message when it ends: a dual-screen instrument is written screen group by

@@ -153,7 +153,10 @@ bool WriteOne(instrument_config& config, const ConfigClass* configClass, int id,
     }
     if (record->kind == ParamInteger) {
         bool lockNeedsFrequency = configClass ? FrequencyLockWritesFrequency(*configClass, code) : code != 0;
-        if (id == kFrequencyLockId && lockNeedsFrequency) {
+        // A Frequency whose last read failed is not known: the instrument
+        // keeps its own.
+        const ConfigParameter* frequency = config.GetParameter(kFrequencyId);
+        if (id == kFrequencyLockId && lockNeedsFrequency && frequency && !frequency->readFailed) {
             try {
                 config.WriteParameter(kFrequencyId, slot, true);
             } catch (int) {

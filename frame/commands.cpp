@@ -93,9 +93,13 @@ void SelectGroup(HWND window, int id)
         CurrentScreenGroup = id - kGroup1Button;
         SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, false, false);
     }
-    InvalidateConfigPages(GetConfigWindow());
-    // The view command takes the slot itself.
-    if (GetMainView() != kCaptureView) FollowMode(window, GetScreenGroupConfigOf(CurrentScreenGroup, CurrentSlotIndex));
+    // The page's Mode write and the view command's each take the slot
+    // themselves; a Mode the instrument does not take is told once.
+    TellModeWriteFailure(window, ModeWriteFailureOf([window] {
+                             InvalidateConfigPages(GetConfigWindow());
+                             if (GetMainView() != kCaptureView)
+                                 FollowMode(window, GetScreenGroupConfigOf(CurrentScreenGroup, CurrentSlotIndex));
+                         }));
     InitScopeView(GetScopeWindow());
 }
 
@@ -113,12 +117,14 @@ void SwitchView(HWND window, int id)
         config->SetValueFromInt(kModeParameter, &mode);
         writeMode = CurrentSlot().connected && id != kCaptureView;
     }
-    // The Mode write takes the slot itself and tells the operator when it
-    // does not go through; then the panel's page (and the Mode write it may
-    // make).
+    // The Mode write takes the slot itself; then the panel's page (and the
+    // Mode write it may make). A Mode the instrument does not take is told
+    // once.
     if (writeMode) {
-        WriteCurrentMode(window);
-        ShowConfigPage(GetConfigWindow());
+        TellModeWriteFailure(window, ModeWriteFailureOf([window] {
+                                 WriteCurrentMode(window);
+                                 ShowConfigPage(GetConfigWindow());
+                             }));
     }
     ShowMainView(window, id);
     if (id == kScopeView) InitScopeView(GetScopeWindow());
@@ -185,11 +191,14 @@ void RunConnectionDialog(HWND window)
         ShowMessageBox(window, "No connection was made", kProductName, MB_ICONEXCLAMATION);
     } else {
         instrument_config* closing = SlotConfigs[CurrentSlotIndex];
-        SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
-        PostMessageA(window, WM_COMMAND, 110, 0);
-        InvalidateConfigPages(GetConfigWindow());
-        ShowConfigPage(GetConfigWindow());
-        if (GetMainView() != kCaptureView) FollowMode(window, closing);
+        // A Mode the instrument does not take is told once.
+        TellModeWriteFailure(window, ModeWriteFailureOf([window, closing] {
+                                 SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
+                                 PostMessageA(window, WM_COMMAND, 110, 0);
+                                 InvalidateConfigPages(GetConfigWindow());
+                                 ShowConfigPage(GetConfigWindow());
+                                 if (GetMainView() != kCaptureView) FollowMode(window, closing);
+                             }));
     }
     InitScopeView(GetScopeWindow());
     SetWindowTextA(window, BuildMainTitle(GetProductTitle(), InstrumentSlots).c_str());

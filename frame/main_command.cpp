@@ -59,12 +59,7 @@ void RunScheduledTestStep(HWND window, int step)
         // The scheduler waits for this before its test takes the links. A
         // Mode write that fails is told once the scheduler goes on: an
         // unattended schedule must not wait for an answer.
-        std::string modeFailure;
-        {
-            HeldModeWriteFailure held;
-            ShowConfigPage(GetConfigWindow());
-            modeFailure = held.Text();
-        }
+        const std::string modeFailure = ModeWriteFailureOf([] { ShowConfigPage(GetConfigWindow()); });
         AcknowledgeScheduledStep();
         TellModeWriteFailure(window, modeFailure);
         break;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "base/numbers.h"
@@ -248,6 +249,10 @@ CommandResult HandlePageCommand(const PageCommandTable* tables, int tableCount, 
     CommandResult result;
     const int pageId = PageOfControlId(controlId);
     if (pageId < 0 || !context.config) return result;
+    // What the operator enters (and what it brings with it) is what the
+    // instrument is to have; a page's loads are stored as shown.
+    std::optional<StoringValues> entered;
+    if (!context.loading) entered.emplace(StoredValues::Entered);
     const int slot = controlId - ConfigControlIdBase(pageId);
 
     for (int m = 0; m < modePageCount; ++m) {

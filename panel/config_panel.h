@@ -57,6 +57,17 @@ private:
     std::string* previous_;
 };
 
+// Runs steps with failed Mode writes held, and gives the first one's text
+// (empty when none): the caller tells it once, however many writes the
+// steps tried.
+template <typename Steps>
+std::string ModeWriteFailureOf(Steps steps)
+{
+    HeldModeWriteFailure held;
+    steps();
+    return held.Text();
+}
+
 // The command handler of the current group (what the window procedure calls
 // for WM_COMMAND).
 LRESULT HandleConfigCommand(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);

@@ -58,6 +58,10 @@ public:
     ~PageLoad();
     PageLoad(const PageLoad&) = delete;
     PageLoad& operator=(const PageLoad&) = delete;
+
+private:
+    // What the loads store back is no entry of the operator's.
+    StoringValues shown_{StoredValues::Shown};
 };
 
 // Whether the current group's column of the page gives the slot a parameter.

@@ -552,6 +552,27 @@ TEST_P(TransferTest, AFailedReadNeverBecomesAValue)
     EXPECT_EQ(sentFor(commands, 12), std::vector<std::string>{"config,12,250"});
 }
 
+// The Frequency Lock takes the Frequency with it, but not one whose read
+// failed: the lock goes out, and the instrument keeps its own Frequency.
+TEST_P(TransferTest, TheFrequencyLockTakesNoFrequencyWhoseReadFailed)
+{
+    auto source = ConnectLoaded(SeriesKzb68, ConfigKzb68);
+    kzb_cfg_68xx target;
+    ScriptReplies(*sim_, {"config,48?"});
+    EXPECT_TRUE(target.ReadFromInstrument(slot_, true));
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+
+    ScriptReplies(*sim_, {});
+    boxes_.shown.clear();
+    sim_->ClearReceived();
+    const int32_t dynamic = 2;
+    target.SetValueFromInt(7, &dynamic);
+    target.WriteToInstrument(slot_, true);
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+    EXPECT_EQ(WritesSent(Commands()), std::vector<std::string>{"config,7,2"});
+    EXPECT_EQ(sim_->Setting(48), source->GetValueString(48));
+}
+
 // A whole read whose link cannot be opened says so once and sends nothing.
 TEST_P(TransferTest, WholeReadThatReachesNothingSaysSoOnce)
 {

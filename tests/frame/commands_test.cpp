@@ -197,6 +197,28 @@ TEST_F(InstrumentCommandTest, AViewSwitchWhoseModeWriteFailsSaysSo)
     EXPECT_EQ(ModeWrites(sim), (Texts{"config,1,7", "config,1,5", "config,1,2", "config,1,7"}));
 }
 
+// One command tells a failed Mode write once: a view switch writes the
+// view's Mode, and the Mode page on show tries the Mode the instrument did
+// not take again, but the operator hears of it once.
+TEST_F(InstrumentCommandTest, AViewSwitchTellsAFailedModeWriteOnce)
+{
+    kzbsim::Instrument& sim = Connected(1, SeriesKzb68);
+    CurrentSlotIndex = 1;
+    ConfigPageIndex = 8;
+    SetLanTimeout(300);
+    sim.SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "*esr?") return std::string();
+        return std::nullopt;
+    });
+    for (size_t press = 1; press <= 2; ++press) {
+        ASSERT_TRUE(Command(32785));
+        EXPECT_EQ(ModeWrites(sim).size(), 2 * press);
+        ASSERT_EQ(boxes_.shown.size(), press);
+        EXPECT_EQ(boxes_.shown.back().text, "Unable to write the Mode to the instrument: it did not answer");
+    }
+    SetLanTimeout(5000);
+}
+
 // With the Mode page on show, choosing another instrument or screen group
 // writes the Mode of the one now current.
 TEST_F(InstrumentCommandTest, ChoosingAnInstrumentOrScreenGroupWritesItsMode)

@@ -1174,6 +1174,43 @@ TEST_F(PanelWindow, RunTimeFieldStoresOnlyARunTime)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A setting whose read failed holds a value the instrument may never have
+// had, and a whole write leaves it alone until the operator enters one. A
+// page that shows it stores its field's text back as the page shows it: T
+// Short as a number ("0" for a text never read), the run time as
+// hours:minutes. That is no entry of the operator's; typing is, even of the
+// value held.
+TEST_F(PanelWindow, ShowingASettingWhoseReadFailedChangesNothingOfThat)
+{
+    Connect();
+    SetLanTimeout(300);
+    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "config,126?" || command == "config,132?" || command == "config,133?") return std::string();
+        return std::nullopt;
+    });
+    for (int id : {126, 132, 133})
+        EXPECT_THROW(SlotConfigs[0]->ReadParameter(id, InstrumentSlots[0], false, nullptr), int) << id;
+    sim_->SetHandler(nullptr);
+    SetLanTimeout(5000);
+    auto readFailed = [](int id) { return SlotConfigs[0]->GetParameter(id)->readFailed != 0; };
+
+    Command(kAppButton, BN_CLICKED);
+    EXPECT_EQ(TextOf(PageControl(PageAppOptions, 29)), "0");
+    ShowMode(4);
+    EXPECT_EQ(TextOf(PageControl(PagePowerIntegrator, 3)), "00:00");
+    for (int id : {126, 132, 133}) EXPECT_TRUE(readFailed(id)) << id;
+
+    ASSERT_TRUE(TypeKeys(PageControl(PagePowerIntegrator, 3), "00:00"));
+    EXPECT_FALSE(readFailed(132));
+    EXPECT_FALSE(readFailed(133));
+    EXPECT_TRUE(readFailed(126));
+    Set(70, 7);   // Application: harmonics and flicker,
+    Set(172, 1);  // flicker: T Short shows
+    Command(kAppButton, BN_CLICKED);
+    ASSERT_TRUE(TypeKeys(PageControl(PageAppOptions, 29), "0"));
+    EXPECT_FALSE(readFailed(126));
+}
+
 // Only a whole number is a number: a text that merely begins with one stores
 // nothing, and leaving the field shows the stored value again.
 TEST_F(PanelWindow, RangeCheckedFieldTakesWholeNumbersOnly)
@@ -1474,6 +1511,25 @@ TEST_F(DualScreenPanel, ListsFollowTheScreenGroupAndTheGrouping)
     Command(kCouplingButton, BN_CLICKED);
     EXPECT_EQ(SendMessageA(PageControl(PageCoupling, 1), CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(ItemText(PageControl(PageCoupling, 1), 0), "Wide (5Hz-1MHz)");
+}
+
+// A setting of both screen groups that the operator enters on one group's
+// page is entered for both, also where the other group holds that value
+// after its read failed.
+TEST_F(DualScreenPanel, AnEntryForBothScreenGroupsIsOneForEach)
+{
+    Kzb64xxConfigs[0].GetParameter(92)->readFailed = 1;  // Var Sign, held 0
+    CurrentScreenGroup = 1;
+    SlotConfigs[0] = &Kzb64xxConfigs[1];
+    InvalidateConfigPages(nullptr);
+    Set(92, 1);
+    Set(141, 2);  // Penultimate Line: Var, which shows Var Sign
+    ShowMode(2);
+    ASSERT_TRUE(PickIndex(PageControl(PagePowerAnalyzer, 1), 0));
+    for (int group = 0; group < 2; ++group) {
+        EXPECT_EQ(Kzb64xxConfigs[group].GetValueString(92), "0") << group;
+        EXPECT_EQ(Kzb64xxConfigs[group].GetParameter(92)->readFailed, 0) << group;
+    }
 }
 
 // The kind of torque and speed input chooses which setting Scale Factor 2
