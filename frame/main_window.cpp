@@ -154,7 +154,7 @@ bool RunStoppedForSession = false;
 
 uint32_t StartAutoAppendTimer(HWND view, int32_t seconds)
 {
-    return StartPeriodicTimers().AddPeriodicTimerWithProgress(seconds * 1000.0, view, kAppendButton, view, 185, 1);
+    return StartPeriodicTimers().AddPeriodicTimerWithProgress(seconds * 1000.0, view, kAutoAppendCommand, view, 185, 1);
 }
 void StopAutoAppendTimer(uint32_t id) { StartPeriodicTimers().RemovePeriodicTimer(id); }
 void RefreshConfigPanel() { ShowConfigPage(GetConfigWindow()); }

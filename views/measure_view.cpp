@@ -107,7 +107,8 @@ constexpr const char* kReloadedRunNotWholeText =
     "The present results were reloaded, but not all that their run needs to go on could be restored with them: "
     "the THD formula, the analogue inputs' and outputs' definitions, or the integrals and averages of their last "
     "row. New rows would not mean what the rows above them mean.\n\nPress OK to clear the present results (you "
-    "can save them first) and start, or Cancel to keep them and not start.";
+    "can save them first) and start with the selections that MULTILOG shows, or Cancel to keep them and not "
+    "start.";
 
 HWND Item(HWND view, int id) { return GetDlgItem(view, id); }
 bool Checked(HWND view, int id) { return SendMessageA(Item(view, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -956,6 +957,9 @@ LRESULT HandleMeasureViewCommand(HWND view, WPARAM wParam, LPARAM lParam)
         return 0;
     case kAppendButton:
         AppendRow(view);
+        return 0;
+    case kAutoAppendCommand:
+        if (RunGoesOn()) AppendRow(view);
         return 0;
     case kInstrumentRadio:
     case kSoftwareRadio:

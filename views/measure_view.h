@@ -131,3 +131,7 @@ extern const char* const kSaveResultsQuestion;
 // instrument 1 is gone or the data mode is not "Log real time table"); a
 // view no longer in it ignores the request.
 constexpr int kLeaveHighSpeedCommand = 174;
+// The auto-append timer's APPEND: the newest row is appended while the run
+// goes on. One the timer posted just before the run stopped (a close or STOP
+// while it was on its way) appends nothing, where a press of APPEND does.
+constexpr int kAutoAppendCommand = 176;

@@ -223,6 +223,24 @@ protected:
     HWND list_ = nullptr;
 };
 
+// The auto-append timer's APPEND appends while the run goes on; one that
+// was on its way when the run stopped (a close that gave up, STOP) appends
+// the newest row no second time. A press of APPEND still appends.
+TEST_F(MeasureView, AnAutoAppendThatArrivesAfterTheRunStoppedAppendsNothing)
+{
+    LogRows(3);
+    RunState = RunLogging;
+    PostMessageA(view_, WM_COMMAND, kAutoAppendCommand, 1000);
+    PumpMessages();
+    ASSERT_EQ(Lines(), 1);
+    PostMessageA(view_, WM_COMMAND, kAutoAppendCommand, 2000);
+    RunState = RunIdle;
+    PumpMessages();
+    EXPECT_EQ(Lines(), 1) << "the newest row was appended twice";
+    Command(kAppendButton);
+    EXPECT_EQ(Lines(), 2) << "a press of APPEND appends";
+}
+
 TEST_F(MeasureView, AppendAddsALineWithItsNoteForTheNewestRow)
 {
     Command(kAppendButton);
