@@ -3,9 +3,12 @@
 #include <direct.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+
+#include "base/disk_file.h"
 
 namespace {
 // Fields end at the delimiter as lines end at a line feed: consecutive
@@ -109,6 +112,15 @@ std::string FileNameFromText(std::string text)
 {
     for (char& c : text)
         if (IsForbiddenInFileName(c)) c = '_';
+    // The platform drops a final dot or blank: the name would mean another
+    // file (one without the extension a dialog adds).
+    for (size_t n = text.size(); n > 0 && (text[n - 1] == '.' || text[n - 1] == ' '); --n) text[n - 1] = '_';
+    // A device name names no file, whatever extension follows it.
+    if (NamesDevice(text.c_str())) {
+        size_t stem = std::min(text.find('.'), text.size());
+        while (stem > 0 && text[stem - 1] == ' ') --stem;
+        text.insert(stem, 1, '_');
+    }
     return text;
 }
 

@@ -29,7 +29,9 @@ char* NextField(char* source, char delimiter, char* field, int fieldSize, unsign
 // A character no file name may hold: a control character or one of
 // \ / : * ? " < > |.
 bool IsForbiddenInFileName(char c);
-// The text with each character no file name may hold replaced by "_".
+// The text as a file name: each character no file name may hold, and each
+// final dot or blank, replaced by "_", and "_" after a device name's stem
+// (NamesDevice: "CON" becomes "CON_", "NUL.old" "NUL_.old").
 std::string FileNameFromText(std::string text);
 bool FileExists(const char* path);
 bool PathMatchExists(const char* pattern, struct _finddata_t* findData);

@@ -95,6 +95,7 @@ ScopeFetch FetchScopePlot(InstrumentSlot& slot, bool secondScreenGroup, const Sc
     record.traces[7].coupling = record.traces[7].bandwidth = kScopeNone;
     record.fetched = presence;
     record.fetched.voltage[3] = 0;
+    record.secondScreenGroup = secondScreenGroup ? 1 : 0;
     record.valid = 1;
     return ScopeFetch::Ok;
 }

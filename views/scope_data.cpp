@@ -100,16 +100,22 @@ const char* ScopeRangeName(bool current, int32_t code, uint32_t seriesCode, uint
     return RangeName(current, RangeIndex(current, code, seriesCode, currentOption));
 }
 
-void SummariseScopeRanges(const ScopeSelection& selection, ScopeDataRecord& record)
+bool ScopeCaptureOnShow(const ScopeDataRecord& record, bool secondScreenGroup)
+{
+    return (record.secondScreenGroup != 0) == secondScreenGroup;
+}
+
+void SummariseScopeRanges(const ScopeSelection& selection, ScopeDataRecord& record, bool secondScreenGroup)
 {
     record.maxVoltageRange = record.maxCurrentRange = kScopeNone;
     record.commonCoupling = record.commonBandwidth = kScopeNone;
+    const bool onShow = ScopeCaptureOnShow(record, secondScreenGroup);
     for (int s : selection.entry) {
         if (s < 1 || s > 4) continue;
         const ScopeTrace& voltage = record.traces[s - 1];
         const ScopeTrace& current = record.traces[3 + s];
-        const bool hasVoltage = s < 4 && record.fetched.Has(s - 1);
-        const bool hasCurrent = record.fetched.Has(3 + s);
+        const bool hasVoltage = onShow && s < 4 && record.fetched.Has(s - 1);
+        const bool hasCurrent = onShow && record.fetched.Has(3 + s);
         // Coupling and bandwidth are the phase's, read with its voltage trace
         // and shown by its current trace too; one without the setting (the
         // neutral, a series without bandwidth) leaves it to the others.

@@ -50,7 +50,15 @@ struct ScopeDataRecord {
     // The traces this capture fetched: a trace selected after it is not in
     // it, and is neither summarised nor drawn.
     ScopeTracePresence fetched;
+    // 1 when the capture is of the dual-screen series' second screen group.
+    uint8_t secondScreenGroup;
 };
+
+// Whether the capture is of the screen group on show (the dual-screen
+// series' two groups measure other phases under the same trace indices, so
+// a capture of one is neither summarised nor drawn while the other is on
+// show); always for the other series.
+bool ScopeCaptureOnShow(const ScopeDataRecord& record, bool secondScreenGroup);
 
 // The captures the view shows, one per instrument slot.
 extern ScopeDataRecord ScopeData[kSlotCount];
@@ -79,8 +87,9 @@ double ScopeRangeValue(bool current, int32_t code, uint32_t seriesCode, uint32_t
 const char* ScopeRangeName(bool current, int32_t code, uint32_t seriesCode, uint32_t currentOption, bool external);
 
 // Fills the record's four summary fields from the traces the selection
-// shows that the capture fetched (the selection's quantity does not matter).
-void SummariseScopeRanges(const ScopeSelection& selection, ScopeDataRecord& record);
+// shows that the capture fetched (the selection's quantity does not matter),
+// none when the capture is not of the screen group on show.
+void SummariseScopeRanges(const ScopeSelection& selection, ScopeDataRecord& record, bool secondScreenGroup = false);
 
 // Where the plot goes in a drawing area, for a quantity: a frame of PW x PH
 // pixels (PH = area height - 65 up to a multiple of 8, PW = area width - 190

@@ -149,7 +149,8 @@ void FillQuantity(HWND combo)
 
 void Refresh(HWND view)
 {
-    SummariseScopeRanges(ReadScopeSelection(view), ScopeData[CurrentSlotIndex]);
+    SummariseScopeRanges(ReadScopeSelection(view), ScopeData[CurrentSlotIndex],
+                         SecondScreenGroup(InstrumentSlots[CurrentSlotIndex]));
     RECT area;
     GetScopePlotRect(view, &area, false, nullptr);
     InvalidateRect(view, &area, FALSE);
@@ -203,6 +204,9 @@ void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
     const ScopeSelection selection = ReadScopeSelection(view);
     const int q = selection.quantity;
     const ScopeDataRecord& record = ScopeData[slot];
+    // A capture of the other screen group is not this group's: the empty
+    // grid, as before a capture.
+    const bool onShow = ScopeCaptureOnShow(record, SecondScreenGroup(InstrumentSlots[slot]));
     const ScopePlotLayout layout = LayoutScopePlot(area, q);
 
     RECT frame = layout.plot;
@@ -253,7 +257,7 @@ void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
     SetTextColor(dc, RGB(0, 0, 0));
 
     char number[32] = "";
-    FormatEngineering(record.timebase, number, sizeof number);
+    FormatEngineering(onShow ? record.timebase : 0, number, sizeof number);
     const std::string timebase = std::string(number) + "s/div";
     DrawTextIn(dc, timebase.c_str(), {area.left + 160, area.bottom - 14, area.left + 160 + layout.width, area.bottom},
                DT_CENTER | DT_VCENTER);
@@ -278,7 +282,7 @@ void DrawScopePlot(int slot, const RECT& area, HWND view, HDC dc, POINT origin)
     SelectObject(dc, oldFont);
     DeleteObject(bold);
 
-    if (!record.valid) return;
+    if (!record.valid || !onShow) return;
     const InstrumentSlot& instrument = InstrumentSlots[slot];
     const uint32_t series = instrument.seriesCode;
     const uint32_t option = instrument.currentOption;

@@ -505,7 +505,10 @@ TEST_F(SavedConfigs, ExportWritesThePickedSlotWithItsCodes)
 
 // The Export Config dialog suggests the slot's name as the file's, with
 // "_" for each character a file name cannot hold: the save dialog would
-// refuse the name as it stands and nothing would be exported.
+// refuse the name as it stands and nothing would be exported. A final dot
+// or blank (which the platform drops, and with it the extension) and a
+// device name (which the export refuses to write) are made a file's name
+// the same way.
 TEST_F(SavedConfigs, ExportSuggestsTheNameWithoutCharactersAFileNameCannotHold)
 {
     kzb_cfg_68xx config;
@@ -516,6 +519,11 @@ TEST_F(SavedConfigs, ExportSuggestsTheNameWithoutCharactersAFileNameCannotHold)
         {"Rig 1", "Rig 1"},
         {"Rig: \"A\" <1>|2?*", "Rig_ _A_ _1__2__"},
         {"Bench 3/4\\north", "Bench 3_4_north"},
+        {"::<>", "____"},
+        {"CON", "CON_"},
+        {"com1", "com1_"},
+        {"NUL .old", "NUL_ .old"},
+        {"Rig 2. ", "Rig 2__"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -534,14 +534,16 @@ TEST(ExcelTableSize, FitsTheFreeMemoryByItsRowsAndColumns)
 // way to Excel is refused before Excel is started: told before it is built
 // (four instruments logging sixty values each, far more than any test
 // machine has free), or when memory runs out while it is built (one
-// instrument's four values, past what this test lets the export take);
-// never by an exception out of the export (into the window procedure that
-// runs it).
+// instrument's four values, past what this test lets the export take: the
+// cells of two of the table's six columns, more than the export takes
+// before the table and less than the table itself); never by an exception
+// out of the export (into the window procedure that runs it).
 TEST_F(ResultsExportTest, ATableTooLargeForTheMemoryIsRefusedBeforeExcelStarts)
 {
     ClearResultListRows(list_);
     for (int64_t n = 0; n + 1 < kWorksheetRows; ++n) AppendResultListRow(list_, n % 2, false);
     FlushResultList(list_);
+    const int64_t allowance = kWorksheetRows * 2 * static_cast<int64_t>(ExcelTable::kBytesPerCell);
     for (const int instruments : {4, 1}) {
         SCOPED_TRACE(instruments == 4 ? "refused before it is built" : "memory running out while it is built");
         std::memset(MultilogRecords, 0, sizeof(MultilogRecords));
@@ -552,9 +554,7 @@ TEST_F(ResultsExportTest, ATableTooLargeForTheMemoryIsRefusedBeforeExcelStarts)
         OfficeStandIn standIn;
         MessageBoxRecorder boxes;
         {
-            // Less than the one instrument's table takes (a million rows of
-            // five cells, about 80 MB even held compactly).
-            AllocationCeiling ceiling(32 << 20);
+            AllocationCeiling ceiling(allowance);
             EXPECT_NO_THROW(ExportResultsToExcel(list_, list_, 0, nullptr));
         }
         ASSERT_EQ(boxes.shown.size(), 1u);

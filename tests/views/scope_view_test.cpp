@@ -535,6 +535,69 @@ TEST_P(ScopeViewFaults, AThreadThatOutlastsStopKeepsItsInstrumentUntilItEnds)
 INSTANTIATE_TEST_SUITE_P(Kzb68, ScopeViewFaults, ::testing::Values(5),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(SeriesName(info.param)); });
 
+// The dual-screen series measures other phases in its second screen group
+// under the same trace indices.
+class ScopeViewScreenGroups : public ScopeViewTest {
+protected:
+    // The pixels of the four trace colours in the plot of slot 0.
+    int TracePixels()
+    {
+        RECT area;
+        GetScopePlotRect(view_, &area, false, nullptr);
+        const ScopePlotLayout layout =
+            LayoutScopePlot({0, 0, area.right - area.left, area.bottom - area.top}, ReadScopeSelection(view_).quantity);
+        const Drawing drawing = Draw();
+        int pixels = 0;
+        for (COLORREF colour : TraceColours) pixels += drawing.Count(layout.plot, colour);
+        return pixels;
+    }
+    // The trace commands the instrument received, and whether each asked
+    // for the second screen group.
+    std::vector<bool> TraceCommandGroups() const
+    {
+        std::vector<bool> groups;
+        for (const std::string& command : instrument_->sim.Commands())
+            if (command.rfind("SCOPE#,", 0) == 0) groups.push_back(command.find("G2?") != std::string::npos);
+        return groups;
+    }
+};
+
+// A capture of one screen group is neither drawn nor summarised while the
+// other group is on show (its traces would be shown as the other group's
+// phases), and each group's Single asks for that group's traces.
+TEST_P(ScopeViewScreenGroups, ACaptureIsShownOnlyWithTheScreenGroupItWasTakenOn)
+{
+    Press(kScopeSingle);
+    PumpViewMessages();
+    ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+    ASSERT_EQ(ScopeData[0].valid, 1);
+    ASSERT_GT(TracePixels(), 200);
+    for (const int group : {1, 0}) {
+        SCOPED_TRACE("screen group " + std::to_string(group + 1));
+        ASSERT_TRUE(HandleInstrumentCommand(kGroup1Button + group, window_->Main(), 0));
+        PumpViewMessages();
+        ASSERT_EQ(CurrentScreenGroup, group);
+        EXPECT_EQ(TracePixels(), 0) << "the capture of the other screen group is drawn";
+        const ScopeDataRecord& record = ScopeData[0];
+        EXPECT_EQ(record.maxVoltageRange, kScopeNone);
+        EXPECT_EQ(record.maxCurrentRange, kScopeNone);
+        EXPECT_EQ(record.commonCoupling, kScopeNone);
+
+        instrument_->sim.ClearReceived();
+        Press(kScopeSingle);
+        PumpViewMessages();
+        ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+        const std::vector<bool> groups = TraceCommandGroups();
+        ASSERT_FALSE(groups.empty());
+        for (const bool second : groups) EXPECT_EQ(second, group == 1);
+        EXPECT_GT(TracePixels(), 200);
+        EXPECT_NE(record.maxCurrentRange, kScopeNone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kzb64, ScopeViewScreenGroups, ::testing::Values(SeriesKzb64),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(SeriesName(info.param)); });
+
 // The oscilloscope view with instrument 1 on the LAN or on a COM port: a
 // capture shows the traces it fetched and no other, and choosing another
 // instrument lists its own phases.
