@@ -251,6 +251,7 @@ void OnInitDialog(HWND dialog, MultilogRecord* records)
     m.ApplySumEfficiencyAvailability();
     EnableAccessoryControls(dialog);
     std::memcpy(s.working, records, sizeof s.working);
+    m.DropOutputsWithoutSource(s.working[ShownSlot()]);
     s.scrollPosition = s.scrollMaximum = 0;
     ShowModel(dialog, true);
 }
@@ -309,6 +310,7 @@ void SwitchInstrument(HWND dialog, bool forward)
     m.Restore(s.caller[target]);
     CopyAccessoryDefinitions(s.caller[target], s.working[target]);
     m.ShowOutputDefinitions(s.working[target]);
+    m.DropOutputsWithoutSource(s.working[target]);
     EnableAccessoryControls(dialog);
     ShowInstrumentTitle(dialog);
     LabelFirstColumn(dialog, false);
@@ -357,6 +359,7 @@ void LoadStoreRecord(HWND dialog, int number)
     working = loaded;
     s.model.TakeThdFormulaOf(loaded);
     s.model.Restore(loaded);
+    s.model.DropOutputsWithoutSource(working);
     ShowModel(dialog);
 }
 

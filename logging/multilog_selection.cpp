@@ -294,6 +294,16 @@ void SelectionModel::ShowOutputDefinitions(const MultilogRecord& record)
     }
 }
 
+void SelectionModel::DropOutputsWithoutSource(MultilogRecord& working)
+{
+    for (int n = 1; n <= kMaxVloNumber; ++n) {
+        const VloOutputDef& output = working.outputs[n];
+        if (output.number == 0 || !IsParameterCode(output.sourceCode)) continue;
+        if (selected.Contains(FindCatalogueId(output.sourceCode, output.sourcePhase))) continue;
+        RemoveOutputsDrivenBy(output.sourceCode, output.sourcePhase, working);
+    }
+}
+
 void SelectionModel::Commit(MultilogRecord& record) const { CommitSelection(selected.ids, seriesThd, record); }
 
 void SelectionModel::ApplySumEfficiencyAvailability()

@@ -84,6 +84,11 @@ public:
     // Lists every output definition of the record in VLO Output and shows or
     // hides its item in Selected Items by its display flag.
     void ShowOutputDefinitions(const MultilogRecord& record);
+    // After a restore into the shown instrument's working record: the
+    // outputs driven by a value that the restore dropped (a channel or a
+    // combination the instrument lacks) go with it, as "REMOVE" takes them:
+    // with no source they would log 0.
+    void DropOutputsWithoutSource(MultilogRecord& working);
 
     // Commits Selected Items into the record (items, function indices,
     // counts, THD formula).

@@ -34,8 +34,8 @@ constexpr int kDataReplySize = 16;  // "DAV?": up to 15 bytes
 constexpr int kReplyTextSize = 127;
 constexpr int kFreeRunningRenewal = 49;
 constexpr int kFastRenewal = 2000;
-// Rounds of readings dropped for a count mismatch, with no row formed yet,
-// before the operator is told.
+// Rounds of readings dropped for a count mismatch, with no row formed since
+// the run began or since its last row, before the operator is told.
 constexpr int kMismatchedRoundsToTell = 5;
 
 RunClock g_runClock = nullptr;  // null: GetTimeMs
@@ -134,12 +134,14 @@ bool AssembleCells(int k, const double* v, int t)
 
 // A round of readings formed no row because instrument k returned another
 // number of values than its list asks for (a reply came, but not the one
-// expected). A short run of these is a resynchronisation; a run that has
-// formed no row after several logs nothing while it looks busy (a list on
-// the instrument that is not the record's), so the operator is told, once.
+// expected). A short run of these is a resynchronisation; a run that forms
+// no row through several logs nothing while it looks busy (a list on the
+// instrument that is not the record's: from its start, or from the moment
+// another unit took the slot or the instrument lost its list), so the
+// operator is told, once.
 void NoteCountMismatch(LoggingRunParams& run, int k)
 {
-    if (run.rowFormed || run.countMismatchTold || ++run.countMismatches < kMismatchedRoundsToTell) return;
+    if (run.countMismatchTold || ++run.countMismatches < kMismatchedRoundsToTell) return;
     run.countMismatchTold = 1;
     PostRunReport(run.resultsWindow, kCountMismatchCommand, k);
 }
@@ -361,13 +363,13 @@ RowOutcome FormRow(const double (&values)[kRunInstruments][kMaxMultilogItems + 1
             return RowOutcome::NotWritten;
         }
         PostRunReport(run.resultsWindow, kNewRowCommand, static_cast<LPARAM>(index));
-        run.rowFormed = 1;
+        run.countMismatches = 0;
         return RowOutcome::Formed;
     }
     ResultRow* copy = new (std::nothrow) ResultRow(AcquiredRow);
     if (!copy) return RowOutcome::OutOfMemory;
     if (!PostRunReport(run.resultsWindow, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(copy))) delete copy;
-    run.rowFormed = 1;
+    run.countMismatches = 0;
     return RowOutcome::Formed;
 }
 

@@ -40,9 +40,10 @@ constexpr int kRowNotWrittenCommand = 169;
 // an instrument's configuration model: the panel shows its page again.
 constexpr int kRefreshPanelCommand = 170;
 
-// The run has formed no row yet, and round after round of readings was
-// dropped because an instrument returned another number of values than its
-// list asks for: it logs nothing. Posted once per run; lParam: the slot.
+// Round after round of readings was dropped, with no row formed since the
+// run began or since its last row, because an instrument returned another
+// number of values than its list asks for: it logs nothing. Posted once per
+// run; lParam: the slot.
 // The run goes on (the receiver tells the operator).
 constexpr int kCountMismatchCommand = 177;
 // The operator's message for a kCountMismatchCommand's lParam.
@@ -88,8 +89,7 @@ struct LoggingRunParams {
     // thread).
     uint8_t setUpInstruments = 0;
     uint8_t rowNotWritten = 0;     // a row could not be written: no more polls
-    uint8_t rowFormed = 0;         // the run has formed a row
-    int32_t countMismatches = 0;   // rounds dropped for a count mismatch before the first row
+    int32_t countMismatches = 0;   // rounds dropped for a count mismatch since the last row
     uint8_t countMismatchTold = 0; // kCountMismatchCommand was posted
 };
 

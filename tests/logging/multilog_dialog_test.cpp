@@ -237,6 +237,18 @@ protected:
         AwaitClosed(dialog, output);
     }
 
+    // Ticks each value, then gives each an analogue output of instrument
+    // slot shown as a logged value (outputs 1, 2, ... in turn).
+    void TickWithDisplayedOutputs(HWND dialog, int slot, const std::vector<std::pair<int, int>>& values)
+    {
+        for (auto [code, phase] : values) Tick(dialog, code, phase);
+        for (int row = 0; row < static_cast<int>(values.size()); ++row) {
+            SelectRow(dialog, IDC_ML_SELECTED_LIST, row);
+            Sync(dialog);
+            AddDisplayedOutput(dialog, slot);
+        }
+    }
+
     static std::string StorePath() { return std::string(DataFolder) + "\\multilog3.dat"; }
     static std::unique_ptr<MultilogRecord> StoreRecord(int number)
     {
@@ -555,6 +567,57 @@ TEST_F(SelectionDialog, LoadingDropsWhatTheInstrumentLacks)
         Press(dialog, IDCANCEL);
     });
     EXPECT_EQ(loaded, (std::vector<std::string>{"Watts|PH2"}));
+}
+
+// A selection made on a KZB64, with an analogue output driven by a PH4
+// value, reaches a KZB68 (loaded from the store, or the slot's record when
+// another unit took the slot, shown as the dialog opens or at a switch):
+// the value the instrument lacks is dropped, and so is the output it
+// drives, as "REMOVE" would take it; with no source it would log 0.
+TEST_F(SelectionDialog, AValueDroppedForTheInstrumentTakesTheOutputsItDrives)
+{
+    Connect(0, SeriesKzb64);
+    MessageBoxRecorder boxes;
+    Run([&](HWND dialog) {
+        TickWithDisplayedOutputs(dialog, 0, {{kWatts, PhasePh2}, {kWatts, PhasePh4}});
+        SaveAs(dialog, 33104, "Six phases");
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(records[0].outputs[2].sourcePhase, PhasePh4);
+    const auto made = std::make_unique<MultilogRecord>(records[0]);
+
+    const struct {
+        const char* what;
+        int slot;        // whose record it becomes
+        int firstPress;  // then in the dialog
+    } cases[] = {{"loaded", 0, 33004}, {"shown as the dialog opens", 0, 0}, {"shown at a switch", 1, IDC_ML_NEXT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        records = NewRecords();
+        if (c.firstPress != 33004) {
+            records[c.slot] = *made;
+            records[c.slot].slot = c.slot;
+        }
+        Connect(0, SeriesKzb68);
+        Connect(1, SeriesKzb68);
+        SelectionSlotIndex = 0;
+        std::vector<std::string> selected, outputs;
+        const INT_PTR result = Run([&](HWND dialog) {
+            if (c.firstPress) Press(dialog, c.firstPress);
+            selected = SelectedRows(dialog);
+            outputs = ListRows(dialog, IDC_ML_VLO_OUTPUT_LIST);
+            Press(dialog, IDOK);
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(selected, (std::vector<std::string>{"Watts|PH2", "VLO Out1|N/A"}));
+        EXPECT_EQ(outputs.size(), 1u);
+        EXPECT_EQ(outputs.empty() ? "" : outputs[0].substr(outputs[0].size() - 2), "|1");
+        const MultilogRecord& record = records[c.slot];
+        EXPECT_EQ(Items(record), ItemsOf({{kWatts, PhasePh2}, {kVloOutputCodeBase + 1, 0}}));
+        EXPECT_EQ(record.outputs[1].sourcePhase, PhasePh2);
+        EXPECT_EQ(record.outputs[2].number, 0);
+        EXPECT_EQ(record.excludedCount, 1);
+    }
 }
 
 TEST_F(SelectionDialog, NamePromptOffersAHundredCharactersAndWantsAName)
@@ -922,13 +985,7 @@ TEST_F(SelectionDialog, UntickingAValueTakesTheOutputsItDrives)
     Connect(0, SeriesKzb68);
     std::vector<std::string> selected, outputs;
     const INT_PTR result = Run([&](HWND dialog) {
-        Tick(dialog, kWatts, PhasePh1);
-        Tick(dialog, kWatts, PhasePh2);
-        for (int row : {0, 1}) {
-            SelectRow(dialog, IDC_ML_SELECTED_LIST, row);
-            Sync(dialog);
-            AddDisplayedOutput(dialog, 0);
-        }
+        TickWithDisplayedOutputs(dialog, 0, {{kWatts, PhasePh1}, {kWatts, PhasePh2}});
         Tick(dialog, kWatts, PhasePh1);
         selected = SelectedRows(dialog);
         outputs = ListRows(dialog, IDC_ML_VLO_OUTPUT_LIST);

@@ -529,10 +529,11 @@ INSTANTIATE_TEST_SUITE_P(
 // with another number of values: the run forms no row, and says so once,
 // naming the instrument, while it goes on polling: a timed run with the
 // instrument on the COM port, a free-running one with it on the LAN.
+enum class RunKind { Timed, Stream, HighSpeed };
 struct MiscountCase {
     const char* name;
     Via via;
-    bool timed;
+    RunKind kind;
 };
 
 class LoggingRunMiscount : public LoggingRunLong, public testing::WithParamInterface<MiscountCase> {};
@@ -547,7 +548,7 @@ TEST_P(LoggingRunMiscount, ARunThatDropsEveryReadingForItsCountTellsOnce)
     // The second holds two items, and its record of three is taken for sent.
     second->SetMultilogList({{1, PhasePh1, kCodeVolts}, {2, PhasePh1, kCodeAmps}});
     MultilogRecords[1].resend = 0;
-    ASSERT_TRUE(Start(0.1, c.timed, true));
+    ASSERT_TRUE(Start(0.1, c.kind == RunKind::Timed, true));
     ASSERT_TRUE(view_.WaitFor(kCountMismatchCommand, 1, 30000)) << "the run said nothing";
     // Polled on, it says nothing more.
     const size_t told = second->SentReadings().size();
@@ -562,8 +563,51 @@ TEST_P(LoggingRunMiscount, ARunThatDropsEveryReadingForItsCountTellsOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Miscount, LoggingRunMiscount,
-    testing::Values(MiscountCase{"TimedCom", Via::Com, true}, MiscountCase{"StreamLan", Via::Lan, false}),
+    testing::Values(MiscountCase{"TimedCom", Via::Com, RunKind::Timed},
+                    MiscountCase{"StreamLan", Via::Lan, RunKind::Stream}),
     [](const testing::TestParamInfo<MiscountCase>& info) { return std::string(info.param.name); });
+
+// The same when an instrument's list changes under a run that has formed
+// rows (another unit put in its place, or one that lost its list): from
+// then on every reading is dropped, and the run says so once: a timed run
+// with the instrument on the COM port, a free-running and a high-speed one
+// with it on the LAN.
+class LoggingRunLateMiscount : public LoggingRunLong, public testing::WithParamInterface<MiscountCase> {};
+
+TEST_P(LoggingRunLateMiscount, AListChangedAfterRowsWereFormedIsToldOnce)
+{
+    const MiscountCase& c = GetParam();
+    const bool highSpeed = c.kind == RunKind::HighSpeed;
+    kzbsim::Instrument* changed = nullptr;
+    if (highSpeed) {
+        changed = AddInstrument(0, c.via, kThreeItems, 5, "0.01");
+        ASSERT_TRUE(changed);
+        SetHighSpeedMode(true);
+    } else {
+        ASSERT_TRUE(AddInstrument(0, Via::Lan, kThreeItems, 3));
+        changed = AddInstrument(1, c.via, kThreeItems, 3);
+        if (!changed) GTEST_SKIP() << "no COM port pair";
+    }
+    const int slot = highSpeed ? 0 : 1;
+    const int rowCommand = highSpeed ? kHighSpeedRowCommand : kNewRowCommand;
+    ASSERT_TRUE(Start(highSpeed ? 0.02 : 0.1, c.kind == RunKind::Timed, true));
+    ASSERT_TRUE(view_.WaitFor(rowCommand, 3, 30000));
+
+    changed->SetMultilogList({{1, PhasePh1, kCodeVolts}, {2, PhasePh1, kCodeAmps}});
+    ASSERT_TRUE(view_.WaitFor(kCountMismatchCommand, 1, 30000)) << "the run said nothing";
+    const size_t rows = view_.Count(rowCommand);
+    const size_t told = changed->SentReadings().size();
+    EXPECT_TRUE(view_.PumpUntil([&] { return changed->SentReadings().size() >= told + 10; }, 30000));
+    Stop();
+    EXPECT_EQ(view_.Params(kCountMismatchCommand), std::vector<LPARAM>{slot});
+    EXPECT_EQ(view_.Count(rowCommand), rows) << "no row after the list changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(LateMiscount, LoggingRunLateMiscount,
+                         testing::Values(MiscountCase{"TimedCom", Via::Com, RunKind::Timed},
+                                         MiscountCase{"StreamLan", Via::Lan, RunKind::Stream},
+                                         MiscountCase{"HighSpeedLan", Via::Lan, RunKind::HighSpeed}),
+                         [](const testing::TestParamInfo<MiscountCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoggingRunLong, StreamThatFallsSilentIsAskedAgainAndResumes)
 {
