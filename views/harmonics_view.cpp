@@ -512,7 +512,9 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
     case kHarmonicsRunButton: ToggleHarmonicsDownload(view); return 0;
     case kHarmonicsSelectFileButton: SelectCsvFile(view); return 0;
     case kHarmonicsExportButton:
-        if (InterHarmonicsMode)
+        // The last download's sweep belongs to its instrument: with another
+        // one on show, that one's pass is what the table shows and goes.
+        if (InterHarmonicsMode && CurrentHarmonicsJob.slot == static_cast<uint32_t>(CurrentSlotIndex & (kSlotCount - 1)))
             ExportInterHarmonicsToExcel(view, InterHarmonicsTempPath, InterHarmonicsFileLines);
         else
             ExportHarmonicsToExcel(view);
