@@ -715,6 +715,31 @@ TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
     HarmonicsCsvPath[0] = '\0';
 }
 
+// A pass that comes in after another instrument was put on show (its
+// worker outlasted STOP's wait, and the instrument buttons were free again)
+// logs its own rows, not the pass on show; the table stays with the
+// instrument on show.
+TEST_F(HarmonicsViewWindow, APassOfAnInstrumentNoLongerOnShowLogsItsOwnRows)
+{
+    const std::string csv = LogPassesTo("otherslot");
+    HarmonicsJob& job = CurrentHarmonicsJob;
+    job.record.layout = HarmonicsComputation::Other;
+    FillPass(HarmonicsData[1], 2, HarmonicsComputation::DifferenceThd);
+    HarmonicsData[1].frequency = 60;
+    CurrentSlotIndex = 1;
+    ShowCurrentHarmonics();
+
+    SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
+    EXPECT_EQ(HarmonicsData[0].harmonicCount, 3);
+    const std::vector<std::string> lines = FileLines(csv);
+    ASSERT_EQ(lines.size(), 1u + 3 + 1) << "a line per harmonic of the pass and an empty one";
+    EXPECT_EQ(lines[1].find(",1,50.00000,"), 12u) << lines[1];
+    EXPECT_EQ(lines[3].find(",3,150.00000,"), 12u) << lines[3];
+    EXPECT_EQ(SendMessageA(GetDlgItem(view_, kHarmonicsList), LVM_GETITEMCOUNT, 0, 0), 2);
+    HarmonicsCsvPath[0] = '\0';
+    CurrentSlotIndex = 0;
+}
+
 // A pass whose rows cannot go into the CSV file (another program holds it,
 // as a spreadsheet showing it does) is told, once while it lasts; the rows
 // go in again once the file is free, and a later failure is told again.
