@@ -1236,7 +1236,7 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
 // drain, as the next pass waits for its own replies). The download goes
 // on, and the next passes carry the frequency and every figure again. The
 // instrument is told to drop what it may still send.
-TEST_P(HarmonicsOverEachLink, DistortionRepliesThatNeverComeGiveNoFigureAndKeepThePass)
+TEST_P(HarmonicsOverEachLink, DistortionRepliesThatMissTheirTimeOutGiveNoFigureAndKeepThePass)
 {
     const struct {
         const char* what;
