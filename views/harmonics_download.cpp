@@ -120,8 +120,9 @@ void DropTheRest(InstrumentSlot& slot)
 // queries go out together and their replies come in order. A reply that
 // misses its time-out gives its blocks no figure (0), and so does every
 // reply after it, which could be the late one of the query before: the
-// instrument is told to drop the rest. The pass itself is kept.
-void ReadDistortion(HarmonicsRecord& record, std::vector<double>& values, InstrumentSlot& slot)
+// instrument is told to drop the rest. The pass itself is kept. Gives the
+// number of replies given up on, which may still come.
+int ReadDistortion(HarmonicsRecord& record, std::vector<double>& values, InstrumentSlot& slot)
 {
     ReplyTimeoutScope distortionReplies(slot, kDistortionTimeoutMs);
     for (int phase = 1; phase <= 3; ++phase) {
@@ -130,11 +131,11 @@ void ReadDistortion(HarmonicsRecord& record, std::vector<double>& values, Instru
         SendCommand(command, slot);
     }
     SendCommand("harmon,neutral?\n", slot);
-    bool missed = false;
+    int givenUp = 0;
     for (int reply = 0; reply < 4; ++reply) {
-        int count = missed ? 0 : ReceiveNumbers(values.data(), kDistortionValues, slot);
+        int count = givenUp ? 0 : ReceiveNumbers(values.data(), kDistortionValues, slot);
         if (count < 0) {
-            missed = true;
+            givenUp = 4 - reply;
             count = 0;
             DropTheRest(slot);
         }
@@ -144,17 +145,25 @@ void ReadDistortion(HarmonicsRecord& record, std::vector<double>& values, Instru
             ApplyDistortionReply(nullptr, record.blocks[6], values.data(), count);
         }
     }
+    return givenUp;
 }
 
 // One harmonics pass; the view is told of it when all seven blocks came.
-Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
+// lateReplies: the distortion replies the pass before gave up on; they may
+// come yet, ahead of this pass's own, and are set aside. The number this
+// pass gives up on goes back in it.
+Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot, int& lateReplies)
 {
     HarmonicsRecord& record = job.record;
     const int expected = 2 * record.harmonicCount;
     std::vector<double> values(static_cast<size_t>(kDistortionValues) + 1);
     SendCommand("newlock;freq?harmon?phases,series\n", slot);
     double frequency = 0;
-    const int frequencyCount = ReceiveNumbers(&frequency, 1, slot);
+    int frequencyCount = ReceiveNumbers(&frequency, 1, slot);
+    // A reply of more than the one frequency is a late distortion reply:
+    // taken as the frequency it would put every block one reply out of step.
+    for (; frequencyCount > 1 && lateReplies > 0; --lateReplies) frequencyCount = ReceiveNumbers(&frequency, 1, slot);
+    lateReplies = 0;
     if (frequencyCount < 0) return Turn::NoReply;
     if (frequencyCount >= 1) record.frequency = frequency;
     for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
@@ -167,7 +176,7 @@ Turn MakePass(HarmonicsJob& job, InstrumentSlot& slot)
         if (!ApplyHarmonicBlockReply(record.blocks[k], record.harmonicCount, values.data(), count)) return Turn::Short;
     }
 
-    if (HasDistortionColumn(record.layout)) ReadDistortion(record, values, slot);
+    if (HasDistortionColumn(record.layout)) lateReplies = ReadDistortion(record, values, slot);
     Post(job, kHarmonicsPassCommand);
     return Turn::Done;
 }
@@ -293,10 +302,11 @@ unsigned __stdcall HarmonicsDownloadThread(void* progressJob)
         // A reply that never comes, or a block that does not hold what it
         // should, ends the download at once, and the operator is told
         // (unless the download was being stopped anyway).
+        int lateReplies = 0;
         while (failure == 0 && Running()) {
             if (job.passTaken.load() == 1) {
                 job.passTaken = 0;
-                const Turn turn = sweep ? PollSweep(job, progress, slot) : MakePass(job, slot);
+                const Turn turn = sweep ? PollSweep(job, progress, slot) : MakePass(job, slot, lateReplies);
                 if (turn == Turn::NoReply || turn == Turn::Short) {
                     // Given up part-way, as Cancel gives it up.
                     DropTheRest(slot);

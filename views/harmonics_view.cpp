@@ -160,7 +160,7 @@ void OnPassArrived()
     HarmonicsRecord& shown = HarmonicsData[job.slot & (kSlotCount - 1)];
     if (!SameHarmonicsPass(shown, job.record)) {
         std::memcpy(&shown, &job.record, sizeof shown);
-        AppendHarmonicsCsvRow();
+        AppendHarmonicsCsvRow(shown);
     }
     job.passTaken = 1;
 }
@@ -435,7 +435,7 @@ void ShowCurrentHarmonics()
     RefreshHarmonicsList();
 }
 
-void AppendHarmonicsCsvRow()
+void AppendHarmonicsCsvRow(const HarmonicsRecord& pass)
 {
     ShowCurrentHarmonics();
     if (!HarmonicsCsvPath[0]) return;
@@ -444,9 +444,8 @@ void AppendHarmonicsCsvRow()
     // The heading and the rows in the layout of the passes they hold; the
     // first rows replace the file, under their heading, later ones are
     // appended.
-    const HarmonicsRecord& record = ShownRecord();
-    const HarmonicsCsvFormat format{RecordComputation(record), CsvEuropeanFormat};
-    std::string lines = HarmonicsCsvRows(record, format, now, TimeBasedHarmonicsCsv);
+    const HarmonicsCsvFormat format{RecordComputation(pass), CsvEuropeanFormat};
+    std::string lines = HarmonicsCsvRows(pass, format, now, TimeBasedHarmonicsCsv);
     if (g_csvHeadingDue) lines = HarmonicsCsvHeading(format, g_csvHeadingCount) + lines;
     bool written = false;
     if (FILE* file = OpenDiskFile(HarmonicsCsvPath, g_csvHeadingDue ? "w" : "a", _SH_DENYNO)) {
@@ -512,7 +511,9 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
     case kHarmonicsRunButton: ToggleHarmonicsDownload(view); return 0;
     case kHarmonicsSelectFileButton: SelectCsvFile(view); return 0;
     case kHarmonicsExportButton:
-        if (InterHarmonicsMode)
+        // The last download's sweep belongs to its instrument: with another
+        // one on show, that one's pass is what the table shows and goes.
+        if (InterHarmonicsMode && CurrentHarmonicsJob.slot == static_cast<uint32_t>(CurrentSlotIndex & (kSlotCount - 1)))
             ExportInterHarmonicsToExcel(view, InterHarmonicsTempPath, InterHarmonicsFileLines);
         else
             ExportHarmonicsToExcel(view);

@@ -40,9 +40,10 @@ void RefreshHarmonicsList();
 // The record on show has changed (a pass came, another instrument was
 // selected): the list and, when shown, the chart follow it.
 void ShowCurrentHarmonics();
-// The record on show is a new pass: it is shown, and its rows go into the
-// CSV file of the download (when it logs), in the pass's own layout.
-void AppendHarmonicsCsvRow();
+// A new pass, now its instrument's record: the record on show is shown
+// again, and the pass's rows go into the CSV file of the download (when it
+// logs), in the pass's own layout, whichever instrument is on show.
+void AppendHarmonicsCsvRow(const HarmonicsRecord& pass);
 // Takes the file named in edit kHarmonicsCsvEdit for the CSV rows and
 // copies its name into path (size bytes); count >= 1 gives the time-based
 // layout. The file is only checked here: it is replaced by the heading and

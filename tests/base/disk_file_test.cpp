@@ -93,6 +93,47 @@ TEST(DiskFile, OpensRefuseWhatIsNotAFileOnADisk)
     std::fclose(stream);
 }
 
+// Whether a file can be written is found without changing what is there:
+// a file there keeps its bytes, and one that was not there is not left
+// behind, nor is a folder made. Where it says yes, the file can then be
+// replaced.
+TEST(DiskFile, WhetherAFileCanBeWrittenChangesNothing)
+{
+    const std::string folder = MakeTempFolder("can-write");
+    const std::string held = folder + "held.csv", kept = folder + "kept.csv", absent = folder + "absent.csv";
+    const std::string sub = folder + "sub", missing = folder + "none\\results.csv";
+    for (const std::string* path : {&held, &kept}) {
+        FILE* file = std::fopen(path->c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("earlier", file);
+        std::fclose(file);
+    }
+    ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+    // Another program holds it and lets others only read it.
+    HANDLE other = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const struct {
+        const std::string path;
+        bool writable;
+    } cases[] = {
+        {kept, true}, {absent, true}, {held, false}, {sub, false}, {"NUL", false}, {folder + "COM1.csv", false},
+        {missing, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CanWriteDiskFile(c.path.c_str()), c.writable) << c.path;
+    EXPECT_EQ(ReadFileBytes(kept), "earlier");
+    EXPECT_EQ(ReadFileBytes(held), "earlier");
+    for (const std::string& gone : {absent, missing, folder + "none"})
+        EXPECT_EQ(GetFileAttributesA(gone.c_str()), INVALID_FILE_ATTRIBUTES) << gone;
+    EXPECT_EQ(GetFileAttributesA(sub.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    CloseHandle(other);
+    for (const std::string& path : {kept, absent}) {
+        FILE* file = OpenDiskFile(path.c_str(), "w", _SH_DENYNO);
+        EXPECT_NE(file, nullptr) << path;
+        if (file) std::fclose(file);
+    }
+}
+
 TEST(DiskFile, FilesKeptAsideTakeTheFirstFreeName)
 {
     const std::string path = MakeTempFolder("kept") + "results.DAT";

@@ -23,6 +23,8 @@
 #include "logging/run_state.h"
 #include "config/instrument_config.h"
 #include "link/connection.h"
+#include "base/control_ids.h"
+#include "views/harmonics_download.h"
 #include "views/harmonics_view.h"
 #include "office_fixture.h"
 #include "support/test_env.h"
@@ -293,6 +295,45 @@ TEST(HarmonicsExport, CurrentInstrumentsPassToExcel)
     std::memset(&HarmonicsData[1], 0, sizeof HarmonicsData[1]);
     SlotConfigs[1] = saved;
     CurrentSlotIndex = 0;
+    HarmonicsViewMode = 2;
+    CoUninitialize();
+}
+
+// EXPORT sends the inter-harmonics sweep only while the instrument it was
+// downloaded from is on show: with another instrument on show it sends that
+// instrument's pass, as its table shows it.
+TEST(HarmonicsExport, ASweepGoesOnlyWithItsOwnInstrument)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    for (int slot : {0, 1}) {
+        HarmonicsData[slot] = TwoHarmonics();
+        HarmonicsData[slot].layout = HarmonicsComputation::DifferenceThd;
+    }
+    HarmonicsViewMode = 0;
+    // A sweep of instrument 1 whose file is gone (or never written): the
+    // export of a sweep says so.
+    InterHarmonicsMode = true;
+    CurrentHarmonicsJob.slot = 0;
+    InterHarmonicsFileLines = 0;
+    CurrentSlotIndex = 1;
+    {
+        OfficeStandIn standIn;
+        MessageBoxRecorder boxes;
+        HandleHarmonicsViewCommand(kHarmonicsExportButton, owner, WM_COMMAND, kHarmonicsExportButton, 0);
+        ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+        Lines calls = OfficeStandIn::Calls(standIn.WaitForRecord());
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ(calls[3], "Excel.Workbooks.Add.ActiveSheet | Range | GET | BSTR:\"A1:W3\"");
+    }
+    CurrentSlotIndex = 0;
+    MessageBoxRecorder boxes;
+    HandleHarmonicsViewCommand(kHarmonicsExportButton, owner, WM_COMMAND, kHarmonicsExportButton, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "No results to pass to Excel yet");
+    DestroyWindow(owner);
+    std::memset(HarmonicsData, 0, sizeof HarmonicsData);
+    InterHarmonicsMode = false;
     HarmonicsViewMode = 2;
     CoUninitialize();
 }

@@ -715,6 +715,31 @@ TEST_F(HarmonicsViewWindow, APassLikeTheOneOnShowWritesNoCsvRow)
     HarmonicsCsvPath[0] = '\0';
 }
 
+// A pass that comes in after another instrument was put on show (its
+// worker outlasted STOP's wait, and the instrument buttons were free again)
+// logs its own rows, not the pass on show; the table stays with the
+// instrument on show.
+TEST_F(HarmonicsViewWindow, APassOfAnInstrumentNoLongerOnShowLogsItsOwnRows)
+{
+    const std::string csv = LogPassesTo("otherslot");
+    HarmonicsJob& job = CurrentHarmonicsJob;
+    job.record.layout = HarmonicsComputation::Other;
+    FillPass(HarmonicsData[1], 2, HarmonicsComputation::DifferenceThd);
+    HarmonicsData[1].frequency = 60;
+    CurrentSlotIndex = 1;
+    ShowCurrentHarmonics();
+
+    SendMessageA(view_, WM_COMMAND, kHarmonicsPassCommand, 0);
+    EXPECT_EQ(HarmonicsData[0].harmonicCount, 3);
+    const std::vector<std::string> lines = FileLines(csv);
+    ASSERT_EQ(lines.size(), 1u + 3 + 1) << "a line per harmonic of the pass and an empty one";
+    EXPECT_EQ(lines[1].find(",1,50.00000,"), 12u) << lines[1];
+    EXPECT_EQ(lines[3].find(",3,150.00000,"), 12u) << lines[3];
+    EXPECT_EQ(SendMessageA(GetDlgItem(view_, kHarmonicsList), LVM_GETITEMCOUNT, 0, 0), 2);
+    HarmonicsCsvPath[0] = '\0';
+    CurrentSlotIndex = 0;
+}
+
 // A pass whose rows cannot go into the CSV file (another program holds it,
 // as a spreadsheet showing it does) is told, once while it lasts; the rows
 // go in again once the file is free, and a later failure is told again.
@@ -1205,51 +1230,66 @@ TEST_P(HarmonicsOverEachLink, ADownloadWhoseInstrumentStopsAnsweringEndsAndSaysS
     }
 }
 
-// Distortion replies that miss their time-out (the instrument answers
-// phase 1's query of the first pass, then none of the others) give their
-// blocks no figure and keep the pass: the download goes on, and the next
-// passes carry every figure again. The instrument is told to drop what it
-// may still send.
-TEST_P(HarmonicsOverEachLink, DistortionRepliesThatNeverComeGiveNoFigureAndKeepThePass)
+// Distortion replies that miss their time-out give their blocks no figure
+// and keep the pass: the instrument answers phase 1's query of the first
+// pass, then none of the others, or the others only long after (after the
+// drain, as the next pass waits for its own replies). The download goes
+// on, and the next passes carry the frequency and every figure again. The
+// instrument is told to drop what it may still send.
+TEST_P(HarmonicsOverEachLink, DistortionRepliesThatMissTheirTimeOutGiveNoFigureAndKeepThePass)
 {
-    kzbsim::Instrument& sim = StartOnLink(5, 4, 0);  // "Difference THD"
-    auto round = std::make_shared<std::atomic<int>>(0);
-    sim.SetHandler([round](const std::string& command) -> std::optional<std::string> {
-        if (command == "harmon,phase2?") ++*round;
-        const bool later = command == "harmon,phase2?" || command == "harmon,phase3?" || command == "harmon,neutral?";
-        if (later && *round == 1) return std::string();  // never answered
-        return std::nullopt;
-    });
-    const std::string csv = MakeTempFolder("harmthd") + "thd.csv";
-    LogTo(csv);
-    MessageBoxRecorder boxes;
-    ToggleHarmonicsDownload(view_);
-    ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 3 || !boxes.shown.empty(); }));
-    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
-    EXPECT_EQ(RunState, RunHarmonicsDownload);
-    EXPECT_EQ(ButtonText(), "STOP");
-    ToggleHarmonicsDownload(view_);
-    const std::string received = sim.Received();
-    const size_t queried = received.find("harmon,neutral?");
-    ASSERT_NE(queried, std::string::npos);
-    const size_t nextPass = received.find(kHarmonicsPassCommandText, queried);
-    ASSERT_NE(nextPass, std::string::npos);
-    EXPECT_NE(received.substr(queried, nextPass - queried).find('\x14'), std::string::npos)
-        << "the instrument was told to drop the rest";
+    const struct {
+        const char* what;
+        int lateMs;  // phase 2's reply of the first pass comes this late, the others after it; 0: never
+    } cases[] = {{"never answered", 0}, {"answered late", 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kzbsim::Instrument& sim = StartOnLink(5, 4, 0);  // "Difference THD"
+        if (c.lateMs > 0) {
+            sim.SetFault(kzbsim::Fault::Late, c.lateMs);
+            sim.LimitFault("harmon,phase2?", 1);
+        } else {
+            auto round = std::make_shared<std::atomic<int>>(0);
+            sim.SetHandler([round](const std::string& command) -> std::optional<std::string> {
+                if (command == "harmon,phase2?") ++*round;
+                const bool later =
+                    command == "harmon,phase2?" || command == "harmon,phase3?" || command == "harmon,neutral?";
+                if (later && *round == 1) return std::string();  // never answered
+                return std::nullopt;
+            });
+        }
+        const std::string csv = MakeTempFolder("harmthd") + "thd.csv";
+        LogTo(csv);
+        MessageBoxRecorder boxes;
+        ToggleHarmonicsDownload(view_);
+        ASSERT_TRUE(PumpUntil([&] { return sim.HarmonicsPasses() >= 3 || !boxes.shown.empty(); }));
+        EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+        EXPECT_EQ(RunState, RunHarmonicsDownload);
+        EXPECT_EQ(ButtonText(), "STOP");
+        ToggleHarmonicsDownload(view_);
+        const std::string received = sim.Received();
+        const size_t queried = received.find("harmon,neutral?");
+        ASSERT_NE(queried, std::string::npos);
+        const size_t nextPass = received.find(kHarmonicsPassCommandText, queried);
+        ASSERT_NE(nextPass, std::string::npos);
+        EXPECT_NE(received.substr(queried, nextPass - queried).find('\x14'), std::string::npos)
+            << "the instrument was told to drop the rest";
 
-    // The distortion fields of harmonic 1's line of the first two passes
-    // (5 lines a pass): field 5 + 3k of channel k.
-    const std::vector<std::string> lines = FileLines(csv);
-    ASSERT_GE(lines.size(), 1u + 2 * 5);
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<std::string> fields;
-        std::stringstream line(lines[1 + 5 * pass]);
-        for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
-        ASSERT_GE(fields.size(), 3u + 3 * 7);
-        for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
-            const bool answered = pass > 0 || k < 2;
-            EXPECT_EQ(fields[5 + 3 * k], StringPrintf("%.3lf", answered ? kzbsim::DistortionFigure(k) : 0.0))
-                << "pass " << pass << ", channel " << k;
+        // Harmonic 1's line of the first two passes (5 lines a pass): its
+        // frequency, field 2, and the distortion of channel k, field 5 + 3k.
+        const std::vector<std::string> lines = FileLines(csv);
+        ASSERT_GE(lines.size(), 1u + 2 * 5);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<std::string> fields;
+            std::stringstream line(lines[1 + 5 * pass]);
+            for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+            ASSERT_GE(fields.size(), 3u + 3 * 7);
+            EXPECT_EQ(fields[2], StringPrintf("%.5lf", kzbsim::HarmonicsFrequency())) << "pass " << pass;
+            for (int k = 0; k < kFilledHarmonicBlocks; ++k) {
+                const bool answered = pass > 0 || k < 2;
+                EXPECT_EQ(fields[5 + 3 * k], StringPrintf("%.3lf", answered ? kzbsim::DistortionFigure(k) : 0.0))
+                    << "pass " << pass << ", channel " << k;
+            }
         }
     }
 }
