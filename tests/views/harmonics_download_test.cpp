@@ -322,7 +322,9 @@ TEST_F(HarmonicsDownloadTest, AnInstrumentFallingSilentEndsTheDownloadAndSaysSo)
         EXPECT_EQ(PostedValues(kHarmonicsFailedCommand), std::vector<LPARAM>{HarmonicsNoReply}) << c.unanswered;
         EXPECT_EQ(CountOf(sim.Commands(), c.unanswered), 1) << c.unanswered;
         EXPECT_TRUE(LastCommandBecomes(sim, "hold,off")) << c.unanswered;
-        if (c.sweep) EXPECT_EQ(PostedValues(kInterHarmonicsEndCommand), std::vector<LPARAM>{0});
+        if (c.sweep) {
+            EXPECT_EQ(PostedValues(kInterHarmonicsEndCommand), std::vector<LPARAM>{0});
+        }
     }
 }
 

@@ -663,7 +663,9 @@ TEST_F(HarmonicsViewWindow, TheCsvFileIsReplacedOnlyWhenRowsGoIn)
         MessageBoxRecorder boxes;
         ToggleHarmonicsDownload(view_);  // a sweep returns when its dialog has closed
         if (operatorHand.joinable()) operatorHand.join();
-        if (!sweep) ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); }));
+        if (!sweep) {
+            ASSERT_TRUE(PumpUntil([&] { return !boxes.shown.empty(); }));
+        }
         EXPECT_EQ(RunState, RunIdle);
         if (c.path == &kept) {
             EXPECT_EQ(ReadFileBytes(kept), earlier);
