@@ -118,7 +118,7 @@ protected:
         sims_[0]->ClearReceived();
         ASSERT_TRUE(WhenUsable(button));
         int presses = 0;
-        ASSERT_TRUE(PressTransferToItsEnd(program_, Control(button), &presses));
+        ASSERT_TRUE(PressTransferToItsEnd(program_, Control(button), RecordOf(*sims_[0]), &presses));
         const size_t released = 5u * static_cast<size_t>(presses);
         ASSERT_TRUE(WaitUntil([&] { return CountOf(sims_[0]->Commands(), "SUSPEN,OFF") == released; }, 30000))
             << CountOf(sims_[0]->Commands(), "SUSPEN,OFF") << " of " << released;

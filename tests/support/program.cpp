@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -368,19 +369,101 @@ Answering WatchAnswering(HWND window, const std::function<bool()>& done, DWORD t
     return seen;
 }
 
-::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button, int* presses)
+ExchangeRecord RecordOf(const kzbsim::Instrument& sim)
+{
+    return [&sim] { return sim.Exchanges(); };
+}
+
+ExchangeRecord RecordInFile(const std::string& path)
+{
+    return [path] {
+        // A line each: when taken up, when answered ("-": not), the command.
+        std::vector<kzbsim::Instrument::Exchange> record;
+        const std::string text = ReadFileBytes(path);
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = text.substr(start, end - start);
+            const size_t first = line.find(' ');
+            const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+            if (second == std::string::npos) continue;
+            kzbsim::Instrument::Exchange exchange;
+            exchange.receivedAt = static_cast<DWORD>(std::strtoul(line.c_str(), nullptr, 10));
+            const std::string replied = line.substr(first + 1, second - first - 1);
+            if (replied != "-") exchange.repliedAt = static_cast<DWORD>(std::strtoul(replied.c_str(), nullptr, 10));
+            exchange.command = line.substr(second + 1);
+            record.push_back(exchange);
+        }
+        return record;
+    };
+}
+
+::testing::AssertionResult InstrumentAnsweredLate(const std::string& box,
+                                                  const std::vector<kzbsim::Instrument::Exchange>& record,
+                                                  size_t from)
+{
+    const size_t idAt = box.find("(Id:");
+    if (idAt == std::string::npos || box.find(" ret:0)") == std::string::npos)
+        return ::testing::AssertionFailure() << "the box names no setting that went unanswered: \"" << box << "\"";
+    const std::string id = std::to_string(std::atoi(box.c_str() + idAt + 4));
+    const std::string read = "config," + id + "?";
+    const std::string written = "config," + id + ",";
+    auto asksAbout = [&](size_t i) {
+        const std::string& command = record[i].command;
+        if (command == read) return true;
+        return command == "*esr?" && i > 0 && record[i - 1].command.rfind(written, 0) == 0;
+    };
+    size_t last = record.size();
+    for (size_t i = record.size(); i-- > from;)
+        if (asksAbout(i)) {
+            last = i;
+            break;
+        }
+    if (last == record.size())
+        return ::testing::AssertionFailure() << "the instrument was never asked for setting " << id << ": \"" << box
+                                             << "\"";
+    // A read's tries follow one another at once; a write's status is one ask.
+    size_t first = last;
+    if (record[last].command == read)
+        while (first > from && record[first - 1].command == read) --first;
+    for (size_t i = first; i <= last; ++i) {
+        const kzbsim::Instrument::Exchange& ask = record[i];
+        if (!ask.repliedAt)
+            return ::testing::AssertionFailure() << "the instrument did not answer \"" << ask.command << "\"";
+        DWORD earliest = ask.receivedAt;
+        for (size_t j = i; j-- > 0;)
+            if (record[j].repliedAt) {
+                earliest = *record[j].repliedAt;
+                break;
+            }
+        const DWORD after = *ask.repliedAt - earliest;
+        if (after <= kProgramTransferReplyMs)
+            return ::testing::AssertionFailure()
+                   << "the instrument answered \"" << ask.command << "\" " << after
+                   << " ms after its reply before, within the program's time-out, yet the program said \"" << box
+                   << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button,
+                                                 const ExchangeRecord& record, int* presses)
 {
     constexpr int kPresses = 3;
     for (int press = 1; press <= kPresses; ++press) {
         if (presses) *presses = press;
+        const size_t from = record().size();
         std::vector<std::string> boxes;
         ::testing::AssertionResult pressed = PressAnsweringBoxes(
             program, button, [](const std::string&) { return IDOK; }, &boxes, "Read Instrument Setup", 180000);
         if (!pressed) return pressed;
         if (boxes.empty()) return ::testing::AssertionSuccess();
-        for (const std::string& box : boxes)
-            if (box.find(" ret:0)") == std::string::npos)
-                return ::testing::AssertionFailure() << "press " << press << " showed \"" << box << "\"";
+        for (const std::string& box : boxes) {
+            // The record of the asks may still be completing: the reply of
+            // the last one goes out after the program stopped waiting.
+            if (WaitUntil([&] { return static_cast<bool>(InstrumentAnsweredLate(box, record(), from)); }, 10000))
+                continue;
+            return ::testing::AssertionFailure() << "press " << press << ": "
+                                                 << InstrumentAnsweredLate(box, record(), from).message();
+        }
     }
     return ::testing::AssertionFailure() << "every one of " << kPresses << " transfers lacked a reply";
 }

@@ -48,7 +48,7 @@ HANDLE g_quit = nullptr;
 // goes out whole at once, so that a reader never finds half of one.
 class ExchangeFile {
 public:
-    explicit ExchangeFile(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
+    explicit ExchangeFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
     ~ExchangeFile()
     {
         if (file_) std::fclose(file_);
