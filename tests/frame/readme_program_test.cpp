@@ -145,7 +145,9 @@ protected:
         for (size_t r = 0; r < rows.size(); ++r) {
             for (int k = 0; k < instruments; ++k)
                 EXPECT_GE(rows[r].values[k][0], kFirstReadingValue) << "row " << r << ", instrument " << k + 1;
-            if (r > 0) EXPECT_LT(rows[r].elapsedMs - rows[r - 1].elapsedMs, kLongestRowStepMs) << "row " << r;
+            if (r > 0) {
+                EXPECT_LT(rows[r].elapsedMs - rows[r - 1].elapsedMs, kLongestRowStepMs) << "row " << r;
+            }
         }
     }
 

@@ -81,18 +81,6 @@ protected:
         ASSERT_TRUE(PressAnswering(kRunButton, DeclineTheSave, shown));
         ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
     }
-
-    // Closes the program as its close box does; the boxes it shows, each
-    // answered as DeclineTheSave answers it.
-    std::vector<std::string> CloseAsked()
-    {
-        std::vector<std::string> asked;
-        EXPECT_TRUE(CloseAnsweringBoxes(program_, [&asked](const std::string& text) {
-            asked.push_back(text);
-            return DeclineTheSave(text);
-        }));
-        return asked;
-    }
 };
 
 TEST_F(ResultsReloadProgramTest, NoDeletesTheLeftOverResultsAtOnce)
