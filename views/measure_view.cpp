@@ -772,6 +772,8 @@ bool ToggleHighSpeedMode(HWND view)
     return true;
 }
 
+void ShowHighSpeedWarningAgain() { HighSpeedWarningShown = false; }
+
 void StartStopLogging(HWND view)
 {
     if (RunEnding) return;

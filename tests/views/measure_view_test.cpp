@@ -81,6 +81,7 @@ protected:
         DataMode = ModeManualLog;
         HighSpeedMode = 0;
         ResultsUnsaved = 0;
+        ShowHighSpeedWarningAgain();
 
         parent_ = CreateWindowA("Static", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr, nullptr,
                                 nullptr);
@@ -148,19 +149,26 @@ protected:
             ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
         ResultCount = count - 1;
     }
-    // Enters or leaves high-speed mode through its button (the warning, the
-    // first time, answered OK).
-    void PressHighSpeed()
+    // Enters or leaves high-speed mode through its button: exactly the boxes
+    // expected show (their texts, in order), each answered OK. The warning
+    // comes at the first entry of each test (SetUp lets it show again).
+    ::testing::AssertionResult PressHighSpeed(const std::vector<std::string>& expected)
     {
         MessageBoxRecorder boxes;
         Command(kHighSpeedButton);
+        std::vector<std::string> shown;
+        for (const MessageBoxRecorder::Shown& box : boxes.shown) shown.push_back(box.text);
+        if (shown == expected) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the high-speed button showed";
+        for (const std::string& text : shown) failure << " \"" << text << "\"";
+        return failure << " (" << shown.size() << " boxes, " << expected.size() << " expected)";
     }
     // High-speed mode with rows 0 to count - 1 held in memory, the run
     // paused (rows that arrive are still taken).
     void HoldRowsInMemory(int count)
     {
         DataMode = ModeRealTimeTable;
-        PressHighSpeed();
+        EXPECT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
         ASSERT_EQ(HighSpeedMode.load(), 1);
         RunState = RunPaused;
         for (int n = 0; n < count; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
@@ -476,7 +484,7 @@ TEST_F(MeasureView, TheRefreshGivesEveryLoggedValueItsColumn)
 TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
 {
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     ASSERT_EQ(HighSpeedMode.load(), 1);
     RunState = RunLogging;
     for (int n = 0; n < 3; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
@@ -487,7 +495,7 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
     EXPECT_EQ(ListViewCellText(list_, 2, 0), "3");
     EXPECT_EQ(ListViewCellText(list_, 2, 2), StringPrintf("%f", MakeRow(2).values[0][0]));
 
-    PressHighSpeed();  // leave
+    ASSERT_TRUE(PressHighSpeed({}));  // leave
     ASSERT_EQ(HighSpeedMode.load(), 0);
     {
         MessageBoxRecorder boxes;
@@ -542,10 +550,11 @@ TEST_F(MeasureView, EnteringHighSpeedModeLetsTheDeclinedRowsGoAndLeavesTheInstru
             ~Hooked() { SetDebugOutputHook(nullptr); }
         } hooked(logged);
         MessageBoxRecorder boxes;
-        boxes.answers = {IDNO, IDNO};  // the warning (shown once a run) goes on, and no save
+        boxes.answers = {IDNO, IDNO};  // the warning goes on, and no save
         Command(kHighSpeedButton);
-        ASSERT_FALSE(boxes.shown.empty());
-        EXPECT_EQ(boxes.shown.back().text, kSaveResultsQuestion);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, kHighSpeedWarningText);
+        EXPECT_EQ(boxes.shown[1].text, kSaveResultsQuestion);
     }
     EXPECT_EQ(HighSpeedMode.load(), 1);
     EXPECT_EQ(ResultCount, -1);
@@ -625,7 +634,7 @@ TEST_F(MeasureView, ACsvExportWithoutAFileWritesNothing)
 TEST_F(MeasureView, AHighSpeedRowOutsideARunIsDropped)
 {
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     EXPECT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(0)))), -1);
     EXPECT_EQ(Command(166, 0), -1);
     EXPECT_EQ(ResultCount, -1);
@@ -642,7 +651,7 @@ int64_t FileSize(const std::string& path)
 TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
 {
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     // A results file of ours with other rows is at the path meanwhile.
     for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
     RunState = RunLogging;
@@ -1149,7 +1158,7 @@ TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
     LoggingRunStartMs = 1;
     Accumulators[0][PhasePh1][kWatts] = 5.0;
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     ASSERT_EQ(HighSpeedMode.load(), 1);
 
     double values[kRunInstruments][kMaxMultilogItems + 1] = {};
@@ -1344,7 +1353,7 @@ TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
     // Entering high-speed mode refreshes the panels and their trace
     // selectors, as CLEAR LOG does; then instrument 1's first value is
     // traced again, as a person would choose it before the run.
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     ASSERT_EQ(HighSpeedMode.load(), 1);
     PumpMessages();
     ResultsPanelTraces[0].item[0] = 0;
