@@ -9,6 +9,7 @@
 
 #include "base/control_ids.h"
 #include "link/connect_ids.h"
+#include "link/slots.h"
 #include "resources/resource_ids.h"
 #include "support/press.h"
 #include "support/test_env.h"
@@ -172,10 +173,11 @@ void RunningProgram::Settle() const
 
 bool RunningProgram::CatchUp(DWORD timeoutMs) const
 {
-    // The marker: the modified flag of an edit field of the main window,
-    // which the program never reads, turned over and back. Posted messages
-    // are handled in the order they came.
-    HWND edit = FindEdit(main, false);
+    // The marker: the modified flag of the interval field, which the
+    // program never reads, turned over and back; the field lives as long as
+    // the main window (the configuration panel's fields are made anew with
+    // its pages). Posted messages are handled in the order they came.
+    HWND edit = Control(kIntervalField);
     if (!edit) return false;
     auto modified = [edit] {
         DWORD_PTR flag = 0;
@@ -502,25 +504,36 @@ ExchangeRecord RecordInFile(const std::string& path)
 {
     ::testing::AssertionResult pressed = Press(GetDlgItem(dialog, IDC_CONNECT_CONNECT));
     if (!pressed) return pressed;
-    const bool connected = WaitUntil(
-        [&] {
-            const std::string title = TextOf(program.main);
-            for (int n = 1; n <= count; ++n)
-                if (title.find("KZB" + std::to_string(n) + ":") == std::string::npos) return false;
-            return true;
-        },
-        timeoutMs);
-    if (!connected) {
+    const char* const captions[] = {"Pellucor", "Test Connection", "Error", "Read Instrument Setup"};
+    auto namedBoxes = [&] {
         std::string boxes;
-        for (const char* caption : {"Pellucor", "Test Connection", "Error", "Read Instrument Setup"}) {
+        for (const char* caption : captions) {
             std::string text = program.AnswerBox(caption, IDOK, 100);
             if (!text.empty()) boxes += std::string(" [") + caption + ": " + text + "]";
         }
-        return ::testing::AssertionFailure() << "not connected: title \"" << TextOf(program.main) << "\"" << boxes;
-    }
-    // The title comes before the controls follow the connection (a refresh
-    // the program posts to itself): a person waits until they do, seen
-    // here by the instrument buttons.
+        return boxes;
+    };
+    // The dialog connects, then ends; a box instead fails the step.
+    auto boxShown = [&] {
+        for (const char* caption : captions)
+            if (program.Dialog(caption, 0)) return true;
+        return false;
+    };
+    WaitUntil([&] { return !IsWindow(dialog) || boxShown(); }, timeoutMs);
+    if (IsWindow(dialog))
+        return ::testing::AssertionFailure() << "the connection dialog did not end:" << namedBoxes();
+    // The program then takes up the new connection and writes the title:
+    // the title before, of an earlier connection, may list the same
+    // instruments. Once a marker posted now has been handled, so has that.
+    if (!program.CatchUp())
+        return ::testing::AssertionFailure() << "the program did not take up the connection:" << namedBoxes();
+    const std::string title = TextOf(program.main);
+    for (int n = 1; n <= kSlotCount; ++n)
+        if ((title.find("KZB" + std::to_string(n) + ":") != std::string::npos) != (n <= count))
+            return ::testing::AssertionFailure() << "not connected as asked: title \"" << title << "\"" << namedBoxes();
+    // The controls follow the connection by a refresh the program posts to
+    // itself: a person waits until they do, seen here by the instrument
+    // buttons.
     for (int n = 0; n < count; ++n) {
         HWND button = program.Control(kInstrument1Button + n);
         if (!WaitUntil([button] { return IsWindowEnabled(button) != FALSE; }, 60000))

@@ -262,9 +262,10 @@ constexpr DWORD kProgramTransferReplyMs = 100;
 // The number of instruments and each one's column.
 ::testing::AssertionResult FillConnectionDialog(HWND dialog, const std::vector<DialogInstrument>& instruments);
 
-// "Connect" in the connection dialog; true once the title lists instruments
-// 1 to count and the controls have followed. A box that appears instead is
-// named in the failure.
+// "Connect" in the connection dialog; true once the dialog has ended, the
+// program has taken up the new connection, its title lists instruments 1 to
+// count and no other, and the controls have followed. A box that appears
+// instead is named in the failure.
 ::testing::AssertionResult PressConnect(const RunningProgram& program, HWND dialog, int count,
                                         DWORD timeoutMs = 180000);
 
