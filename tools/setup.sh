@@ -111,11 +111,11 @@ start_xvfb() {
 }
 
 # Pseudo-terminal pairs mapped to COM ports: the program side is COMn, the
-# simulated instrument's side COM(n+10). COM5 to COM8 belong to the test groups
-# (tests/support/test_env.cpp); COM9 to COM14, COM25 to COM32 and COM43 to
-# COM48 are handed to the parts of test executables that ctest runs as several
-# entries (tests/CMakeLists.txt).
-COM_PAIRS=(5 6 7 8 9 10 11 12 13 14 25 26 27 28 29 30 31 32 43 44 45 46 47 48)
+# simulated instrument's side COM(n+10). COM5 to COM8 and COM49 to COM51 belong
+# to the test groups (tests/support/test_env.cpp); COM9 to COM14, COM25 to
+# COM32 and COM43 to COM48 are handed to the parts of test executables that
+# ctest runs as several entries (tests/CMakeLists.txt).
+COM_PAIRS=(5 6 7 8 9 10 11 12 13 14 25 26 27 28 29 30 31 32 43 44 45 46 47 48 49 50 51)
 start_com_pairs() {
   SOCAT_PIDS=()
   local pty="$WINEPREFIX/pty" n

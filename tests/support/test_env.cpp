@@ -43,6 +43,9 @@ int ComIndex(TestGroup group)
     case TestGroup::Frame: return 6;
     case TestGroup::Config: return 7;
     case TestGroup::Logging: return 8;
+    case TestGroup::Views: return 49;
+    case TestGroup::Panel: return 50;
+    case TestGroup::Tools: return 51;
     default: return 0;
     }
 }

@@ -25,10 +25,12 @@ constexpr int kMaxTestParts = 16;
 // with n > 4.
 std::string TestIpAddress(TestGroup group, int n);
 
-// The program's end ("COM5" .. "COM8") and the simulated instrument's end
-// ("COM15" .. "COM18") of the group's pseudo-terminal pair, or of the pair
+// The program's end ("COMn") and the simulated instrument's end ("COMn+10")
+// of the group's pseudo-terminal pair (COM5 to COM8 for frame, link, config
+// and logging, COM49 to COM51 for views, panel and tools), or of the pair
 // that ctest gave this entry (PELLUCOR_TEST_COM, the program's COM number).
-// Empty when there is no pair (then COM tests skip).
+// Empty for a group without a pair: a COM test then skips, saying "no COM
+// port pair", and that fails its ctest entry (tests/CMakeLists.txt).
 std::string ProgramComPort(TestGroup group);
 std::string InstrumentComPort(TestGroup group);
 
