@@ -35,7 +35,18 @@ std::string ProgramComPort(TestGroup group);
 std::string InstrumentComPort(TestGroup group);
 
 // A fresh empty folder under the temporary folder, ending in a backslash.
+// It is removed, with all it holds, when the test that made it ends (one
+// made outside a test, when the test program ends).
 std::string MakeTempFolder(const char* tag);
+// Removes the folder (with all it holds) when the test that runs now ends,
+// or when the test program ends when none runs.
+void RemoveWhenTestEnds(const std::string& folder);
+// Removes a folder and everything in it, read-only files too; false when
+// something of it is left (a file still open, say).
+bool RemoveFolderTree(const std::string& folder);
+// Lets the test program remove what RemoveWhenTestEnds was given, as each
+// test ends; called once by the test executables' entry point.
+void RemoveTestFoldersAsTestsEnd();
 // Every byte of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
