@@ -77,7 +77,7 @@ void SelectInstrument(HWND window, int id)
         HighlightSelected(id, kInstrument1Button, kInstrument4Button);
     }
     InvalidateConfigPages(GetConfigWindow());
-    PostMessageA(window, WM_COMMAND, 110, 0);
+    PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
 }
 
 void SelectGroup(HWND window, int id)
@@ -179,7 +179,7 @@ void RunConnectionDialog(HWND window)
     } else {
         instrument_config* closing = SlotConfigs[CurrentSlotIndex];
         SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
-        PostMessageA(window, WM_COMMAND, 110, 0);
+        PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
         InvalidateConfigPages(GetConfigWindow());
         ShowConfigPage(GetConfigWindow());
         if (GetMainView() != kCaptureView) FollowMode(window, closing);
@@ -299,7 +299,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         if (RunState == RunLogging && DataMode == ModeManualLog && !autoChecked) PostControlCommand(kAppendButton);
         return true;
     }
-    case 110:
+    case kMainRefreshCommand:
         // The view buttons a data mode cannot show fall back to "REAL TIME".
         MeasureViewMode = UpdateConnectionControls(window, GatherControlInputs(false)).measureViewMode;
         return true;

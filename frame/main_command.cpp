@@ -43,12 +43,12 @@ void RunScheduledTestStep(HWND window, int step)
     case kStepBegin: {
         if (taken.testRefused) break;
         HMENU menu = GetMenu(window);
-        for (UINT item : {32791u, 32775u, 32792u, 32785u, 32787u, 32786u, 32798u})
+        for (UINT item : {IDM_OPEN_CSV, IDM_CONNECTION, IDM_EQUATIONS, IDM_SCOPE, IDM_CAPTURE, IDM_HARMONICS, 32798})
             EnableMenuItem(menu, item, MF_BYCOMMAND | MF_GRAYED);
         // The test's own selections: their columns and traces.
         if (view) SetResultListColumns(GetDlgItem(view, kResultsList), false);
         FillAllTraceCombos(false);
-        PostMessageA(window, WM_COMMAND, 110, 0);
+        PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
         // The measure view hands the whole-window refresh on to its panels.
         if (view) PostMessageA(view, WM_COMMAND, 112, 1);
         break;
