@@ -372,8 +372,8 @@ TEST_F(InstrumentCommandTest, CommandsLeaveAnInstrumentAloneWhileItsTransferWait
         const size_t before = sim.Commands().size();
         {
             RefuseNewWindows refuse;
-            for (int id : {kReadKzbButton, kSetUpKzbButton, kGroup1Button, kGroup2Button, kInstrument2Button, 32784,
-                           32785, 32787, 32842, 32775})
+            for (int id : {kReadKzbButton, kSetUpKzbButton, kGroup1Button, kGroup2Button, kInstrument2Button, IDM_MEASURE,
+                           IDM_SCOPE, IDM_CAPTURE, 32842, IDM_CONNECTION})
                 EXPECT_EQ(HandleMainCommand(id, nullptr, 0), 0) << id;
             EXPECT_FALSE(ConnectInstrument(nullptr, 1, false, InstrumentSlots[1]));
             InstrumentSlot copy = InstrumentSlots[1];  // as the connection dialog's Test takes it

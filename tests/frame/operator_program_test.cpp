@@ -169,7 +169,7 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
         ASSERT_TRUE(TypeInto(kIntervalField, "1"));
         ASSERT_TRUE(PressRunButton("PAUSE"));
         // The run reads a row a second; APPEND lists the newest one.
-        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > kResultsHeaderSize; }, 60000));
         for (const char* note : {"warm-up", "load step"}) {
             ASSERT_TRUE(TypeInto(kNotesField, note));
             const int before = ListedRows();
@@ -218,7 +218,7 @@ TEST_F(OperatorProgramTest, AScheduleAfterAnAppendRunStartsOnClearedResults)
     ASSERT_TRUE(TickControl(kManualLogRadio));
     ASSERT_TRUE(TypeInto(kIntervalField, "1"));
     ASSERT_TRUE(PressRunButton("PAUSE"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > kResultsHeaderSize; }, 60000));
     ASSERT_TRUE(PressControl(kAppendButton));
     ASSERT_TRUE(WaitUntil([&] { return ListedRows() == 1; }, 30000));
     ASSERT_TRUE(PressRunButton("START"));

@@ -171,7 +171,7 @@ protected:
         EXPECT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
         ASSERT_EQ(HighSpeedMode.load(), 1);
         RunState = RunPaused;
-        for (int n = 0; n < count; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
+        for (int n = 0; n < count; ++n) ASSERT_EQ(Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
         ASSERT_EQ(ResultCount, count - 1);
     }
     // Rows 0 to count - 1 logged to the results file in "Log real time
@@ -487,7 +487,7 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
     ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     ASSERT_EQ(HighSpeedMode.load(), 1);
     RunState = RunLogging;
-    for (int n = 0; n < 3; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
     RunState = RunIdle;
     ASSERT_EQ(ResultCount, 2);
     ASSERT_EQ(Lines(), 3);
@@ -512,7 +512,7 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
 
     // The next run's rows start again at index 0.
     RunState = RunLogging;
-    Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
+    Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
     RunState = RunIdle;
     EXPECT_EQ(ResultCount, 0);
     ASSERT_NE(MemoryRows, nullptr);
@@ -635,8 +635,8 @@ TEST_F(MeasureView, AHighSpeedRowOutsideARunIsDropped)
 {
     DataMode = ModeRealTimeTable;
     ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
-    EXPECT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(0)))), -1);
-    EXPECT_EQ(Command(166, 0), -1);
+    EXPECT_EQ(Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(0)))), -1);
+    EXPECT_EQ(Command(kHighSpeedRowCommand, 0), -1);
     EXPECT_EQ(ResultCount, -1);
     EXPECT_EQ(Lines(), 0);
 }
@@ -655,7 +655,7 @@ TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
     // A results file of ours with other rows is at the path meanwhile.
     for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
     RunState = RunLogging;
-    for (int n = 0; n < 3; ++n) Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+    for (int n = 0; n < 3; ++n) Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     ASSERT_EQ(ResultCount, 2);
 
     AllowSalvageAgain();
@@ -697,7 +697,7 @@ TEST_F(MeasureView, ASalvageThatFailsSaysSoAndOffersToSaveElsewhereBeforeFreeing
     HoldRowsInMemory(3);
     RunState = RunLogging;
     for (int n = 3; n < 5; ++n)
-        PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+        PostMessageA(view_, WM_COMMAND, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     HANDLE holder = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -860,7 +860,7 @@ TEST_F(MeasureView, RowsArrivingDuringAnExportLeaveItsRowsAlone)
     ResultCount = MemoryRowCapacity - 1;
     ResultRow** before = MemoryRows;
     SetCsvExportStartHook([&](const std::atomic<bool>&) {
-        SendMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
+        SendMessageA(view_, WM_COMMAND, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
     });
     const std::string path = folder_ + "export.txt";
     EXPECT_EQ(SaveResultsAsCsvWithProgress(view_, path.c_str()), CsvExportOutcome::Written);
@@ -1202,7 +1202,7 @@ TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
     HoldRowsInMemory(3);
     RunState = RunLogging;
     for (int n = 3; n < 5; ++n)
-        PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+        PostMessageA(view_, WM_COMMAND, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     AllowSalvageAgain();
     // A message box runs a message loop of its own.
     SetMessageBoxHook([](HWND, const char*, const char*, UINT) {
@@ -1359,7 +1359,7 @@ TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
     ResultsPanelTraces[0].item[0] = 0;
     std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
     RunState = RunPaused;
-    for (int n = 0; n < 30; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
+    for (int n = 0; n < 30; ++n) ASSERT_EQ(Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
     PumpMessages();
     ASSERT_EQ(ResultsPanelTraces[0].count, 30);
     EXPECT_EQ(ResultsPanelTraces[0].points[29].values[0], static_cast<float>(MakeRow(29).values[0][0]));
