@@ -118,7 +118,14 @@ void RemoveFoldersOf(const testing::TestInfo* test)
             it = FoldersToRemove.erase(it);
         }
     }
-    for (const std::string& path : paths) RemoveFolderTree(path);
+    for (const std::string& path : paths) {
+        // A file that the program of a whole-program test held may still be
+        // open for a moment after the program ended: tried again at the end.
+        if (!RemoveFolderTree(path) && test) {
+            std::lock_guard<std::mutex> guard(FoldersLock);
+            FoldersToRemove.push_back({path, nullptr});
+        }
+    }
 }
 
 class FolderRemover : public testing::EmptyTestEventListener {
