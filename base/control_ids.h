@@ -134,3 +134,8 @@ constexpr int kChartVoltageZoomCombo = 14817;
 constexpr int kChartCurrentZoomCombo = 14818;
 constexpr int kChartScrollBar = 14819;
 constexpr int kChartKFactorCheck = 14820;    // "K Factor?"
+
+// ---- Commands to the main window ----
+// The refresh: the main window's controls, menus and panels follow the state
+// of the program again. Posted by whatever changed that state.
+constexpr int kMainRefreshCommand = 110;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/control_ids.h"
+#include "resources/resource_ids.h"
 #include "config/instrument_config.h"
 #include "config/slot_connection.h"
 #include "frame/control_state.h"
@@ -81,7 +82,7 @@ void SelectInstrument(HWND window, int id)
         HighlightSelected(id, kInstrument1Button, kInstrument4Button);
     }
     InvalidateConfigPages(GetConfigWindow());
-    PostMessageA(window, WM_COMMAND, 110, 0);
+    PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
 }
 
 void SelectGroup(HWND window, int id)
@@ -194,7 +195,7 @@ void RunConnectionDialog(HWND window)
         // A Mode the instrument does not take is told once.
         TellModeWriteFailure(window, ModeWriteFailureOf([window, closing] {
                                  SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
-                                 PostMessageA(window, WM_COMMAND, 110, 0);
+                                 PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
                                  InvalidateConfigPages(GetConfigWindow());
                                  ShowConfigPage(GetConfigWindow());
                                  if (GetMainView() != kCaptureView) FollowMode(window, closing);
@@ -293,21 +294,21 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         LayoutMainViews(SettingsPanelHidden);
         return true;
     }
-    case 32791:
+    case IDM_OPEN_CSV:
         if (DataMode != ModeRealTimeTable)
             ShowMessageBox(window, "Please select 'Log real time table' mode to read in a CSV file", kProductName,
                            MB_ICONINFORMATION);
         else
             ImportCsvIntoViews(window);
         return true;
-    case 32793:
+    case IDM_SETTINGS:
         DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDlgProc, 0);
         if (HWND measure = GetMeasureWindow()) SendMessageA(measure, WM_COMMAND, 112, 0);
         // The settings may change what the instruments return: every
         // selection goes out anew with the next run.
         for (MultilogRecord& record : MultilogRecords) record.resend = 1;
         return true;
-    case 32843: {
+    case IDM_ENTER: {
         // Enter during a manual run logs one row by hand, unless rows are
         // appended automatically.
         HWND autoAppend = FindControl(kAutoAppendCheck);
@@ -315,7 +316,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         if (RunState == RunLogging && DataMode == ModeManualLog && !autoChecked) PostControlCommand(kAppendButton);
         return true;
     }
-    case 110:
+    case kMainRefreshCommand:
         // The view buttons a data mode cannot show fall back to "REAL TIME".
         MeasureViewMode = UpdateConnectionControls(window, GatherControlInputs(false)).measureViewMode;
         return true;
@@ -333,7 +334,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
     case kGroup2Button:
         SelectGroup(window, id);
         return true;
-    case 32775:
+    case IDM_CONNECTION:
         RunConnectionDialog(window);
         return true;
     case kMeasureView:

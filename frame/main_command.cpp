@@ -50,7 +50,7 @@ void RunScheduledTestStep(HWND window, int step)
         // The test's own selections: their columns and traces.
         if (view) SetResultListColumns(GetDlgItem(view, kResultsList), false);
         FillAllTraceCombos(false);
-        PostMessageA(window, WM_COMMAND, 110, 0);
+        PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
         // The measure view hands the whole-window refresh on to its panels.
         if (view) PostMessageA(view, WM_COMMAND, 112, 1);
         break;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/control_ids.h"
 #include "base/strings.h"
 #include "base/timeutil.h"
 #include "link/link.h"
@@ -375,7 +376,7 @@ unsigned __stdcall SchedulerThread(void* argument)
     }
     if (!ended) RunState = RunIdle;
     block.running = 0;
-    PostMessageA(block.owner, WM_COMMAND, 110, 0);
+    PostMessageA(block.owner, WM_COMMAND, kMainRefreshCommand, 0);
     return 0;
 }
 

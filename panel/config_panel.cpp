@@ -296,7 +296,7 @@ private:
 // The trace lists and value tables follow a changed conversion.
 void RefreshResultViews()
 {
-    if (MainWindowHandle) PostMessageA(MainWindowHandle, WM_COMMAND, 110, 0);
+    if (MainWindowHandle) PostMessageA(MainWindowHandle, WM_COMMAND, kMainRefreshCommand, 0);
     for (int panel = 0; panel < kResultsPanelCount; ++panel)
         if (HWND window = GetResultsPanelWindow(panel)) PostMessageA(window, WM_COMMAND, 112, 1);
 }

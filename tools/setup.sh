@@ -29,16 +29,56 @@ install_packages() {
   as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# A one-line apt list (standard input) with a "deb-src" line after each
+# "deb" line that has none yet, the same but for its first word; everything
+# else as it stands.
+with_deb_src_lines() {
+  awk '
+    { lines[NR] = $0 }
+    /^[ \t]*deb-src[ \t]/ { have[$0] = 1; sub(/^[ \t]*deb-src[ \t]+/, "", $0); have["deb " $0] = 1 }
+    END {
+      for (i = 1; i <= NR; i++) {
+        print lines[i]
+        line = lines[i]
+        if (line !~ /^[ \t]*deb[ \t]/) continue
+        rest = line
+        sub(/^[ \t]*deb[ \t]+/, "", rest)
+        if (!(("deb " rest) in have)) print "deb-src " rest
+      }
+    }'
+}
+
+# Writes into the folder dest a private copy of the apt sources of the apt
+# configuration folder etc (/etc/apt unless given) with deb-src beside every
+# deb: dest/sources.list from the one-line etc/sources.list (empty when there
+# is none), and in dest/sources.list.d the one-line lists (*.list) and the
+# deb822 files (*.sources, whose "Types: deb" becomes "Types: deb deb-src").
+# A Debian 12 installed from its installer keeps its sources in the one-line
+# sources.list, a cloud or container image in debian.sources.
+private_apt_sources() {
+  local dest=$1 etc=${2:-/etc/apt} f
+  mkdir -p "$dest/sources.list.d"
+  rm -f "$dest/sources.list.d/"*.list "$dest/sources.list.d/"*.sources
+  : >"$dest/sources.list"
+  [ -f "$etc/sources.list" ] && with_deb_src_lines <"$etc/sources.list" >"$dest/sources.list"
+  for f in "$etc"/sources.list.d/*.list; do
+    [ -f "$f" ] && with_deb_src_lines <"$f" >"$dest/sources.list.d/$(basename "$f")"
+  done
+  for f in "$etc"/sources.list.d/*.sources; do
+    [ -f "$f" ] && sed 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' "$f" \
+      >"$dest/sources.list.d/$(basename "$f")"
+  done
+  return 0
+}
+
 build_muparser() {
   [ -f "$MUPARSER_DLL" ] && return 0
   local dir="$DEPS/muparser-$MUPARSER_VERSION"
-  mkdir -p "$dir/apt/sources.list.d" "$dir/apt/lists/partial" "$dir/src"
+  mkdir -p "$dir/apt/lists/partial" "$dir/src"
   # Ask for Debian's source packages through a private copy of this machine's
   # apt sources with deb-src added; the system's configuration is untouched.
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed 's/^Types: deb$/Types: deb deb-src/' "$f" > "$dir/apt/sources.list.d/$(basename "$f")"
-  done
-  local aptopts=(-o "Dir::Etc::SourceParts=$dir/apt/sources.list.d" -o "Dir::Etc::SourceList=/dev/null"
+  private_apt_sources "$dir/apt"
+  local aptopts=(-o "Dir::Etc::SourceParts=$dir/apt/sources.list.d" -o "Dir::Etc::SourceList=$dir/apt/sources.list"
                  -o "Dir::State::Lists=$dir/apt/lists" -o "Debug::NoLocking=1")
   if [ ! -f "$dir/src/muparser_$MUPARSER_VERSION.orig.tar.gz" ]; then
     echo "setup: fetching muParser's Debian source package"
@@ -111,11 +151,12 @@ start_xvfb() {
 }
 
 # Pseudo-terminal pairs mapped to COM ports: the program side is COMn, the
-# simulated instrument's side COM(n+10). COM5 to COM8 belong to the test groups
-# (tests/support/test_env.cpp); COM9 to COM14, COM25 to COM32 and COM43 to
-# COM50 are handed to the parts of test executables that ctest runs as several
-# entries (tests/CMakeLists.txt).
-COM_PAIRS=(5 6 7 8 9 10 11 12 13 14 25 26 27 28 29 30 31 32 43 44 45 46 47 48 49 50)
+# simulated instrument's side COM(n+10). COM5 to COM8 and COM49 to COM51 belong
+# to the test groups (tests/support/test_env.cpp); COM9 to COM14, COM25 to
+# COM32, COM43 to COM48, COM52 and COM63 are handed to the parts of test
+# executables that ctest runs as several entries (tests/CMakeLists.txt). No
+# pair's program side is another pair's instrument side.
+COM_PAIRS=(5 6 7 8 9 10 11 12 13 14 25 26 27 28 29 30 31 32 43 44 45 46 47 48 49 50 51 52 63)
 start_com_pairs() {
   SOCAT_PIDS=()
   local pty="$WINEPREFIX/pty" n

@@ -19,6 +19,7 @@
 #include "link/link.h"
 #include "link/settings_commands.h"
 #include "logging/run_state.h"
+#include "resources/resource_ids.h"
 #include "views/harmonics_view.h"
 #include "views/instrument_reads.h"
 
@@ -54,9 +55,7 @@ constexpr DWORD kSweepPollMs = 98;
 // whose CSV format and time-based layout would change the rows of the
 // harmonics CSV file under the heading already written. The KZB800 series
 // has no oscilloscope: its "Scope" stays grey.
-constexpr UINT kBusyMenuItems[] = {32791, 32775, 32785, 32787, 32784, 32793};
-constexpr UINT kScopeMenuItem = 32785;
-constexpr int kRefreshCommand = 110;
+constexpr UINT kBusyMenuItems[] = {IDM_OPEN_CSV, IDM_CONNECTION, IDM_SCOPE, IDM_CAPTURE, IDM_MEASURE, IDM_SETTINGS};
 
 ProgressJob HarmonicsThreadJob{};
 ProgressJob InterHarmonicsProgressJob{};
@@ -347,7 +346,7 @@ unsigned __stdcall CancelSweep(void*)
 void SetBusyMenus(HWND owner, bool busy)
 {
     const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
-    SetMenuItemsGreyed(owner, kBusyMenuItems, busy, noScope ? kScopeMenuItem : 0);
+    SetMenuItemsGreyed(owner, kBusyMenuItems, busy, noScope ? IDM_SCOPE : 0);
 }
 
 void ShowThreadFailed(HWND view)
@@ -391,7 +390,7 @@ void ShowStopped(HWND view)
     HWND owner = GetParent(view);
     SetDlgItemTextA(view, kHarmonicsRunButton, "START");
     SetBusyMenus(owner, false);
-    PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
+    PostMessageA(owner, WM_COMMAND, kMainRefreshCommand, 0);
 }
 
 }  // namespace
@@ -489,7 +488,7 @@ void ToggleHarmonicsDownload(HWND view)
         }
         SetBusyMenus(owner, true);
         SetDlgItemTextA(view, kHarmonicsRunButton, "STOP");
-        PostMessageA(owner, WM_COMMAND, kRefreshCommand, 0);
+        PostMessageA(owner, WM_COMMAND, kMainRefreshCommand, 0);
         return;
     }
     InterHarmonicsProgressJob = ProgressJob{};

@@ -33,7 +33,6 @@ namespace {
 constexpr const char* kProductCaption = "Pellucor";
 constexpr unsigned char kDegreeSign = 0xB0;
 constexpr int kGraphMode = 2;
-constexpr int kRefreshCommand = 110;
 constexpr int kChartRedrawCommand = 112;
 constexpr int kFirstColumnWidth = 70;
 constexpr int kColumnWidth = 68;
@@ -501,7 +500,7 @@ LRESULT HandleHarmonicsViewCommand(int id, HWND view, UINT message, WPARAM wPara
         const int mode = id - kHarmonicsTableButton;
         if (mode != HarmonicsViewMode) {
             HarmonicsViewMode = mode;
-            PostMessageA(GetParent(view), WM_COMMAND, kRefreshCommand, 0);
+            PostMessageA(GetParent(view), WM_COMMAND, kMainRefreshCommand, 0);
             if (HWND chart = ChartWindow(view)) PostMessageA(chart, WM_COMMAND, kChartRedrawCommand, 1);
             if (mode != kGraphMode) RefreshHarmonicsList();
         }

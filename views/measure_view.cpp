@@ -34,6 +34,7 @@
 #include "logging/run_control.h"
 #include "logging/run_state.h"
 #include "logging/scheduler.h"
+#include "resources/resource_ids.h"
 #include "views/csv_export_job.h"
 #include "views/export_settings_dialog.h"
 #include "views/office/excel_export.h"
@@ -66,9 +67,8 @@ constexpr const char* kInstrumentBusyText =
 constexpr const char* kPanelClass = "QvTandrelMeasureResultsWClass";
 
 // Commands of the main window that the view posts or sends.
-constexpr int kRefreshMainCommand = 110;
-constexpr UINT kScopeMenuCommand = 32785;
-constexpr UINT kMenusGreyedWhileLogging[] = {32791, 32793, 32775, 32792, kScopeMenuCommand, 32787, 32786, 32798};
+constexpr UINT kMenusGreyedWhileLogging[] = {IDM_OPEN_CSV, IDM_SETTINGS, IDM_CONNECTION, IDM_EQUATIONS,
+                                              IDM_SCOPE,    IDM_CAPTURE,  IDM_HARMONICS,  32798};
 
 // The three ids after the MULTILOG button's are handled as the button, though
 // no control bears them.
@@ -130,7 +130,7 @@ void SetHighSpeedHint(HWND view, bool bold)
 
 HWND MainWindowOf(HWND view) { return GetParent(view); }
 
-void RefreshMainWindow(HWND view) { PostMessageA(MainWindowOf(view), WM_COMMAND, kRefreshMainCommand, 0); }
+void RefreshMainWindow(HWND view) { PostMessageA(MainWindowOf(view), WM_COMMAND, kMainRefreshCommand, 0); }
 
 // The view's windows that rows go to, found when first needed and again
 // after a child window of the view was created or destroyed (a results panel
@@ -666,7 +666,7 @@ void SetLoggingMenusGreyed(HWND main, bool greyed)
     // "Sc&ope" comes back only to an instrument that has an oscilloscope.
     // 32798 names no item of this menu.
     const bool noScope = InstrumentSlots[CurrentSlotIndex].seriesCode == SeriesKzb8;
-    SetMenuItemsGreyed(main, kMenusGreyedWhileLogging, greyed, noScope ? kScopeMenuCommand : 0);
+    SetMenuItemsGreyed(main, kMenusGreyedWhileLogging, greyed, noScope ? IDM_SCOPE : 0);
 }
 
 void ShowMathsErrors(HWND owner)
@@ -818,6 +818,8 @@ bool ToggleHighSpeedMode(HWND view)
     RefreshMainWindow(view);
     return true;
 }
+
+void ShowHighSpeedWarningAgain() { HighSpeedWarningShown = false; }
 
 void StartStopLogging(HWND view)
 {

@@ -68,6 +68,9 @@ extern const char* const kEndingRunCaption;
 // to save unsaved ones, then the rows held in memory freed), leaves it
 // otherwise. False when it stayed off because the results could not be saved.
 bool ToggleHighSpeedMode(HWND view);
+// The warning that the high-speed button shows once a run of the program
+// shows again at its next press that enters the mode. Tests only.
+void ShowHighSpeedWarningAgain();
 
 // With ask set and the results unsaved, asks "Would you like to save your
 // Multilog results"; on Yes, or always with ask clear, saves them. True when

@@ -20,8 +20,6 @@ inline int PanelControlId(int base, int panel) { return base + kPanelIdStep * pa
 // The refresh command of a panel: lParam 1 rebuilds the layout and repaints
 // everything, 0 repaints (in "REAL TIME" only the value cells).
 constexpr int kPanelRefreshCommand = 112;
-// The main window's refresh, which lays the panels out by the layout mode.
-constexpr int kMainRefreshCommand = 110;
 
 // What the panels need of the frame. Set once when the main window is
 // created; a missing entry is skipped.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/control_ids.h"
 #include "base/numbers.h"
 #include "base/seams.h"
 #include "base/winutil.h"
@@ -17,6 +18,7 @@
 #include "link/settings_commands.h"
 #include "link/slots.h"
 #include "logging/run_state.h"
+#include "resources/resource_ids.h"
 #include "views/scope_capture.h"
 #include "views/view_legend.h"
 
@@ -35,7 +37,7 @@ constexpr char kStillEndingText[] =
 static_assert(kScopeSelectorCount == sizeof TraceColours / sizeof TraceColours[0], "one colour per selector");
 // Menu items that stay grey while continuous capture runs: "Open CSV
 // File ...", "Connection ...", "Harmonics", "Capture", "Measure".
-constexpr UINT kBusyMenuItems[] = {32791, 32775, 32786, 32787, 32784};
+constexpr UINT kBusyMenuItems[] = {IDM_OPEN_CSV, IDM_CONNECTION, IDM_HARMONICS, IDM_CAPTURE, IDM_MEASURE};
 
 ScopePhaseRange PhaseRangeRule = nullptr;
 ScopeCaptureJob CaptureJob{};
@@ -111,7 +113,7 @@ void StopContinuous(HWND view)
     SetWindowTextA(Control(view, kScopeContinuous), "Continuous");
     HWND owner = GetParent(view);
     SetBusyMenus(owner, false);
-    PostMessageA(owner, WM_COMMAND, 110, 0);
+    PostMessageA(owner, WM_COMMAND, kMainRefreshCommand, 0);
 }
 
 void FillSelector(HWND combo, int index, int first, int last, bool neutral, bool dualScreen)
@@ -489,7 +491,7 @@ void ToggleScopeContinuous(HWND view)
     }
     SetBusyMenus(owner, true);
     SetWindowTextA(Control(view, kScopeContinuous), "STOP");
-    PostMessageA(owner, WM_COMMAND, 110, 0);
+    PostMessageA(owner, WM_COMMAND, kMainRefreshCommand, 0);
 }
 
 bool EndScopeCapture(uint32_t timeoutMs, HWND window)

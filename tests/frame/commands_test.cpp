@@ -84,7 +84,7 @@ TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
 {
     MessageBoxRecorder boxes;
     DataMode = ModeManualLog;
-    EXPECT_TRUE(HandleInstrumentCommand(32791, nullptr, 0));
+    EXPECT_TRUE(HandleInstrumentCommand(IDM_OPEN_CSV, nullptr, 0));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Please select 'Log real time table' mode to read in a CSV file");
     EXPECT_EQ(boxes.shown[0].caption, "Pellucor");
@@ -95,7 +95,7 @@ TEST(MainCommands, CsvImportIsOfferedOnlyInTheRealTimeTableMode)
         dialogs.push_back(save);
         return false;
     });
-    EXPECT_TRUE(HandleInstrumentCommand(32791, nullptr, 0));
+    EXPECT_TRUE(HandleInstrumentCommand(IDM_OPEN_CSV, nullptr, 0));
     SetFileDialogHook({});
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(dialogs, std::vector<bool>{false});
@@ -424,8 +424,8 @@ TEST_F(InstrumentCommandTest, CommandsLeaveAnInstrumentAloneWhileItsTransferWait
         const size_t before = sim.Commands().size();
         {
             RefuseNewWindows refuse;
-            for (int id : {kReadKzbButton, kSetUpKzbButton, kGroup1Button, kGroup2Button, kInstrument2Button, 32784,
-                           32785, 32787, 32842, 32775})
+            for (int id : {kReadKzbButton, kSetUpKzbButton, kGroup1Button, kGroup2Button, kInstrument2Button, IDM_MEASURE,
+                           IDM_SCOPE, IDM_CAPTURE, 32842, IDM_CONNECTION})
                 EXPECT_EQ(HandleMainCommand(id, nullptr, 0), 0) << id;
             EXPECT_FALSE(ConnectInstrument(nullptr, 1, false, InstrumentSlots[1]));
             InstrumentSlot copy = InstrumentSlots[1];  // as the connection dialog's Test takes it

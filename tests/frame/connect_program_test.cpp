@@ -246,7 +246,7 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
         SCOPED_TRACE(k + 1);
         ASSERT_TRUE(PressAndWait(program_.Control(kInstrument1Button + k)));
         sims_[k]->ClearReceived();
-        ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kSetUpKzbButton)));
+        ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kSetUpKzbButton), RecordOf(*sims_[k])));
         WaitForQuiet({sims_[k].get()});
         EXPECT_FALSE(Commands(k).empty());
         EXPECT_EQ(ValueWrites(k), 0);
@@ -255,10 +255,10 @@ TEST_F(ConnectProgramTest, ConnectsFourInstrumentsAndWorksWithThem)
     // READ KZB brings a changed setting in; SET UP KZB puts it back.
     ASSERT_TRUE(PressAndWait(program_.Control(kInstrument1Button)));
     sims_[0]->SetText(12, "7.5");
-    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kReadKzbButton)));
+    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kReadKzbButton), RecordOf(*sims_[0])));
     sims_[0]->SetText(12, "1.0");
     sims_[0]->ClearReceived();
-    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kSetUpKzbButton)));
+    ASSERT_TRUE(PressTransferToItsEnd(program_, program_.Control(kSetUpKzbButton), RecordOf(*sims_[0])));
     EXPECT_EQ(sims_[0]->Setting(12), "7.5");
     EXPECT_EQ(ValueWrites(0), 0);
     const Texts written = Commands(0);

@@ -17,6 +17,7 @@
 #include "base/strings.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
+#include "resources/resource_ids.h"
 #include "support/press.h"
 #include "support/program.h"
 #include "support/program_bench.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kOpenCsvCommand = 32791;
 
 class CsvProgramTest : public ::testing::Test {
 protected:
@@ -58,7 +58,7 @@ protected:
     int ListedRows() const { return ListLines(GetDlgItem(view_, kResultsList)); }
     void Import(const std::string& path)
     {
-        ASSERT_TRUE(program_.Choose(kOpenCsvCommand));
+        ASSERT_TRUE(program_.Choose(IDM_OPEN_CSV));
         program_.AnswerFileDialog("Open", path);
     }
 

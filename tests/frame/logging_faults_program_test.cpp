@@ -24,6 +24,7 @@
 #include "logging/row_dispatch.h"
 #include "logging/scheduler_ids.h"
 #include "person_steps.h"
+#include "resources/resource_ids.h"
 #include "support/press.h"
 #include "support/program_bench.h"
 #include "support/test_env.h"
@@ -252,7 +253,8 @@ TEST_F(LoggingFaultsProgramTest, ARowThatCannotBeWrittenStopsTheRunWithOneMessag
 // results gives them back.
 TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
 {
-    constexpr UINT kGivenBack[] = {32791, 32775, 32792, 32787, 32786, 32793, 32785};
+    constexpr UINT kGivenBack[] = {IDM_OPEN_CSV, IDM_CONNECTION, IDM_EQUATIONS, IDM_CAPTURE,
+                                   IDM_HARMONICS, IDM_SETTINGS, IDM_SCOPE};
     ASSERT_TRUE(TickControl(kScheduledTestingRadio));
     ASSERT_TRUE(PressControl(kRunButton));
     HWND scheduler = program_.Dialog("Scheduler");
@@ -281,7 +283,7 @@ TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
     ASSERT_NE(progress, nullptr);
     ASSERT_TRUE(Press(GetDlgItem(progress, IDC_PROG_START_NOW)));
     // The test runs: its menus are greyed and the run button stops it.
-    ASSERT_TRUE(WaitUntil([&] { return (MenuCommandState(program_.main, 32775) & MF_GRAYED) != 0; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return (MenuCommandState(program_.main, IDM_CONNECTION) & MF_GRAYED) != 0; }, 60000));
     ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
     ASSERT_TRUE(PressControl(kRunButton));
     // With no test left, the schedule ends by itself.
@@ -294,7 +296,7 @@ TEST_F(LoggingFaultsProgramTest, AfterAScheduleTheMenusAreGivenBack)
         EXPECT_GE(state, 0) << command;
         EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED), 0) << command;
     }
-    EXPECT_TRUE(program_.Choose(32775));
+    EXPECT_TRUE(program_.Choose(IDM_CONNECTION));
     HWND connection = program_.Dialog("Communications");
     ASSERT_NE(connection, nullptr) << "Connection ... opens again";
     ASSERT_TRUE(Press(GetDlgItem(connection, IDCANCEL)));

@@ -24,6 +24,7 @@
 #include "support/press.h"
 #include "support/program_bench.h"
 #include "support/test_env.h"
+#include "views/measure_view.h"
 
 namespace {
 
@@ -67,6 +68,9 @@ const Lines kListLines[4] = {
 };
 // The instrument values of each list (the equation is computed).
 constexpr int kSent[4] = {2, 2, 1, 2};
+// How long a close may take, its save offer declined: well under an
+// instrument's reply time-out, which it must not wait out.
+constexpr DWORD kClosingAtOnceMs = kLongestUnansweredMs;
 
 class LoggingProgramTest : public ProgramBench {
 protected:
@@ -282,7 +286,9 @@ TEST_F(LoggingProgramTest, TimedFreeRunningAndHighSpeedRunsLogWhatTheInstruments
             EXPECT_EQ(RemoteCellText(program_.ProcessId(), list, r, 4), text(reading[1] * 2 + 1));
         }
     }
-    EXPECT_TRUE(CloseDecliningTheSave());
+    // The rows held in memory are offered for saving; nothing else holds
+    // the close up.
+    EXPECT_TRUE(CloseDecliningTheSave({kSaveResultsQuestion}, kClosingAtOnceMs));
 }
 
 // An instrument falls silent mid-run, on the COM port and on the LAN: the
@@ -317,8 +323,9 @@ TEST_F(LoggingProgramTest, AnInstrumentFallingSilentNeitherHangsTheProgramNorLos
         WaitForQuiet();
         ASSERT_TRUE(ClearLog());
     }
-    // Closing ends at once, although instrument 3 still says nothing.
-    EXPECT_TRUE(CloseDecliningTheSave());
+    // Closing ends at once, although instrument 3 still says nothing: the
+    // rows are offered for saving, and the close waits for no reply of it.
+    EXPECT_TRUE(CloseDecliningTheSave({kSaveResultsQuestion}, kClosingAtOnceMs));
 }
 
 TEST_F(LoggingProgramTest, AFailingEquationReachesMathsLogAndTheOperator)

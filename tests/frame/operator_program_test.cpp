@@ -118,7 +118,7 @@ protected:
         sims_[0]->ClearReceived();
         ASSERT_TRUE(WhenUsable(button));
         int presses = 0;
-        ASSERT_TRUE(PressTransferToItsEnd(program_, Control(button), &presses));
+        ASSERT_TRUE(PressTransferToItsEnd(program_, Control(button), RecordOf(*sims_[0]), &presses));
         const size_t released = 5u * static_cast<size_t>(presses);
         ASSERT_TRUE(WaitUntil([&] { return CountOf(sims_[0]->Commands(), "SUSPEN,OFF") == released; }, 30000))
             << CountOf(sims_[0]->Commands(), "SUSPEN,OFF") << " of " << released;
@@ -169,7 +169,7 @@ TEST_F(OperatorProgramTest, LogsByHandDirectlyToACsvFileAndOnASchedule)
         ASSERT_TRUE(TypeInto(kIntervalField, "1"));
         ASSERT_TRUE(PressRunButton("PAUSE"));
         // The run reads a row a second; APPEND lists the newest one.
-        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > kResultsHeaderSize; }, 60000));
         for (const char* note : {"warm-up", "load step"}) {
             ASSERT_TRUE(TypeInto(kNotesField, note));
             const int before = ListedRows();
@@ -218,7 +218,7 @@ TEST_F(OperatorProgramTest, AScheduleAfterAnAppendRunStartsOnClearedResults)
     ASSERT_TRUE(TickControl(kManualLogRadio));
     ASSERT_TRUE(TypeInto(kIntervalField, "1"));
     ASSERT_TRUE(PressRunButton("PAUSE"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > 3008; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(results_).size() > kResultsHeaderSize; }, 60000));
     ASSERT_TRUE(PressControl(kAppendButton));
     ASSERT_TRUE(WaitUntil([&] { return ListedRows() == 1; }, 30000));
     ASSERT_TRUE(PressRunButton("START"));

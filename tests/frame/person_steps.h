@@ -197,10 +197,11 @@ inline ::testing::AssertionResult ChooseFolderInBrowser(const RunningProgram& pr
 }
 
 // A new folder for a schedule's test files (ending in a backslash), in the
-// user's documents folder, where the folder browser starts. The browser
-// lists a folder once, as it opens it on the way to the one chosen; the
-// temporary folder, where other tests add and remove entries all the
-// while, may then be listed short, and a folder inside it never found.
+// user's documents folder, where the folder browser starts; it is removed
+// when the test ends. The browser lists a folder once, as it opens it on the
+// way to the one chosen; the temporary folder, where other tests add and
+// remove entries all the while, may then be listed short, and a folder
+// inside it never found.
 inline std::string NewScheduleFolder(const char* tag)
 {
     char documents[MAX_PATH] = {};
@@ -209,7 +210,11 @@ inline std::string NewScheduleFolder(const char* tag)
         char path[MAX_PATH];
         std::snprintf(path, sizeof path, "%s\\pellucor_%s_%lu_%lu_%d", documents, tag, GetCurrentProcessId(),
                       GetTickCount(), n);
-        if (CreateDirectoryA(path, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return std::string(path) + "\\";
+        if (CreateDirectoryA(path, nullptr)) {
+            RemoveWhenTestEnds(path);
+            return std::string(path) + "\\";
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::string(path) + "\\";
     }
 }
 

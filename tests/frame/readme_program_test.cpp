@@ -1,9 +1,11 @@
 // The README's road, as a new user takes it: the simulated instruments of
 // "kzbsim --demo", the connection dialog filled as the README says, one
-// value per instrument chosen with MULTILOG and a run timed at 1 s; then
-// READ KZB and SET UP KZB on each instrument. The demo serves this test
-// entry's own addresses and COM port pair (the suites run side by side), as
-// its options allow; everything else is the README's.
+// value per instrument chosen with MULTILOG and a run timed at 1 s, which
+// lists a row every second; then READ KZB and SET UP KZB on each
+// instrument. The demo serves this test entry's own addresses and COM port
+// pair (the suites run side by side), as its options allow, and writes what
+// each instrument exchanged to a file for the test to read; everything else
+// is the README's.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -20,6 +22,14 @@ namespace {
 constexpr int kWatts = 2;
 // The demo's readings: 1000 (j + 1) + r for list entry j of reading r.
 constexpr double kFirstReadingValue = 1000.0;
+// The demo's instruments read every second ("Medium"), so a run at 1 s
+// lists a row about every second: far sooner than the 15 s of an instrument
+// at "Very Slow", with room for a loaded machine.
+constexpr uint64_t kLongestRowStepMs = 5000;
+// The serial numbers of the demo's instruments: those on the LAN at
+// addresses 1 to 4, then the KZB61 on the COM port.
+const char* const kDemoSerials[] = {"100001", "100002", "100003", "100004", "100005"};
+constexpr int kDemoComInstrument = 5;
 
 // kzbsim.exe --demo, as its own process, on the test's addresses and COM
 // port; it is ended with the test.
@@ -36,9 +46,10 @@ public:
         if (output_) CloseHandle(output_);
     }
 
-    // Starts the demo and waits until it says that it serves all five
-    // instruments; what it said otherwise.
-    ::testing::AssertionResult Start(const std::string& net, const std::string& comPort)
+    // Starts the demo, writing each instrument's exchanges into the folder
+    // (ending in a backslash), and waits until it says that it serves all
+    // five instruments; what it said otherwise.
+    ::testing::AssertionResult Start(const std::string& net, const std::string& comPort, const std::string& records)
     {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE write = nullptr;
@@ -49,7 +60,7 @@ public:
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = startup.hStdError = write;
         std::string command = "\"" + TestExecutableFolder() + "..\\bin\\kzbsim.exe\" --demo --net " + net + " --com " +
-                              comPort;
+                              comPort + " --record \"" + records.substr(0, records.size() - 1) + "\"";
         const BOOL started =
             CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_);
         CloseHandle(write);
@@ -97,7 +108,7 @@ protected:
         if (HasFatalFailure()) return;
         std::string net = TestIpAddress(TestGroup::Frame, 1);
         net.erase(net.rfind('.'));
-        ASSERT_TRUE(demo_.Start(net, InstrumentComPort(TestGroup::Frame)));
+        ASSERT_TRUE(demo_.Start(net, InstrumentComPort(TestGroup::Frame), folder_));
         StartProgram();
     }
 
@@ -120,34 +131,39 @@ protected:
         return rows;
     }
 
-    // START at 1 s until the results file holds two rows, then STOP: each
-    // row holds a reading of every instrument.
-    void RunUntilTwoRows(int instruments)
+    // START at 1 s until the results file holds three rows, then STOP: each
+    // row holds a reading of every instrument, and each follows the one
+    // before by about the interval, as the README says.
+    void RunUntilThreeRows(int instruments)
     {
         ASSERT_TRUE(TypeInto(kIntervalField, "1"));  // "Software" is ticked from the start
         ASSERT_TRUE(PressRunButton("STOP"));
-        // Every instrument is slower than the interval (its window is
-        // "Very Slow", 15 s): each row waits for a new reading of each.
-        EXPECT_TRUE(WaitUntil([&] { return FileRows().size() >= 2; }, 120000)) << FileRows().size() << " rows";
+        EXPECT_TRUE(WaitUntil([&] { return FileRows().size() >= 3; }, 60000)) << FileRows().size() << " rows";
         ASSERT_TRUE(PressRunButton("START"));
         const std::vector<ResultRow> rows = FileRows();
-        ASSERT_GE(rows.size(), 2u);
-        for (size_t r = 0; r < rows.size(); ++r)
+        ASSERT_GE(rows.size(), 3u);
+        for (size_t r = 0; r < rows.size(); ++r) {
             for (int k = 0; k < instruments; ++k)
                 EXPECT_GE(rows[r].values[k][0], kFirstReadingValue) << "row " << r << ", instrument " << k + 1;
+            if (r > 0) {
+                EXPECT_LT(rows[r].elapsedMs - rows[r - 1].elapsedMs, kLongestRowStepMs) << "row " << r;
+            }
+        }
     }
 
-    // READ KZB, then SET UP KZB, on instrument n (1 to 4), each waited for
-    // to its end: neither says a word of failure but of a setting whose
-    // reply came too late, after which it is pressed again.
-    void ReadAndSetUp(int n)
+    // READ KZB, then SET UP KZB, on instrument n (1 to 4), the demo's
+    // instrument `demo` (1 to 5), each waited for to its end: neither says a
+    // word of failure but of a setting whose reply the instrument sent too
+    // late, after which it is pressed again.
+    void ReadAndSetUp(int n, int demo)
     {
         SCOPED_TRACE("instrument " + std::to_string(n));
+        const ExchangeRecord record = RecordInFile(folder_ + kDemoSerials[demo - 1] + ".txt");
         for (int button : {kInstrument1Button + n - 1, kReadKzbButton, kSetUpKzbButton}) {
             const ::testing::AssertionResult pressed =
                 !WhenUsable(button)                    ? CanUse(Control(button))
                 : button == kInstrument1Button + n - 1 ? PressAndWait(Control(button))
-                                                       : PressTransferToItsEnd(program_, Control(button));
+                                                       : PressTransferToItsEnd(program_, Control(button), record);
             std::string boxes;
             for (const char* caption : {"Read Instrument Setup", "Pellucor", "Error"})
                 boxes += program_.AnswerBox(caption, IDOK, 0);
@@ -165,8 +181,8 @@ TEST_F(ReadmeProgramTest, DemoInstrumentsConnectLogAndTransferTheirConfiguration
         SCOPED_TRACE("four on the LAN");
         ASSERT_TRUE(ConnectThroughDialog(program_, {Lan(1), Lan(2), Lan(3), Lan(4)}));
         ChooseOneValueEach(4);
-        RunUntilTwoRows(4);
-        for (int n = 1; n <= 4; ++n) ReadAndSetUp(n);
+        RunUntilThreeRows(4);
+        for (int n = 1; n <= 4; ++n) ReadAndSetUp(n, n);
         ASSERT_TRUE(ClearLog());
     }
     {
@@ -174,8 +190,8 @@ TEST_F(ReadmeProgramTest, DemoInstrumentsConnectLogAndTransferTheirConfiguration
         ASSERT_TRUE(ConnectThroughDialog(program_, {Lan(1), Lan(2), Lan(3), {false, ProgramComPort(TestGroup::Frame)}}));
         EXPECT_NE(TextOf(program_.main).find("KZB4: USB,KZB61"), std::string::npos) << TextOf(program_.main);
         ChooseOneValueEach(4);
-        RunUntilTwoRows(4);
-        ReadAndSetUp(4);
+        RunUntilThreeRows(4);
+        ReadAndSetUp(4, kDemoComInstrument);
     }
 }
 

@@ -33,7 +33,7 @@ constexpr int kWatts = 2, kVoltAmperes = 3;
 // flag 0 and the given number of zero rows plus part of one more.
 std::string LeftOverResults(int rows, size_t partial)
 {
-    std::string bytes(3008 + 1976 * rows + partial, '\0');
+    std::string bytes(kResultsHeaderSize + kResultRowSize * rows + partial, '\0');
     const uint32_t magic = 0x09D2E351;
     std::memcpy(bytes.data(), &magic, sizeof magic);
     return bytes;
@@ -82,18 +82,6 @@ protected:
     {
         ASSERT_TRUE(PressAnswering(kRunButton, DeclineTheSave, shown));
         ASSERT_TRUE(WaitUntil([&] { return Text(kRunButton) == "STOP"; }, 60000)) << Text(kRunButton);
-    }
-
-    // Closes the program as its close box does; the boxes it shows, each
-    // answered as DeclineTheSave answers it.
-    std::vector<std::string> CloseAsked()
-    {
-        std::vector<std::string> asked;
-        EXPECT_TRUE(CloseAnsweringBoxes(program_, [&asked](const std::string& text) {
-            asked.push_back(text);
-            return DeclineTheSave(text);
-        }));
-        return asked;
     }
 };
 
@@ -314,8 +302,8 @@ TEST_F(ResultsReloadProgramTest, AnImportsCopyLeftByAKillTakesNoRunBehindIt)
     SetUpBench("reload-import-copy", {{SeriesKzb68, true, 1}});
     std::string copy = LeftOverResults(3, 0);
     const int32_t watts[2] = {kWatts, PhasePh1};
-    std::memcpy(&copy[4], watts, sizeof watts);  // the run's own selection
-    copy[1924] = 1;                              // kept elsewhere
+    std::memcpy(&copy[offsetof(ResultsFileHeader, items)], watts, sizeof watts);  // the run's own selection
+    copy[offsetof(ResultsFileHeader, saved)] = 1;                                  // kept elsewhere
     Leave(results_, copy);
     StartProgram();
     Connect(1);

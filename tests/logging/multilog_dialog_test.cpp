@@ -514,7 +514,7 @@ TEST_F(SelectionDialog, SaveAndLoadThroughTheStoreMenu)
         DWORD_PTR ignored;
         saveOfCurrentRecordReturned =
             SendMessageTimeoutA(dialog, WM_COMMAND, 33102, 0, SMTO_NORMAL, 5000, &ignored) != 0;
-        SaveAs(dialog, 33105, "Bench run");
+        SaveAs(dialog, kSaveSelectionCommandBase + 5, "Bench run");
         HMENU popup = GetSubMenu(GetMenu(dialog), 0);
         char text[128] = "";
         GetMenuStringA(GetSubMenu(popup, 0), 33005, text, sizeof text, MF_BYCOMMAND);
@@ -556,7 +556,7 @@ TEST_F(SelectionDialog, LoadingDropsWhatTheInstrumentLacks)
     Run([&](HWND dialog) {
         Tick(dialog, kWatts, PhasePh4);
         Tick(dialog, kWatts, PhasePh2);
-        SaveAs(dialog, 33104, "Six phases");
+        SaveAs(dialog, kSaveSelectionCommandBase + 4, "Six phases");
         Press(dialog, IDCANCEL);
     });
     Connect(0, SeriesKzb68);

@@ -24,8 +24,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr size_t kHeader = 3008;
-constexpr size_t kRow = 1976;
+constexpr size_t kHeader = kResultsHeaderSize;
+constexpr size_t kRow = kResultRowSize;
 constexpr char kReloadQuestion[] =
     "The last Multilog results were not saved.\n\nWould you like to reload the last Multilog session";
 
@@ -89,7 +89,7 @@ Bytes LayoutHeader(uint8_t saved = 0)
             Put<int32_t>(bytes, 4 + 480 * k + 8 * i, item.code);
             Put<int32_t>(bytes, 4 + 480 * k + 8 * i + 4, item.phase);
         }
-    bytes[1924] = saved;
+    bytes[offsetof(ResultsFileHeader, saved)] = saved;
     return bytes;
 }
 
@@ -180,8 +180,8 @@ TEST_F(ResultsFileTest, AppendedFileHasTheLayoutByteForByte)
             EXPECT_EQ(At<int32_t>(file, 4 + 480 * k + 8 * i), TestItem(k, i).code) << k << "," << i;
             EXPECT_EQ(At<int32_t>(file, 8 + 480 * k + 8 * i), TestItem(k, i).phase) << k << "," << i;
         }
-    EXPECT_EQ(file[1924], 0);  // a logging run's rows are unsaved
-    for (size_t b = 1925; b < kHeader; ++b) ASSERT_EQ(file[b], 0) << b;
+    EXPECT_EQ(file[offsetof(ResultsFileHeader, saved)], 0);  // a logging run's rows are unsaved
+    for (size_t b = offsetof(ResultsFileHeader, zero); b < kHeader; ++b) ASSERT_EQ(file[b], 0) << b;
 
     for (int n = 0; n < 2; ++n) {
         const size_t row = kHeader + kRow * n;
@@ -940,21 +940,21 @@ TEST(ResultsFileSizes, RowCountsUseTheWholeSize)
         int64_t rows;
     } cases[] = {
         {0, 0},
-        {3007, 0},
-        {3008, 0},
-        {3008 + 1975, 0},
-        {3008 + 1976, 1},
-        {3008 + 3 * 1976 + 700, 3},
+        {kHeader - 1, 0},
+        {kHeader, 0},
+        {kHeader + kRow - 1, 0},
+        {kHeader + kRow, 1},
+        {kHeader + 3 * kRow + 700, 3},
         // Beyond 4 GiB: the low 32 bits alone would give 827,367 rows.
-        {3008 + 1976ull * 3000000, 3000000},
-        {3008 + 1976ull * 0x7FFFFFFF + 5, 0x7FFFFFFF},
+        {kHeader + kRow * 3000000, 3000000},
+        {kHeader + kRow * 0x7FFFFFFF + 5, 0x7FFFFFFF},
     };
     for (const Case& c : cases) EXPECT_EQ(ResultRowCountForSize(c.size), c.rows) << c.size;
 
     Bytes header = LayoutHeader();
-    EXPECT_EQ(JudgeResultsFile(header.data(), header.size(), 3008 + 1976ull * 0x7FFFFFFF),
+    EXPECT_EQ(JudgeResultsFile(header.data(), header.size(), kHeader + kRow * 0x7FFFFFFF),
               ResultsFileState::Unsaved);
-    EXPECT_EQ(JudgeResultsFile(header.data(), header.size(), 3008 + 1976ull * 0x80000000),
+    EXPECT_EQ(JudgeResultsFile(header.data(), header.size(), kHeader + kRow * 0x80000000),
               ResultsFileState::Damaged);
     EXPECT_EQ(JudgeResultsFile(header.data(), header.size(), UINT64_MAX), ResultsFileState::Damaged);
 }
@@ -964,7 +964,7 @@ TEST_F(ResultsFileTest, AFileBeyondFourGibibytesIsReloadedWhole)
     // A sparse file: a header, 2,200,000 rows of which only the last is
     // written, and part of one more. Its size needs 33 bits.
     constexpr int64_t kRows = 2200000;
-    constexpr int64_t kLastOffset = 3008 + 1976 * (kRows - 1);
+    constexpr int64_t kLastOffset = kResultsHeaderSize + kResultRowSize * (kRows - 1);
     static_assert(kLastOffset > 0x100000000);
     HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -972,7 +972,7 @@ TEST_F(ResultsFileTest, AFileBeyondFourGibibytesIsReloadedWhole)
     Bytes last = LayoutRow(kRows - 1);
     DWORD written = 0;
     LARGE_INTEGER at;
-    at.QuadPart = kLastOffset + 1976 + 100;
+    at.QuadPart = kLastOffset + kResultRowSize + 100;
     bool made = WriteFile(file, header.data(), kHeader, &written, nullptr) &&
                 SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     at.QuadPart = kLastOffset;

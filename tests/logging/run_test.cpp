@@ -609,17 +609,35 @@ INSTANTIATE_TEST_SUITE_P(LateMiscount, LoggingRunLateMiscount,
                                          MiscountCase{"HighSpeedLan", Via::Lan, RunKind::HighSpeed}),
                          [](const testing::TestParamInfo<MiscountCase>& info) { return std::string(info.param.name); });
 
+// A stream that falls silent is asked for again once its line is overdue,
+// and the run goes on with the new stream's lines. The silence begins just
+// after the run renewed the stream: the lines of it still on their way are
+// far fewer than the next renewal needs, so only the silence can bring the
+// "multilog,50?" awaited while the instrument says nothing. Until that
+// comes, the instrument stays silent.
 TEST_F(LoggingRunLong, StreamThatFallsSilentIsAskedAgainAndResumes)
 {
+    const std::string request = "multilog,50?";
     kzbsim::Instrument* lan = AddInstrument(0, Via::Lan, kThreeItems, 4);
     ASSERT_TRUE(lan);
     ASSERT_TRUE(Start(0.05, false, true));
     ASSERT_TRUE(view_.WaitFor(kNewRowCommand, 5, 20000));
+    const size_t asked = CountOf(lan->Commands(), request);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return CountOf(lan->Commands(), request) > asked; }, 20000))
+        << "the stream was not renewed";
     lan->SetFault(kzbsim::Fault::Silent);
-    Sleep(1200);
+    const size_t silentFrom = lan->Commands().size();
+    const bool askedAgain = PumpMessagesUntil(
+        [&] {
+            const Lines commands = lan->Commands();
+            return std::find(commands.begin() + static_cast<long>(silentFrom), commands.end(), request) !=
+                   commands.end();
+        },
+        20000);
     lan->SetFault(kzbsim::Fault::None);
+    ASSERT_TRUE(askedAgain) << "the silent stream was not asked for again";
     const size_t resumedFrom = view_.Count(kNewRowCommand) + 5;
-    EXPECT_TRUE(view_.WaitFor(kNewRowCommand, resumedFrom, 20000)) << "the stream was not asked for again";
+    EXPECT_TRUE(view_.WaitFor(kNewRowCommand, resumedFrom, 20000)) << "the rows did not resume";
     Stop();
     ExpectRowsHoldReadings(FileRows(), 0, lan->SentReadings());
 }

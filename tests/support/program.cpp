@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "base/control_ids.h"
 #include "link/connect_ids.h"
+#include "link/slots.h"
 #include "resources/resource_ids.h"
 #include "support/press.h"
 #include "support/test_env.h"
@@ -173,10 +175,11 @@ void RunningProgram::Settle() const
 
 bool RunningProgram::CatchUp(DWORD timeoutMs) const
 {
-    // The marker: the modified flag of an edit field of the main window,
-    // which the program never reads, turned over and back. Posted messages
-    // are handled in the order they came.
-    HWND edit = FindEdit(main, false);
+    // The marker: the modified flag of the interval field, which the
+    // program never reads, turned over and back; the field lives as long as
+    // the main window (the configuration panel's fields are made anew with
+    // its pages). Posted messages are handled in the order they came.
+    HWND edit = Control(kIntervalField);
     if (!edit) return false;
     auto modified = [edit] {
         DWORD_PTR flag = 0;
@@ -370,19 +373,101 @@ Answering WatchAnswering(HWND window, const std::function<bool()>& done, DWORD t
     return seen;
 }
 
-::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button, int* presses)
+ExchangeRecord RecordOf(const kzbsim::Instrument& sim)
+{
+    return [&sim] { return sim.Exchanges(); };
+}
+
+ExchangeRecord RecordInFile(const std::string& path)
+{
+    return [path] {
+        // A line each: when taken up, when answered ("-": not), the command.
+        std::vector<kzbsim::Instrument::Exchange> record;
+        const std::string text = ReadFileBytes(path);
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = text.substr(start, end - start);
+            const size_t first = line.find(' ');
+            const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+            if (second == std::string::npos) continue;
+            kzbsim::Instrument::Exchange exchange;
+            exchange.receivedAt = static_cast<DWORD>(std::strtoul(line.c_str(), nullptr, 10));
+            const std::string replied = line.substr(first + 1, second - first - 1);
+            if (replied != "-") exchange.repliedAt = static_cast<DWORD>(std::strtoul(replied.c_str(), nullptr, 10));
+            exchange.command = line.substr(second + 1);
+            record.push_back(exchange);
+        }
+        return record;
+    };
+}
+
+::testing::AssertionResult InstrumentAnsweredLate(const std::string& box,
+                                                  const std::vector<kzbsim::Instrument::Exchange>& record,
+                                                  size_t from)
+{
+    const size_t idAt = box.find("(Id:");
+    if (idAt == std::string::npos || box.find(" ret:0)") == std::string::npos)
+        return ::testing::AssertionFailure() << "the box names no setting that went unanswered: \"" << box << "\"";
+    const std::string id = std::to_string(std::atoi(box.c_str() + idAt + 4));
+    const std::string read = "config," + id + "?";
+    const std::string written = "config," + id + ",";
+    auto asksAbout = [&](size_t i) {
+        const std::string& command = record[i].command;
+        if (command == read) return true;
+        return command == "*esr?" && i > 0 && record[i - 1].command.rfind(written, 0) == 0;
+    };
+    size_t last = record.size();
+    for (size_t i = record.size(); i-- > from;)
+        if (asksAbout(i)) {
+            last = i;
+            break;
+        }
+    if (last == record.size())
+        return ::testing::AssertionFailure() << "the instrument was never asked for setting " << id << ": \"" << box
+                                             << "\"";
+    // A read's tries follow one another at once; a write's status is one ask.
+    size_t first = last;
+    if (record[last].command == read)
+        while (first > from && record[first - 1].command == read) --first;
+    for (size_t i = first; i <= last; ++i) {
+        const kzbsim::Instrument::Exchange& ask = record[i];
+        if (!ask.repliedAt)
+            return ::testing::AssertionFailure() << "the instrument did not answer \"" << ask.command << "\"";
+        DWORD earliest = ask.receivedAt;
+        for (size_t j = i; j-- > 0;)
+            if (record[j].repliedAt) {
+                earliest = *record[j].repliedAt;
+                break;
+            }
+        const DWORD after = *ask.repliedAt - earliest;
+        if (after <= kProgramTransferReplyMs)
+            return ::testing::AssertionFailure()
+                   << "the instrument answered \"" << ask.command << "\" " << after
+                   << " ms after its reply before, within the program's time-out, yet the program said \"" << box
+                   << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button,
+                                                 const ExchangeRecord& record, int* presses)
 {
     constexpr int kPresses = 3;
     for (int press = 1; press <= kPresses; ++press) {
         if (presses) *presses = press;
+        const size_t from = record().size();
         std::vector<std::string> boxes;
         ::testing::AssertionResult pressed = PressAnsweringBoxes(
             program, button, [](const std::string&) { return IDOK; }, &boxes, "Read Instrument Setup", 180000);
         if (!pressed) return pressed;
         if (boxes.empty()) return ::testing::AssertionSuccess();
-        for (const std::string& box : boxes)
-            if (box.find(" ret:0)") == std::string::npos)
-                return ::testing::AssertionFailure() << "press " << press << " showed \"" << box << "\"";
+        for (const std::string& box : boxes) {
+            // The record of the asks may still be completing: the reply of
+            // the last one goes out after the program stopped waiting.
+            if (WaitUntil([&] { return static_cast<bool>(InstrumentAnsweredLate(box, record(), from)); }, 10000))
+                continue;
+            return ::testing::AssertionFailure() << "press " << press << ": "
+                                                 << InstrumentAnsweredLate(box, record(), from).message();
+        }
     }
     return ::testing::AssertionFailure() << "every one of " << kPresses << " transfers lacked a reply";
 }
@@ -421,25 +506,36 @@ Answering WatchAnswering(HWND window, const std::function<bool()>& done, DWORD t
 {
     ::testing::AssertionResult pressed = Press(GetDlgItem(dialog, IDC_CONNECT_CONNECT));
     if (!pressed) return pressed;
-    const bool connected = WaitUntil(
-        [&] {
-            const std::string title = TextOf(program.main);
-            for (int n = 1; n <= count; ++n)
-                if (title.find("KZB" + std::to_string(n) + ":") == std::string::npos) return false;
-            return true;
-        },
-        timeoutMs);
-    if (!connected) {
+    const char* const captions[] = {"Pellucor", "Test Connection", "Error", "Read Instrument Setup"};
+    auto namedBoxes = [&] {
         std::string boxes;
-        for (const char* caption : {"Pellucor", "Test Connection", "Error", "Read Instrument Setup"}) {
+        for (const char* caption : captions) {
             std::string text = program.AnswerBox(caption, IDOK, 100);
             if (!text.empty()) boxes += std::string(" [") + caption + ": " + text + "]";
         }
-        return ::testing::AssertionFailure() << "not connected: title \"" << TextOf(program.main) << "\"" << boxes;
-    }
-    // The title comes before the controls follow the connection (a refresh
-    // the program posts to itself): a person waits until they do, seen
-    // here by the instrument buttons.
+        return boxes;
+    };
+    // The dialog connects, then ends; a box instead fails the step.
+    auto boxShown = [&] {
+        for (const char* caption : captions)
+            if (program.Dialog(caption, 0)) return true;
+        return false;
+    };
+    WaitUntil([&] { return !IsWindow(dialog) || boxShown(); }, timeoutMs);
+    if (IsWindow(dialog))
+        return ::testing::AssertionFailure() << "the connection dialog did not end:" << namedBoxes();
+    // The program then takes up the new connection and writes the title:
+    // the title before, of an earlier connection, may list the same
+    // instruments. Once a marker posted now has been handled, so has that.
+    if (!program.CatchUp())
+        return ::testing::AssertionFailure() << "the program did not take up the connection:" << namedBoxes();
+    const std::string title = TextOf(program.main);
+    for (int n = 1; n <= kSlotCount; ++n)
+        if ((title.find("KZB" + std::to_string(n) + ":") != std::string::npos) != (n <= count))
+            return ::testing::AssertionFailure() << "not connected as asked: title \"" << title << "\"" << namedBoxes();
+    // The controls follow the connection by a refresh the program posts to
+    // itself: a person waits until they do, seen here by the instrument
+    // buttons.
     for (int n = 0; n < count; ++n) {
         HWND button = program.Control(kInstrument1Button + n);
         if (!WaitUntil([button] { return IsWindowEnabled(button) != FALSE; }, 60000))

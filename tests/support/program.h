@@ -218,14 +218,39 @@ struct DialogInstrument {
     std::string where;  // "127.x.y.z" or "COMn"
 };
 
-// "READ KZB" or "SET UP KZB" (the button given), handled to its end. The
-// program gives each reply of a transfer 100 ms; on a loaded machine the
-// simulated instrument may answer later, and the program rightly tells
-// that a setting got no reply (ret:0). Such a box is answered as an
-// operator would and the button pressed again, three presses at most; any
-// other box fails. The number of presses made is put in presses (when
-// given).
-::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button, int* presses = nullptr);
+// A simulated instrument's record of its exchanges so far: an Instrument's
+// own (RecordOf), or the file that a kzbsim.exe of its own process writes
+// (RecordInFile; kzbsim.exe --record).
+using ExchangeRecord = std::function<std::vector<kzbsim::Instrument::Exchange>()>;
+ExchangeRecord RecordOf(const kzbsim::Instrument& sim);
+ExchangeRecord RecordInFile(const std::string& path);
+
+// How long the program waits for each reply of a whole configuration
+// transfer (its own value, which a test cannot change in the program).
+constexpr DWORD kProgramTransferReplyMs = 100;
+
+// Whether the instrument, by its record, answered late what the transfer
+// box (its text) names: a setting that got no reply ("ret:0"). The asks
+// that went unanswered are the last ones about that setting from `from` on:
+// its read tries ("config,N?", asked again at once after a silence), or the
+// status query ("*esr?") after its write. Each must have been answered more
+// than the program's reply time-out after the instrument's reply before it,
+// the earliest the program could have asked; a reply sooner than that was
+// lost by the program, and no ask at all was never made.
+::testing::AssertionResult InstrumentAnsweredLate(const std::string& box,
+                                                  const std::vector<kzbsim::Instrument::Exchange>& record,
+                                                  size_t from);
+
+// "READ KZB" or "SET UP KZB" (the button given), handled to its end, with
+// the record of the instrument it transfers. On a loaded machine the
+// simulated instrument may answer later than the program waits, and the
+// program rightly tells that a setting got no reply ("ret:0"). Such a box is
+// answered as an operator would and the button pressed again, three presses
+// at most, but only where the record shows that the instrument answered
+// late (InstrumentAnsweredLate); any other box fails. The number of presses
+// made is put in presses (when given).
+::testing::AssertionResult PressTransferToItsEnd(const RunningProgram& program, HWND button,
+                                                 const ExchangeRecord& record, int* presses = nullptr);
 
 // "Connection ..." from the menu: the connection dialog once it shows.
 ::testing::AssertionResult OpenConnectionDialog(const RunningProgram& program, HWND& dialog);
@@ -237,9 +262,10 @@ struct DialogInstrument {
 // The number of instruments and each one's column.
 ::testing::AssertionResult FillConnectionDialog(HWND dialog, const std::vector<DialogInstrument>& instruments);
 
-// "Connect" in the connection dialog; true once the title lists instruments
-// 1 to count and the controls have followed. A box that appears instead is
-// named in the failure.
+// "Connect" in the connection dialog; true once the dialog has ended, the
+// program has taken up the new connection, its title lists instruments 1 to
+// count and no other, and the controls have followed. A box that appears
+// instead is named in the failure.
 ::testing::AssertionResult PressConnect(const RunningProgram& program, HWND dialog, int count,
                                         DWORD timeoutMs = 180000);
 

@@ -223,4 +223,28 @@ bool IsHighSpeedWarningOrSaveOffer(const std::string& text)
     return TickControl(kSoftwareRadio);
 }
 
-::testing::AssertionResult ProgramBench::CloseDecliningTheSave() { return CloseAnsweringBoxes(program_, DeclineTheSave); }
+std::vector<std::string> ProgramBench::CloseAsked(DWORD* tookMs)
+{
+    std::vector<std::string> asked;
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(CloseAnsweringBoxes(program_, [&asked](const std::string& text) {
+        asked.push_back(text);
+        return DeclineTheSave(text);
+    }));
+    if (tookMs) *tookMs = GetTickCount() - start;
+    return asked;
+}
+
+::testing::AssertionResult ProgramBench::CloseDecliningTheSave(const std::vector<std::string>& expected, DWORD withinMs)
+{
+    DWORD took = 0;
+    const std::vector<std::string> asked = CloseAsked(&took);
+    if (!program_.Ended(0)) return ::testing::AssertionFailure() << "the program did not end";
+    if (asked != expected) {
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "closing asked";
+        for (const std::string& text : asked) failure << " \"" << text << "\"";
+        return failure << " (" << asked.size() << " boxes, " << expected.size() << " expected)";
+    }
+    if (took > withinMs) return ::testing::AssertionFailure() << "closing took " << took << " ms";
+    return ::testing::AssertionSuccess();
+}

@@ -124,9 +124,14 @@ protected:
     // answered are added to shown (when given).
     ::testing::AssertionResult MarkListsForSending(std::vector<std::string>* shown = nullptr) const;
 
-    // Closes the program, declining to save the results; true once it has
-    // ended.
-    ::testing::AssertionResult CloseDecliningTheSave();
+    // Closes the program as its close box does, answering each box as
+    // DeclineTheSave does, until it has ended (the test fails when it does
+    // not); the texts of the boxes, in order, and (when asked) how long the
+    // close took, from the press to the program's end.
+    std::vector<std::string> CloseAsked(DWORD* tookMs = nullptr);
+    // The same, declining to save the results: true once the program has
+    // ended, after exactly the boxes expected and within withinMs.
+    ::testing::AssertionResult CloseDecliningTheSave(const std::vector<std::string>& expected, DWORD withinMs);
 
     std::string folder_;   // ends in a backslash
     std::string results_;  // the results file

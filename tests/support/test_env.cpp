@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "base/seams.h"
 
 #include <commctrl.h>
@@ -43,6 +45,9 @@ int ComIndex(TestGroup group)
     case TestGroup::Frame: return 6;
     case TestGroup::Config: return 7;
     case TestGroup::Logging: return 8;
+    case TestGroup::Views: return 49;
+    case TestGroup::Panel: return 50;
+    case TestGroup::Tools: return 51;
     default: return 0;
     }
 }
@@ -90,6 +95,77 @@ std::string ReadFileBytes(const std::string& path)
     return bytes;
 }
 
+namespace {
+// The folders to remove, and the test each belongs to (null: none ran).
+struct FolderToRemove {
+    std::string path;
+    const testing::TestInfo* test;
+};
+std::mutex FoldersLock;
+std::vector<FolderToRemove> FoldersToRemove;
+
+void RemoveFoldersOf(const testing::TestInfo* test)
+{
+    std::vector<std::string> paths;
+    {
+        std::lock_guard<std::mutex> guard(FoldersLock);
+        for (auto it = FoldersToRemove.begin(); it != FoldersToRemove.end();) {
+            if (test && it->test != test) {
+                ++it;
+                continue;
+            }
+            paths.push_back(it->path);
+            it = FoldersToRemove.erase(it);
+        }
+    }
+    for (const std::string& path : paths) {
+        // A file that the program of a whole-program test held may still be
+        // open for a moment after the program ended: tried again at the end.
+        if (!RemoveFolderTree(path) && test) {
+            std::lock_guard<std::mutex> guard(FoldersLock);
+            FoldersToRemove.push_back({path, nullptr});
+        }
+    }
+}
+
+class FolderRemover : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo& test) override { RemoveFoldersOf(&test); }
+    void OnTestProgramEnd(const testing::UnitTest&) override { RemoveFoldersOf(nullptr); }
+};
+}  // namespace
+
+void RemoveWhenTestEnds(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(FoldersLock);
+    FoldersToRemove.push_back({folder, testing::UnitTest::GetInstance()->current_test_info()});
+}
+
+bool RemoveFolderTree(const std::string& folder)
+{
+    std::string base = folder;
+    while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
+    if (base.empty()) return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((base + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = base + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveFolderTree(path);
+            } else {
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return RemoveDirectoryA(base.c_str()) || GetFileAttributesA(base.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveTestFoldersAsTestsEnd() { testing::UnitTest::GetInstance()->listeners().Append(new FolderRemover); }
+
 std::string MakeTempFolder(const char* tag)
 {
     static std::atomic<int> counter{0};
@@ -101,7 +177,10 @@ std::string MakeTempFolder(const char* tag)
     for (;;) {
         std::snprintf(path, sizeof path, "%spellucor_%s_%lu_%lu_%d\\", base, tag, GetCurrentProcessId(),
                       GetTickCount(), counter++);
-        if (CreateDirectoryA(path, nullptr)) return path;
+        if (CreateDirectoryA(path, nullptr)) {
+            RemoveWhenTestEnds(path);
+            return path;
+        }
         if (GetLastError() != ERROR_ALREADY_EXISTS) return path;
     }
 }

@@ -25,15 +25,28 @@ constexpr int kMaxTestParts = 16;
 // with n > 4.
 std::string TestIpAddress(TestGroup group, int n);
 
-// The program's end ("COM5" .. "COM8") and the simulated instrument's end
-// ("COM15" .. "COM18") of the group's pseudo-terminal pair, or of the pair
+// The program's end ("COMn") and the simulated instrument's end ("COMn+10")
+// of the group's pseudo-terminal pair (COM5 to COM8 for frame, link, config
+// and logging, COM49 to COM51 for views, panel and tools), or of the pair
 // that ctest gave this entry (PELLUCOR_TEST_COM, the program's COM number).
-// Empty when there is no pair (then COM tests skip).
+// Empty for a group without a pair: a COM test then skips, saying "no COM
+// port pair", and that fails its ctest entry (tests/CMakeLists.txt).
 std::string ProgramComPort(TestGroup group);
 std::string InstrumentComPort(TestGroup group);
 
 // A fresh empty folder under the temporary folder, ending in a backslash.
+// It is removed, with all it holds, when the test that made it ends (one
+// made outside a test, when the test program ends).
 std::string MakeTempFolder(const char* tag);
+// Removes the folder (with all it holds) when the test that runs now ends,
+// or when the test program ends when none runs.
+void RemoveWhenTestEnds(const std::string& folder);
+// Removes a folder and everything in it, read-only files too; false when
+// something of it is left (a file still open, say).
+bool RemoveFolderTree(const std::string& folder);
+// Lets the test program remove what RemoveWhenTestEnds was given, as each
+// test ends; called once by the test executables' entry point.
+void RemoveTestFoldersAsTestsEnd();
 // Every byte of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,64 @@ TEST_F(KzbsimTest, FaultKeptToOneCommandEndsAfterItsReplies)
         client.Send("*IDN?\n");
         EXPECT_EQ(client.ReadLine(), expected);
     }
+}
+
+// Each command's record says when it was taken up and when its reply went
+// out whole: at once, after a late answer's pause, or never (no reply, or
+// silence); the listener hears of each as it completes. Tests tell a late
+// reply from a lost one by it.
+TEST_F(KzbsimTest, RecordsWhenEachCommandCameAndItsReplyWentOut)
+{
+    constexpr int kLateMs = 400;
+    Instrument sim(5);
+    ASSERT_TRUE(sim.ListenTcp(Ip(13)));
+    std::vector<Instrument::Exchange> heard;
+    std::mutex heardLock;
+    sim.SetExchangeListener([&](const Instrument::Exchange& e) {
+        std::lock_guard<std::mutex> guard(heardLock);
+        heard.push_back(e);
+    });
+    Client client;
+    ASSERT_TRUE(client.Connect(Ip(13)));
+    client.Send("*IDN?\n");
+    EXPECT_EQ(client.ReadLine(), kzbsim::IdentityFor(5) + "\r\n");
+    client.Send("config,13,4\n");
+    sim.SetFault(Fault::Late, kLateMs);
+    client.Send("version?\n");
+    EXPECT_EQ(client.ReadLine(), "V1.23,0\r\n");
+    sim.SetFault(Fault::Silent);
+    client.Send("*esr?\n");
+    ASSERT_TRUE(sim.WaitForCommands(4));
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(heardLock);
+            return heard.size() == 4;
+        },
+        10000));
+
+    const std::vector<Instrument::Exchange> record = sim.Exchanges();
+    ASSERT_EQ(record.size(), 4u);
+    EXPECT_EQ(record[0].command, "*IDN?");
+    ASSERT_TRUE(record[0].repliedAt);
+    EXPECT_LT(*record[0].repliedAt - record[0].receivedAt, static_cast<DWORD>(kLateMs));
+    EXPECT_EQ(record[1].command, "config,13,4");
+    EXPECT_FALSE(record[1].repliedAt) << "a setting is taken silently";
+    EXPECT_EQ(record[2].command, "version?");
+    ASSERT_TRUE(record[2].repliedAt);
+    EXPECT_GE(*record[2].repliedAt - record[2].receivedAt, static_cast<DWORD>(kLateMs));
+    EXPECT_EQ(record[3].command, "*esr?");
+    EXPECT_FALSE(record[3].repliedAt) << "silence sends nothing";
+    for (size_t i = 1; i < record.size(); ++i) EXPECT_GE(record[i].receivedAt, record[i - 1].receivedAt);
+    {
+        std::lock_guard<std::mutex> guard(heardLock);
+        for (size_t i = 0; i < record.size(); ++i) {
+            EXPECT_EQ(heard[i].command, record[i].command);
+            EXPECT_EQ(heard[i].receivedAt, record[i].receivedAt);
+            EXPECT_EQ(heard[i].repliedAt, record[i].repliedAt);
+        }
+    }
+    sim.ClearReceived();
+    EXPECT_TRUE(sim.Exchanges().empty());
 }
 
 // "DAV?" as an instrument answers it: 4 while a reading has been made since

@@ -84,6 +84,7 @@ protected:
         DataMode = ModeManualLog;
         HighSpeedMode = 0;
         ResultsUnsaved = 0;
+        ShowHighSpeedWarningAgain();
 
         parent_ = CreateWindowA("Static", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr, nullptr,
                                 nullptr);
@@ -151,22 +152,29 @@ protected:
             ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(n)), n);
         ResultCount = count - 1;
     }
-    // Enters or leaves high-speed mode through its button (the warning, the
-    // first time, answered OK).
-    void PressHighSpeed()
+    // Enters or leaves high-speed mode through its button: exactly the boxes
+    // expected show (their texts, in order), each answered OK. The warning
+    // comes at the first entry of each test (SetUp lets it show again).
+    ::testing::AssertionResult PressHighSpeed(const std::vector<std::string>& expected)
     {
         MessageBoxRecorder boxes;
         Command(kHighSpeedButton);
+        std::vector<std::string> shown;
+        for (const MessageBoxRecorder::Shown& box : boxes.shown) shown.push_back(box.text);
+        if (shown == expected) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the high-speed button showed";
+        for (const std::string& text : shown) failure << " \"" << text << "\"";
+        return failure << " (" << shown.size() << " boxes, " << expected.size() << " expected)";
     }
     // High-speed mode with rows 0 to count - 1 held in memory, the run
     // paused (rows that arrive are still taken).
     void HoldRowsInMemory(int count)
     {
         DataMode = ModeRealTimeTable;
-        PressHighSpeed();
+        EXPECT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
         ASSERT_EQ(HighSpeedMode.load(), 1);
         RunState = RunPaused;
-        for (int n = 0; n < count; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
+        for (int n = 0; n < count; ++n) ASSERT_EQ(Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
         ASSERT_EQ(ResultCount, count - 1);
     }
     // Rows 0 to count - 1 logged to the results file in "Log real time
@@ -527,10 +535,10 @@ TEST_F(MeasureView, TheRefreshGivesEveryLoggedValueItsColumn)
 TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
 {
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     ASSERT_EQ(HighSpeedMode.load(), 1);
     RunState = RunLogging;
-    for (int n = 0; n < 3; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
     RunState = RunIdle;
     ASSERT_EQ(ResultCount, 2);
     ASSERT_EQ(Lines(), 3);
@@ -538,7 +546,7 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
     EXPECT_EQ(ListViewCellText(list_, 2, 0), "3");
     EXPECT_EQ(ListViewCellText(list_, 2, 2), StringPrintf("%f", MakeRow(2).values[0][0]));
 
-    PressHighSpeed();  // leave
+    ASSERT_TRUE(PressHighSpeed({}));  // leave
     ASSERT_EQ(HighSpeedMode.load(), 0);
     {
         MessageBoxRecorder boxes;
@@ -555,7 +563,7 @@ TEST_F(MeasureView, ReenteringHighSpeedModeOffersTheSaveAndFreesTheOldRows)
 
     // The next run's rows start again at index 0.
     RunState = RunLogging;
-    Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
+    Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
     RunState = RunIdle;
     EXPECT_EQ(ResultCount, 0);
     ASSERT_NE(MemoryRows, nullptr);
@@ -593,10 +601,11 @@ TEST_F(MeasureView, EnteringHighSpeedModeLetsTheDeclinedRowsGoAndLeavesTheInstru
             ~Hooked() { SetDebugOutputHook(nullptr); }
         } hooked(logged);
         MessageBoxRecorder boxes;
-        boxes.answers = {IDNO, IDNO};  // the warning (shown once a run) goes on, and no save
+        boxes.answers = {IDNO, IDNO};  // the warning goes on, and no save
         Command(kHighSpeedButton);
-        ASSERT_FALSE(boxes.shown.empty());
-        EXPECT_EQ(boxes.shown.back().text, kSaveResultsQuestion);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, kHighSpeedWarningText);
+        EXPECT_EQ(boxes.shown[1].text, kSaveResultsQuestion);
     }
     EXPECT_EQ(HighSpeedMode.load(), 1);
     EXPECT_EQ(ResultCount, -1);
@@ -676,9 +685,9 @@ TEST_F(MeasureView, ACsvExportWithoutAFileWritesNothing)
 TEST_F(MeasureView, AHighSpeedRowOutsideARunIsDropped)
 {
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();
-    EXPECT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(0)))), -1);
-    EXPECT_EQ(Command(166, 0), -1);
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
+    EXPECT_EQ(Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(0)))), -1);
+    EXPECT_EQ(Command(kHighSpeedRowCommand, 0), -1);
     EXPECT_EQ(ResultCount, -1);
     EXPECT_EQ(Lines(), 0);
 }
@@ -693,11 +702,11 @@ int64_t FileSize(const std::string& path)
 TEST_F(MeasureView, TheSalvageWritesAFreshFileOnceOnly)
 {
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     // A results file of ours with other rows is at the path meanwhile.
     for (int n = 0; n < 5; ++n) ASSERT_EQ(AppendResultRow(ResultsFilePath, MakeRow(100 + n)), n);
     RunState = RunLogging;
-    for (int n = 0; n < 3; ++n) Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+    for (int n = 0; n < 3; ++n) Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     ASSERT_EQ(ResultCount, 2);
 
     AllowSalvageAgain();
@@ -739,7 +748,7 @@ TEST_F(MeasureView, ASalvageThatFailsSaysSoAndOffersToSaveElsewhereBeforeFreeing
     HoldRowsInMemory(3);
     RunState = RunLogging;
     for (int n = 3; n < 5; ++n)
-        PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+        PostMessageA(view_, WM_COMMAND, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     HANDLE holder = CreateFileA(ResultsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -902,7 +911,7 @@ TEST_F(MeasureView, RowsArrivingDuringAnExportLeaveItsRowsAlone)
     ResultCount = MemoryRowCapacity - 1;
     ResultRow** before = MemoryRows;
     SetCsvExportStartHook([&](const std::atomic<bool>&) {
-        SendMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
+        SendMessageA(view_, WM_COMMAND, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(7))));
     });
     const std::string path = folder_ + "export.txt";
     EXPECT_EQ(SaveResultsAsCsvWithProgress(view_, path.c_str()), CsvExportOutcome::Written);
@@ -1207,7 +1216,7 @@ TEST_F(MeasureView, EnteringHighSpeedModeStartsTheRunClockAndIntegralsAfresh)
     LoggingRunStartMs = 1;
     Accumulators[0][PhasePh1][kWatts] = 5.0;
     DataMode = ModeRealTimeTable;
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     ASSERT_EQ(HighSpeedMode.load(), 1);
 
     double values[kRunInstruments][kMaxMultilogItems + 1] = {};
@@ -1251,7 +1260,7 @@ TEST_F(MeasureView, RowsQueuedWhenMemoryRunsOutAreSalvagedToo)
     HoldRowsInMemory(3);
     RunState = RunLogging;
     for (int n = 3; n < 5; ++n)
-        PostMessageA(view_, WM_COMMAND, 166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
+        PostMessageA(view_, WM_COMMAND, kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n))));
     AllowSalvageAgain();
     // A message box runs a message loop of its own.
     SetMessageBoxHook([](HWND, const char*, const char*, UINT) {
@@ -1402,13 +1411,13 @@ TEST_F(MeasureViewPanels, HighSpeedRowsRepaintTheFirstPanelOnly)
     // Entering high-speed mode refreshes the panels and their trace
     // selectors, as CLEAR LOG does; then instrument 1's first value is
     // traced again, as a person would choose it before the run.
-    PressHighSpeed();
+    ASSERT_TRUE(PressHighSpeed({kHighSpeedWarningText}));
     ASSERT_EQ(HighSpeedMode.load(), 1);
     PumpMessages();
     ResultsPanelTraces[0].item[0] = 0;
     std::fill(std::begin(g_panelRepaints), std::end(g_panelRepaints), 0);
     RunState = RunPaused;
-    for (int n = 0; n < 30; ++n) ASSERT_EQ(Command(166, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
+    for (int n = 0; n < 30; ++n) ASSERT_EQ(Command(kHighSpeedRowCommand, reinterpret_cast<LPARAM>(new ResultRow(MakeRow(n)))), 0);
     PumpMessages();
     ASSERT_EQ(ResultsPanelTraces[0].count, 30);
     EXPECT_EQ(ResultsPanelTraces[0].points[29].values[0], static_cast<float>(MakeRow(29).values[0][0]));

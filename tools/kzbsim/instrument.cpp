@@ -199,6 +199,9 @@ struct Instrument::Impl {
     int faultTimes = 0;        // replies left to the fault; 0: no end
     std::string received;
     std::vector<std::string> commands;
+    std::vector<Instrument::Exchange> exchanges;  // the commands, timed
+    uint64_t recordsCleared = 0;                  // ClearReceived calls so far
+    std::function<void(const Instrument::Exchange&)> exchangeListener;
     int controlBytes = 0;
     int connections = 0;
 
@@ -249,6 +252,8 @@ struct Instrument::Impl {
     void ServeSerial();
     void Receive(const char* data, size_t count, std::string& partial, ReplyChannel& channel);
     void HandleCommand(const std::string& command, ReplyChannel& channel);
+    // Answers the command; when its reply went out whole (none when it got none).
+    std::optional<DWORD> Answer(const std::string& command, ReplyChannel& channel);
     void Chatter(const std::string& text, int everyMs, int forMs, ReplyChannel& channel);
     std::optional<std::string> BuiltInReply(const std::string& command);
 
@@ -421,7 +426,34 @@ void Instrument::Impl::Receive(const char* data, size_t count, std::string& part
     }
 }
 
+// Takes the command up, answers it, and records when its reply went out.
 void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& channel)
+{
+    size_t index;
+    uint64_t record;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        commands.push_back(command);
+        index = exchanges.size();
+        record = recordsCleared;
+        exchanges.push_back({command, GetTickCount(), std::nullopt});
+        commandArrived.notify_all();
+    }
+    const std::optional<DWORD> repliedAt = Answer(command, channel);
+    Instrument::Exchange done;
+    std::function<void(const Instrument::Exchange&)> listener;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        // Cleared meanwhile (ClearReceived): nothing of it is kept.
+        if (record != recordsCleared) return;
+        exchanges[index].repliedAt = repliedAt;
+        done = exchanges[index];
+        listener = exchangeListener;
+    }
+    if (listener) listener(done);
+}
+
+std::optional<DWORD> Instrument::Impl::Answer(const std::string& command, ReplyChannel& channel)
 {
     Fault currentFault;
     int param;
@@ -430,8 +462,6 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
     std::function<std::optional<std::string>(const std::string&)> currentHandler;
     {
         std::lock_guard<std::mutex> guard(lock);
-        commands.push_back(command);
-        commandArrived.notify_all();
         currentFault = FaultFor(command);
         param = faultParam;
         span = faultSpanMs;
@@ -440,7 +470,7 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
     }
     if (currentFault == Fault::HangUp) {
         channel.HangUp();
-        return;
+        return std::nullopt;
     }
 
     std::optional<std::string> reply;
@@ -457,10 +487,10 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
 
     bool query = reply.has_value() || (!command.empty() && command.back() == '?');
     switch (currentFault) {
-    case Fault::Silent: return;
+    case Fault::Silent: return std::nullopt;
     case Fault::Chatter:
         if (query) Chatter(text, param, span, channel);
-        return;
+        return std::nullopt;
     case Fault::Garbage:
         if (query) reply = (text.empty() ? std::string("#%!?@&*") : text) + kLineEnd;
         break;
@@ -480,17 +510,17 @@ void Instrument::Impl::HandleCommand(const std::string& command, ReplyChannel& c
         break;
     default: break;
     }
-    if (!reply || reply->empty()) return;
+    if (!reply || reply->empty()) return std::nullopt;
 
-    if (currentFault == Fault::Late && !Pause(static_cast<DWORD>(param > 0 ? param : 0))) return;
+    if (currentFault == Fault::Late && !Pause(static_cast<DWORD>(param > 0 ? param : 0))) return std::nullopt;
     if (currentFault == Fault::SplitPause) {
         size_t half = reply->size() / 2;
         channel.Send(reply->substr(0, half));
-        if (!Pause(static_cast<DWORD>(param > 0 ? param : 0))) return;
-        channel.Send(reply->substr(half));
-        return;
+        if (!Pause(static_cast<DWORD>(param > 0 ? param : 0))) return std::nullopt;
+        reply->erase(0, half);
     }
-    channel.Send(*reply);
+    if (!channel.Send(*reply)) return std::nullopt;
+    return GetTickCount();
 }
 
 // Sends the text over and over, for forMs or (with 0) until a send fails. It
@@ -959,6 +989,18 @@ std::vector<std::string> Instrument::Commands() const
     return impl_->commands;
 }
 
+std::vector<Instrument::Exchange> Instrument::Exchanges() const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->exchanges;
+}
+
+void Instrument::SetExchangeListener(std::function<void(const Exchange&)> listener)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->exchangeListener = std::move(listener);
+}
+
 int Instrument::ControlBytesReceived() const
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
@@ -970,6 +1012,8 @@ void Instrument::ClearReceived()
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->received.clear();
     impl_->commands.clear();
+    impl_->exchanges.clear();
+    ++impl_->recordsCleared;
     impl_->controlBytes = 0;
 }
 

@@ -240,6 +240,18 @@ public:
     // and control bytes).
     std::string Received() const;
     std::vector<std::string> Commands() const;
+    // The command lines with their times (GetTickCount): when each was taken
+    // up, and when its reply went out whole (none for a command that got no
+    // reply, or whose reply is still to go), so that a test can tell a reply
+    // that came late from one that the program lost. The listener, when set,
+    // hears of each exchange once it is complete, on the serving thread.
+    struct Exchange {
+        std::string command;
+        DWORD receivedAt = 0;
+        std::optional<DWORD> repliedAt;
+    };
+    std::vector<Exchange> Exchanges() const;
+    void SetExchangeListener(std::function<void(const Exchange&)> listener);
     int ControlBytesReceived() const;
     void ClearReceived();
     // Waits until at least `count` command lines have been received.

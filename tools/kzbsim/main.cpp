@@ -4,11 +4,20 @@
 //   kzbsim --demo --net 127.a.b --com COMx the same bench on 127.a.b.1-4 and at
 //                                          the instrument end COMx of a pair
 //   kzbsim --ip A --series N [--com COMx]  one instrument (--ip or --com or both)
-// Runs until killed or interrupted.
+//   ... --record FOLDER                    also writes each instrument's
+//                                          exchanges to FOLDER\<serial>.txt, a
+//                                          line each: when the command was taken
+//                                          up, when its reply went out ("-" for
+//                                          none), both GetTickCount, and the
+//                                          command (for tests, which cannot see
+//                                          into this process)
+// The demo's instruments measure at "Medium", a reading a second, so that a
+// run at 1 s shows a row every second. Runs until killed or interrupted.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +38,38 @@ const Served kDemo[] = {
     {"127.0.0.4", "", 16, "100004"}, {"", "COM15", 1, "100005"},
 };
 
+// Setting 13 ("Speed") at "Medium" (a reading a second) on every series.
+constexpr int kSpeedSetting = 13;
+constexpr int kMedium = 2;
+
 HANDLE g_quit = nullptr;
+
+// Writes an instrument's exchanges to its file as they complete; each line
+// goes out whole at once, so that a reader never finds half of one.
+class ExchangeFile {
+public:
+    explicit ExchangeFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+    ~ExchangeFile()
+    {
+        if (file_) std::fclose(file_);
+    }
+    ExchangeFile(const ExchangeFile&) = delete;
+    ExchangeFile& operator=(const ExchangeFile&) = delete;
+    bool Open() const { return file_ != nullptr; }
+    void Write(const kzbsim::Instrument::Exchange& exchange)
+    {
+        std::string line = std::to_string(exchange.receivedAt) + " " +
+                           (exchange.repliedAt ? std::to_string(*exchange.repliedAt) : std::string("-")) + " " +
+                           exchange.command + "\n";
+        std::lock_guard<std::mutex> guard(lock_);
+        std::fputs(line.c_str(), file_);
+        std::fflush(file_);
+    }
+
+private:
+    std::mutex lock_;
+    FILE* file_;
+};
 
 BOOL WINAPI OnConsoleEvent(DWORD)
 {
@@ -40,8 +80,8 @@ BOOL WINAPI OnConsoleEvent(DWORD)
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: kzbsim --demo [--net 127.a.b] [--com COMx]\n"
-                 "       kzbsim [--ip A] [--com COMx] [--series N] [--serial S]\n"
+                 "usage: kzbsim --demo [--net 127.a.b] [--com COMx] [--record FOLDER]\n"
+                 "       kzbsim [--ip A] [--com COMx] [--series N] [--serial S] [--record FOLDER]\n"
                  "series codes: 1 KZB61, 2 KZB62, 3 KZB63, 4 KZB65, 5 KZB68, 6 KZB8, 16 KZB64\n");
 }
 
@@ -53,6 +93,7 @@ int main(int argc, char** argv)
     Served one{"", "", 5, "123456"};
     bool demo = false;
     std::string net;  // the demo's first three address bytes, when not 127.0.0
+    std::string record;  // the folder of the exchange files, when asked for
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -68,6 +109,8 @@ int main(int argc, char** argv)
             one.series = std::atoi(argv[++i]);
         } else if (arg == "--serial" && hasValue) {
             one.serial = argv[++i];
+        } else if (arg == "--record" && hasValue) {
+            record = argv[++i];
         } else {
             Usage();
             return 2;
@@ -91,6 +134,8 @@ int main(int argc, char** argv)
     g_quit = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 
+    // Declared first, so that they outlive the instruments that write to them.
+    std::vector<std::unique_ptr<ExchangeFile>> records;
     std::vector<std::unique_ptr<kzbsim::Instrument>> instruments;
     std::vector<std::unique_ptr<kzbsim::SearchResponder>> responders;
     int serving = 0;
@@ -104,6 +149,19 @@ int main(int argc, char** argv)
             instrument->LoadDefaultConfiguration();
         } else {
             instrument->LoadCompleteConfiguration();
+        }
+        if (demo) {
+            instrument->SetInt(kSpeedSetting, kMedium);
+            instrument->KeepAsDefaultConfiguration();
+        }
+        if (!record.empty()) {
+            records.push_back(std::make_unique<ExchangeFile>(record + "\\" + s.serial + ".txt"));
+            ExchangeFile* file = records.back().get();
+            if (!file->Open()) {
+                std::printf("cannot write the exchanges to %s\\%s.txt\n", record.c_str(), s.serial.c_str());
+                return 1;
+            }
+            instrument->SetExchangeListener([file](const kzbsim::Instrument::Exchange& e) { file->Write(e); });
         }
         std::string identity = instrument->Identity();
         if (!s.ip.empty()) {
