@@ -124,7 +124,10 @@ export WINEARCH=win64
 # Usage: prepare_wine run|test [command ...]
 prepare_wine() {
   local kind=$1; shift
-  [ "$(cat "$WINEPREFIX/.pellucor-ready" 2>/dev/null)" = "$kind" ] && return 0
+  if [ "$(cat "$WINEPREFIX/.pellucor-ready" 2>/dev/null)" = "$kind" ]; then
+    [ "$kind" = test ] && own_user_folders
+    return 0
+  fi
   echo "setup: preparing the Wine prefix $WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   "$@" env DISPLAY= wineboot -i >/dev/null 2>&1 || true
@@ -133,7 +136,19 @@ prepare_wine() {
     "$@" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   fi
   "$@" wineserver -w
+  [ "$kind" = test ] && own_user_folders
   echo "$kind" >"$WINEPREFIX/.pellucor-ready"
+}
+
+# Wine links a new prefix's Documents, Desktop and the like to the home
+# folder, which every checkout and the person share: what the tests and the
+# program they start write there (scheduled tests' files among it) stays in
+# the test prefix instead.
+own_user_folders() {
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos}; do
+    if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
+  done
 }
 
 # Starts a private X display for the run, unless one is given.

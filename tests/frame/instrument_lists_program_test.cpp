@@ -21,6 +21,7 @@
 #include "support/press.h"
 #include "support/program_bench.h"
 #include "support/test_env.h"
+#include "views/measure_view.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(InstrumentListsProgramTest, AnOutputAddedBeforeASwitchLeavesBothInstrumen
         EXPECT_EQ(row.values[0][1], row.values[0][0]) << "the output follows the watts, at scale 1 and offset 0";
     ASSERT_EQ(sims_[0]->OutputMaps().size(), 1u);
     EXPECT_EQ(sims_[0]->OutputMaps()[0].position, 1);
-    EXPECT_TRUE(CloseDecliningTheSave());
+    EXPECT_TRUE(CloseDecliningTheSave({kSaveResultsQuestion}, kLongestUnansweredMs));
 }
 
 // The lists went to the instruments with a run. Then another unit is
@@ -158,7 +159,7 @@ TEST_F(InstrumentListsProgramTest, ADifferentInstrumentInASlotGetsItsList)
     EXPECT_EQ(ReceivedListLines(*sims_[1]), (Lines{"multil,0", "multil,1,2,3"}));
     ExpectRowsHoldReadings(0, 2);
     ExpectRowsHoldReadings(1, 1);
-    EXPECT_TRUE(CloseDecliningTheSave());
+    EXPECT_TRUE(CloseDecliningTheSave({kSaveResultsQuestion}, kLongestUnansweredMs));
 }
 
 }  // namespace

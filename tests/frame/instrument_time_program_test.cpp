@@ -22,6 +22,7 @@
 #include "support/press.h"
 #include "support/program_bench.h"
 #include "support/test_env.h"
+#include "views/measure_view.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(InstrumentTimeProgramTest, RowsTimedByTheInstrumentsGoOnWhenInstrumentOne
         ASSERT_EQ(rows[r].elapsedMs, (counter(r) + kCounterWrap - counter(0)) % kCounterWrap);
         if (r > 0) ASSERT_GT(rows[r].elapsedMs, rows[r - 1].elapsedMs) << "the time goes on";
     }
-    EXPECT_TRUE(CloseDecliningTheSave());
+    EXPECT_TRUE(CloseDecliningTheSave({kSaveResultsQuestion}, kLongestUnansweredMs));
 }
 
 }  // namespace
