@@ -135,28 +135,50 @@ ModeWriteOutcome WriteMode(instrument_config& config, int index, SeriesGroup whi
     return {ModeWrite::Failed, why};
 }
 
-// Where a failed write's message goes instead of a box while a caller holds
-// it (HeldModeWriteFailure).
-std::string* HeldFailure = nullptr;
+// Where the panel's messages go instead of a box while a caller holds them
+// (HeldPanelMessages).
+PanelMessages* HeldMessages = nullptr;
 
-// Set while a failed write is being told: the box's own message loop may
-// take further steps of an unattended schedule, whose failures would
-// otherwise pile up box on box.
-bool TellingModeFailure = false;
+// Set while a message is being told: the box's own message loop may take
+// further steps of an unattended schedule, whose messages would otherwise
+// pile up box on box.
+bool TellingPanelMessage = false;
 
-}  // namespace
+void HoldPanelMessage(const PanelMessage& message)
+{
+    for (const PanelMessage& held : *HeldMessages)
+        if (held.kind == message.kind &&
+            (message.kind == PanelMessage::Kind::ModeWriteFailed || held.text == message.text))
+            return;
+    HeldMessages->push_back(message);
+}
+
+void TellPanelMessage(HWND owner, PanelMessage::Kind kind, const std::string& text)
+{
+    if (!text.empty()) TellPanelMessages(owner, {{kind, text}});
+}
 
 void TellModeWriteFailure(HWND owner, const std::string& why)
 {
-    if (why.empty()) return;
-    if (HeldFailure) {
-        if (HeldFailure->empty()) *HeldFailure = why;
+    TellPanelMessage(owner, PanelMessage::Kind::ModeWriteFailed, why);
+}
+
+}  // namespace
+
+void TellPanelMessages(HWND owner, const PanelMessages& messages)
+{
+    if (HeldMessages) {
+        for (const PanelMessage& message : messages) HoldPanelMessage(message);
         return;
     }
-    if (TellingModeFailure) return;
-    TellingModeFailure = true;
-    ShowMessageBox(owner ? owner : GetConfigWindow(), why.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
-    TellingModeFailure = false;
+    if (TellingPanelMessage) return;
+    TellingPanelMessage = true;
+    for (const PanelMessage& message : messages) {
+        const bool mode = message.kind == PanelMessage::Kind::ModeWriteFailed;
+        ShowMessageBox(owner ? owner : GetConfigWindow(), message.text.c_str(), mode ? "Error" : "Incorrect Value",
+                       mode ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
+    }
+    TellingPanelMessage = false;
 }
 
 namespace {
@@ -192,13 +214,23 @@ void BuildModePage(HWND panel, instrument_config& config, SeriesGroup which)
                                 InstrumentSlots[CurrentSlotIndex].seriesCode));
 }
 
+// Writes the Mode config holds now to the current instrument. A write that
+// does not go through leaves the instrument in its Mode: the configuration
+// takes back before, the Mode it held until the change.
+ModeWriteOutcome WriteModeOrTakeBack(instrument_config& config, const ConfigParameter& before, SeriesGroup which)
+{
+    const ModeWriteOutcome outcome = WriteMode(config, CurrentSlotIndex, which);
+    if (outcome.result == ModeWrite::Failed) *config.GetParameter(kModeParam) = before;
+    return outcome;
+}
+
 }  // namespace
 
-bool WriteCurrentMode(HWND owner)
+bool WriteCurrentMode(HWND owner, const ConfigParameter& before)
 {
     instrument_config* config = CurrentPanelConfig();
     if (!config) return false;
-    const ModeWriteOutcome outcome = WriteMode(*config, CurrentSlotIndex, CurrentSeriesGroup());
+    const ModeWriteOutcome outcome = WriteModeOrTakeBack(*config, before, CurrentSeriesGroup());
     TellModeWriteFailure(owner, outcome.why);
     return outcome.result == ModeWrite::Written;
 }
@@ -217,9 +249,9 @@ void ShowModePage(HWND panel)
     BuildModePage(panel, *config, which);
 }
 
-HeldModeWriteFailure::HeldModeWriteFailure() : previous_(HeldFailure) { HeldFailure = &text_; }
+HeldPanelMessages::HeldPanelMessages() : previous_(HeldMessages) { HeldMessages = &messages_; }
 
-HeldModeWriteFailure::~HeldModeWriteFailure() { HeldFailure = previous_; }
+HeldPanelMessages::~HeldPanelMessages() { HeldMessages = previous_; }
 
 // ---------------------------------------------------------------------------
 // Commands
@@ -286,7 +318,7 @@ public:
     }
     void ShowIncorrectValue(const std::string& text) override
     {
-        ShowMessageBox(panel_, text.c_str(), "Incorrect Value", MB_OK);
+        TellPanelMessage(panel_, PanelMessage::Kind::IncorrectValue, text);
     }
 
 private:
@@ -387,9 +419,8 @@ void WriteChosenMode(HWND panel, instrument_config& config, const ConfigParamete
     std::string why;
     if (!RefuseModeChangeWhileBusy(panel, config, before) && CurrentModeWritable()) {
         const int32_t mode = config.GetParameterInfo(kModeParam).value;
-        const ModeWriteOutcome outcome = WriteMode(config, CurrentSlotIndex, which);
+        const ModeWriteOutcome outcome = WriteModeOrTakeBack(config, before, which);
         if (outcome.result == ModeWrite::Written) LastModeSeen[static_cast<int>(which)] = mode;
-        if (outcome.result == ModeWrite::Failed) *config.GetParameter(kModeParam) = before;
         why = outcome.why;
     }
     BuildModePage(panel, config, which);

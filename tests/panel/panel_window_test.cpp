@@ -14,6 +14,7 @@
 #include "base/control_ids.h"
 #include "base/seams.h"
 #include "config/instrument_config.h"
+#include "frame/commands.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
 #include "frame/main_window.h"
@@ -23,8 +24,10 @@
 #include "link/link.h"
 #include "link/slots.h"
 #include "logging/run_state.h"
+#include "logging/scheduler.h"
 #include "panel/config_panel.h"
 #include "panel/group_panels.h"
+#include "resources/resource_ids.h"
 #include "support/press.h"
 #include "support/test_env.h"
 
@@ -605,6 +608,101 @@ TEST_F(PanelWindow, AModeChosenInTheBoxIsWrittenOrToldAndTakenBack)
     EXPECT_EQ(sim_->Setting(1), "5");
     EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Harmonic Analyzer");
     EXPECT_EQ(boxes.shown.size(), 2u);
+    SetLanTimeout(5000);
+}
+
+// A view switch, by its button or its menu, writes the view's Mode. One
+// the instrument does not take leaves it in its Mode: the configuration and
+// the page show that Mode, as after a Mode chosen in the Mode box, and the
+// failure is told once, though the Mode page tries the kept Mode again.
+TEST_F(PanelWindow, AViewSwitchWhoseModeWriteFailsShowsTheModeTheInstrumentKept)
+{
+    Connect();
+    SetLanTimeout(300);
+    ShowMode(2);
+    ASSERT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
+    MessageBoxRecorder boxes;
+    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
+        if (command == "*esr?") return std::string();
+        return std::nullopt;
+    });
+    size_t told = 0;
+    for (const int view : {IDM_SCOPE, IDM_HARMONICS}) {
+        SCOPED_TRACE(view);
+        ForgetModeWrites();
+        ASSERT_TRUE(HandleInstrumentCommand(view, nullptr, 0));
+        EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 2);
+        EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
+        EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 0), CB_GETCURSEL, 0, 0), 2);
+        ASSERT_EQ(boxes.shown.size(), ++told);
+        EXPECT_EQ(boxes.shown.back().text, "Unable to write the Mode to the instrument: it did not answer");
+        EXPECT_EQ(boxes.shown.back().caption, "Error");
+    }
+
+    sim_->SetHandler(nullptr);
+    ASSERT_TRUE(HandleInstrumentCommand(IDM_SCOPE, nullptr, 0));
+    EXPECT_EQ(sim_->Setting(1), "7");
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 6);
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Oscilloscope");
+    EXPECT_EQ(boxes.shown.size(), told);
+    SetLanTimeout(5000);
+}
+
+// A scheduled test's panel step runs unattended: what its page build finds
+// (a value above its maximum) and a Mode write that does not go through are
+// told once the scheduler has been let go on, never while it waits for the
+// step. The field and the setting take the maximum all the same.
+TEST_F(PanelWindow, AScheduledPanelStepTellsWhatItFindsAfterTheStep)
+{
+    Connect();
+    SetLanTimeout(300);
+    if (!Scheduler.stepDone) Scheduler.stepDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    struct Told {
+        std::string caption;
+        std::string text;
+        bool stepDone;  // the scheduler had been let go on
+    };
+    struct Case {
+        const char* what;
+        bool answered;
+        std::vector<std::string> captions;
+    };
+    const std::string incorrect = "Harmonic must be set between 2 and 7500";
+    for (const Case& c : {Case{"answered", true, {"Incorrect Value"}},
+                          Case{"unanswered", false, {"Error", "Incorrect Value"}}}) {
+        SCOPED_TRACE(c.what);
+        sim_->SetHandler([&c](const std::string& command) -> std::optional<std::string> {
+            if (!c.answered && command == "*esr?") return std::string();
+            return std::nullopt;
+        });
+        SetMode(5);  // Harmonic Analyzer, whose Harmonic is at most 7500
+        SlotConfigs[0]->SetValueFromText(100, "9000");
+        ForgetModeWrites();
+        ConfigPageIndex = 8;
+        std::vector<Told> told;
+        SetMessageBoxHook([&](HWND, const char* text, const char* caption, UINT) {
+            told.push_back({caption, text, WaitForSingleObject(Scheduler.stepDone, 0) == WAIT_OBJECT_0});
+            return IDOK;
+        });
+        RunState = RunScheduledTest;
+        SchedulerLinksLent = 1;
+        ResetEvent(Scheduler.stepDone);
+        HandleMainCommand(kScheduledTestStepCommand, main_, kStepShowPanel);
+        SchedulerLinksLent = 0;
+        RunState = RunIdle;
+        SetMessageBoxHook({});
+
+        EXPECT_EQ(ModeWrites().back(), "config,1,5");
+        std::vector<std::string> captions;
+        for (const Told& t : told) {
+            captions.push_back(t.caption);
+            EXPECT_TRUE(t.stepDone) << t.text << ": the box held the schedule";
+        }
+        EXPECT_EQ(captions, c.captions);
+        if (!told.empty()) EXPECT_EQ(told.back().text, incorrect);
+        EXPECT_EQ(TextOf(PageControl(PageHarmonicAnalyzer, 9)), "7500");
+        EXPECT_EQ(SlotConfigs[0]->GetValueString(100), "7500");
+    }
     SetLanTimeout(5000);
 }
 
