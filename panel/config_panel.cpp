@@ -264,17 +264,21 @@ namespace {
 constexpr UINT kFieldLeftMessage = WM_APP + 0x62;
 
 // A field that the focus left for another program or for a message box
-// (the program's own included): it was not checked, and it takes the focus
-// back when the main window is active again.
+// (the program's own included), or that the system took it from: it was not
+// checked, and it takes the focus back when the main window is active again.
 HWND FieldLeftUnchecked = nullptr;
 
 // Whether the focus is on a window inside the panel's own top-level window:
 // the operator moved on within the program. It is not while another program
-// has it (this thread then has none) or a message box or dialog took it.
+// has it (this thread then has none) or a message box or dialog took it;
+// nor when the top-level window itself has it, which no click or key of the
+// operator's gives it: the system does, as it restores the window from
+// minimised.
 bool FocusWithinProgram(HWND panel)
 {
     HWND focus = GetFocus();
-    return focus && GetAncestor(focus, GA_ROOT) == GetAncestor(panel, GA_ROOT);
+    HWND root = GetAncestor(panel, GA_ROOT);
+    return focus && focus != root && GetAncestor(focus, GA_ROOT) == root;
 }
 
 // The background of a page's field whose text no write sends (a ',', a ';'
@@ -456,8 +460,10 @@ LRESULT HandlePageControl(HWND panel, UINT message, WPARAM wParam, LPARAM lParam
 
 // A field the focus left, once the focus has settled. It is checked only
 // when the operator moved on within the program: not when another program
-// or a message box took the focus (the operator may come back and go on
-// typing), nor when the field came back to the focus, nor when a build hid
+// or a message box took the focus, nor when the system gave it to the main
+// window itself (the operator may come back and go on typing; from the main
+// window the field takes the focus back at once), nor when the field came
+// back to the focus, nor when a build hid
 // or destroyed it or the program closed (the text is then replaced or gone).
 void CheckLeftField(HWND panel, WPARAM wParam, LPARAM lParam)
 {
@@ -466,6 +472,7 @@ void CheckLeftField(HWND panel, WPARAM wParam, LPARAM lParam)
     if (!IsWindow(field) || !IsWindowVisible(field) || GetFocus() == field) return;
     if (!FocusWithinProgram(panel)) {
         FieldLeftUnchecked = field;
+        if (GetFocus() == GetAncestor(panel, GA_ROOT)) RefocusFieldLeftUnchecked();
         return;
     }
     HandlePageControl(panel, WM_COMMAND, wParam, lParam);

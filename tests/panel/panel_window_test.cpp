@@ -699,7 +699,9 @@ TEST_F(PanelWindow, AScheduledPanelStepTellsWhatItFindsAfterTheStep)
             EXPECT_TRUE(t.stepDone) << t.text << ": the box held the schedule";
         }
         EXPECT_EQ(captions, c.captions);
-        if (!told.empty()) EXPECT_EQ(told.back().text, incorrect);
+        if (!told.empty()) {
+            EXPECT_EQ(told.back().text, incorrect);
+        }
         EXPECT_EQ(TextOf(PageControl(PageHarmonicAnalyzer, 9)), "7500");
         EXPECT_EQ(SlotConfigs[0]->GetValueString(100), "7500");
     }
@@ -1095,6 +1097,25 @@ LRESULT CALLBACK ActivatedAsTheMainWindow(HWND window, UINT message, WPARAM wPar
     return CallWindowProcA(StandInMainProc, window, message, wParam, lParam);
 }
 
+// While one lives, the stand-in main window acts as the program's main
+// window does (above); it takes back the message box hook as it goes.
+class ActingAsTheMainWindow {
+public:
+    explicit ActingAsTheMainWindow(HWND main) : main_(main)
+    {
+        StandInMainProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ActivatedAsTheMainWindow)));
+    }
+    ~ActingAsTheMainWindow()
+    {
+        SetMessageBoxHook({});
+        SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StandInMainProc));
+    }
+
+private:
+    HWND main_;
+};
+
 // Handles this thread's messages until done() holds, for at most 20 s.
 template <typename Done>
 bool PumpUntil(Done done)
@@ -1162,16 +1183,7 @@ VOID CALLBACK AnswerBoxWhenUp(HWND, UINT, UINT_PTR timer, DWORD)
 // goes on typing.
 TEST_F(PanelWindow, AFieldIsCheckedOnlyWhenLeftWithinTheProgram)
 {
-    StandInMainProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ActivatedAsTheMainWindow)));
-    struct Restore {
-        HWND main;
-        ~Restore()
-        {
-            SetMessageBoxHook({});
-            SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StandInMainProc));
-        }
-    } restore{main_};
+    ActingAsTheMainWindow acting(main_);
     SetForegroundWindow(main_);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main_; }));
     Set(99, 1);
@@ -1225,6 +1237,54 @@ TEST_F(PanelWindow, AFieldIsCheckedOnlyWhenLeftWithinTheProgram)
     LeaveFor(upTo);
     EXPECT_EQ(incorrect, std::vector<std::string>{"Harmonic must be set between 2 and 7500"});
     EXPECT_EQ(TextOf(harmonic), "15");
+}
+
+// Minimising the main window and restoring it is no leaving of the field
+// the operator was typing in, also when another program had the activation
+// in between: nothing is said, the typing stays, and the field has the
+// focus again, so that the operator goes on typing where they were.
+TEST_F(PanelWindow, RestoringTheMinimisedWindowKeepsTheFieldBeingTyped)
+{
+    ActingAsTheMainWindow acting(main_);
+    Set(99, 1);
+    SlotConfigs[0]->SetValueFromText(100, "40");
+    ShowMode(5);
+    HWND harmonic = PageControl(PageHarmonicAnalyzer, 9);
+    std::vector<std::string> told;
+    SetMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        told.push_back(text);
+        return IDOK;
+    });
+    for (const bool otherProgramBetween : {false, true}) {
+        SCOPED_TRACE(otherProgramBetween ? "another program between" : "minimised at once");
+        SetForegroundWindow(main_);
+        ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main_; }));
+        SlotConfigs[0]->SetValueFromText(100, "40");
+        ASSERT_TRUE(TypeKeys(harmonic, "1"));
+        ASSERT_EQ(GetFocus(), harmonic);
+        {
+            std::optional<OtherProgram> other;
+            if (otherProgramBetween) {
+                other.emplace();
+                SetForegroundWindow(other->window());
+                ASSERT_TRUE(PumpUntil([&] { return GetFocus() != harmonic; }));
+                Pump();
+            }
+            SendMessageA(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            Pump();
+            ASSERT_TRUE(IsIconic(main_));
+            SendMessageA(main_, WM_SYSCOMMAND, SC_RESTORE, 0);
+            ASSERT_TRUE(PumpUntil([&] { return !IsIconic(main_) && GetActiveWindow() == main_; }));
+            Pump();
+        }
+        EXPECT_TRUE(told.empty()) << told[0];
+        EXPECT_EQ(TextOf(harmonic), "1");
+        EXPECT_EQ(GetFocus(), harmonic);
+        ASSERT_TRUE(TypeKeys(harmonic, "5", 1, 1));
+        EXPECT_EQ(TextOf(harmonic), "15");
+        EXPECT_EQ(SlotConfigs[0]->GetValueString(100), "15");
+        told.clear();
+    }
 }
 
 // A field takes no more characters than its parameter stores: what it
