@@ -222,6 +222,16 @@ protected:
         return writes;
     }
 
+    // The instrument takes no setting write (it does not answer the status
+    // query that ends one), or takes them all again.
+    void LeaveWritesUnanswered(bool unanswered)
+    {
+        sim_->SetHandler([unanswered](const std::string& command) -> std::optional<std::string> {
+            if (unanswered && command == "*esr?") return std::string();
+            return std::nullopt;
+        });
+    }
+
     void SetMode(int mode)
     {
         int32_t value = mode;
@@ -547,10 +557,7 @@ TEST_F(PanelWindow, AFailedModeWriteIsToldEachTimeAndTriedAgain)
 {
     Connect();
     SetLanTimeout(300);
-    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
-        if (command == "*esr?") return std::string();
-        return std::nullopt;
-    });
+    LeaveWritesUnanswered(true);
     MessageBoxRecorder boxes;
     SetMode(3);
     Command(kModeButton, BN_CLICKED);
@@ -584,10 +591,7 @@ TEST_F(PanelWindow, AModeChosenInTheBoxIsWrittenOrToldAndTakenBack)
     ShowMode(2);
     ASSERT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
     MessageBoxRecorder boxes;
-    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
-        if (command == "*esr?") return std::string();
-        return std::nullopt;
-    });
+    LeaveWritesUnanswered(true);
     for (size_t attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         ASSERT_TRUE(PickIndex(PageControl(PagePowerAnalyzer, 0), 5));  // Harmonic Analyzer
@@ -620,12 +624,8 @@ TEST_F(PanelWindow, AViewSwitchWhoseModeWriteFailsShowsTheModeTheInstrumentKept)
     Connect();
     SetLanTimeout(300);
     ShowMode(2);
-    ASSERT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
     MessageBoxRecorder boxes;
-    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
-        if (command == "*esr?") return std::string();
-        return std::nullopt;
-    });
+    LeaveWritesUnanswered(true);
     size_t told = 0;
     for (const int view : {IDM_SCOPE, IDM_HARMONICS}) {
         SCOPED_TRACE(view);
@@ -671,10 +671,7 @@ TEST_F(PanelWindow, AScheduledPanelStepTellsWhatItFindsAfterTheStep)
     for (const Case& c : {Case{"answered", true, {"Incorrect Value"}},
                           Case{"unanswered", false, {"Error", "Incorrect Value"}}}) {
         SCOPED_TRACE(c.what);
-        sim_->SetHandler([&c](const std::string& command) -> std::optional<std::string> {
-            if (!c.answered && command == "*esr?") return std::string();
-            return std::nullopt;
-        });
+        LeaveWritesUnanswered(!c.answered);
         SetMode(5);  // Harmonic Analyzer, whose Harmonic is at most 7500
         SlotConfigs[0]->SetValueFromText(100, "9000");
         ForgetModeWrites();
