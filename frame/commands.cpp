@@ -96,11 +96,11 @@ void SelectGroup(HWND window, int id)
     }
     // The page's Mode write and the view command's each take the slot
     // themselves; a Mode the instrument does not take is told once.
-    TellModeWriteFailure(window, ModeWriteFailureOf([window] {
-                             InvalidateConfigPages(GetConfigWindow());
-                             if (GetMainView() != kCaptureView)
-                                 FollowMode(window, GetScreenGroupConfigOf(CurrentScreenGroup, CurrentSlotIndex));
-                         }));
+    TellPanelMessages(window, PanelMessagesOf([window] {
+                          InvalidateConfigPages(GetConfigWindow());
+                          if (GetMainView() != kCaptureView)
+                              FollowMode(window, GetScreenGroupConfigOf(CurrentScreenGroup, CurrentSlotIndex));
+                      }));
     InitScopeView(GetScopeWindow());
 }
 
@@ -109,23 +109,25 @@ void SelectGroup(HWND window, int id)
 void SwitchView(HWND window, int id)
 {
     bool writeMode = false;
+    ConfigParameter before;
     {
         SlotJob job(CurrentSlotIndex);
         if (!job.Runs()) return;
         instrument_config* config = SlotConfigs[CurrentSlotIndex];
         const int32_t mode = ModeForViewCommand(id, ModeOf(config));
         if (RunState != RunIdle) return;
+        before = *config->GetParameter(kModeParameter);
         config->SetValueFromInt(kModeParameter, &mode);
         writeMode = CurrentSlot().connected && id != kCaptureView;
     }
-    // The Mode write takes the slot itself; then the panel's page (and the
-    // Mode write it may make). A Mode the instrument does not take is told
-    // once.
+    // The Mode write takes the slot itself; a Mode the instrument does not
+    // take is taken back. Then the panel's page (and the Mode write it may
+    // make). A failure is told once.
     if (writeMode) {
-        TellModeWriteFailure(window, ModeWriteFailureOf([window] {
-                                 WriteCurrentMode(window);
-                                 ShowConfigPage(GetConfigWindow());
-                             }));
+        TellPanelMessages(window, PanelMessagesOf([window, &before] {
+                              WriteCurrentMode(window, before);
+                              ShowConfigPage(GetConfigWindow());
+                          }));
     }
     ShowMainView(window, id);
     if (id == kScopeView) InitScopeView(GetScopeWindow());
@@ -193,13 +195,13 @@ void RunConnectionDialog(HWND window)
     } else {
         instrument_config* closing = SlotConfigs[CurrentSlotIndex];
         // A Mode the instrument does not take is told once.
-        TellModeWriteFailure(window, ModeWriteFailureOf([window, closing] {
-                                 SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
-                                 PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
-                                 InvalidateConfigPages(GetConfigWindow());
-                                 ShowConfigPage(GetConfigWindow());
-                                 if (GetMainView() != kCaptureView) FollowMode(window, closing);
-                             }));
+        TellPanelMessages(window, PanelMessagesOf([window, closing] {
+                              SelectScreenGroup(CurrentSlotIndex, CurrentScreenGroup, true, false);
+                              PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
+                              InvalidateConfigPages(GetConfigWindow());
+                              ShowConfigPage(GetConfigWindow());
+                              if (GetMainView() != kCaptureView) FollowMode(window, closing);
+                          }));
     }
     InitScopeView(GetScopeWindow());
     SetWindowTextA(window, BuildMainTitle(GetProductTitle(), InstrumentSlots).c_str());

@@ -56,12 +56,13 @@ void RunScheduledTestStep(HWND window, int step)
         break;
     }
     case kStepShowPanel: {
-        // The scheduler waits for this before its test takes the links. A
-        // Mode write that fails is told once the scheduler goes on: an
+        // The scheduler waits for this before its test takes the links. What
+        // the panel tells (a Mode write that fails, a value above its maximum
+        // that the page found) is told once the scheduler goes on: an
         // unattended schedule must not wait for an answer.
-        const std::string modeFailure = ModeWriteFailureOf([] { ShowConfigPage(GetConfigWindow()); });
+        const PanelMessages told = PanelMessagesOf([] { ShowConfigPage(GetConfigWindow()); });
         AcknowledgeScheduledStep();
-        TellModeWriteFailure(window, modeFailure);
+        TellPanelMessages(window, told);
         break;
     }
     case kStepRunning:

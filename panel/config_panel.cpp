@@ -135,28 +135,50 @@ ModeWriteOutcome WriteMode(instrument_config& config, int index, SeriesGroup whi
     return {ModeWrite::Failed, why};
 }
 
-// Where a failed write's message goes instead of a box while a caller holds
-// it (HeldModeWriteFailure).
-std::string* HeldFailure = nullptr;
+// Where the panel's messages go instead of a box while a caller holds them
+// (HeldPanelMessages).
+PanelMessages* HeldMessages = nullptr;
 
-// Set while a failed write is being told: the box's own message loop may
-// take further steps of an unattended schedule, whose failures would
-// otherwise pile up box on box.
-bool TellingModeFailure = false;
+// Set while a message is being told: the box's own message loop may take
+// further steps of an unattended schedule, whose messages would otherwise
+// pile up box on box.
+bool TellingPanelMessage = false;
 
-}  // namespace
+void HoldPanelMessage(const PanelMessage& message)
+{
+    for (const PanelMessage& held : *HeldMessages)
+        if (held.kind == message.kind &&
+            (message.kind == PanelMessage::Kind::ModeWriteFailed || held.text == message.text))
+            return;
+    HeldMessages->push_back(message);
+}
+
+void TellPanelMessage(HWND owner, PanelMessage::Kind kind, const std::string& text)
+{
+    if (!text.empty()) TellPanelMessages(owner, {{kind, text}});
+}
 
 void TellModeWriteFailure(HWND owner, const std::string& why)
 {
-    if (why.empty()) return;
-    if (HeldFailure) {
-        if (HeldFailure->empty()) *HeldFailure = why;
+    TellPanelMessage(owner, PanelMessage::Kind::ModeWriteFailed, why);
+}
+
+}  // namespace
+
+void TellPanelMessages(HWND owner, const PanelMessages& messages)
+{
+    if (HeldMessages) {
+        for (const PanelMessage& message : messages) HoldPanelMessage(message);
         return;
     }
-    if (TellingModeFailure) return;
-    TellingModeFailure = true;
-    ShowMessageBox(owner ? owner : GetConfigWindow(), why.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
-    TellingModeFailure = false;
+    if (TellingPanelMessage) return;
+    TellingPanelMessage = true;
+    for (const PanelMessage& message : messages) {
+        const bool mode = message.kind == PanelMessage::Kind::ModeWriteFailed;
+        ShowMessageBox(owner ? owner : GetConfigWindow(), message.text.c_str(), mode ? "Error" : "Incorrect Value",
+                       mode ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
+    }
+    TellingPanelMessage = false;
 }
 
 namespace {
@@ -192,13 +214,23 @@ void BuildModePage(HWND panel, instrument_config& config, SeriesGroup which)
                                 InstrumentSlots[CurrentSlotIndex].seriesCode));
 }
 
+// Writes the Mode config holds now to the current instrument. A write that
+// does not go through leaves the instrument in its Mode: the configuration
+// takes back before, the Mode it held until the change.
+ModeWriteOutcome WriteModeOrTakeBack(instrument_config& config, const ConfigParameter& before, SeriesGroup which)
+{
+    const ModeWriteOutcome outcome = WriteMode(config, CurrentSlotIndex, which);
+    if (outcome.result == ModeWrite::Failed) *config.GetParameter(kModeParam) = before;
+    return outcome;
+}
+
 }  // namespace
 
-bool WriteCurrentMode(HWND owner)
+bool WriteCurrentMode(HWND owner, const ConfigParameter& before)
 {
     instrument_config* config = CurrentPanelConfig();
     if (!config) return false;
-    const ModeWriteOutcome outcome = WriteMode(*config, CurrentSlotIndex, CurrentSeriesGroup());
+    const ModeWriteOutcome outcome = WriteModeOrTakeBack(*config, before, CurrentSeriesGroup());
     TellModeWriteFailure(owner, outcome.why);
     return outcome.result == ModeWrite::Written;
 }
@@ -217,9 +249,9 @@ void ShowModePage(HWND panel)
     BuildModePage(panel, *config, which);
 }
 
-HeldModeWriteFailure::HeldModeWriteFailure() : previous_(HeldFailure) { HeldFailure = &text_; }
+HeldPanelMessages::HeldPanelMessages() : previous_(HeldMessages) { HeldMessages = &messages_; }
 
-HeldModeWriteFailure::~HeldModeWriteFailure() { HeldFailure = previous_; }
+HeldPanelMessages::~HeldPanelMessages() { HeldMessages = previous_; }
 
 // ---------------------------------------------------------------------------
 // Commands
@@ -232,17 +264,21 @@ namespace {
 constexpr UINT kFieldLeftMessage = WM_APP + 0x62;
 
 // A field that the focus left for another program or for a message box
-// (the program's own included): it was not checked, and it takes the focus
-// back when the main window is active again.
+// (the program's own included), or that the system took it from: it was not
+// checked, and it takes the focus back when the main window is active again.
 HWND FieldLeftUnchecked = nullptr;
 
 // Whether the focus is on a window inside the panel's own top-level window:
 // the operator moved on within the program. It is not while another program
-// has it (this thread then has none) or a message box or dialog took it.
+// has it (this thread then has none) or a message box or dialog took it;
+// nor when the top-level window itself has it, which no click or key of the
+// operator's gives it: the system does, as it restores the window from
+// minimised.
 bool FocusWithinProgram(HWND panel)
 {
     HWND focus = GetFocus();
-    return focus && GetAncestor(focus, GA_ROOT) == GetAncestor(panel, GA_ROOT);
+    HWND root = GetAncestor(panel, GA_ROOT);
+    return focus && focus != root && GetAncestor(focus, GA_ROOT) == root;
 }
 
 // The background of a page's field whose text no write sends (a ',', a ';'
@@ -286,7 +322,7 @@ public:
     }
     void ShowIncorrectValue(const std::string& text) override
     {
-        ShowMessageBox(panel_, text.c_str(), "Incorrect Value", MB_OK);
+        TellPanelMessage(panel_, PanelMessage::Kind::IncorrectValue, text);
     }
 
 private:
@@ -387,9 +423,8 @@ void WriteChosenMode(HWND panel, instrument_config& config, const ConfigParamete
     std::string why;
     if (!RefuseModeChangeWhileBusy(panel, config, before) && CurrentModeWritable()) {
         const int32_t mode = config.GetParameterInfo(kModeParam).value;
-        const ModeWriteOutcome outcome = WriteMode(config, CurrentSlotIndex, which);
+        const ModeWriteOutcome outcome = WriteModeOrTakeBack(config, before, which);
         if (outcome.result == ModeWrite::Written) LastModeSeen[static_cast<int>(which)] = mode;
-        if (outcome.result == ModeWrite::Failed) *config.GetParameter(kModeParam) = before;
         why = outcome.why;
     }
     BuildModePage(panel, config, which);
@@ -425,8 +460,10 @@ LRESULT HandlePageControl(HWND panel, UINT message, WPARAM wParam, LPARAM lParam
 
 // A field the focus left, once the focus has settled. It is checked only
 // when the operator moved on within the program: not when another program
-// or a message box took the focus (the operator may come back and go on
-// typing), nor when the field came back to the focus, nor when a build hid
+// or a message box took the focus, nor when the system gave it to the main
+// window itself (the operator may come back and go on typing; from the main
+// window the field takes the focus back at once), nor when the field came
+// back to the focus, nor when a build hid
 // or destroyed it or the program closed (the text is then replaced or gone).
 void CheckLeftField(HWND panel, WPARAM wParam, LPARAM lParam)
 {
@@ -435,6 +472,7 @@ void CheckLeftField(HWND panel, WPARAM wParam, LPARAM lParam)
     if (!IsWindow(field) || !IsWindowVisible(field) || GetFocus() == field) return;
     if (!FocusWithinProgram(panel)) {
         FieldLeftUnchecked = field;
+        if (GetFocus() == GetAncestor(panel, GA_ROOT)) RefocusFieldLeftUnchecked();
         return;
     }
     HandlePageControl(panel, WM_COMMAND, wParam, lParam);

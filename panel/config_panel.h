@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "config/instrument_config.h"
 #include "panel/config_grid.h"
 
 LRESULT CALLBACK ConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -27,45 +29,59 @@ void InvalidateConfigPages(HWND panel);
 void ShowModePage(HWND panel);
 // Writes the current instrument's Mode at once, as a view switch does; the
 // group's last written Mode stays as it is. A write that does not go through
-// is told over owner as the Mode page tells it. False when nothing was
-// written, also while another job holds the slot.
-bool WriteCurrentMode(HWND owner);
+// leaves the instrument in its Mode: the configuration takes back before
+// (the Mode it held until the switch), as after a Mode chosen in the Mode
+// box, and the failure is told over owner as the Mode page tells it. False
+// when nothing was written, also while another job holds the slot.
+bool WriteCurrentMode(HWND owner, const ConfigParameter& before);
 // The Mode last written for each series group (-1 until a first write).
 extern int32_t LastModeSeen[kSeriesGroupCount];
 // Every group's Mode as never written, as at start.
 void ForgetModeWrites();
 
-// Tells a failed Mode write's text (nothing when empty) over owner under
-// "Error". While one failure is told, another is not: an unattended
-// schedule's next steps run in the box's own message loop.
-void TellModeWriteFailure(HWND owner, const std::string& text);
+// What the panel tells the operator in a box of its own: a Mode write that
+// did not go through (under "Error") or a value refused (under "Incorrect
+// Value").
+struct PanelMessage {
+    enum class Kind { ModeWriteFailed, IncorrectValue };
+    Kind kind;
+    std::string text;
+};
+using PanelMessages = std::vector<PanelMessage>;
 
-// While one lives on the panel's thread, a failed Mode write is not told
-// at once: its text is kept here for the caller to tell once it has let go
-// of whoever waits for the page (a scheduled test's panel step).
-class HeldModeWriteFailure {
+// Tells messages over owner (the panel when null), one box each. While one
+// is told, another is not: an unattended schedule's next steps run in the
+// box's own message loop. While a caller holds the panel's messages they
+// are kept for that caller instead.
+void TellPanelMessages(HWND owner, const PanelMessages& messages);
+
+// While one lives on the panel's thread, the panel tells nothing at once:
+// its messages are kept here for the caller to tell once the command is
+// done, or once it has let go of whoever waits for the page (a scheduled
+// test's panel step). A command that tries a Mode more than once keeps its
+// first failure only; a value refused is kept once.
+class HeldPanelMessages {
 public:
-    HeldModeWriteFailure();
-    ~HeldModeWriteFailure();
-    HeldModeWriteFailure(const HeldModeWriteFailure&) = delete;
-    HeldModeWriteFailure& operator=(const HeldModeWriteFailure&) = delete;
-    // The first failure's text, empty when none.
-    const std::string& Text() const { return text_; }
+    HeldPanelMessages();
+    ~HeldPanelMessages();
+    HeldPanelMessages(const HeldPanelMessages&) = delete;
+    HeldPanelMessages& operator=(const HeldPanelMessages&) = delete;
+    const PanelMessages& Messages() const { return messages_; }
 
 private:
-    std::string text_;
-    std::string* previous_;
+    PanelMessages messages_;
+    PanelMessages* previous_;
 };
 
-// Runs steps with failed Mode writes held, and gives the first one's text
-// (empty when none): the caller tells it once, however many writes the
-// steps tried.
+// Runs steps with the panel's messages held, and gives them: the caller
+// tells them (TellPanelMessages), a failed Mode write once however many
+// writes the steps tried.
 template <typename Steps>
-std::string ModeWriteFailureOf(Steps steps)
+PanelMessages PanelMessagesOf(Steps steps)
 {
-    HeldModeWriteFailure held;
+    HeldPanelMessages held;
     steps();
-    return held.Text();
+    return held.Messages();
 }
 
 // The command handler of the current group (what the window procedure calls

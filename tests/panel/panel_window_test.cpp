@@ -14,6 +14,7 @@
 #include "base/control_ids.h"
 #include "base/seams.h"
 #include "config/instrument_config.h"
+#include "frame/commands.h"
 #include "frame/controls.h"
 #include "frame/layout.h"
 #include "frame/main_window.h"
@@ -23,8 +24,10 @@
 #include "link/link.h"
 #include "link/slots.h"
 #include "logging/run_state.h"
+#include "logging/scheduler.h"
 #include "panel/config_panel.h"
 #include "panel/group_panels.h"
+#include "resources/resource_ids.h"
 #include "support/press.h"
 #include "support/test_env.h"
 
@@ -217,6 +220,16 @@ protected:
         for (const std::string& line : sim_->Commands())
             if (line.rfind("config,1,", 0) == 0) writes.push_back(line);
         return writes;
+    }
+
+    // The instrument takes no setting write (it does not answer the status
+    // query that ends one), or takes them all again.
+    void LeaveWritesUnanswered(bool unanswered)
+    {
+        sim_->SetHandler([unanswered](const std::string& command) -> std::optional<std::string> {
+            if (unanswered && command == "*esr?") return std::string();
+            return std::nullopt;
+        });
     }
 
     void SetMode(int mode)
@@ -544,10 +557,7 @@ TEST_F(PanelWindow, AFailedModeWriteIsToldEachTimeAndTriedAgain)
 {
     Connect();
     SetLanTimeout(300);
-    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
-        if (command == "*esr?") return std::string();
-        return std::nullopt;
-    });
+    LeaveWritesUnanswered(true);
     MessageBoxRecorder boxes;
     SetMode(3);
     Command(kModeButton, BN_CLICKED);
@@ -581,10 +591,7 @@ TEST_F(PanelWindow, AModeChosenInTheBoxIsWrittenOrToldAndTakenBack)
     ShowMode(2);
     ASSERT_EQ(ModeWrites(), std::vector<std::string>({"config,1,2"}));
     MessageBoxRecorder boxes;
-    sim_->SetHandler([](const std::string& command) -> std::optional<std::string> {
-        if (command == "*esr?") return std::string();
-        return std::nullopt;
-    });
+    LeaveWritesUnanswered(true);
     for (size_t attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         ASSERT_TRUE(PickIndex(PageControl(PagePowerAnalyzer, 0), 5));  // Harmonic Analyzer
@@ -605,6 +612,96 @@ TEST_F(PanelWindow, AModeChosenInTheBoxIsWrittenOrToldAndTakenBack)
     EXPECT_EQ(sim_->Setting(1), "5");
     EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Harmonic Analyzer");
     EXPECT_EQ(boxes.shown.size(), 2u);
+    SetLanTimeout(5000);
+}
+
+// A view switch, by its button or its menu, writes the view's Mode. One
+// the instrument does not take leaves it in its Mode: the configuration and
+// the page show that Mode, as after a Mode chosen in the Mode box, and the
+// failure is told once, though the Mode page tries the kept Mode again.
+TEST_F(PanelWindow, AViewSwitchWhoseModeWriteFailsShowsTheModeTheInstrumentKept)
+{
+    Connect();
+    SetLanTimeout(300);
+    ShowMode(2);
+    MessageBoxRecorder boxes;
+    LeaveWritesUnanswered(true);
+    size_t told = 0;
+    for (const int view : {IDM_SCOPE, IDM_HARMONICS}) {
+        SCOPED_TRACE(view);
+        ForgetModeWrites();
+        ASSERT_TRUE(HandleInstrumentCommand(view, nullptr, 0));
+        EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 2);
+        EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Power Analyzer");
+        EXPECT_EQ(SendMessageA(PageControl(PagePowerAnalyzer, 0), CB_GETCURSEL, 0, 0), 2);
+        ASSERT_EQ(boxes.shown.size(), ++told);
+        EXPECT_EQ(boxes.shown.back().text, "Unable to write the Mode to the instrument: it did not answer");
+        EXPECT_EQ(boxes.shown.back().caption, "Error");
+    }
+
+    sim_->SetHandler(nullptr);
+    ASSERT_TRUE(HandleInstrumentCommand(IDM_SCOPE, nullptr, 0));
+    EXPECT_EQ(sim_->Setting(1), "7");
+    EXPECT_EQ(SlotConfigs[0]->GetParameterInfo(1).value, 6);
+    EXPECT_EQ(TextOf(FindControl(kPanelTitle)), "Configuration: Oscilloscope");
+    EXPECT_EQ(boxes.shown.size(), told);
+    SetLanTimeout(5000);
+}
+
+// A scheduled test's panel step runs unattended: what its page build finds
+// (a value above its maximum) and a Mode write that does not go through are
+// told once the scheduler has been let go on, never while it waits for the
+// step. The field and the setting take the maximum all the same.
+TEST_F(PanelWindow, AScheduledPanelStepTellsWhatItFindsAfterTheStep)
+{
+    Connect();
+    SetLanTimeout(300);
+    if (!Scheduler.stepDone) Scheduler.stepDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    struct Told {
+        std::string caption;
+        std::string text;
+        bool stepDone;  // the scheduler had been let go on
+    };
+    struct Case {
+        const char* what;
+        bool answered;
+        std::vector<std::string> captions;
+    };
+    const std::string incorrect = "Harmonic must be set between 2 and 7500";
+    for (const Case& c : {Case{"answered", true, {"Incorrect Value"}},
+                          Case{"unanswered", false, {"Error", "Incorrect Value"}}}) {
+        SCOPED_TRACE(c.what);
+        LeaveWritesUnanswered(!c.answered);
+        SetMode(5);  // Harmonic Analyzer, whose Harmonic is at most 7500
+        SlotConfigs[0]->SetValueFromText(100, "9000");
+        ForgetModeWrites();
+        ConfigPageIndex = 8;
+        std::vector<Told> told;
+        SetMessageBoxHook([&](HWND, const char* text, const char* caption, UINT) {
+            told.push_back({caption, text, WaitForSingleObject(Scheduler.stepDone, 0) == WAIT_OBJECT_0});
+            return IDOK;
+        });
+        RunState = RunScheduledTest;
+        SchedulerLinksLent = 1;
+        ResetEvent(Scheduler.stepDone);
+        HandleMainCommand(kScheduledTestStepCommand, main_, kStepShowPanel);
+        SchedulerLinksLent = 0;
+        RunState = RunIdle;
+        SetMessageBoxHook({});
+
+        EXPECT_EQ(ModeWrites().back(), "config,1,5");
+        std::vector<std::string> captions;
+        for (const Told& t : told) {
+            captions.push_back(t.caption);
+            EXPECT_TRUE(t.stepDone) << t.text << ": the box held the schedule";
+        }
+        EXPECT_EQ(captions, c.captions);
+        if (!told.empty()) {
+            EXPECT_EQ(told.back().text, incorrect);
+        }
+        EXPECT_EQ(TextOf(PageControl(PageHarmonicAnalyzer, 9)), "7500");
+        EXPECT_EQ(SlotConfigs[0]->GetValueString(100), "7500");
+    }
     SetLanTimeout(5000);
 }
 
@@ -997,6 +1094,25 @@ LRESULT CALLBACK ActivatedAsTheMainWindow(HWND window, UINT message, WPARAM wPar
     return CallWindowProcA(StandInMainProc, window, message, wParam, lParam);
 }
 
+// While one lives, the stand-in main window acts as the program's main
+// window does (above); it takes back the message box hook as it goes.
+class ActingAsTheMainWindow {
+public:
+    explicit ActingAsTheMainWindow(HWND main) : main_(main)
+    {
+        StandInMainProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ActivatedAsTheMainWindow)));
+    }
+    ~ActingAsTheMainWindow()
+    {
+        SetMessageBoxHook({});
+        SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StandInMainProc));
+    }
+
+private:
+    HWND main_;
+};
+
 // Handles this thread's messages until done() holds, for at most 20 s.
 template <typename Done>
 bool PumpUntil(Done done)
@@ -1064,16 +1180,7 @@ VOID CALLBACK AnswerBoxWhenUp(HWND, UINT, UINT_PTR timer, DWORD)
 // goes on typing.
 TEST_F(PanelWindow, AFieldIsCheckedOnlyWhenLeftWithinTheProgram)
 {
-    StandInMainProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ActivatedAsTheMainWindow)));
-    struct Restore {
-        HWND main;
-        ~Restore()
-        {
-            SetMessageBoxHook({});
-            SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StandInMainProc));
-        }
-    } restore{main_};
+    ActingAsTheMainWindow acting(main_);
     SetForegroundWindow(main_);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main_; }));
     Set(99, 1);
@@ -1127,6 +1234,54 @@ TEST_F(PanelWindow, AFieldIsCheckedOnlyWhenLeftWithinTheProgram)
     LeaveFor(upTo);
     EXPECT_EQ(incorrect, std::vector<std::string>{"Harmonic must be set between 2 and 7500"});
     EXPECT_EQ(TextOf(harmonic), "15");
+}
+
+// Minimising the main window and restoring it is no leaving of the field
+// the operator was typing in, also when another program had the activation
+// in between: nothing is said, the typing stays, and the field has the
+// focus again, so that the operator goes on typing where they were.
+TEST_F(PanelWindow, RestoringTheMinimisedWindowKeepsTheFieldBeingTyped)
+{
+    ActingAsTheMainWindow acting(main_);
+    Set(99, 1);
+    SlotConfigs[0]->SetValueFromText(100, "40");
+    ShowMode(5);
+    HWND harmonic = PageControl(PageHarmonicAnalyzer, 9);
+    std::vector<std::string> told;
+    SetMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        told.push_back(text);
+        return IDOK;
+    });
+    for (const bool otherProgramBetween : {false, true}) {
+        SCOPED_TRACE(otherProgramBetween ? "another program between" : "minimised at once");
+        SetForegroundWindow(main_);
+        ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main_; }));
+        SlotConfigs[0]->SetValueFromText(100, "40");
+        ASSERT_TRUE(TypeKeys(harmonic, "1"));
+        ASSERT_EQ(GetFocus(), harmonic);
+        {
+            std::optional<OtherProgram> other;
+            if (otherProgramBetween) {
+                other.emplace();
+                SetForegroundWindow(other->window());
+                ASSERT_TRUE(PumpUntil([&] { return GetFocus() != harmonic; }));
+                Pump();
+            }
+            SendMessageA(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            Pump();
+            ASSERT_TRUE(IsIconic(main_));
+            SendMessageA(main_, WM_SYSCOMMAND, SC_RESTORE, 0);
+            ASSERT_TRUE(PumpUntil([&] { return !IsIconic(main_) && GetActiveWindow() == main_; }));
+            Pump();
+        }
+        EXPECT_TRUE(told.empty()) << told[0];
+        EXPECT_EQ(TextOf(harmonic), "1");
+        EXPECT_EQ(GetFocus(), harmonic);
+        ASSERT_TRUE(TypeKeys(harmonic, "5", 1, 1));
+        EXPECT_EQ(TextOf(harmonic), "15");
+        EXPECT_EQ(SlotConfigs[0]->GetValueString(100), "15");
+        told.clear();
+    }
 }
 
 // A field takes no more characters than its parameter stores: what it
