@@ -31,11 +31,19 @@ install_packages() {
 
 # A one-line apt list (standard input) with a "deb-src" line after each
 # "deb" line that has none yet, the same but for its first word; everything
-# else as it stands.
+# else as it stands. Lines are compared field by field, so that blanks and
+# tabs between or after the fields do not hide a deb-src already there (apt
+# would read its index twice, and warn).
 with_deb_src_lines() {
   awk '
+    function fields(text,   n, part, i, joined) {
+      n = split(text, part, /[ \t\r]+/)
+      joined = ""
+      for (i = 1; i <= n; i++) if (part[i] != "") joined = joined " " part[i]
+      return joined
+    }
     { lines[NR] = $0 }
-    /^[ \t]*deb-src[ \t]/ { have[$0] = 1; sub(/^[ \t]*deb-src[ \t]+/, "", $0); have["deb " $0] = 1 }
+    /^[ \t]*deb-src[ \t]/ { rest = $0; sub(/^[ \t]*deb-src[ \t]+/, "", rest); have[fields(rest)] = 1 }
     END {
       for (i = 1; i <= NR; i++) {
         print lines[i]
@@ -43,7 +51,7 @@ with_deb_src_lines() {
         if (line !~ /^[ \t]*deb[ \t]/) continue
         rest = line
         sub(/^[ \t]*deb[ \t]+/, "", rest)
-        if (!(("deb " rest) in have)) print "deb-src " rest
+        if (!(fields(rest) in have)) print "deb-src " rest
       }
     }'
 }
@@ -65,7 +73,8 @@ private_apt_sources() {
     [ -f "$f" ] && with_deb_src_lines <"$f" >"$dest/sources.list.d/$(basename "$f")"
   done
   for f in "$etc"/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' "$f" \
+    # apt reads a field's name in any case.
+    [ -f "$f" ] && sed 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/I' "$f" \
       >"$dest/sources.list.d/$(basename "$f")"
   done
   return 0

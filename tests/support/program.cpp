@@ -529,6 +529,12 @@ ExchangeRecord RecordInFile(const std::string& path)
     // instruments. Once a marker posted now has been handled, so has that.
     if (!program.CatchUp())
         return ::testing::AssertionFailure() << "the program did not take up the connection:" << namedBoxes();
+    // A box (or dialog) the program shows on the way handles the marker in
+    // its own loop, before the title is written; while it waits, the main
+    // window is disabled.
+    if (!IsWindowEnabled(program.main))
+        return ::testing::AssertionFailure() << "the program did not take up the connection, it waits for "
+                                             << program.OpenWindows() << ":" << namedBoxes();
     const std::string title = TextOf(program.main);
     for (int n = 1; n <= kSlotCount; ++n)
         if ((title.find("KZB" + std::to_string(n) + ":") != std::string::npos) != (n <= count))

@@ -43,6 +43,14 @@ apt_indexes() {
     indextargets --no-release-info --format '$(CREATED_BY) $(SITE) $(RELEASE)' | sort -u
 }
 
+# apt reads the private copy without a warning or an error (a deb-src line
+# added beside one already there would be an index configured twice).
+expect_apt_silent() {
+  local said
+  said=$(apt_indexes "$1" 2>&1 >/dev/null)
+  [ -z "$said" ] || fail "apt says of $1: $said"
+}
+
 # Every suite apt reads packages from has its source index too.
 expect_sources_for_every_suite() {
   local dest=$1 indexes
@@ -69,6 +77,8 @@ deb-src http://deb.debian.org/debian/ bookworm main non-free-firmware
 deb http://security.debian.org/debian-security bookworm-security main non-free-firmware
 
 	deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian/ bookworm-updates main
+deb http://deb.debian.org/debian/ sid main 
+deb-src  http://deb.debian.org/debian/	sid main
 EOF
 cat >"$etc/sources.list.d/backports.list" <<'EOF'
 deb http://deb.debian.org/debian bookworm-backports main
@@ -85,6 +95,12 @@ URIs: http://deb.debian.org/debian
 Suites: experimental
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+types: deb
+URIs: http://deb.debian.org/debian
+Suites: trixie
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 echo "deb http://example.invalid/ignored stable main" >"$etc/sources.list.d/other.list.disabled"
 dest=$WORK/one-line/private
@@ -98,7 +114,9 @@ deb http://security.debian.org/debian-security bookworm-security main non-free-f
 deb-src http://security.debian.org/debian-security bookworm-security main non-free-firmware
 
 	deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian/ bookworm-updates main
-deb-src [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian/ bookworm-updates main'
+deb-src [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian/ bookworm-updates main
+deb http://deb.debian.org/debian/ sid main 
+deb-src  http://deb.debian.org/debian/	sid main'
 expect_file "$dest/sources.list.d/backports.list" 'deb http://deb.debian.org/debian bookworm-backports main
 deb-src http://deb.debian.org/debian bookworm-backports main'
 expect_file "$dest/sources.list.d/debian.sources" 'Types: deb deb-src
@@ -111,9 +129,16 @@ Types: deb deb-src
 URIs: http://deb.debian.org/debian
 Suites: experimental
 Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb deb-src
+URIs: http://deb.debian.org/debian
+Suites: trixie
+Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
 [ -e "$dest/sources.list.d/other.list.disabled" ] && fail "a file apt ignores was copied"
 expect_sources_for_every_suite "$dest"
+expect_apt_silent "$dest"
 # The copy is written afresh: a list removed since is gone from it.
 rm "$etc/sources.list.d/backports.list"
 private_apt_sources "$dest" "$etc"
