@@ -346,15 +346,7 @@ protected:
         ASSERT_TRUE(PressControl(kMultilogButton));
         HWND dialog = WaitForSelectionDialog(program_);
         ASSERT_NE(dialog, nullptr);
-        HWND thd = GetDlgItem(dialog, FindCatalogueId(kVoltageThd, PhasePh1));
-        ASSERT_TRUE(Press(thd));
-        HWND ask = program_.Dialog("THD Select");
-        ASSERT_NE(ask, nullptr);
-        ASSERT_TRUE(Press(GetDlgItem(ask, IDC_THD_SERIES)));
-        // The box shows its tick at once; the click is done once the
-        // question has gone and the dialog takes presses again.
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(ask) && IsWindowEnabled(dialog); }, 30000));
-        ASSERT_EQ(SendMessageA(thd, BM_GETCHECK, 0, 0), BST_CHECKED);
+        ASSERT_TRUE(TickThdValue(program_, dialog, kVoltageThd, PhasePh1, IDC_THD_SERIES));
         for (int code : {kIntegratedWatts, kAverageIntegratedWatts})
             ASSERT_TRUE(Tick(GetDlgItem(dialog, FindCatalogueId(code, PhasePh1))));
         ASSERT_EQ(ListLines(GetDlgItem(dialog, IDC_ML_SELECTED_LIST)), 4) << "Watts comes with its integral";
