@@ -621,6 +621,9 @@ void ChooseMultilogSelection(HWND view, LPARAM lParam)
                     reinterpret_cast<LPARAM>(records));
     SelectionsPending = resultsKept && !SelectionsFitTheResults(present, PendingSelections);
     if (resultsKept && !SelectionsPending) std::memcpy(MultilogRecords, PendingSelections, sizeof MultilogRecords);
+    // The dialog stored what it confirmed; selections that wait are not the
+    // rows', which a crash must find there.
+    if (SelectionsPending) StoreLiveSelections();
     if (!SelectionsPending) {
         BuildMathsEngine();
         SetResultListColumns(Item(view, kResultsList), false);

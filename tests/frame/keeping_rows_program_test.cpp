@@ -450,10 +450,7 @@ TEST_F(KeepingRowsProgramTest, AThdFormulaChangedAfterARunWaitsForTheOldRowsToBe
     ASSERT_TRUE(PressControl(kMultilogButton));
     dialog = program_.Dialog("KZB1 Multi Log Selection");
     ASSERT_NE(dialog, nullptr);
-    HWND formula = GetDlgItem(dialog, IDC_ML_THD);
-    ASSERT_EQ(TextOf(formula), "Series");
-    ASSERT_TRUE(Press(formula));
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(formula) == "Difference"; }, 30000));
+    ASSERT_TRUE(SwitchThdFormula(dialog, "Series", "Difference"));
     ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
     program_.Settle();

@@ -135,6 +135,20 @@ inline ::testing::AssertionResult TickThdValue(const RunningProgram& program, HW
     return ::testing::AssertionSuccess();
 }
 
+// In the open selection dialog, the THD formula's button, which shows `from`
+// ("Series" or "Difference"), pressed: done once it shows `to`.
+inline ::testing::AssertionResult SwitchThdFormula(HWND dialog, const std::string& from, const std::string& to)
+{
+    HWND formula = GetDlgItem(dialog, IDC_ML_THD);
+    if (TextOf(formula) != from)
+        return ::testing::AssertionFailure() << "the THD formula shows \"" << TextOf(formula) << "\"";
+    ::testing::AssertionResult pressed = Press(formula);
+    if (!pressed) return pressed;
+    if (!WaitUntil([&] { return TextOf(formula) == to; }, 30000))
+        return ::testing::AssertionFailure() << "the THD formula stayed \"" << TextOf(formula) << "\"";
+    return ::testing::AssertionSuccess();
+}
+
 // Text placed in the program's memory for a message that carries a pointer;
 // freed with the object.
 class RemoteText {
