@@ -13,6 +13,7 @@
 #include "logging/equation_store.h"
 #include "logging/multilog_dialog.h"
 #include "logging/multilog_ids.h"
+#include "logging/results_file.h"
 
 MultilogRecord EquationEditorRecords[kMultilogSlotCount];
 
@@ -58,6 +59,9 @@ void OpenMultilog(HWND dialog)
 {
     DialogBoxParamA(InstanceOf(dialog), MAKEINTRESOURCEA(IDD_MULTILOG_SELECTION), dialog, MultilogSelectionDlgProc,
                     reinterpret_cast<LPARAM>(EquationEditorRecords));
+    // The dialog stored the editor's selections; while rows are kept (a
+    // reload), a crash must find there the selections they were logged with.
+    if (ResultCount >= 0) StoreLiveSelections();
     FillEquationVariableList(dialog);
 }
 

@@ -283,6 +283,23 @@ void OpenMultilogStore();
 // Writes record number 0 to 12; nothing happens when the store cannot be
 // opened or the number is out of range. Returns whether it was written.
 bool WriteMultilogRecord(int number, const MultilogRecord& record);
+// Writes record as instrument slot's "Current" record (store record slot, 0
+// to 3), marking it for sending and naming it "Current KZB&1" ..
+// "Current KZB&4" first, the record itself too. Returns whether it was
+// written.
+bool WriteCurrentRecord(int slot, MultilogRecord& record);
+// The reload after a crash gives the rows it reloads the THD formula and
+// analogue definitions of each instrument's "Current" record whose items are
+// the rows' own (RestoreReloadedRun). So while rows are logged or kept, the
+// Current records hold what they were logged with: the live
+// MultilogRecords. Writes each live record that logs anything as its
+// instrument's Current record (the live records stay as they are; one that
+// logs nothing has no rows whose meaning it keeps, and the store keeps that
+// instrument's last confirmed selection). Called as a run starts with them,
+// and after a selection dialog wrote other selections there while rows are
+// kept (selections that wait for the rows to be cleared, the equation
+// editor's).
+void StoreLiveSelections();
 // Reads record number 0 to 12 into record. When the store cannot be opened
 // nothing happens and record keeps its contents. A record that is short or
 // damaged (any count, number or code out of its range) leaves record empty

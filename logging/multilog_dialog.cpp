@@ -261,15 +261,6 @@ void OnInitDialog(HWND dialog, MultilogRecord* records)
 
 void ShowIntegratorMismatch(HWND dialog) { ShowMessageBox(dialog, "Integrator functions do not match", kCaption, MB_OK); }
 
-// A committed record is marked for sending, named for its instrument and
-// kept as that instrument's store record.
-void ConfirmRecord(MultilogRecord& record, int slot)
-{
-    record.resend = 1;
-    SetMultilogRecordName(record, CurrentRecordName(slot).c_str());
-    WriteMultilogRecord(slot, record);
-}
-
 // Commits the shown instrument's list and accessory definitions into its
 // caller's record, marked for sending and stored; false when the
 // integrator check refuses them. The list is committed into a copy first:
@@ -287,7 +278,9 @@ bool CommitShownInstrument(HWND dialog)
         ShowIntegratorMismatch(dialog);
         return false;
     }
-    ConfirmRecord(*committed, shown);
+    // Marked for sending, named for its instrument and kept as that
+    // instrument's store record.
+    WriteCurrentRecord(shown, *committed);
     s.caller[shown] = *committed;
     return true;
 }

@@ -2,6 +2,7 @@
 #include "logging/multilog_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/strings.h"
@@ -181,6 +182,54 @@ bool IntegratorsMatch(const MultilogRecord& record)
         const MultilogItem& item = record.items[i];
         if (!IsIntegratedCode(item.code)) continue;
         if (!HasMultilogItem(record, GetIntegralSourceCode(item.code), item.phase)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Equal, or both not a number (a scale typed as "nan" means the same each time).
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool SameText(const char* a, const char* b, size_t size) { return std::strncmp(a, b, size) == 0; }
+
+// Input n's definition, as a row's value of it or of an output it drives
+// reads it; numbers outside 1 to 20 have none that a row reads.
+bool SameInput(const MultilogRecord& a, const MultilogRecord& b, int n)
+{
+    if (n < 1 || n > kMaxVloNumber) return true;
+    const VloInputDef& x = a.inputs[n];
+    const VloInputDef& y = b.inputs[n];
+    return x.number == y.number && SameNumber(x.scale, y.scale) && SameText(x.name, y.name, sizeof x.name) &&
+           SameText(x.unit, y.unit, sizeof x.unit);
+}
+
+bool SameOutput(const MultilogRecord& a, const MultilogRecord& b, int n)
+{
+    if (n < 1 || n > kMaxVloNumber) return true;
+    const VloOutputDef& x = a.outputs[n];
+    const VloOutputDef& y = b.outputs[n];
+    if (x.number != y.number || x.sourceCode != y.sourceCode || x.sourcePhase != y.sourcePhase ||
+        x.display != y.display || !SameNumber(x.scale, y.scale) || !SameNumber(x.zeroOffset, y.zeroOffset) ||
+        !SameText(x.name, y.name, sizeof x.name))
+        return false;
+    return !IsVloInputCode(x.sourceCode) || SameInput(a, b, x.sourceCode - kVloInputCodeBase);
+}
+
+}  // namespace
+
+bool SameLoggedMeaning(const MultilogRecord& logged, const MultilogRecord& chosen)
+{
+    const int count = std::clamp(logged.itemCount, 0, kMaxMultilogItems);
+    if (std::clamp(chosen.itemCount, 0, kMaxMultilogItems) != count) return false;
+    if (std::memcmp(logged.items, chosen.items, sizeof(MultilogItem) * count) != 0) return false;
+    // The run sets the formula by these, and the THD values follow it.
+    if ((logged.thdCount > 0 || chosen.thdCount > 0) && (logged.seriesThd == 1) != (chosen.seriesThd == 1))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const int32_t code = logged.items[i].code;
+        if (IsVloInputCode(code) && !SameInput(logged, chosen, code - kVloInputCodeBase)) return false;
+        if (IsVloOutputCode(code) && !SameOutput(logged, chosen, code - kVloOutputCodeBase)) return false;
     }
     return true;
 }

@@ -115,6 +115,13 @@ void CommitSelection(const std::vector<int>& ids, bool seriesThd, MultilogRecord
 // False when the record has THD items with Series THD and one of its
 // integrated or averaged items lacks its source measurement on its phase.
 bool IntegratorsMatch(const MultilogRecord& record);
+// Whether rows logged under the record `logged` and rows of `chosen` would
+// mean the same: the same items in the same order, the same THD formula when
+// there are THD items, and the same definitions of the analogue inputs and
+// outputs whose values are logged (with the input that drives a logged
+// output). Names, counts, flags and definitions that nothing logs do not
+// count.
+bool SameLoggedMeaning(const MultilogRecord& logged, const MultilogRecord& chosen);
 // Copies the analogue-input, output-definition and excluded counts and the
 // input and output definitions.
 void CopyAccessoryDefinitions(const MultilogRecord& from, MultilogRecord& to);

@@ -171,6 +171,22 @@ bool WriteMultilogRecord(int number, const MultilogRecord& record)
     return written && closed;
 }
 
+bool WriteCurrentRecord(int slot, MultilogRecord& record)
+{
+    record.resend = 1;
+    SetMultilogRecordName(record, CurrentRecordName(slot).c_str());
+    return WriteMultilogRecord(slot, record);
+}
+
+void StoreLiveSelections()
+{
+    for (int k = 0; k < kMultilogSlotCount; ++k) {
+        if (MultilogRecords[k].itemCount <= 0) continue;
+        auto stored = std::make_unique<MultilogRecord>(MultilogRecords[k]);
+        WriteCurrentRecord(k, *stored);
+    }
+}
+
 bool ReadMultilogRecord(int number, MultilogRecord& record, bool reportDamage, bool* opened)
 {
     if (opened) *opened = false;

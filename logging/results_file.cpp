@@ -575,9 +575,10 @@ bool DefinesItsAnalogueItems(const MultilogRecord& record)
 // are those of the record rebuilt from the results file's header: what the
 // items cannot tell (the THD formula, the analogue definitions) comes from
 // it. Nothing else does: the counts, the places and the flags stay those the
-// items give, whatever the store's record says. The store's record is the
-// last selection committed for the instrument; one that the equation editor
-// committed is that dialog's, not the run's.
+// items give, whatever the store's record says. From a run's start and
+// while its rows are kept, the store's record is the selection they were
+// logged with (StoreLiveSelections). One that the equation editor confirmed
+// is that dialog's, not the run's.
 bool TakeStoredSelection(int k, MultilogRecord& record)
 {
     auto stored = std::make_unique<MultilogRecord>();

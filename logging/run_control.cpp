@@ -610,6 +610,11 @@ bool BeginLoggingRun(HWND owner, HWND resultsWindow, const RunStartPlan& plan, i
     SetupDone = 0;
     RunState = RunLogging;
     ResumeRowFiles();
+    // The store's Current records may hold other selections than these (the
+    // equation editor's, or the rows' own while these waited for those rows
+    // to be cleared): a crash during the run finds there what its rows are
+    // logged with.
+    StoreLiveSelections();
     return StartMeasurementThread(owner, resultsWindow, plan.interval, plan.timed, plan.freeze, RunEquationCount(),
                                   autoAppendSeconds, std::move(startAutoAppend), true);
 }

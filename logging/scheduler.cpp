@@ -230,6 +230,10 @@ ScheduledStepTaken TakeScheduledTestStep(int step)
         MultilogRecords[k].slot = k;
         MultilogRecords[k].resend = 1;
     }
+    // The store holds the selections that the Scheduler's dialog confirmed
+    // last, perhaps another test's: a crash during this test finds there
+    // the selections its rows are logged with.
+    StoreLiveSelections();
     BuildMathsEngine();
     ScheduledRowsStart = CurrentTest.start;
     ResumeRowFiles();

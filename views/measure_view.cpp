@@ -26,6 +26,7 @@
 #include "logging/multilog.h"
 #include "logging/multilog_dialog.h"
 #include "logging/multilog_ids.h"
+#include "logging/multilog_rules.h"
 #include "logging/result_list_rows.h"
 #include "logging/results_file.h"
 #include "logging/row_dispatch.h"
@@ -443,9 +444,17 @@ bool PresentResultsItems(ResultsFileHeader* items)
            ResultRowCountForSize(bytes) > 0;
 }
 
-bool SameItems(const ResultsFileHeader& a, const ResultsFileHeader& b)
+// Whether rows of the selections chosen may go under the present results:
+// the same items as the results' own, each value meaning what it meant
+// there. While results are kept, the live selections are those they were
+// logged with (a change waits in PendingSelections).
+bool SelectionsFitTheResults(const ResultsFileHeader& present, const MultilogRecord (&chosen)[kMultilogSlotCount])
 {
-    return std::memcmp(a.items, b.items, sizeof a.items) == 0;
+    const ResultsFileHeader items = MakeResultsFileHeader(chosen, false);
+    if (std::memcmp(present.items, items.items, sizeof present.items) != 0) return false;
+    for (int k = 0; k < kMultilogSlotCount; ++k)
+        if (!SameLoggedMeaning(MultilogRecords[k], chosen[k])) return false;
+    return true;
 }
 
 // The selections chosen while the results were kept become the live ones.
@@ -467,7 +476,8 @@ bool OfferToClearResults(HWND view, const char* question)
 }
 
 // Whether a run may add rows to the present results: unless the selections
-// (those chosen meanwhile, or the live ones) differ from the results' own,
+// (those chosen meanwhile, or the live ones) differ from the results' own
+// (their items, or what a value means),
 // or the results were reloaded without all that their run needs to give
 // new values the same meaning, or the results are rows held in memory and
 // the run is not in high-speed mode (its rows go to the results file,
@@ -481,8 +491,7 @@ bool ResultsTakeTheSelections(HWND view)
     ResultsFileHeader present;
     if (!PresentResultsItems(&present)) return true;
     const MultilogRecord (&chosen)[kMultilogSlotCount] = SelectionsPending ? PendingSelections : MultilogRecords;
-    if (!SameItems(present, MakeResultsFileHeader(chosen, false)))
-        return OfferToClearResults(view, kSelectionsChangedText);
+    if (!SelectionsFitTheResults(present, chosen)) return OfferToClearResults(view, kSelectionsChangedText);
     if (!ReloadedRunCanGoOn()) return OfferToClearResults(view, kReloadedRunNotWholeText);
     return true;
 }
@@ -594,8 +603,10 @@ void OnRunFailed(HWND view, LPARAM code)
 // The selection dialog over the four live records; the equations of the new
 // selections are prepared at once and the list takes their columns. While
 // results are kept, the dialog works on the selections to come instead:
-// when their items differ from the results' own they wait
-// (PendingSelections) until the results are cleared.
+// when their items differ from the results' own, or a value would mean
+// something else (another THD formula, another definition of a logged
+// analogue input or output), they wait (PendingSelections) until the
+// results are cleared.
 void ChooseMultilogSelection(HWND view, LPARAM lParam)
 {
     EndRunLeftEnding(view);
@@ -608,8 +619,11 @@ void ChooseMultilogSelection(HWND view, LPARAM lParam)
     DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE)),
                     MAKEINTRESOURCEA(IDD_MULTILOG_SELECTION), view, MultilogSelectionDlgProc,
                     reinterpret_cast<LPARAM>(records));
-    SelectionsPending = resultsKept && !SameItems(present, MakeResultsFileHeader(PendingSelections, false));
+    SelectionsPending = resultsKept && !SelectionsFitTheResults(present, PendingSelections);
     if (resultsKept && !SelectionsPending) std::memcpy(MultilogRecords, PendingSelections, sizeof MultilogRecords);
+    // The dialog stored what it confirmed; selections that wait are not the
+    // rows', which a crash must find there.
+    if (SelectionsPending) StoreLiveSelections();
     if (!SelectionsPending) {
         BuildMathsEngine();
         SetResultListColumns(Item(view, kResultsList), false);

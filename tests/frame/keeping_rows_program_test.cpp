@@ -2,8 +2,9 @@
 // is ended first (also when its instruments have fallen silent, behind a
 // window that says so), the results are offered for saving, and a save that
 // does not happen keeps the program open with every row. Selections changed
-// after a run: the old rows keep their columns, and START offers to clear
-// them before rows of the new selections are logged. Four simulated
+// after a run (their items, or what a value means): the old rows keep their
+// columns, and START offers to clear them before rows of the new selections
+// are logged. Four simulated
 // instruments, one on the COM port and three on the LAN; the program is
 // pressed only where a person can.
 #include <winsock2.h>
@@ -24,6 +25,7 @@
 #include "link/slots.h"
 #include "logging/multilog.h"
 #include "logging/multilog_ids.h"
+#include "person_steps.h"
 #include "support/press.h"
 #include "support/program_bench.h"
 #include "support/test_env.h"
@@ -32,7 +34,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr int kWatts = 2, kVa = 3;
+constexpr int kWatts = 2, kVa = 3, kVoltageThd = 74;
 // What each instrument logs: instrument 1 two values, the others one.
 const std::vector<SelectionItems> kItems = {
     {{kVa, PhasePh1}, {kWatts, PhasePh1}}, {{kWatts, PhasePh2}}, {{kVa, PhasePh3}}, {{kWatts, PhasePh1}}};
@@ -417,6 +419,67 @@ TEST_F(KeepingRowsProgramTest, NewSelectionsWaitForTheOldRowsToBeCleared)
     EXPECT_GT(ListColumns(), columns);
     ASSERT_TRUE(PressControl(kRunButton));
     ASSERT_TRUE(WaitUntil([&] { return RunButtonText() == "START"; }, 60000));
+}
+
+// After a manual log, MULTILOG keeps instrument 1's items but switches its
+// THD formula: the rows logged hold THD values of the other formula, so the
+// change waits as a change of items does, and START offers to clear them.
+// Cancel sends nothing to the instrument and keeps the rows; OK clears
+// them, and the run sets the new formula.
+TEST_F(KeepingRowsProgramTest, AThdFormulaChangedAfterARunWaitsForTheOldRowsToBeCleared)
+{
+    // Instrument 1 logs its voltage THD as well, with "Series THD".
+    ASSERT_TRUE(PressControl(kMultilogButton));
+    HWND dialog = program_.Dialog("KZB1 Multi Log Selection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(TickThdValue(program_, dialog, kVoltageThd, PhasePh1, IDC_THD_SERIES));
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
+    ASSERT_TRUE(TickControl(kManualLogRadio));
+    program_.Settle();
+    ASSERT_TRUE(StartRun("1", false));
+    ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 2; }, 60000));
+    ASSERT_TRUE(PressRunButton("START"));
+    Lines commands = sims_[0]->Commands();
+    ASSERT_NE(std::find(commands.begin(), commands.end(), "HARMON,THDS"), commands.end());
+    program_.Settle();
+    const std::string logged = ReadFileBytes(results_);
+    const int columns = ListColumns();
+
+    // The same items, the other formula.
+    ASSERT_TRUE(PressControl(kMultilogButton));
+    dialog = program_.Dialog("KZB1 Multi Log Selection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(SwitchThdFormula(dialog, "Series", "Difference"));
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
+    program_.Settle();
+    EXPECT_EQ(ListColumns(), columns);
+
+    const std::string offer = "The multilog selections have changed";
+    ReadyInstruments();
+    std::vector<std::string> shown;
+    auto cancel = [&](const std::string& text) { return text.rfind(offer, 0) == 0 ? IDCANCEL : IDOK; };
+    ASSERT_TRUE(PressAnswering(kRunButton, cancel, &shown));
+    ASSERT_EQ(shown.size(), 1u) << "START added rows of the other formula: " << RunButtonText();
+    EXPECT_EQ(shown[0].rfind(offer, 0), 0u) << shown[0];
+    EXPECT_TRUE(program_.CatchUp());
+    EXPECT_EQ(RunButtonText(), "START");
+    EXPECT_TRUE(sims_[0]->Commands().empty()) << sims_[0]->Commands()[0];
+    EXPECT_EQ(ReadFileBytes(results_), logged) << "the rows are kept as they were";
+
+    // OK clears them; the run then logs with "Difference THD".
+    shown.clear();
+    ASSERT_TRUE(PressAnswering(kRunButton, DeclineTheSave, &shown));
+    ASSERT_EQ(shown.size(), 1u) << "no row was appended to the list: nothing to save";
+    EXPECT_EQ(shown[0].rfind(offer, 0), 0u) << shown[0];
+    ASSERT_TRUE(RunStarted());
+    ASSERT_TRUE(WaitUntil([&] { return ReadResultRows(results_).size() >= 1; }, 60000));
+    ASSERT_TRUE(PressRunButton("START"));
+    commands = sims_[0]->Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "HARMON,THDD"), commands.end());
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "HARMON,THDS"), commands.end());
+    EXPECT_LT(ReadResultRows(results_)[0].elapsedMs, 1000u) << "the run's first row is row 0";
 }
 
 }  // namespace

@@ -113,6 +113,42 @@ inline ::testing::AssertionResult ChooseInSelectionDialog(const RunningProgram& 
     return ::testing::AssertionSuccess();
 }
 
+// In the open selection dialog, a tick for a THD value, with the question of
+// the THD formula that the first THD value asks answered by its button
+// (IDC_THD_SERIES or IDC_THD_DIFFERENCE). The box shows its tick at once; the
+// click is done once the question has gone and the dialog takes presses
+// again.
+inline ::testing::AssertionResult TickThdValue(const RunningProgram& program, HWND dialog, int code, int phase,
+                                               int formulaButton)
+{
+    HWND box = GetDlgItem(dialog, FindCatalogueId(code, phase));
+    ::testing::AssertionResult pressed = Press(box);
+    if (!pressed) return pressed;
+    HWND ask = program.Dialog("THD Select");
+    if (!ask) return ::testing::AssertionFailure() << "no question of the THD formula";
+    pressed = Press(GetDlgItem(ask, formulaButton));
+    if (!pressed) return pressed;
+    if (!WaitUntil([&] { return !IsWindow(ask) && IsWindowEnabled(dialog); }, 30000))
+        return ::testing::AssertionFailure() << "the question of the THD formula stayed";
+    if (SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        return ::testing::AssertionFailure() << "the THD value is not ticked";
+    return ::testing::AssertionSuccess();
+}
+
+// In the open selection dialog, the THD formula's button, which shows `from`
+// ("Series" or "Difference"), pressed: done once it shows `to`.
+inline ::testing::AssertionResult SwitchThdFormula(HWND dialog, const std::string& from, const std::string& to)
+{
+    HWND formula = GetDlgItem(dialog, IDC_ML_THD);
+    if (TextOf(formula) != from)
+        return ::testing::AssertionFailure() << "the THD formula shows \"" << TextOf(formula) << "\"";
+    ::testing::AssertionResult pressed = Press(formula);
+    if (!pressed) return pressed;
+    if (!WaitUntil([&] { return TextOf(formula) == to; }, 30000))
+        return ::testing::AssertionFailure() << "the THD formula stayed \"" << TextOf(formula) << "\"";
+    return ::testing::AssertionSuccess();
+}
+
 // Text placed in the program's memory for a message that carries a pointer;
 // freed with the object.
 class RemoteText {

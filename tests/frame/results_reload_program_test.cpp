@@ -16,9 +16,11 @@
 
 #include "base/strings.h"
 #include "link/slots.h"
+#include "logging/equation_ids.h"
 #include "logging/multilog.h"
 #include "logging/multilog_ids.h"
 #include "person_steps.h"
+#include "resources/resource_ids.h"
 #include "support/program_bench.h"
 #include "support/test_env.h"
 
@@ -346,15 +348,7 @@ protected:
         ASSERT_TRUE(PressControl(kMultilogButton));
         HWND dialog = WaitForSelectionDialog(program_);
         ASSERT_NE(dialog, nullptr);
-        HWND thd = GetDlgItem(dialog, FindCatalogueId(kVoltageThd, PhasePh1));
-        ASSERT_TRUE(Press(thd));
-        HWND ask = program_.Dialog("THD Select");
-        ASSERT_NE(ask, nullptr);
-        ASSERT_TRUE(Press(GetDlgItem(ask, IDC_THD_SERIES)));
-        // The box shows its tick at once; the click is done once the
-        // question has gone and the dialog takes presses again.
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(ask) && IsWindowEnabled(dialog); }, 30000));
-        ASSERT_EQ(SendMessageA(thd, BM_GETCHECK, 0, 0), BST_CHECKED);
+        ASSERT_TRUE(TickThdValue(program_, dialog, kVoltageThd, PhasePh1, IDC_THD_SERIES));
         for (int code : {kIntegratedWatts, kAverageIntegratedWatts})
             ASSERT_TRUE(Tick(GetDlgItem(dialog, FindCatalogueId(code, PhasePh1))));
         ASSERT_EQ(ListLines(GetDlgItem(dialog, IDC_ML_SELECTED_LIST)), 4) << "Watts comes with its integral";
@@ -364,12 +358,15 @@ protected:
 
     // The first run (a manual log ends with its rows kept and the
     // selections free to change), then the program killed with its rows in
-    // the file.
-    std::vector<ResultRow> LogAndKill(bool manual, const std::function<void()>& beforeKill = {})
+    // the file. beforeRun comes after the selection, beforeKill after the
+    // run.
+    std::vector<ResultRow> LogAndKill(bool manual, const std::function<void()>& beforeKill = {},
+                                      const std::function<void()>& beforeRun = {})
     {
         StartProgram();
         Connect(1);
         ChooseSeriesThdAndIntegrals();
+        if (beforeRun) beforeRun();
         if (manual) {
             EXPECT_TRUE(TickControl(kManualLogRadio));
             EXPECT_TRUE(PressRunButton("PAUSE"));
@@ -396,49 +393,102 @@ protected:
                 settings.push_back(c);
         return settings;
     }
+
+    // Started again after the kill, the rows reloaded and carried on by
+    // START (which asks nothing) go on as they were logged: the instrument
+    // keeps the THD formula they were measured with (only "HARMON,THDS"
+    // goes out, as at every start of that selection, and no other setting),
+    // the rows logged stay as they were, and the integral and average of
+    // the first new row go on from the last row's rather than from 0.
+    void CarryOnAsLogged(const std::vector<ResultRow>& logged)
+    {
+        RestartAndReload(logged.size());
+        Connect(1);
+        sims_[0]->ClearReceived();
+        LogBeyond(logged.size());
+        const std::vector<ResultRow> rows = ReadResultRows(results_);
+        ASSERT_GT(rows.size(), logged.size());
+        const std::vector<std::string> settings = SettingCommands(sims_[0]->Commands());
+        EXPECT_FALSE(settings.empty());
+        for (const std::string& c : settings) EXPECT_EQ(c, "HARMON,THDS");
+        EXPECT_EQ(std::memcmp(rows.data(), logged.data(), logged.size() * sizeof(ResultRow)), 0);
+        const ResultRow& last = logged.back();
+        const ResultRow& next = rows[logged.size()];
+        EXPECT_GE(next.values[0][kIntegralCell], last.values[0][kIntegralCell]) << "the integral goes on";
+        EXPECT_NEAR(next.values[0][kAverageCell], last.values[0][kAverageCell], 1e-6 * last.values[0][kAverageCell])
+            << "the average goes on";
+        for (size_t n = logged.size(); n + 1 < rows.size(); ++n)
+            EXPECT_GE(rows[n + 1].values[0][kIntegralCell], rows[n].values[0][kIntegralCell]) << n;
+    }
+
+    // The equation editor's own "Multilog" (the values an equation may
+    // use): instrument 1's watts chosen and confirmed there, which the
+    // multilog store keeps too, then the editor closed.
+    void ChooseInTheEquationEditor()
+    {
+        ASSERT_TRUE(ChooseCommand(IDM_EQUATIONS));
+        HWND editor = program_.Dialog("Equation Editor");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Press(GetDlgItem(editor, IDC_EQ_MULTILOG)));
+        ASSERT_TRUE(ChooseInSelectionDialog(program_, {{{kWatts, PhasePh1}}}));
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(editor); }, 30000));
+        ASSERT_TRUE(Press(GetDlgItem(editor, IDCANCEL)));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }, 30000));
+    }
 };
 
-// Carried on, the rows go on as they were logged: the instrument keeps the
-// THD formula they were measured with (only "HARMON,THDS" goes out, as at
-// every start of that selection, and no other setting), and the integral
-// and average of the first new row go on from the last row's rather than
-// from 0.
+// A run killed mid-way, its rows reloaded and carried on.
 TEST_P(ReloadedRunProgramTest, ACarriedOnRunKeepsItsThdFormulaAndItsIntegrals)
 {
     const std::vector<ResultRow> logged = LogAndKill(false);
     ASSERT_GE(logged.size(), 3u);
     ASSERT_GT(logged.back().values[0][kIntegralCell], 0.0);
-
-    RestartAndReload(logged.size());
-    Connect(1);
-    sims_[0]->ClearReceived();
-    LogBeyond(logged.size());
-    const std::vector<ResultRow> rows = ReadResultRows(results_);
-    ASSERT_GT(rows.size(), logged.size());
-    const std::vector<std::string> settings = SettingCommands(sims_[0]->Commands());
-    EXPECT_FALSE(settings.empty());
-    for (const std::string& c : settings) EXPECT_EQ(c, "HARMON,THDS");
-    const ResultRow& last = logged.back();
-    const ResultRow& next = rows[logged.size()];
-    EXPECT_GE(next.values[0][kIntegralCell], last.values[0][kIntegralCell]) << "the integral goes on";
-    EXPECT_NEAR(next.values[0][kAverageCell], last.values[0][kAverageCell], 1e-6 * last.values[0][kAverageCell])
-        << "the average goes on";
-    for (size_t n = logged.size(); n + 1 < rows.size(); ++n)
-        EXPECT_GE(rows[n + 1].values[0][kIntegralCell], rows[n].values[0][kIntegralCell]) << n;
+    CarryOnAsLogged(logged);
 }
 
-// The selections chosen after a manual log, while its rows were kept,
-// replaced instrument 1's in the multilog store before the kill, so the THD
-// formula of the rows comes back with nothing: START offers to clear them. Cancel sends nothing
-// to the instrument and keeps the rows; OK (the save declined) clears them
-// and the run starts afresh.
-TEST_P(ReloadedRunProgramTest, ARunThatCannotBeGivenBackWholeIsOfferedToBeCleared)
+// After a manual log, MULTILOG switches instrument 1 to "Difference THD":
+// the change waits while the rows are kept, and the multilog store keeps
+// the rows' own selection rather than the one confirmed, so that after a
+// kill the reloaded rows carry on with "Series THD", never "HARMON,THDD".
+TEST_P(ReloadedRunProgramTest, AFormulaSwitchThatWaitsLeavesTheRowsTheirsToCarryOn)
 {
     const std::vector<ResultRow> logged = LogAndKill(true, [this] {
         ASSERT_TRUE(PressControl(kMultilogButton));
-        ASSERT_TRUE(ChooseInSelectionDialog(program_, {{{kWatts, PhasePh1}}}));
+        HWND dialog = WaitForSelectionDialog(program_);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(SwitchThdFormula(dialog, "Series", "Difference"));
+        ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
+        ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); }, 30000));
     });
     ASSERT_GE(logged.size(), 3u);
+    CarryOnAsLogged(logged);
+}
+
+// The equation editor's selections go into the multilog store too: chosen
+// there before a run, and again after the rows were reloaded (before START,
+// the editor can be opened), they leave the rows theirs, and after each
+// kill the reloaded rows carry on as they were logged rather than being
+// offered to be cleared.
+TEST_P(ReloadedRunProgramTest, TheEquationEditorsSelectionsLeaveTheRowsTheirsToCarryOn)
+{
+    const std::vector<ResultRow> logged = LogAndKill(false, {}, [this] { ChooseInTheEquationEditor(); });
+    ASSERT_GE(logged.size(), 3u);
+    RestartAndReload(logged.size());
+    Connect(1);
+    ChooseInTheEquationEditor();
+    program_.Stop();
+    CarryOnAsLogged(logged);
+}
+
+// The multilog store went with the kill (deleted meanwhile), so the THD
+// formula of the rows comes back with nothing: START offers to clear them.
+// Cancel sends nothing to the instrument and keeps the rows; OK (the save
+// declined) clears them and the run starts afresh.
+TEST_P(ReloadedRunProgramTest, ARunThatCannotBeGivenBackWholeIsOfferedToBeCleared)
+{
+    const std::vector<ResultRow> logged = LogAndKill(true);
+    ASSERT_GE(logged.size(), 3u);
+    ASSERT_TRUE(DeleteFileA((folders_->DataFolder() + "multilog3.dat").c_str()));
 
     RestartAndReload(logged.size());
     Connect(1);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/slots.h"
@@ -268,6 +270,114 @@ TEST(SelectionRules, IntegratorCheckWantsEachSourceOnItsPhaseWithSeriesThd)
         auto record = EmptyRecord();
         CommitSelection(c.ids, c.seriesThd, *record);
         EXPECT_EQ(IntegratorsMatch(*record), c.matches) << c.name;
+    }
+}
+
+// Rows of one selection and rows of another may stand in one table only
+// when each value means the same in both: the items, the THD formula of a
+// selection with THD values, and the definitions of the analogue inputs and
+// outputs whose values are logged. What no row shows does not count.
+TEST(SelectionRules, SameLoggedMeaningLooksOnlyAtWhatTheValuesMean)
+{
+    // Voltage THD and watts on PH1, input 3 (scale 2.5, degC), output 2
+    // shown as a value (driven by input 3), output 4 shown (driven by the
+    // watts); input 5 and output 6 are defined but log nothing; output 7 is
+    // shown and driven by input 8, which is not itself a value.
+    auto base = EmptyRecord();
+    CommitSelection({Id(kVoltageThd, PhasePh1), Id(kWatts, PhasePh1), kVloInputCodeBase + 3, kVloOutputCodeBase + 2,
+                     kVloOutputCodeBase + 4, kVloOutputCodeBase + 7},
+                    true, *base);
+    SetMultilogRecordName(*base, "Current KZB&1");
+    auto input = [&](int n, double scale, const char* unit) {
+        VloInputDef& def = base->inputs[n];
+        def.number = n;
+        def.scale = scale;
+        std::strcpy(def.unit, unit);
+        std::strcpy(def.name, "Probe");
+    };
+    auto output = [&](int n, int sourceCode, int sourcePhase, bool display) {
+        VloOutputDef& def = base->outputs[n];
+        def.number = n;
+        def.sourceCode = sourceCode;
+        def.sourcePhase = sourcePhase;
+        def.scale = 2.0;
+        def.zeroOffset = 0.5;
+        def.display = display ? 1 : 0;
+        std::strcpy(def.name, "Drive");
+    };
+    input(3, 2.5, "\xB0" "C");
+    input(5, 1.0, "V");
+    input(8, 4.0, "V");
+    output(2, kVloInputCodeBase + 3, 0, true);
+    output(4, kWatts, PhasePh1, true);
+    output(6, kWatts, PhasePh1, false);
+    output(7, kVloInputCodeBase + 8, 0, true);
+    base->vloOutputDefCount = 4;
+
+    using Change = std::function<void(MultilogRecord& logged, MultilogRecord& chosen)>;
+    const struct {
+        const char* name;
+        Change change;
+        bool same;
+    } cases[] = {
+        {"a copy", [](MultilogRecord&, MultilogRecord&) {}, true},
+        {"the name, the resend flag, the counts",
+         [](MultilogRecord&, MultilogRecord& c) {
+             SetMultilogRecordName(c, "Bench");
+             c.resend = 1;
+             c.excludedCount = 0;
+             c.vloOutputDefCount = 9;
+         },
+         true},
+        {"the items in another order",
+         [](MultilogRecord&, MultilogRecord& c) { std::swap(c.items[0], c.items[1]); }, false},
+        {"one item less", [](MultilogRecord&, MultilogRecord& c) { c.itemCount -= 1; }, false},
+        {"the THD formula", [](MultilogRecord&, MultilogRecord& c) { c.seriesThd = 0; }, false},
+        {"the THD formula of a selection without THD values",
+         [](MultilogRecord& l, MultilogRecord& c) {
+             for (MultilogRecord* r : {&l, &c}) {
+                 r->items[0] = {kRmsVoltage, PhasePh1};
+                 r->thdCount = 0;
+             }
+             c.seriesThd = 0;
+         },
+         true},
+        {"a logged input's scale", [](MultilogRecord&, MultilogRecord& c) { c.inputs[3].scale = 2.0; }, false},
+        {"a logged input's unit", [](MultilogRecord&, MultilogRecord& c) { std::strcpy(c.inputs[3].unit, "K"); },
+         false},
+        {"a logged input's name", [](MultilogRecord&, MultilogRecord& c) { std::strcpy(c.inputs[3].name, "Oil"); },
+         false},
+        {"what follows the end of a name",
+         [](MultilogRecord&, MultilogRecord& c) {
+             c.inputs[3].name[100] = 'x';
+             c.outputs[4].name[100] = 'x';
+         },
+         true},
+        {"a shown output's zero offset", [](MultilogRecord&, MultilogRecord& c) { c.outputs[4].zeroOffset = 0.0; },
+         false},
+        {"a shown output's scale", [](MultilogRecord&, MultilogRecord& c) { c.outputs[2].scale = 3.0; }, false},
+        {"a shown output's source", [](MultilogRecord&, MultilogRecord& c) { c.outputs[4].sourcePhase = PhasePh2; },
+         false},
+        {"a shown output's name", [](MultilogRecord&, MultilogRecord& c) { std::strcpy(c.outputs[2].name, "X"); },
+         false},
+        {"the scale of the input that drives a shown output",
+         [](MultilogRecord&, MultilogRecord& c) { c.inputs[8].scale = 1.0; }, false},
+        {"an input that nothing logs", [](MultilogRecord&, MultilogRecord& c) { c.inputs[5].scale = 9.0; }, true},
+        {"an output that is not shown",
+         [](MultilogRecord&, MultilogRecord& c) {
+             c.outputs[6].scale = 9.0;
+             c.outputs[6].zeroOffset = -1.0;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        auto logged = EmptyRecord();
+        auto chosen = EmptyRecord();
+        *logged = *base;
+        *chosen = *base;
+        c.change(*logged, *chosen);
+        EXPECT_EQ(SameLoggedMeaning(*logged, *chosen), c.same) << c.name;
+        EXPECT_EQ(SameLoggedMeaning(*chosen, *logged), c.same) << c.name << ", the other way round";
     }
 }
 

@@ -14,6 +14,8 @@
 #include "base/settings.h"
 #include "base/strings.h"
 #include "logging/multilog.h"
+#include "logging/results_file.h"
+#include "logging/scheduler.h"
 #include "support/test_env.h"
 
 namespace {
@@ -438,6 +440,61 @@ TEST_F(MultilogStore, TextsThatFillTheirFieldsAreCutOnReading)
     EXPECT_EQ(std::string(back->inputs[3].unit), std::string(15, 'U'));
     EXPECT_EQ(std::string(back->outputs[2].name), std::string(127, 'O'));
     EXPECT_EQ(back->inputs[3].number, 3);
+}
+
+// The reload after a crash gives rows the THD formula and analogue
+// definitions of their instrument's Current record, so the rows' own
+// selections go there as they begin: a scheduled test begins with its own
+// (the Scheduler's dialog stored those confirmed last, maybe another
+// test's, with the same items and the other formula). Each live selection
+// that logs anything becomes its instrument's Current record, named and
+// marked as a confirmed one is; an instrument that logs nothing keeps its
+// record. The live records stay as they are: their resend flag decides
+// what goes to the instrument.
+TEST_F(MultilogStore, TheLiveSelectionsBecomeTheCurrentRecordsAsTheirRowsBegin)
+{
+    OpenMultilogStore();
+    char resultsPath[sizeof ResultsFilePath];
+    CopyBounded(resultsPath, ResultsFilePath);
+    CopyBounded(ResultsFilePath, Path("TandrelResults.DAT").c_str());
+    // THD and Watts of phase 1 with "Series THD" on instrument 1.
+    auto series = ZeroRecord();
+    MultilogItemList list{};
+    list.items[0] = {74, 1};
+    list.items[1] = {2, 1};
+    RebuildMultilogRecord(0, *series, list);
+    series->seriesThd = 1;
+    auto difference = std::make_unique<MultilogRecord>(*series);
+    difference->seriesThd = 0;
+    ASSERT_TRUE(WriteCurrentRecord(0, *difference));
+    auto second = SampleRecord();
+    second->slot = 1;
+    ASSERT_TRUE(WriteCurrentRecord(1, *second));
+    const Bytes before = Store();
+
+    CurrentTest = ScheduledTest{};
+    CurrentTest.records[0] = *series;
+    TakeScheduledTestStep(kStepBegin);
+    auto expected = std::make_unique<MultilogRecord>(*series);
+    expected->resend = 1;
+    SetMultilogRecordName(*expected, "Current KZB&1");
+    Bytes wanted = before;
+    std::memcpy(&wanted[0], expected.get(), kRecord);
+    EXPECT_TRUE(Store() == wanted) << "record 0 is the test's selection, the others are as they were";
+
+    MultilogRecords[0].resend = 0;
+    MultilogRecords[0].seriesThd = 0;
+    StoreLiveSelections();
+    auto back = ZeroRecord();
+    ASSERT_TRUE(ReadMultilogRecord(0, *back));
+    EXPECT_EQ(back->seriesThd, 0);
+    EXPECT_EQ(back->resend, 1);
+    EXPECT_EQ(MultilogRecords[0].resend, 0) << "the live record is left as it is";
+    EXPECT_STREQ(MultilogRecords[0].name, "");
+
+    std::memset(MultilogRecords, 0, sizeof MultilogRecords);
+    CurrentTest = ScheduledTest{};
+    CopyBounded(ResultsFilePath, resultsPath);
 }
 
 TEST_F(MultilogStore, SelectionMenuListsTheThirteenRecords)
