@@ -21,7 +21,12 @@ start_desktop
 export PELLUCOR_TEST_NET=${PELLUCOR_TEST_NET:-$(( $(printf '%s' "$ROOT" | cksum | cut -d' ' -f1) % 200 + 20 ))}
 cd "$BUILD"
 set +e
-ctest --output-on-failure --timeout 1500 -j "$(nproc)" "$@"
+# Most entries spend their time waiting for instruments and windows, so one
+# entry more for every four cores keeps the cores busy; many more would make
+# the one wineserver that every entry shares the bottleneck, and each entry
+# slower.
+jobs=$(( $(nproc) + $(nproc) / 4 ))
+ctest --output-on-failure --timeout 1500 -j "$jobs" "$@"
 rc=$?
 set -e
 exit $rc

@@ -572,11 +572,11 @@ std::string CsvColumnsNotImportedText(const std::vector<std::string>& headings)
             ? StringPrintf("This column of the CSV file was not imported: its instrument already held the %d values "
                            "it can take.\n",
                            kMaxMultilogItems)
-            : StringPrintf("These %zu columns of the CSV file were not imported: their instrument already held the "
+            : StringPrintf("These %d columns of the CSV file were not imported: their instrument already held the "
                            "%d values it can take.\n",
-                           headings.size(), kMaxMultilogItems);
+                           static_cast<int>(headings.size()), kMaxMultilogItems);
     for (size_t i = 0; i < headings.size() && i < kNamed; ++i) text += "\n" + headings[i];
-    if (headings.size() > kNamed) text += StringPrintf("\n... and %zu more", headings.size() - kNamed);
+    if (headings.size() > kNamed) text += StringPrintf("\n... and %d more", static_cast<int>(headings.size() - kNamed));
     return text;
 }
 

@@ -177,10 +177,10 @@ start_xvfb() {
 # Pseudo-terminal pairs mapped to COM ports: the program side is COMn, the
 # simulated instrument's side COM(n+10). COM5 to COM8 and COM49 to COM51 belong
 # to the test groups (tests/support/test_env.cpp); COM9 to COM14, COM25 to
-# COM32, COM43 to COM48, COM52, COM63 and COM64 are handed to the parts of test
+# COM32, COM43 to COM48, COM52 and COM63 to COM67 are handed to the parts of test
 # executables that ctest runs as several entries (tests/CMakeLists.txt). No
 # pair's program side is another pair's instrument side.
-COM_PAIRS=(5 6 7 8 9 10 11 12 13 14 25 26 27 28 29 30 31 32 43 44 45 46 47 48 49 50 51 52 63 64)
+COM_PAIRS=(5 6 7 8 9 10 11 12 13 14 25 26 27 28 29 30 31 32 43 44 45 46 47 48 49 50 51 52 63 64 65 66 67)
 start_com_pairs() {
   SOCAT_PIDS=()
   local pty="$WINEPREFIX/pty" n

@@ -90,7 +90,7 @@ TEST_F(InstrumentTimeProgramTest, RowsTimedByTheInstrumentsGoOnWhenInstrumentOne
         ASSERT_EQ(sent[r].size(), 2u);
         ASSERT_EQ(rows[r].values[1][0], sent[r][1]);
         ASSERT_EQ(rows[r].elapsedMs, (counter(r) + kCounterWrap - counter(0)) % kCounterWrap);
-        if (r > 0) ASSERT_GT(rows[r].elapsedMs, rows[r - 1].elapsedMs) << "the time goes on";
+        if (r > 0) { ASSERT_GT(rows[r].elapsedMs, rows[r - 1].elapsedMs) << "the time goes on"; }
     }
     EXPECT_TRUE(CloseDecliningTheSave({kSaveResultsQuestion}, kLongestUnansweredMs));
 }

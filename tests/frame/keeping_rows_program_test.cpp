@@ -356,15 +356,16 @@ TEST_F(KeepingRowsProgramTest, ALogOffThatAnotherProgramRefusesSaysTheRunWasStop
                 allowed = answer;
         });
         // The rows were declined at the first question: the second asks none.
-        if (running) EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO, 120000), kSaveQuestion);
+        if (running) { EXPECT_EQ(program_.AnswerBox("Pellucor", IDNO, 120000), kSaveQuestion); }
         windows.join();
         EXPECT_EQ(allowed.load(), static_cast<DWORD_PTR>(TRUE));
         DWORD_PTR ignored = 0;
         ASSERT_TRUE(SendMessageTimeoutA(program_.main, WM_ENDSESSION, FALSE, logOff, SMTO_NORMAL, 60000, &ignored));
-        if (running)
+        if (running) {
             EXPECT_EQ(program_.AnswerBox("Pellucor", IDOK),
                       "The logging run was stopped when Windows asked to end the session.\n\n"
                       "The session goes on: start the run again to go on logging.");
+        }
         EXPECT_TRUE(program_.CatchUp());
         EXPECT_EQ(program_.OpenWindows(), "") << "no other word";
         EXPECT_EQ(RunButtonText(), "START");

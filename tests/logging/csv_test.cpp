@@ -609,7 +609,7 @@ TEST_F(CsvFiles, ExportAndImportRoundTripARun)
             EXPECT_EQ(time.wSecond, rows[n].localTime.wSecond);
             EXPECT_EQ(time.wMilliseconds, rows[n].localTime.wMilliseconds);
             EXPECT_EQ(back.elapsedMs, static_cast<uint64_t>(1125 * n));
-            if (dateColumn) EXPECT_EQ(back.localTime.wYear, 2026);
+            if (dateColumn) { EXPECT_EQ(back.localTime.wYear, 2026); }
             for (auto [k, i] : {std::pair{0, 0}, {0, 1}, {1, 0}})
                 EXPECT_EQ(CsvValueText(back.values[k][i], '.'), CsvValueText(rows[n].values[k][i], '.'));
         }
@@ -1062,7 +1062,7 @@ TEST_F(CsvFiles, AnExportWritesTheBytesTheLogWrites)
         row.values[0][1] = n % 7 == 0 ? -0.0 : -0.000123456 / (n + 1);
         row.values[1][0] = n % 11 == 0 ? std::numeric_limits<double>::infinity() : 6.02e23 * n;
         held.push_back(row);
-        if (n % 2500 == 0 && n < kRowNoteCount) ASSERT_TRUE(StoreRowNote(n, "open; then \"shut\"\nat " + std::to_string(n)));
+        if (n % 2500 == 0 && n < kRowNoteCount) { ASSERT_TRUE(StoreRowNote(n, "open; then \"shut\"\nat " + std::to_string(n))); }
     }
     std::vector<ResultRow*> rows;
     for (ResultRow& row : held) rows.push_back(&row);

@@ -1041,7 +1041,7 @@ TEST_F(SelectionDialog, AStoreThatCannotBeWrittenOrOpenedIsToldAndKeepsTheList)
         std::vector<std::string> told;
         for (const auto& box : boxes.shown) told.push_back(box.caption + ": " + box.text);
         EXPECT_EQ(told, c.told);
-        if (!c.sharing) EXPECT_EQ(afterLoad, (std::vector<std::string>{"Watts|PH1"}));
+        if (!c.sharing) { EXPECT_EQ(afterLoad, (std::vector<std::string>{"Watts|PH1"})); }
         EXPECT_EQ(ReadFileBytes(StorePath()), before);
     }
 }

@@ -436,8 +436,8 @@ TEST_F(ResultsFileTest, AReloadGivesTheRunBackWhatItNeedsToGoOn)
         EXPECT_EQ(record.outputs[5].number, c.taken ? 5 : 0);
         EXPECT_EQ(record.vloOutputDefCount != 0, c.taken) << "the output is mapped when it is known";
         for (const MultilogRecord& r : MultilogRecords) EXPECT_EQ(r.resend, 1);
-        if (!c.headerOnly) EXPECT_EQ(Accumulators[0][1][2], 5.0) << "the integral of Watts PH1";
-        if (!c.headerOnly && c.average != 0.0) EXPECT_DOUBLE_EQ(IntegratedMs[0], 5.0 * 3600000.0 / c.average);
+        if (!c.headerOnly) { EXPECT_EQ(Accumulators[0][1][2], 5.0) << "the integral of Watts PH1"; }
+        if (!c.headerOnly && c.average != 0.0) { EXPECT_DOUBLE_EQ(IntegratedMs[0], 5.0 * 3600000.0 / c.average); }
         EXPECT_EQ(ReloadedRunCanGoOn(), c.whole);
         ResetResults();
         EXPECT_TRUE(ReloadedRunCanGoOn());
@@ -867,7 +867,7 @@ TEST_F(ResultsFileTest, DiscardingDeletesOnlyAResultsFile)
         WriteFileBytes(path_, c.bytes);
         DiscardResultsFile();
         EXPECT_EQ(GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES, c.deleted);
-        if (!c.deleted) EXPECT_EQ(ReadFileBytes(path_), c.bytes);
+        if (!c.deleted) { EXPECT_EQ(ReadFileBytes(path_), c.bytes); }
         WriteFileBytes(path_, c.bytes);
         ResetResults();
         EXPECT_EQ(GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES, c.deleted);

@@ -63,8 +63,9 @@ TEST(RunStart, AutoAppendSeconds)
         std::string refusal = CheckAutoAppend(controls, &got);
         EXPECT_EQ(got, seconds) << text;
         EXPECT_EQ(refusal.empty(), seconds != 0) << text;
-        if (!refusal.empty())
+        if (!refusal.empty()) {
             EXPECT_EQ(refusal, "Please specify an auto append time between 1 seconds and 86400 seconds");
+        }
     }
     DataMode = ModeRealTimeTable;
 }

@@ -218,7 +218,7 @@ TEST(SchedulerRules, SiNumbers)
     for (const auto& c : cases) {
         uint8_t valid = 9;
         const double value = ParseSiNumber(c.text, &valid);
-        if (c.value >= 0.0 || c.valid) EXPECT_NEAR(value, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.text;
+        if (c.value >= 0.0 || c.valid) { EXPECT_NEAR(value, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.text; }
         EXPECT_EQ(valid != 0, c.valid) << c.text;
     }
     EXPECT_DOUBLE_EQ(ParseSiNumber("7x2"), 9.0);  // without a flag an odd character ends the part
@@ -484,7 +484,7 @@ TEST_F(SchedulerDialog, TheIntervalSourceTakesTheIntervalItsFieldsShow)
         const ScheduledTest& test = ScheduledTests.front();
         EXPECT_EQ(test.interval, c.interval);
         EXPECT_EQ(test.timed, c.timed ? 1 : 0);
-        if (!c.timed) EXPECT_EQ(ScheduledSpeedCommands(SeriesKzb68, test), c.speedCommands);
+        if (!c.timed) { EXPECT_EQ(ScheduledSpeedCommands(SeriesKzb68, test), c.speedCommands); }
     }
 }
 

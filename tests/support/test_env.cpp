@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 static_assert(kMaxTestGroups * kMaxTestParts <= 256, "the third address byte holds group and part");
+static_assert(static_cast<int>(TestGroup::Tools) < kMaxTestGroups, "every group has its own addresses");
 
 namespace {
 // A whole number from the environment, or fallback when it is not set.

@@ -16,12 +16,13 @@
 enum class TestGroup { Frame = 1, Link = 2, Config = 3, Logging = 4, Views = 5, Panel = 6, Tools = 7 };
 
 // Group numbers stay below kMaxTestGroups; an executable runs as at most
-// kMaxTestParts entries (PELLUCOR_TEST_PART 1, 2, ..., set by ctest).
-constexpr int kMaxTestGroups = 16;
-constexpr int kMaxTestParts = 16;
+// kMaxTestParts - 1 entries (PELLUCOR_TEST_PART 1, 2, ..., set by ctest,
+// which refuses to configure more).
+constexpr int kMaxTestGroups = 8;
+constexpr int kMaxTestParts = 32;
 
 // Loopback address of simulated instrument n (1 to 4) of a test group:
-// "127.<net>.<group + 16 * part>.<n>". Several addresses per test can be had
+// "127.<net>.<group + 8 * part>.<n>". Several addresses per test can be had
 // with n > 4.
 std::string TestIpAddress(TestGroup group, int n);
 
