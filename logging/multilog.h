@@ -298,7 +298,8 @@ bool WriteCurrentRecord(int slot, MultilogRecord& record);
 // instrument's last confirmed selection). Called as a run starts with them,
 // and after a selection dialog wrote other selections there while rows are
 // kept (selections that wait for the rows to be cleared, the equation
-// editor's).
+// editor's). Nothing is written while reloaded rows that could not be given
+// back whole are kept (ReloadedRunCanGoOn).
 void StoreLiveSelections();
 // Reads record number 0 to 12 into record. When the store cannot be opened
 // nothing happens and record keeps its contents. A record that is short or

@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "base/strings.h"
 #include "logging/multilog.h"
+#include "logging/results_file.h"
 
 char MultilogStorePath[kMultilogStorePathSize];
 
@@ -180,6 +181,10 @@ bool WriteCurrentRecord(int slot, MultilogRecord& record)
 
 void StoreLiveSelections()
 {
+    // Records rebuilt by a reload that could not give the rows back whole
+    // lack what the rows were logged with; stored, a later reload would
+    // take them for the rows' own.
+    if (!ReloadedRunCanGoOn()) return;
     for (int k = 0; k < kMultilogSlotCount; ++k) {
         if (MultilogRecords[k].itemCount <= 0) continue;
         auto stored = std::make_unique<MultilogRecord>(MultilogRecords[k]);

@@ -420,6 +420,25 @@ TEST_F(KeepingRowsProgramTest, NewSelectionsWaitForTheOldRowsToBeCleared)
     EXPECT_GT(ListColumns(), columns);
     ASSERT_TRUE(PressControl(kRunButton));
     ASSERT_TRUE(WaitUntil([&] { return RunButtonText() == "START"; }, 60000));
+
+    // Watts on phase 2 unticked again: while the change waits, instrument 1's
+    // store record is the rows' selection; CLEAR LOG makes the one
+    // confirmed its record again, as MULTILOG's Load finds it.
+    const std::string store = folders_->DataFolder() + "multilog3.dat";
+    const auto logsPhase2 = [&] {
+        const auto record = ReadStoredRecord(store, 0);
+        return record->items[2].code == kWatts && record->items[2].phase == PhasePh2;
+    };
+    ASSERT_TRUE(PressControl(kMultilogButton));
+    dialog = program_.Dialog("KZB1 Multi Log Selection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(Tick(GetDlgItem(dialog, FindCatalogueId(kWatts, PhasePh2)), false));
+    ASSERT_TRUE(Press(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 30000));
+    program_.Settle();
+    EXPECT_TRUE(logsPhase2()) << "the rows' selection is kept while they are";
+    ASSERT_TRUE(ClearLog());
+    EXPECT_FALSE(logsPhase2()) << "the selection confirmed is stored once the rows are gone";
 }
 
 // After a manual log, MULTILOG keeps instrument 1's items but switches its

@@ -19,6 +19,7 @@
 #include "logging/multilog_ids.h"
 #include "support/press.h"
 #include "support/program.h"
+#include "support/program_bench.h"
 #include "support/test_env.h"
 
 namespace {
@@ -44,17 +45,7 @@ protected:
         sim_.Stop();
     }
 
-    std::unique_ptr<MultilogRecord> StoreRecord(int number) const
-    {
-        auto record = std::make_unique<MultilogRecord>();
-        std::memset(record.get(), 0, sizeof *record);
-        if (FILE* file = std::fopen(storePath_.c_str(), "rb")) {
-            std::fseek(file, number * static_cast<long>(sizeof(MultilogRecord)), SEEK_SET);
-            EXPECT_EQ(std::fread(record.get(), sizeof *record, 1, file), 1u);
-            std::fclose(file);
-        }
-        return record;
-    }
+    std::unique_ptr<MultilogRecord> StoreRecord(int number) const { return ReadStoredRecord(storePath_, number); }
 
     std::unique_ptr<ProgramFolders> folders_;
     kzbsim::Instrument sim_{SeriesKzb68};

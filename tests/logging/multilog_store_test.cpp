@@ -457,6 +457,7 @@ TEST_F(MultilogStore, TheLiveSelectionsBecomeTheCurrentRecordsAsTheirRowsBegin)
     char resultsPath[sizeof ResultsFilePath];
     CopyBounded(resultsPath, ResultsFilePath);
     CopyBounded(ResultsFilePath, Path("TandrelResults.DAT").c_str());
+    ResetResults();  // no rows kept, nor a reload of other tests
     // THD and Watts of phase 1 with "Series THD" on instrument 1.
     auto series = ZeroRecord();
     MultilogItemList list{};

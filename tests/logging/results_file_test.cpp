@@ -439,6 +439,11 @@ TEST_F(ResultsFileTest, AReloadGivesTheRunBackWhatItNeedsToGoOn)
         if (!c.headerOnly) { EXPECT_EQ(Accumulators[0][1][2], 5.0) << "the integral of Watts PH1"; }
         if (!c.headerOnly && c.average != 0.0) { EXPECT_DOUBLE_EQ(IntegratedMs[0], 5.0 * 3600000.0 / c.average); }
         EXPECT_EQ(ReloadedRunCanGoOn(), c.whole);
+        // Records that could not be given back whole are never stored as
+        // the rows' own: a later reload would take them for whole ones.
+        const Bytes storeBefore = ReadFileBytes(store);
+        StoreLiveSelections();
+        if (!c.whole) { EXPECT_TRUE(ReadFileBytes(store) == storeBefore) << "the store is left as it was"; }
         ResetResults();
         EXPECT_TRUE(ReloadedRunCanGoOn());
     }

@@ -28,6 +28,16 @@ ResultsFileHeader ReadResultsHeader(const std::string& path)
     return header;
 }
 
+std::unique_ptr<MultilogRecord> ReadStoredRecord(const std::string& path, int number)
+{
+    const std::string bytes = ReadFileBytes(path);
+    auto record = std::make_unique<MultilogRecord>();
+    std::memset(record.get(), 0, sizeof *record);
+    const size_t at = static_cast<size_t>(number) * sizeof(MultilogRecord);
+    if (bytes.size() >= at + sizeof *record) std::memcpy(record.get(), bytes.data() + at, sizeof *record);
+    return record;
+}
+
 std::vector<ResultRow> ReadResultRows(const std::string& path)
 {
     const std::string bytes = ReadFileBytes(path);

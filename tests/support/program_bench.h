@@ -16,6 +16,7 @@
 #include "base/control_ids.h"
 #include "kzbsim/kzbsim.h"
 #include "link/slots.h"
+#include "logging/multilog.h"
 #include "logging/result_row.h"
 #include "logging/results_file.h"
 #include "support/program.h"
@@ -31,6 +32,10 @@ int ListLines(HWND list);
 // is not counted).
 ResultsFileHeader ReadResultsHeader(const std::string& path);
 std::vector<ResultRow> ReadResultRows(const std::string& path);
+
+// Record `number` of a multilog store (multilog3.dat), zeros when the file
+// does not hold it whole.
+std::unique_ptr<MultilogRecord> ReadStoredRecord(const std::string& path, int number);
 
 // The items of one instrument's selection, each a parameter code and its
 // phase (logging/multilog.h).
