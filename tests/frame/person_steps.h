@@ -265,10 +265,12 @@ inline ::testing::AssertionResult ScheduleTestAndStartNow(const RunningProgram& 
     if (!scheduler) return ::testing::AssertionFailure() << "no Scheduler dialog";
     HWND exportDir = GetDlgItem(scheduler, IDC_SCH_EXPORT_DIR);
     // The browser may keep its first folder when the choice comes while it
-    // still fills its tree: a person who sees so chooses again.
+    // still fills its tree: a person who sees so chooses again, once the
+    // Scheduler takes clicks again (its owner is enabled again only as the
+    // browser goes).
     ::testing::AssertionResult step = ::testing::AssertionSuccess();
     for (int tries = 0; tries < 3; ++tries) {
-        step = ClickInto(exportDir);
+        step = ClickInto(WhenUsable(exportDir));
         if (step) step = ChooseFolderInBrowser(program, scheduler, folder);
         if (step && TextOf(exportDir) + "\\" != folder)
             step = ::testing::AssertionFailure() << "the export folder is \"" << TextOf(exportDir) << "\"";
