@@ -139,3 +139,7 @@ constexpr int kChartKFactorCheck = 14820;    // "K Factor?"
 // The refresh: the main window's controls, menus and panels follow the state
 // of the program again. Posted by whatever changed that state.
 constexpr int kMainRefreshCommand = 110;
+
+// The refresh command of a results panel: lParam 1 rebuilds the layout and
+// repaints everything, 0 repaints (in "REAL TIME" only the value cells).
+constexpr int kPanelRefreshCommand = 112;

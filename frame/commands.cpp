@@ -25,6 +25,7 @@
 #include "logging/maths_engine.h"
 #include "logging/multilog.h"
 #include "logging/results_file.h"
+#include "logging/row_dispatch.h"
 #include "panel/config_panel.h"
 #include "views/capture_view.h"
 #include "views/measure_view.h"
@@ -305,7 +306,7 @@ bool HandleInstrumentCommand(WPARAM wParam, HWND window, LPARAM)
         return true;
     case IDM_SETTINGS:
         DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDlgProc, 0);
-        if (HWND measure = GetMeasureWindow()) SendMessageA(measure, WM_COMMAND, 112, 0);
+        if (HWND measure = GetMeasureWindow()) SendMessageA(measure, WM_COMMAND, kRefreshViewCommand, 0);
         // The settings may change what the instruments return: every
         // selection goes out anew with the next run.
         for (MultilogRecord& record : MultilogRecords) record.resend = 1;

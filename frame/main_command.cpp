@@ -15,6 +15,7 @@
 #include "logging/equation_ids.h"
 #include "logging/maths_engine.h"
 #include "logging/results_file.h"
+#include "logging/row_dispatch.h"
 #include "logging/scheduler.h"
 #include "panel/config_panel.h"
 #include "resources/resource_ids.h"
@@ -52,7 +53,7 @@ void RunScheduledTestStep(HWND window, int step)
         FillAllTraceCombos(false);
         PostMessageA(window, WM_COMMAND, kMainRefreshCommand, 0);
         // The measure view hands the whole-window refresh on to its panels.
-        if (view) PostMessageA(view, WM_COMMAND, 112, 1);
+        if (view) PostMessageA(view, WM_COMMAND, kRefreshViewCommand, 1);
         break;
     }
     case kStepShowPanel: {

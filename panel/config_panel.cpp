@@ -334,7 +334,7 @@ void RefreshResultViews()
 {
     if (MainWindowHandle) PostMessageA(MainWindowHandle, WM_COMMAND, kMainRefreshCommand, 0);
     for (int panel = 0; panel < kResultsPanelCount; ++panel)
-        if (HWND window = GetResultsPanelWindow(panel)) PostMessageA(window, WM_COMMAND, 112, 1);
+        if (HWND window = GetResultsPanelWindow(panel)) PostMessageA(window, WM_COMMAND, kPanelRefreshCommand, 1);
 }
 
 // The Range page's next phase, by the wiring and the instrument.

@@ -17,10 +17,6 @@ constexpr int kPanelCount = 4;
 // like) + kPanelIdStep x panel (panel 0 to 3).
 inline int PanelControlId(int base, int panel) { return base + kPanelIdStep * panel; }
 
-// The refresh command of a panel: lParam 1 rebuilds the layout and repaints
-// everything, 0 repaints (in "REAL TIME" only the value cells).
-constexpr int kPanelRefreshCommand = 112;
-
 // What the panels need of the frame. Set once when the main window is
 // created; a missing entry is skipped.
 struct ResultsPanelServices {
