@@ -153,6 +153,14 @@ private:
     bool done_ = false;
 };
 
+// The log's two heading lines (the marker line, then the column headings),
+// each ended with lineEnd: "\n" for a text-mode file, whose runtime makes it
+// "\r\n", or "\r\n" itself where the text is written as it stands.
+std::string CsvHeaderText(const CsvStyle& style, const char* lineEnd)
+{
+    return CsvMarkerLine() + lineEnd + CsvHeadingLine(MultilogRecords, style) + lineEnd;
+}
+
 // The export's rows, after the heading, in a scratch file that replaces the
 // file at path only once every row is in it. The lines are the log's own,
 // gathered with their "\r\n" and written a block at a time: the C runtime's
@@ -165,7 +173,7 @@ public:
     {
         if (!scratch_.File()) return;
         block_.reserve(kBlockSize + 4096);
-        block_ += CsvMarkerLine() + "\r\n" + CsvHeadingLine(MultilogRecords, style_) + "\r\n";
+        block_ += CsvHeaderText(style_, "\r\n");
     }
     bool Open() const { return scratch_.File() != nullptr; }
     void Row(const ResultRow& row, int64_t index)
@@ -286,8 +294,7 @@ bool ParseRowValue(bool marker, const std::string& field, double* value)
 
 void WriteCsvHeader(FILE* file)
 {
-    WriteLine(file, CsvMarkerLine());
-    WriteLine(file, CsvHeadingLine(MultilogRecords, CurrentCsvStyle()));
+    std::fputs(CsvHeaderText(CurrentCsvStyle(), "\n").c_str(), file);
 }
 
 void WriteCsvRow(FILE* file, const ResultRow& row, int64_t index)
