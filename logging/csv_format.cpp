@@ -640,13 +640,10 @@ bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size
             day = calendar.day;
             if (timeOfDay < calendar.timeOfDay) day += kTicksPerDay;
         }
-        row.localFileTime = day + timeOfDay;
-    } else {
-        row.localFileTime = day + timeOfDay;
     }
+    row.localFileTime = day + timeOfDay;
     calendar.started = true;
     calendar.day = day;
     calendar.timeOfDay = timeOfDay;
     return true;
 }
-
