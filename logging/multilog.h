@@ -301,6 +301,13 @@ bool WriteCurrentRecord(int slot, MultilogRecord& record);
 // editor's). Nothing is written while reloaded rows that could not be given
 // back whole are kept (ReloadedRunCanGoOn).
 void StoreLiveSelections();
+// Writes each chosen record that differs from the live one of its
+// instrument as that instrument's Current record (the records themselves
+// stay as they are), a record that logs nothing too: the selections the
+// operator confirmed while they waited for the rows to be cleared, taken
+// once the rows are gone.
+void StoreChangedSelections(const MultilogRecord (&chosen)[kMultilogSlotCount],
+                            const MultilogRecord (&live)[kMultilogSlotCount]);
 // Reads record number 0 to 12 into record. When the store cannot be opened
 // nothing happens and record keeps its contents. A record that is short or
 // damaged (any count, number or code out of its range) leaves record empty

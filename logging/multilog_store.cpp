@@ -179,17 +179,33 @@ bool WriteCurrentRecord(int slot, MultilogRecord& record)
     return WriteMultilogRecord(slot, record);
 }
 
+namespace {
+
+// Writes a copy of record as instrument slot's Current record: the record
+// itself stays as it is.
+void StoreCopyAsCurrent(int slot, const MultilogRecord& record)
+{
+    auto stored = std::make_unique<MultilogRecord>(record);
+    WriteCurrentRecord(slot, *stored);
+}
+
+}  // namespace
+
 void StoreLiveSelections()
 {
     // Records rebuilt by a reload that could not give the rows back whole
     // lack what the rows were logged with; stored, a later reload would
     // take them for the rows' own.
     if (!ReloadedRunCanGoOn()) return;
-    for (int k = 0; k < kMultilogSlotCount; ++k) {
-        if (MultilogRecords[k].itemCount <= 0) continue;
-        auto stored = std::make_unique<MultilogRecord>(MultilogRecords[k]);
-        WriteCurrentRecord(k, *stored);
-    }
+    for (int k = 0; k < kMultilogSlotCount; ++k)
+        if (MultilogRecords[k].itemCount > 0) StoreCopyAsCurrent(k, MultilogRecords[k]);
+}
+
+void StoreChangedSelections(const MultilogRecord (&chosen)[kMultilogSlotCount],
+                            const MultilogRecord (&live)[kMultilogSlotCount])
+{
+    for (int k = 0; k < kMultilogSlotCount; ++k)
+        if (std::memcmp(&chosen[k], &live[k], sizeof(MultilogRecord)) != 0) StoreCopyAsCurrent(k, chosen[k]);
 }
 
 bool ReadMultilogRecord(int number, MultilogRecord& record, bool reportDamage, bool* opened)

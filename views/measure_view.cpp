@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "base/control_ids.h"
@@ -464,11 +463,7 @@ void TakePendingSelections()
     if (!SelectionsPending) return;
     // While they waited, the store kept the rows' selections in their place:
     // now the ones the operator confirmed are each instrument's again.
-    for (int k = 0; k < kMultilogSlotCount; ++k) {
-        if (std::memcmp(&PendingSelections[k], &MultilogRecords[k], sizeof(MultilogRecord)) == 0) continue;
-        auto confirmed = std::make_unique<MultilogRecord>(PendingSelections[k]);
-        WriteCurrentRecord(k, *confirmed);
-    }
+    StoreChangedSelections(PendingSelections, MultilogRecords);
     std::memcpy(MultilogRecords, PendingSelections, sizeof MultilogRecords);
     SelectionsPending = false;
     BuildMathsEngine();
