@@ -116,9 +116,12 @@ protected:
     ConfigParameter secondParams_[kParamArraySize];
 };
 
-// Tests only: how long a whole transfer waits for each reply (100 ms; 0 puts
-// that back), so that a simulated instrument on a loaded machine, whose
-// reply comes late but comes, is not taken for one that did not answer.
+// How long a whole configuration transfer waits for each reply.
+constexpr uint32_t kTransferReplyTimeoutMs = 100;
+// Tests only: how long a whole transfer waits for each reply (0 puts
+// kTransferReplyTimeoutMs back), so that a simulated instrument on a loaded
+// machine, whose reply comes late but comes, is not taken for one that did
+// not answer.
 void SetTransferReplyTimeout(uint32_t milliseconds);
 
 // The setting number of an id: the id itself in the first array, id - 500 in

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kHighestTransferId = 255;
-constexpr uint32_t kTransferReplyTimeoutMs = 100;
 std::atomic<uint32_t> TransferReplyTimeoutMs{kTransferReplyTimeoutMs};
 constexpr uint32_t kNormalReplyTimeoutMs = 5000;
 constexpr uint32_t kSettleMs = 100;

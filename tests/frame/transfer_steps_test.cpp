@@ -16,7 +16,7 @@ using Record = std::vector<Exchange>;
 
 const std::string kReadBox = "An error occurred reading the config from the instrument \n(Id:150 [Computation] ret:0)";
 const std::string kWriteBox = "An error occurred writing the config to the instrument \n(Id:13 [Speed] ret:0)";
-constexpr DWORD kLate = kProgramTransferReplyMs + 50;
+constexpr DWORD kLate = kTransferReplyTimeoutMs + 50;
 
 Exchange Answered(const std::string& command, DWORD at, DWORD after) { return {command, at, at + after}; }
 Exchange Taken(const std::string& command, DWORD at) { return {command, at, std::nullopt}; }
@@ -29,7 +29,7 @@ Record ReadTries(DWORD after)
     DWORD at = 1002;
     for (int i = 0; i < 3; ++i) {
         record.push_back(Answered("config,150?", at, after));
-        at += after + kProgramTransferReplyMs + 5;
+        at += after + kTransferReplyTimeoutMs + 5;
     }
     return record;
 }

@@ -439,7 +439,7 @@ ExchangeRecord RecordInFile(const std::string& path)
                 break;
             }
         const DWORD after = *ask.repliedAt - earliest;
-        if (after <= kProgramTransferReplyMs)
+        if (after <= kTransferReplyTimeoutMs)
             return ::testing::AssertionFailure()
                    << "the instrument answered \"" << ask.command << "\" " << after
                    << " ms after its reply before, within the program's time-out, yet the program said \"" << box

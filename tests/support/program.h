@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "config/instrument_config.h"
 #include "kzbsim/kzbsim.h"
 #include "support/test_env.h"
 
@@ -224,10 +225,6 @@ struct DialogInstrument {
 using ExchangeRecord = std::function<std::vector<kzbsim::Instrument::Exchange>()>;
 ExchangeRecord RecordOf(const kzbsim::Instrument& sim);
 ExchangeRecord RecordInFile(const std::string& path);
-
-// How long the program waits for each reply of a whole configuration
-// transfer (its own value, which a test cannot change in the program).
-constexpr DWORD kProgramTransferReplyMs = 100;
 
 // Whether the instrument, by its record, answered late what the transfer
 // box (its text) names: a setting that got no reply ("ret:0"). The asks
