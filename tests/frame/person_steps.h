@@ -203,7 +203,8 @@ inline HWND WaitForFolderBrowser(const RunningProgram& program, HWND owner, DWOR
 }
 
 // Chooses the folder in the folder browser that the owner opened, as
-// clicking through the tree to it does, and presses "OK".
+// clicking through the tree to it does, and presses "OK": done once the
+// browser has gone and the owner takes clicks again.
 inline ::testing::AssertionResult ChooseFolderInBrowser(const RunningProgram& program, HWND owner,
                                                          std::string folder)
 {
@@ -227,8 +228,9 @@ inline ::testing::AssertionResult ChooseFolderInBrowser(const RunningProgram& pr
     if (!chosen) return ::testing::AssertionFailure() << "the folder browser shows \"" << TextOf(name) << "\"";
     ::testing::AssertionResult ok = Press(GetDlgItem(browser, IDOK));
     if (!ok) return ok;
-    if (!WaitUntil([browser] { return !IsWindow(browser); }, 30000))
-        return ::testing::AssertionFailure() << "the folder browser stayed open";
+    if (!WaitUntil([&] { return !IsWindow(browser) && IsWindowEnabled(owner); }, 30000))
+        return ::testing::AssertionFailure()
+               << (IsWindow(browser) ? "the folder browser stayed open" : "the browser's owner stayed disabled");
     return ::testing::AssertionSuccess();
 }
 
@@ -267,16 +269,17 @@ inline ::testing::AssertionResult ScheduleTestAndStartNow(const RunningProgram& 
     // The browser may keep its first folder when the choice comes while it
     // still fills its tree: a person who sees so chooses again, once the
     // Scheduler takes clicks again (its owner is enabled again only as the
-    // browser goes).
+    // browser goes). The field shows the choice once the Scheduler has taken
+    // it, which may come a little after the browser has gone.
     ::testing::AssertionResult step = ::testing::AssertionSuccess();
     for (int tries = 0; tries < 3; ++tries) {
         step = ClickInto(WhenUsable(exportDir));
         if (step) step = ChooseFolderInBrowser(program, scheduler, folder);
-        if (step && TextOf(exportDir) + "\\" != folder)
+        if (step && !WaitUntil([&] { return TextOf(exportDir) + "\\" == folder; }, 5000))
             step = ::testing::AssertionFailure() << "the export folder is \"" << TextOf(exportDir) << "\"";
         if (step) break;
     }
-    if (step) step = Press(GetDlgItem(scheduler, IDC_SCH_MULTILOG));
+    if (step) step = Press(WhenUsable(GetDlgItem(scheduler, IDC_SCH_MULTILOG)));
     if (step) step = ChooseInSelectionDialog(program, instruments);
     // The Scheduler takes presses again once the selection dialog has gone
     // and its owner is enabled again; "Start", once the schedule holds the
