@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -475,35 +476,52 @@ CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const std::v
     std::vector<std::string> fields;
     std::string line;
     bool bad = false;
-    // A row is written once the row after it is read: a dated row near
-    // midnight is settled between the two rows around it. The first row
-    // keeps its date.
-    auto before = std::make_unique<ResultRow>();
-    auto pending = std::make_unique<ResultRow>();
-    bool pendingDated = false;
-    bool havePending = false;
-    auto writePending = [&](const ResultRow* after) {
-        ResultRow& row = *pending;
-        if (pendingDated && copied.rows > 0) SettleMidnightRow(row, before.get(), after);
-        if (copied.rows == 0) copied.firstFileTime = row.localFileTime;
+    // Dated rows near midnight are written as they stand and held by their
+    // place in the file until the first row beyond them is read; the run is
+    // then settled between the rows around it and the rows whose reading
+    // changed are put right in the file. The first row keeps its date.
+    struct HeldRow {
+        long long offset;  // where the row starts in the target
+        uint64_t fileTime;
+        SYSTEMTIME localTime;
+    };
+    std::vector<HeldRow> held;
+    uint64_t before = 0;  // the last row settled
+    const auto elapsedOf = [&](uint64_t fileTime) {
         // Rows before the first (a clock set back) count from it.
-        const uint64_t elapsed =
-            row.localFileTime > copied.firstFileTime ? (row.localFileTime - copied.firstFileTime) / 10000 : 0;
-        row.elapsedMs = static_cast<uint32_t>(elapsed);
-        if (std::fwrite(&row, sizeof row, 1, target) != 1) return false;
-        ++copied.rows;
-        std::swap(before, pending);
-        havePending = false;
+        return fileTime > copied.firstFileTime ? (fileTime - copied.firstFileTime) / 10000 : 0;
+    };
+    auto scratchRow = std::make_unique<ResultRow>();
+    // The time fields lead the row: only they are written again.
+    constexpr size_t kTimeFields = offsetof(ResultRow, elapsedMsFull);
+    const auto settleHeld = [&](const uint64_t* after) {
+        if (held.empty()) return true;
+        std::vector<uint64_t> times;
+        for (const HeldRow& h : held) times.push_back(h.fileTime);
+        if (SettleMidnightRun(times, &before, after)) {
+            for (size_t n = 0; n < held.size(); ++n) {
+                if (times[n] == held[n].fileTime) continue;
+                ResultRow& row = *scratchRow;
+                row = ResultRow{};
+                if (_fseeki64(target, held[n].offset, SEEK_SET) != 0) return false;
+                row.localTime = held[n].localTime;
+                PutRowAt(row, times[n]);
+                row.elapsedMs = static_cast<uint32_t>(elapsedOf(times[n]));
+                if (std::fwrite(&row, kTimeFields, 1, target) != 1) return false;
+            }
+            if (_fseeki64(target, 0, SEEK_END) != 0) return false;
+        }
+        before = times.back();
+        held.clear();
         return true;
     };
-    auto next = std::make_unique<ResultRow>();
+    auto row = std::make_unique<ResultRow>();
     while (ReadCsvLine(source, line, &bad)) {
-        ResultRow& row = *next;
-        row = ResultRow{};
+        *row = ResultRow{};
         size_t first = 0;
         if (bad) return copied;
         SplitCsvFields(line.c_str(), fields);
-        if (!ReadCsvRowTime(fields, row, &first, calendar)) return copied;
+        if (!ReadCsvRowTime(fields, *row, &first, calendar)) return copied;
         // A value per column, each to its own item, whatever the order of
         // the instruments, equations and notes in the heading.
         if (fields.size() < first + columns.size()) return copied;
@@ -512,14 +530,23 @@ CsvRowsCopied CopyCsvRowsToResults(FILE* source, bool exponentForm, const std::v
             // No value we write is beyond a double.
             if (!ParseRowValue(exponentForm, fields[first + c], &value) || !std::isfinite(value)) return copied;
             const CsvColumn& column = columns[c];
-            if (column.instrument >= 0) row.values[column.instrument][column.item] = value;
+            if (column.instrument >= 0) row->values[column.instrument][column.item] = value;
         }
-        if (havePending && !writePending(&row)) return copied;
-        std::swap(pending, next);
-        pendingDated = first == 2;
-        havePending = true;
+        const uint64_t fileTime = row->localFileTime;
+        uint64_t other = 0;
+        const bool doubtful = first == 2 && copied.rows > 0 && OtherMidnightReading(fileTime, &other);
+        if (!doubtful && !settleHeld(&fileTime)) return copied;
+        if (copied.rows == 0) copied.firstFileTime = fileTime;
+        row->elapsedMs = static_cast<uint32_t>(elapsedOf(fileTime));
+        const long long offset = _ftelli64(target);
+        if (offset < 0 || std::fwrite(row.get(), sizeof(ResultRow), 1, target) != 1) return copied;
+        ++copied.rows;
+        if (doubtful)
+            held.push_back({offset, fileTime, row->localTime});
+        else
+            before = fileTime;
     }
-    if (havePending && !writePending(nullptr)) return copied;
+    if (!settleHeld(nullptr)) return copied;
     copied.complete = std::fflush(target) == 0 && !std::ferror(target) && !std::ferror(source);
     return copied;
 }

@@ -589,23 +589,54 @@ bool ParseCsvHeader(const char* line, MultilogRecord (&records)[kMultilogSlotCou
     return true;
 }
 
-void SettleMidnightRow(ResultRow& row, const ResultRow* before, const ResultRow* after)
+bool OtherMidnightReading(uint64_t fileTime, uint64_t* other)
 {
-    const uint64_t filed = row.localFileTime;
-    const uint64_t timeOfDay = filed % kTicksPerDay;
-    const uint64_t day = filed - timeOfDay;
-    uint64_t other;
-    if (timeOfDay < kDoubtfulDateTicks)
-        other = day + kTicksPerDay;  // just after midnight, on the date before it
-    else if (timeOfDay >= kTicksPerDay - kDoubtfulDateTicks && day >= kTicksPerDay)
-        other = day - kTicksPerDay;  // just before midnight, on the date after it
-    else
-        return;
-    const auto inOrder = [&](uint64_t t) {
-        return (!before || before->localFileTime <= t) && (!after || t <= after->localFileTime);
-    };
-    if (inOrder(filed) || !inOrder(other + timeOfDay)) return;
-    PutRowOnDay(row, other, timeOfDay);
+    const uint64_t timeOfDay = fileTime % kTicksPerDay;
+    const uint64_t day = fileTime - timeOfDay;
+    if (timeOfDay < kDoubtfulDateTicks) {
+        *other = fileTime + kTicksPerDay;  // just after midnight, on the date before it
+        return true;
+    }
+    if (timeOfDay >= kTicksPerDay - kDoubtfulDateTicks && day >= kTicksPerDay) {
+        *other = fileTime - kTicksPerDay;  // just before midnight, on the date after it
+        return true;
+    }
+    return false;
+}
+
+bool SettleMidnightRun(std::vector<uint64_t>& times, const uint64_t* before, const uint64_t* after)
+{
+    const auto fitsAfter = [&](uint64_t t) { return !after || t <= *after; };
+    uint64_t previous = before ? *before : 0;
+    bool inOrder = true;
+    for (uint64_t t : times) {
+        if (t < previous) inOrder = false;
+        previous = t;
+    }
+    if (times.empty() || (inOrder && fitsAfter(times.back()))) return false;
+    // Each row on the earlier of its two readings that keeps the order: the
+    // run then stays as near the row before as the rows allow.
+    std::vector<uint64_t> settled;
+    settled.reserve(times.size());
+    previous = before ? *before : 0;
+    for (uint64_t t : times) {
+        uint64_t other = t;
+        OtherMidnightReading(t, &other);
+        const uint64_t earlier = std::min(t, other), later = std::max(t, other);
+        const uint64_t chosen = earlier >= previous ? earlier : later;
+        if (chosen < previous) return false;
+        settled.push_back(chosen);
+        previous = chosen;
+    }
+    if (!fitsAfter(settled.back())) return false;
+    times = std::move(settled);
+    return true;
+}
+
+void PutRowAt(ResultRow& row, uint64_t fileTime)
+{
+    const uint64_t timeOfDay = fileTime % kTicksPerDay;
+    PutRowOnDay(row, fileTime - timeOfDay, timeOfDay);
 }
 
 bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size_t* firstValue,

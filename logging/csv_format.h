@@ -156,14 +156,23 @@ struct CsvRowCalendar {
 // single field or a time that is not a time of day. firstValue receives the
 // index of the first value field.
 //
-// A dated row's time and date are the file's own: see SettleMidnightRow.
+// A dated row's time and date are the file's own: see SettleMidnightRun.
 bool ReadCsvRowTime(const std::vector<std::string>& fields, ResultRow& row, size_t* firstValue,
                     CsvRowCalendar& calendar);
 // With instrument time stamps a row's time comes from the instrument's
 // counter and its date from the PC's clock, which disagree for a moment
-// around midnight. A dated row within ten minutes of midnight whose date
-// puts it out of order with the rows before and after it (either may be
-// null), where the day across that midnight does not, goes on that day,
-// the date of its SYSTEMTIME too. A row in order keeps its date: a log at a
-// day's interval, or a run resumed a day later, stays as it was logged.
-void SettleMidnightRow(ResultRow& row, const ResultRow* before, const ResultRow* after);
+// around midnight, for one row or for several in a row. A dated row's
+// FILETIME within ten minutes of midnight has another reading: the same time
+// on the date across that midnight (OtherMidnightReading gives it; false for
+// a time further from midnight).
+bool OtherMidnightReading(uint64_t fileTime, uint64_t* other);
+// times: the FILETIMEs of consecutive dated rows, each within ten minutes of
+// midnight, between the row before (already settled) and the row after
+// (either may be null). In order with both as they stand, they stay: a log
+// at a day's interval, or a run resumed a day later, stays as it was logged.
+// Otherwise each row goes on the earlier of its two readings that keeps the
+// order from the row before, when the last then comes no later than the row
+// after; where no such order is, they stay. Returns whether any changed.
+bool SettleMidnightRun(std::vector<uint64_t>& times, const uint64_t* before, const uint64_t* after);
+// The row's FILETIME, and the date of its SYSTEMTIME, set to fileTime.
+void PutRowAt(ResultRow& row, uint64_t fileTime);

@@ -843,6 +843,18 @@ TEST_F(CsvFiles, ARowWhoseDateAndTimeDisagreeAtMidnightStaysBesideItsNeighbours)
          "23:59:59.500,2026/08/31,1\r\n00:00:00.100,2026/08/31,2\r\n00:00:01.000,2026/09/01,3\r\n",
          {0, 600, 1500},
          {31, 1, 1}},
+        // The clocks may disagree for many rows: each goes beside its
+        // neighbours, also when its neighbour's date is as wrong as its own.
+        {"the date turned early for several rows",
+         "23:59:59.000,2026/08/31,1\r\n23:59:59.400,2026/09/01,2\r\n23:59:59.800,2026/09/01,3\r\n"
+         "00:00:00.500,2026/09/01,4\r\n00:20:00.000,2026/09/01,5\r\n",
+         {0, 400, 800, 1500, 1201000},
+         {31, 31, 31, 1, 1}},
+        {"the date turned late for several rows",
+         "23:59:59.500,2026/08/31,1\r\n00:00:00.100,2026/08/31,2\r\n00:00:00.600,2026/08/31,3\r\n"
+         "00:00:01.000,2026/08/31,4\r\n00:00:01.500,2026/09/01,5\r\n",
+         {0, 600, 1100, 1500, 2000},
+         {31, 1, 1, 1, 1}},
         // Whether the first row's date turned early or the second's late,
         // they cannot tell; the first keeps its date, the second follows.
         {"the first two rows disagree", "23:59:59.800,2026/09/01,1\r\n00:00:00.300,2026/09/01,2\r\n",
